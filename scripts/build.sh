@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one target: bash scripts/build.sh x86_64|i686
+# The build folder is build/<target> unless VANTRI_BUILD_DIR names another.
+# The x86_64 build runs its tests under Wine (see scripts/ctest.sh).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/env.sh"
+
+target=${1:-x86_64}
+triple=$(triple_of "$target")
+build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/$target}
+deps=$VANTRI_CACHE/$triple-current
+[ -f "$deps/.complete" ] || bash "$here/build-deps.sh" "$target"
+
+args=(-S "$VANTRI_ROOT" -B "$build" -G Ninja
+      -DCMAKE_TOOLCHAIN_FILE="$VANTRI_ROOT/cmake/toolchain-$target.cmake"
+      -DVANTRI_DEPS_PREFIX="$(readlink -f "$deps")")
+if [ "$target" = x86_64 ]; then
+    args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
+fi
+cmake "${args[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)"

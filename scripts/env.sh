@@ -1,0 +1,41 @@
+# Shared settings for the project's scripts (sourced, not run).
+VANTRI_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+VANTRI_CACHE=${VANTRI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantri-deps}
+
+# triple_of x86_64|i686 -> the mingw target triple
+triple_of() {
+    case "$1" in
+        x86_64) echo x86_64-w64-mingw32 ;;
+        i686) echo i686-w64-mingw32 ;;
+        *) echo "unknown target '$1' (x86_64 or i686)" >&2; return 1 ;;
+    esac
+}
+
+# Wine settings shared by the run and test scripts; WINEPREFIX is set by the caller.
+export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# Wine runs with a Chinese locale so its ANSI code page is 936 (GBK); only the
+# Wine commands get it (the host may not have that locale installed).
+VANTRI_WINE_LOCALE=zh_CN.UTF-8
+
+# wine_run <prefix> <program> [args...]: runs a Windows program in the given prefix.
+wine_run() {
+    local prefix=$1; shift
+    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE /usr/lib/wine/wine64 "$@"
+}
+
+# wine_prefix_init <prefix>: creates the prefix once (about 12 s) with the CJK
+# font replacements, so windows show Chinese text.
+wine_prefix_init() {
+    local prefix=$1
+    [ -f "$prefix/.vantri-ready" ] && return 0
+    mkdir -p "$prefix"
+    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+    local reg=$prefix/vantri-fonts.reg
+    printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"SimSun"="WenQuanYi Micro Hei"' '"NSimSun"="WenQuanYi Micro Hei"' \
+        '"Microsoft YaHei"="WenQuanYi Micro Hei"' '' > "$reg"
+    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix /usr/lib/wine/wine64 winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+    touch "$prefix/.vantri-ready"
+}

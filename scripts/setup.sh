@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs everything Vantri needs on a fresh Debian 12 machine: the mingw-w64
+# toolchains, Wine, Xvfb, ImageMagick, Python and Prosody for the test servers,
+# and builds the third-party libraries (SQLite, TinyXML, jsoncpp, GNU libiconv,
+# GoogleTest) with mingw for both targets into a cache outside the checkout.
+# Safe to run again: installed packages and cached libraries are reused.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/env.sh"
+
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps imagemagick
+    fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+src_list=/etc/apt/sources.list.d/vantri-src.sources
+need_update=0
+if [ ! -f "$src_list" ]; then
+    as_root tee "$src_list" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    need_update=1
+fi
+if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
+    echo "setup: installing ${missing[*]:-source lists}"
+    as_root apt-get update -q
+    [ ${#missing[@]} -gt 0 ] && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Prosody is started by the tests themselves, never as a system service.
+if command -v systemctl >/dev/null 2>&1; then as_root systemctl disable --now prosody >/dev/null 2>&1 || true; fi
+as_root service prosody stop >/dev/null 2>&1 || true
+
+bash "$here/build-deps.sh" x86_64
+bash "$here/build-deps.sh" i686
+echo "setup: done"
