@@ -1,0 +1,110 @@
+// The process-wide client state: the one ClientContext that every subsystem
+// reaches through g_clientContext, the global tables made at start-up (chat
+// windows, contact-store lock and stores, rooms), the start-up initialisation of
+// the engine's globals, the folder helpers below the program folder, and the
+// expansion of server-given URL templates. Everything here is made once on the
+// UI thread at start-up and lives until the process ends.
+#ifndef VANTRI_ENGINE_CLIENT_CONTEXT_H
+#define VANTRI_ENGINE_CLIENT_CONTEXT_H
+
+#include <windows.h>
+#include "engine/xmpp.h"
+#include "engine/stanza_id.h"
+
+struct Account;
+struct HashTable;
+struct RosterStore;
+struct PresenceRecord;
+class CMAINDlg;
+class CChat;
+
+#define CLIENT_EXE_DIR_SIZE 1024
+
+struct ClientContext {
+    XMPP xmpp;                       // the XMPP client with its connection
+    Account* account;                // the logged-in account, made empty by the constructor
+    wchar_t* codePage;               // always "GBK" (heap text)
+    wchar_t* skinPath;               // program folder + "\themes\blue\zh-cn\"
+    wchar_t* modulePath;             // program folder + "\module\"
+    volatile bool captureTaken;      // the screen capture saved a picture
+    char exeDir[CLIENT_EXE_DIR_SIZE]; // program folder in ANSI, no trailing "\"
+    volatile bool uiReady;           // the main window finished its initialisation
+    CMAINDlg* mainWindow;            // NULL until the main window exists
+    volatile bool reconnecting;      // the connection thread resumes a dropped session
+    volatile bool connThreadActive;  // a connection thread runs or is about to start
+    volatile bool online;            // the session is logged in and usable
+    volatile bool loginRefused;      // the server refused the last authentication
+    volatile bool loggedInOnce;      // one login of this run succeeded
+    volatile bool offlineByChoice;   // the user chose offline or exit
+    char* sessionId;                 // stream id of the session (the Account's text), NULL offline
+    volatile int requestedStatus;    // AccountStatus the user asked for, 0 until a login was accepted
+
+    // Builds the XMPP object, sets the code page, clears flags and pointers,
+    // fills exeDir (and g_exeDir) from the module file name, builds skinPath
+    // and modulePath, creates the module folder when missing (ERR_DIR_CREATE
+    // recorded on failure, construction goes on) and creates the Account.
+    ClientContext();
+};
+
+// The one instance (set by whoever creates it at start-up).
+extern ClientContext* g_clientContext;
+// Copy of the program folder in ANSI (no trailing "\").
+extern char g_exeDir[CLIENT_EXE_DIR_SIZE];
+
+// Global tables (all live for the whole run).
+extern HashTable* ChatWindowTable;    // contact or room jid -> open CChat
+extern HANDLE ChatWindowTableMutex;
+extern HANDLE RosterStoreMutex;       // store-level lock of both contact stores
+extern HashTable* RoomTable;          // room jid -> RoomRecord
+extern HANDLE RoomTableMutex;
+// The two contact stores are defined with their type by the contact store;
+// InitGlobals initialises them with RosterStoreInit, in this order.
+extern RosterStore MainRosterStore;
+extern RosterStore DepartmentStore;
+
+// Makes the ChatWindowTable with its mutex, the deferred-release and timer
+// queue mutexes with their threads, and the TransferRegistry. A mutex that
+// cannot be made stays NULL (ERR_CREATE_MUTEX recorded). Returns 0, or
+// ERR_MEMORY when the table cannot be allocated.
+int InitClientTables(void);
+
+// Makes the id-counter mutex, the RosterStoreMutex, both contact stores, the
+// RoomTable with its mutex, takes the id time base, starts the client's log
+// (LogInit, LogOpenFile) and empties the "temp" folder below the program folder.
+// Returns WipeDirectory's result.
+int InitGlobals(void);
+
+// The open chat window of a jid; NULL for a NULL or unknown jid, or when the
+// mutex wait fails (ERR_TIMEOUT recorded).
+CChat* FindChatWindow(const char* jid);
+
+// Per-window update used by BroadcastPresenceToChats (the main window passes a
+// function that calls CChat::UpdateMemberState).
+typedef void (*ChatPresenceUpdate)(CChat* chat, PresenceRecord* record);
+
+// Called with ChatWindowTableMutex held: takes a snapshot of the open chat
+// windows, calls update(chat, record) on each, frees the snapshot, then
+// releases the mutex for the caller.
+void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update);
+
+// New wide text: skinPath + relative name (NULL name: skinPath alone). NULL
+// with ERR_MEMORY. The caller frees it with free().
+wchar_t* GetSkinPath(const wchar_t* relativeName);
+
+// New wide text: modulePath + sub path, the folder so named created when
+// missing (ERR_DIR_CREATE recorded, the path still returned). A NULL sub path
+// gives an empty text and creates nothing. The caller frees it with free().
+wchar_t* GetModulePath(const wchar_t* subPath);
+
+// New heap text: program folder + "\users\" + own bare jid + "\roster\" +
+// contact jid; creates "roster" and the contact folder when missing (failures
+// recorded, the path is still returned). NULL for a NULL jid or when there is
+// no own jid. The caller frees it.
+char* GetRosterDir(const char* contactJid);
+
+// Expands "^useraccount" (own bare jid), "^sessionid" and, only while the
+// account holds a password, "^password" and "^md5password" ("{md5}" + MD5 hex
+// of the password). New heap text; NULL for a NULL template.
+char* ExpandUrlTemplate(const char* urlTemplate);
+
+#endif

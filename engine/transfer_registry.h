@@ -1,0 +1,58 @@
+// The process-wide registry of running file transfers: one mutex, the outgoing
+// transfers by transfer id and the incoming offers by transfer id. Made at
+// start-up by InitClientTables; the transfer code (send and receive threads,
+// chat windows) adds and removes records under the mutex. The registry owns its
+// records; a finished one is taken out under the mutex and released later
+// through the deferred-release queue.
+#ifndef VANTRI_ENGINE_TRANSFER_REGISTRY_H
+#define VANTRI_ENGINE_TRANSFER_REGISTRY_H
+
+#include <windows.h>
+
+struct HashTable;
+struct BufferedFile;
+class CChat;
+
+// A peer's file offer.
+struct TransferOffer {
+    char* fileName;    // GBK (heap text)
+    char* transferId;  // heap text
+    int fileSize;
+};
+
+// One file being sent.
+struct OutgoingTransfer {
+    CChat* chatWindow;
+    char* filePath;    // ANSI (heap text)
+    int fileSize;
+    int panelKey;
+    char* transferId;  // "%I64X" of NewId64 (heap text)
+    HANDLE acceptEvent; // manual reset, set when the peer accepts
+    volatile unsigned char cancelled;
+    int peerPort;
+};
+
+// One offer received.
+struct IncomingTransfer {
+    int panelKey;
+    CChat* chatWindow;
+    TransferOffer* offer;
+    BufferedFile* openFile;
+    char* targetPath;  // ANSI (heap text)
+    volatile unsigned char refused;
+    volatile unsigned char cancelledByPeer;
+};
+
+struct TransferRegistry {
+    HANDLE mutex;         // NULL when it could not be made (counts as taken at once)
+    HashTable* outgoing;  // transfer id -> OutgoingTransfer (10 buckets)
+    HashTable* incoming;  // offer's transfer id -> IncomingTransfer (10 buckets)
+};
+
+extern TransferRegistry g_transferRegistry;
+
+// Creates the mutex (ERR_CREATE_MUTEX recorded when it cannot be made) and the
+// two tables. Returns 0, or ERR_MEMORY (recorded).
+int InitTransferRegistry(void);
+
+#endif

@@ -1,0 +1,63 @@
+// The XMPP client object embedded first in the ClientContext, and its single
+// XMPPConnection: the server address, the send queue's counters with its send
+// thread, the inbound stream splitter and the socket transport. The records are
+// laid out here; the operations (XMPP:: methods, XMPPConnection* functions) are
+// written by the connection code. The connection thread, the send thread and
+// the UI thread all touch these fields; the flags are volatile.
+#ifndef VANTRI_ENGINE_XMPP_H
+#define VANTRI_ENGINE_XMPP_H
+
+#include "engine/xmpp_transport.h"
+
+struct XMPPStreamSplitter;
+
+struct XMPPConnection {
+    volatile LONG queuedCount;        // texts waiting in the send queue
+    volatile bool queueOpen;          // the stream is up and the send queue accepts texts
+    XMPPTransport* activeTransport;   // the transport below once connected (remembered by the connect)
+    HANDLE sendEvent;                 // manual-reset event of the send queue
+    HANDLE sendThread;                // the one send thread
+    XMPPStreamSplitter* splitter;     // inbound stream splitter, made by XMPPConnectionInit, never freed
+    wchar_t* serverName;              // as given to XMPP::Connect (heap copy)
+    int port;
+    bool tlsAtOnce;
+    volatile bool tlsRequested;       // set by XMPP::RequestTls, taken by the connection thread
+    volatile bool compressionRequested; // set by XMPP::RequestCompression
+    volatile bool stopped;            // no connection thread runs (initially true)
+    volatile bool ended;              // the last connection thread has finished
+    XMPPTransport transport;          // the one transport of the process
+    volatile bool connected;          // outcome of the thread's first connect attempt
+};
+
+// The XMPP client. 17 virtual operations, each returning 0. Only Connect and
+// Disconnect have callers in the client.
+class XMPP {
+public:
+    XMPP();  // XMPPConnectionInit on the embedded connection
+    // Copies the server name and calls XMPPConnectionStart.
+    virtual int Connect(const wchar_t* server, int port, bool tlsAtOnce);
+    // XMPPConnectionClose.
+    virtual int Disconnect();
+    // Sets the connection's TLS request flag.
+    virtual int RequestTls();
+    // Sets the connection's compression request flag.
+    virtual int RequestCompression();
+    // The transport's local address as a new system string (BSTR) in *address.
+    virtual int GetLocalAddress(BSTR* address);
+    virtual int Reserved1(void* argument);
+    virtual int Reserved2(void* argument);
+    virtual int Reserved3(void* argument);
+    virtual int Reserved4(void* argument);
+    virtual int Reserved5(void* argument);
+    virtual int Reserved6(void* argument);
+    virtual int Reserved7(void* argument);
+    virtual int Reserved8(void* argument);
+    virtual int Reserved9(void* argument);
+    virtual int Reserved10(void* argument);
+    virtual int Reserved11(void* argument);
+    virtual int Reserved12(void* argument);
+
+    XMPPConnection connection;
+};
+
+#endif
