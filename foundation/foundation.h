@@ -10,5 +10,15 @@
 #include "foundation/hash_table.h"
 #include "foundation/list.h"
 #include "foundation/files.h"
+#include "foundation/codecs.h"
+#include "foundation/digest.h"
+#include "foundation/zip_base64.h"
+#include "foundation/charset.h"
+#include "foundation/stored_password.h"
+#include "foundation/sockets.h"
+#include "foundation/quit_flag.h"
+#include "foundation/log.h"
+#include "foundation/client_config.h"
+#include "foundation/background_queues.h"
 
 #endif

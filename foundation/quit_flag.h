@@ -1,0 +1,16 @@
+/*
+ * quit_flag.h - the process-wide quit flag. The application object sets it
+ * after the main window has closed; every worker loop (log writer,
+ * dispatchers, connection and send threads) and every stanza builder tests
+ * it. Written once by the UI thread, read by all threads.
+ */
+#ifndef VANTRI_FOUNDATION_QUIT_FLAG_H
+#define VANTRI_FOUNDATION_QUIT_FLAG_H
+
+#include <winsock2.h>
+#include <windows.h>
+
+/* Non-zero once the process is shutting down. */
+extern volatile LONG QuitFlag;
+
+#endif
