@@ -54,7 +54,8 @@ typedef struct HashTable {
     int growPercent;   /* 70 */
     HashEntry** oldBuckets; /* previous array during an incremental resize */
     int oldBucketCount;
-    int resizing;
+    int resizing;     /* 1 while oldBuckets is still in use */
+    int migrateIndex; /* next old bucket an incremental resize moves */
 } HashTable;
 
 /* One value of a multi-value lookup. */
