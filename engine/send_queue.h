@@ -1,0 +1,42 @@
+// The SendQueue: everything the client writes on the XMPP stream goes through
+// this one queue and its one send thread. A caller queues a copy of its text
+// and returns at once; the send thread writes the texts oldest first through
+// the transport. The queue's count, event and thread live in the
+// XMPPConnection; the list and its mutex are this module's.
+// Threads: XMPPQueueSend is called from the UI, receive, reconnect and
+// transfer threads; the send thread is the only consumer.
+#ifndef VANTRI_ENGINE_SEND_QUEUE_H
+#define VANTRI_ENGINE_SEND_QUEUE_H
+
+#include <windows.h>
+
+struct XMPPConnection;
+
+// Pause of the send thread after a failed write, in milliseconds.
+#define SEND_QUEUE_FAILURE_PAUSE_MS 2000
+
+// Creates the queue mutex (ERR_CREATE_MUTEX recorded when it cannot be made;
+// the queue then runs unlocked), an empty list, count 0, the send event
+// (manual reset, not signalled) and starts the send thread. Returns 0,
+// ERR_CREATE_EVENT or ERR_BEGIN_THREAD (recorded).
+int XMPPSendQueueInit(XMPPConnection* connection);
+
+// Stops the send thread (it ends after its current write), waits for it and
+// closes its handles; texts still queued are freed.
+void XMPPSendQueueStop(XMPPConnection* connection);
+
+// Queues a copy of text (length bytes; -1: up to the NUL) unless the
+// connection's queueOpen is false (then it is dropped silently). The caller
+// keeps its text. A failed allocation records ERR_MEMORY, a failed lock wait
+// ERR_TIMEOUT; the text is dropped in both cases.
+void XMPPQueueSend(const char* text, XMPPConnection* connection);
+void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connection);
+
+// Queues a ready text on the ClientContext's connection unless QuitFlag is
+// set. Returns 1 for a NULL text, else 0.
+int XMPPSendRaw(const char* text);
+
+// Number of texts waiting in the queue (for tests and traces).
+int XMPPSendQueueCount(XMPPConnection* connection);
+
+#endif

@@ -1,0 +1,29 @@
+// The platform DOM (MSXML DOMDocument, COM) as the engine uses it: one new
+// document per stanza or answer, made through a class factory that each thread
+// obtains once and keeps (creating documents through CoCreateInstance costs
+// about twenty times more). COM is initialised on a thread the first time the
+// thread asks for a document, when the thread has not done so itself.
+// Threads: the connection thread, and any thread that parses XML; each thread
+// has its own factory, used only on that thread.
+#ifndef VANTRI_ENGINE_XML_DOM_H
+#define VANTRI_ENGINE_XML_DOM_H
+
+#include <windows.h>
+#include <msxml2.h>
+
+// A new empty DOM document with one reference (the caller releases it), made
+// through the calling thread's cached class factory. NULL when COM or MSXML is
+// not available on this thread (nothing recorded).
+IXMLDOMDocument2* XmlDomCreate(void);
+
+// A new document holding the parsed text (length characters; -1: up to the
+// terminating NUL). Returns the document, or NULL when it could not be made.
+// *loaded is set to true when the text parsed; on false the document is still
+// returned so that its parseError can be read (caller releases it).
+IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded);
+
+// Releases the calling thread's cached class factory (for threads that end
+// with CoUninitialize). The next XmlDomCreate on the thread obtains a new one.
+void XmlDomThreadRelease(void);
+
+#endif
