@@ -7,6 +7,8 @@
 #ifndef VANTRI_ENGINE_XMPP_H
 #define VANTRI_ENGINE_XMPP_H
 
+#include <oleauto.h>
+
 #include "engine/xmpp_transport.h"
 
 struct XMPPStreamSplitter;
