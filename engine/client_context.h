@@ -62,6 +62,10 @@ extern HANDLE RoomTableMutex;
 extern RosterStore MainRosterStore;
 extern RosterStore DepartmentStore;
 
+// Session text for log lines: the ClientContext's session id, or NULL (the
+// log then writes "0") when there is no context or no session.
+const char* EngineLogSession(void);
+
 // Makes the ChatWindowTable with its mutex, the deferred-release and timer
 // queue mutexes with their threads, and the TransferRegistry. A mutex that
 // cannot be made stays NULL (ERR_CREATE_MUTEX recorded). Returns 0, or

@@ -16,6 +16,13 @@ struct JidParts {
 // recorded when allocation fails. Free with JidPartsFree.
 JidParts* JidParse(const char* text);
 
+// True when text can name a folder below the per-user folders: not empty, not
+// "." or "..", and free of path separators, drive colons, the characters
+// Windows refuses in file names and control characters. Jids come from the
+// server and from the logon and become folder names; anything else could reach
+// outside the user's folders.
+bool JidIsSafeFolderName(const char* text);
+
 // Frees the record and its texts; NULL is ignored.
 void JidPartsFree(JidParts* parts);
 

@@ -1,0 +1,203 @@
+// Avatars: avatar.xml and the avatar picture of the own account (conf folder)
+// or of a contact (its roster folder). Receive thread (vCard answers, photo
+// pushes) and UI thread (avatar dialog).
+#include "engine/avatar.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <tinyxml.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/user_files.h"
+#include "foundation/foundation.h"
+
+static void SetText(char** field, const char* text)
+{
+    char* copy = text != NULL ? StrDup(text) : NULL;
+    free(*field);
+    *field = copy;
+}
+
+char* AvatarFolder(AvatarInfo* avatar)
+{
+    if (avatar == NULL || avatar->jid == NULL)
+        return NULL;
+    if (avatar->kind == AVATAR_KIND_CONTACT)
+        return GetRosterDir(avatar->jid);
+    if (!JidIsSafeFolderName(avatar->jid))
+        return NULL;
+    return AccountUserDir(avatar->jid, "conf");
+}
+
+int AvatarLoad(AvatarInfo* avatar, const char* jid)
+{
+    if (avatar == NULL)
+        return 1;
+    SetText(&avatar->jid, jid);
+    char* folder = AvatarFolder(avatar);
+    char* path = folder != NULL ? StrPrintf("%s\\avatar.xml", folder) : NULL;
+    free(folder);
+    char* text = path != NULL ? ReadWholeFile(path) : NULL;
+    if (text == NULL) {
+        free(path);
+        return 1;
+    }
+    TiXmlDocument document;
+    document.Parse(text, NULL, TIXML_ENCODING_UTF8);
+    free(text);
+    if (document.Error()) {
+        LogWrite(&g_moduleLog, 1, EngineLogSession(), 842, "Error in ServerConfig file(%s): %s", path,
+                 document.ErrorDesc());
+        free(path);
+        return 1;
+    }
+    free(path);
+    const TiXmlElement* root = document.FirstChildElement();
+    if (root == NULL)
+        return 2;
+    if (StrICompare(root->Value(), "avatar") == 0) {
+        for (const TiXmlElement* child = root->FirstChildElement(); child != NULL;
+             child = child->NextSiblingElement()) {
+            const char* value = child->GetText() != NULL ? child->GetText() : "";
+            if (StrICompare(child->Value(), "type") == 0)
+                SetText(&avatar->mimeType, value);
+            else if (StrICompare(child->Value(), "photo") == 0)
+                SetText(&avatar->photo, value);
+        }
+    }
+    return 0;
+}
+
+int AvatarSave(AvatarInfo* avatar)
+{
+    char* folder = AvatarFolder(avatar);
+    if (folder == NULL)
+        return ERR_FILE_CREATE;
+    char* path = StrPrintf("%s\\avatar.xml", folder);
+    char* type = XmlEscape(avatar->mimeType != NULL ? avatar->mimeType : "");
+    char* text = StrPrintf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<avatar>\r\n<type>%s</type>\r\n"
+                           "<photo>%s</photo>\r\n</avatar>",
+                           type != NULL ? type : "", avatar->photo != NULL ? avatar->photo : "");
+    int result = (path != NULL && text != NULL && type != NULL) ? UserFileReplace(path, text, (int)strlen(text))
+                                                                 : ERR_MEMORY;
+    free(type);
+    free(text);
+    free(path);
+    free(folder);
+    return result;
+}
+
+char* AvatarImagePath(AvatarInfo* avatar)
+{
+    // The photo name comes from avatar.xml; only a plain file name inside the
+    // avatar folder is taken.
+    if (avatar == NULL || avatar->photo == NULL || !JidIsSafeFolderName(avatar->photo))
+        return NULL;
+    char* folder = AvatarFolder(avatar);
+    if (folder == NULL)
+        return NULL;
+    char* path = StrPrintf("%s\\%s", folder, avatar->photo);
+    free(folder);
+    return path;
+}
+
+// Picture file name of a MIME type; NULL for a type without one.
+static const char* PictureNameOfType(const char* mimeType)
+{
+    if (mimeType == NULL)
+        return NULL;
+    if (StrICompare(mimeType, "image/gif") == 0)
+        return "avatar.gif";
+    if (StrICompare(mimeType, "image/jpg") == 0 || StrICompare(mimeType, "image/jpeg") == 0)
+        return "avatar.jpeg";
+    if (StrICompare(mimeType, "image/png") == 0)
+        return "avatar.png";
+    return NULL;
+}
+
+int AvatarSaveBase64(const char* mimeType, AvatarInfo* avatar, const char* base64)
+{
+    const char* name = PictureNameOfType(mimeType);
+    if (base64 == NULL || name == NULL || avatar == NULL)
+        return 1;
+    char* folder = AvatarFolder(avatar);
+    if (folder == NULL)
+        return ERR_FILE_CREATE;
+    char* path = StrPrintf("%s\\%s", folder, name);
+    free(folder);
+    int length = (int)strlen(base64);
+    unsigned char* bytes = (unsigned char*)SysAllocZero(Base64DecodeRoom(length) + 1);
+    int result = ERR_MEMORY;
+    if (path != NULL && bytes != NULL) {
+        int size = Base64Decode(base64, length, bytes);
+        result = UserFileReplace(path, bytes, size);
+        if (result == 0) {
+            SetText(&avatar->mimeType, mimeType);
+            SetText(&avatar->photo, name);
+        }
+    }
+    free(bytes);
+    free(path);
+    return result;
+}
+
+int AvatarCopyFile(AvatarInfo* avatar, const char* pickedPath)
+{
+    const char* name = NULL;
+    const char* type = NULL;
+    if (pickedPath != NULL && StrIEndsWith(pickedPath, ".gif")) {
+        name = "avatar.gif";
+        type = "image/gif";
+    } else if (pickedPath != NULL && (StrIEndsWith(pickedPath, ".jpg") || StrIEndsWith(pickedPath, ".jpeg"))) {
+        name = "avatar.jpeg";
+        type = "image/jpeg";
+    } else if (pickedPath != NULL && StrIEndsWith(pickedPath, ".png")) {
+        name = "avatar.png";
+        type = "image/png";
+    }
+    if (name == NULL || avatar == NULL)
+        return 1;
+    char* folder = AvatarFolder(avatar);
+    if (folder == NULL)
+        return ERR_FILE_CREATE;
+    char* target = StrPrintf("%s\\%s", folder, name);
+    free(folder);
+    if (target == NULL)
+        return ERR_MEMORY;
+    int result = UserFileReplaceByCopy(target, pickedPath);
+    free(target);
+    if (result == 0) {
+        SetText(&avatar->mimeType, type);
+        SetText(&avatar->photo, name);
+    }
+    return result;
+}
+
+char* AvatarImageBase64(AvatarInfo* avatar)
+{
+    char* path = AvatarImagePath(avatar);
+    if (path == NULL)
+        return NULL;
+    int size = 0;
+    char* bytes = ReadFileData(path, &size);
+    free(path);
+    if (bytes == NULL)
+        return NULL;
+    char* text = (char*)SysAllocZero(Base64EncodeRoom(size, false) + 1);
+    if (text != NULL)
+        Base64Encode(bytes, size, text, false);
+    free(bytes);
+    return text;
+}
+
+void AvatarInfoFree(AvatarInfo* avatar)
+{
+    if (avatar == NULL)
+        return;
+    free(avatar->mimeType);
+    free(avatar->photo);
+    free(avatar->jid);
+    free(avatar);
+}
