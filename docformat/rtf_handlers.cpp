@@ -1,0 +1,222 @@
+/*
+ * rtf_handlers.cpp - the RTF control-word handlers (see rtf_handlers.h).
+ */
+#include "docformat/rtf_handlers.h"
+
+#include "docformat/rtf_reader.h"
+
+namespace DoxEngine {
+
+void ParHandler::Handle(RtfReader& reader, int)
+{
+    reader.Writer().WriteParagraph(DOX_PARA_SINGLE);
+}
+
+void DestinationHandler::Handle(RtfReader& reader, int)
+{
+    reader.SkipGroup();
+}
+
+void ColorTblHandler::Handle(RtfReader& reader, int)
+{
+    reader.ReadColourTable();
+}
+
+/* Closes the open cell, and the open row too when closeRow is set. */
+static void CloseTableParts(RtfReader& reader, bool closeRow)
+{
+    if (reader.cellOpen)
+        reader.Writer().WriteTableEvent(DOX_CELL_END);
+    reader.cellOpen = false;
+    if (!closeRow)
+        return;
+    if (reader.rowOpen)
+        reader.Writer().WriteTableEvent(DOX_ROW_END);
+    reader.rowOpen = false;
+}
+
+void SbknoneHandler::Handle(RtfReader& reader, int)
+{
+    if (reader.GetStyle().cols != 0)
+        CloseTableParts(reader, true);
+    else
+        reader.Writer().WriteParagraph(DOX_PARA_SINGLE);
+}
+
+void ColsHandler::Handle(RtfReader& reader, int parameter)
+{
+    RtfStyle style = reader.GetStyle();
+    style.cols = parameter;
+    reader.SetStyle(style);
+}
+
+void CellHandler::Handle(RtfReader& reader, int)
+{
+    CloseTableParts(reader, false);
+}
+
+void RowHandler::Handle(RtfReader& reader, int)
+{
+    CloseTableParts(reader, true);
+}
+
+template <int CODE>
+void CharHandler<CODE>::Handle(RtfReader& reader, int)
+{
+    reader.WriteText(CODE);
+}
+
+void BoldHandler::Handle(RtfReader& reader, int parameter)
+{
+    TextStyle style = reader.GetTextStyle();
+    style.bold = parameter != 0;
+    reader.SetTextStyle(style);
+}
+
+void ItalicHandler::Handle(RtfReader& reader, int parameter)
+{
+    TextStyle style = reader.GetTextStyle();
+    style.italic = parameter != 0;
+    reader.SetTextStyle(style);
+}
+
+void UnderlineHandler::Handle(RtfReader& reader, int parameter)
+{
+    TextStyle style = reader.GetTextStyle();
+    style.underline = parameter != 0;
+    reader.SetTextStyle(style);
+}
+
+void NoUnderlineHandler::Handle(RtfReader& reader, int)
+{
+    TextStyle style = reader.GetTextStyle();
+    style.underline = 0;
+    reader.SetTextStyle(style);
+}
+
+void PlainHandler::Handle(RtfReader& reader, int)
+{
+    RtfStyle style = reader.GetStyle();
+    style.textStyle.bold = style.textStyle.italic = style.textStyle.underline = 0;
+    style.textStyle.redUnset = style.textStyle.greenUnset = style.textStyle.blueUnset = 1;
+    style.intbl = 0;
+    reader.SetStyle(style);
+}
+
+static void Justify(RtfReader& reader, int parameter, int justification)
+{
+    TextStyle style = reader.GetTextStyle();
+    style.justification = parameter != 0 ? justification : DOX_JUSTIFY_NONE;
+    reader.SetTextStyle(style);
+}
+
+void LeftJustifyHandler::Handle(RtfReader& reader, int parameter)
+{
+    Justify(reader, parameter, DOX_JUSTIFY_LEFT);
+}
+
+void RightJustifyHandler::Handle(RtfReader& reader, int parameter)
+{
+    Justify(reader, parameter, DOX_JUSTIFY_RIGHT);
+}
+
+void CentreJustifyHandler::Handle(RtfReader& reader, int parameter)
+{
+    Justify(reader, parameter, DOX_JUSTIFY_CENTRE);
+}
+
+void IntblHandler::Handle(RtfReader& reader, int parameter)
+{
+    RtfStyle style = reader.GetStyle();
+    style.intbl = parameter != 0;
+    reader.SetStyle(style);
+}
+
+void TrowdHandler::Handle(RtfReader& reader, int)
+{
+    RtfStyle style = reader.GetStyle();
+    style.intbl = 1;
+    reader.SetStyle(style);
+}
+
+void PardHandler::Handle(RtfReader& reader, int)
+{
+    RtfStyle style = reader.GetStyle();
+    style.intbl = 0;
+    style.textStyle.justification = DOX_JUSTIFY_NONE;
+    reader.SetStyle(style);
+}
+
+void CfHandler::Handle(RtfReader& reader, int parameter)
+{
+    RtfStyle style = reader.GetStyle();
+    style.SetColourIndex(parameter);
+    reader.SetStyle(style);
+}
+
+void UnicodeHandler::Handle(RtfReader& reader, int parameter)
+{
+    reader.WriteUnicode(parameter);
+}
+
+void UnicodeSkipHandler::Handle(RtfReader& reader, int parameter)
+{
+    RtfStyle style = reader.GetStyle();
+    style.unicodeSkip = parameter < 0 ? 0 : parameter;
+    reader.SetStyle(style);
+}
+
+template <class HANDLER>
+static void Add(std::map<std::string, std::shared_ptr<RtfBaseHandler>>& table, const char* keyword)
+{
+    table[keyword] = std::make_shared<HANDLER>();
+}
+
+void RtfAddHandlers(std::map<std::string, std::shared_ptr<RtfBaseHandler>>& table)
+{
+    Add<ParHandler>(table, "par");
+    Add<DestinationHandler>(table, "*");
+    Add<DestinationHandler>(table, "fonttbl");
+    Add<DestinationHandler>(table, "pict");
+    Add<ColorTblHandler>(table, "colortbl");
+    Add<DestinationHandler>(table, "stylesheet");
+    Add<DestinationHandler>(table, "info");
+    Add<DestinationHandler>(table, "xe");
+    Add<DestinationHandler>(table, "header");
+    Add<DestinationHandler>(table, "footer");
+    Add<DestinationHandler>(table, "tc");
+    Add<DestinationHandler>(table, "tcn");
+    Add<DestinationHandler>(table, "nonshppict");
+    Add<SbknoneHandler>(table, "sbknone");
+    Add<ColsHandler>(table, "cols");
+    Add<CellHandler>(table, "sbkcol");
+    Add<BackslashHandler>(table, "\\");
+    Add<OpeningBraceHandler>(table, "{");
+    Add<ClosingBraceHandler>(table, "}");
+    Add<SemiColonHandler>(table, ";");
+    Add<LQuoteHandler>(table, "lquote");
+    Add<RQuoteHandler>(table, "rquote");
+    Add<LDblQuoteHandler>(table, "ldblquote");
+    Add<RDblQuoteHandler>(table, "rdblquote");
+    Add<BulletHandler>(table, "bullet");
+    Add<EnDashHandler>(table, "endash");
+    Add<EmDashHandler>(table, "emdash");
+    Add<BoldHandler>(table, "b");
+    Add<ItalicHandler>(table, "i");
+    Add<UnderlineHandler>(table, "ul");
+    Add<NoUnderlineHandler>(table, "ulnone");
+    Add<PlainHandler>(table, "plain");
+    Add<LeftJustifyHandler>(table, "ql");
+    Add<RightJustifyHandler>(table, "qr");
+    Add<CentreJustifyHandler>(table, "qc");
+    Add<IntblHandler>(table, "intbl");
+    Add<RowHandler>(table, "row");
+    Add<CellHandler>(table, "cell");
+    Add<TrowdHandler>(table, "trowd");
+    Add<PardHandler>(table, "pard");
+    Add<CfHandler>(table, "cf");
+    Add<UnicodeHandler>(table, "u");
+    Add<UnicodeSkipHandler>(table, "uc");
+}
+
+}  // namespace DoxEngine

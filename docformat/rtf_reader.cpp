@@ -1,0 +1,361 @@
+/*
+ * rtf_reader.cpp - the RTF reader (see rtf_reader.h).
+ */
+#include "docformat/rtf_reader.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "docformat/rtf_handlers.h"
+
+namespace DoxEngine {
+
+/* The code page of the client's text: every \u character is written in it. */
+static const UINT RTF_TEXT_CODE_PAGE = 936;
+
+static bool IsDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+static bool IsCSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static int HexValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/* atoi of a control-word parameter: optional minus, digits; saturates. */
+static int ParseParameter(const char* text)
+{
+    bool negative = *text == '-';
+    if (negative)
+        text++;
+    long long value = 0;
+    for (; IsDigit(*text); text++) {
+        value = value * 10 + (*text - '0');
+        if (value > (long long)INT_MAX + 1)
+            value = (long long)INT_MAX + 1;
+    }
+    if (negative)
+        return (int)-value;
+    return value > INT_MAX ? INT_MAX : (int)value;
+}
+
+RtfReader::RtfReader(std::istream& in, WriterInterface& writer, const Logger& logger)
+    : inTable(false), rowOpen(false), cellOpen(false), in_(in), buf_(in.rdbuf()), writer_(writer), logger_(logger),
+      current_(std::make_shared<RtfStyle>()), pushedBack_(-1), ended_(!in.good() || !in.rdbuf()), fallbackSkip_(0)
+{
+    current_->logger = logger;
+    current_->textStyle.logger = logger;
+    RtfAddHandlers(keywords_);
+}
+
+RtfReader::~RtfReader() {}
+
+bool RtfReader::GetChar(int* c)
+{
+    if (pushedBack_ >= 0) {
+        *c = pushedBack_;
+        pushedBack_ = -1;
+        return true;
+    }
+    if (ended_)
+        return false;
+    int r = buf_->sbumpc();
+    if (r == std::char_traits<char>::eof()) {
+        ended_ = true;
+        in_.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    *c = r;
+    return true;
+}
+
+void RtfReader::PutBack(int c)
+{
+    pushedBack_ = c & 0xFF;
+}
+
+RtfStyle& RtfReader::MutableStyle()
+{
+    /* The style may be saved on the stack too; change a copy then. */
+    if (current_.use_count() > 1)
+        current_ = std::make_shared<RtfStyle>(*current_);
+    return *current_;
+}
+
+void RtfReader::SetTextStyle(const TextStyle& style)
+{
+    MutableStyle().textStyle = style;
+    writer_.SetStyle(current_->textStyle);
+}
+
+void RtfReader::SetStyle(const RtfStyle& style)
+{
+    if (current_.use_count() > 1)
+        current_ = std::make_shared<RtfStyle>(style);
+    else
+        *current_ = style;
+    writer_.SetStyle(current_->textStyle);
+}
+
+bool RtfReader::Read()
+{
+    int c;
+    if (!GetChar(&c))
+        return false;
+    switch (c) {
+    case '\\':
+        ReadControlWord();
+        return true;
+    case '{':
+        fallbackSkip_ = 0;
+        if (!stack_.empty() && stack_.back().first == current_)
+            stack_.back().second++;
+        else
+            stack_.emplace_back(current_, 1);
+        return true;
+    case '}':
+        fallbackSkip_ = 0;
+        if (stack_.empty()) {
+            std::ostream& log = logger_.Stream(2);
+            log << ".\\docformat\\RtfReader" << 83 << "Mismatched closing brackets" << "\n";
+            log.flush();
+            return true;
+        }
+        current_ = stack_.back().first;
+        if (--stack_.back().second == 0)
+            stack_.pop_back();
+        writer_.SetStyle(current_->textStyle);
+        return true;
+    case '\r':
+    case '\n':
+        return true;
+    default:
+        if (fallbackSkip_ > 0) {
+            fallbackSkip_--;
+            return true;
+        }
+        UpdateTableState();
+        /* Control characters and unescaped code-page bytes carry no text. */
+        if ((signed char)c > 31) {
+            int code = (signed char)c;
+            writer_.WriteChar(&code);
+        }
+        return true;
+    }
+}
+
+void RtfReader::ReadControlWord()
+{
+    int c;
+    word_.assign(1, '\\');
+    if (!GetChar(&c))
+        return;
+    if (c == '\\' || c == '{' || c == '}') {
+        word_ += (char)c;
+        Dispatch();
+        return;
+    }
+    word_ += (char)c;
+    if (!GetChar(&c))
+        return;
+    for (;;) {
+        if (word_.size() == 2 && word_[1] == '\'') {
+            ReadHexEscape(c);
+            return;
+        }
+        if (IsDigit(c)) {
+            do {
+                word_ += (char)c;
+                if (!GetChar(&c))
+                    return;
+            } while (IsDigit(c));
+            if (!IsCSpace(c))
+                PutBack(c);
+            Dispatch();
+            return;
+        }
+        if (c == '\r' || c == '\n' || c == ' ') {
+            Dispatch();
+            return;
+        }
+        if (c == ';' || c == '{' || c == '}' || c == '\\') {
+            PutBack(c);
+            Dispatch();
+            return;
+        }
+        word_ += (char)c;
+        if (!GetChar(&c))
+            return;
+    }
+}
+
+void RtfReader::ReadHexEscape(int first)
+{
+    /* A character that is no hex digit ends the escape and is read again,
+       so a brace or backslash after a broken escape keeps its meaning. */
+    int high = HexValue(first);
+    if (high < 0) {
+        PutBack(first);
+        return;
+    }
+    int second;
+    if (!GetChar(&second))
+        return;
+    int low = HexValue(second);
+    if (low < 0) {
+        PutBack(second);
+        return;
+    }
+    int value = high * 16 + low;
+    if (value == 0)
+        return; /* a NUL would cut the plain text short */
+    WriteText((signed char)value);
+}
+
+void RtfReader::Dispatch()
+{
+    size_t split = 1;
+    while (split < word_.size() && word_[split] != '-' && !IsDigit((unsigned char)word_[split]))
+        split++;
+    keyword_.assign(word_, 1, split - 1);
+    int parameter = split < word_.size() ? ParseParameter(word_.c_str() + split) : 1;
+    auto it = keywords_.find(keyword_);
+    if (it == keywords_.end()) {
+        logger_.Stream(1) << ".\\docformat\\RtfReader" << 308 << "Command " << keyword_ << " not found\n";
+        return;
+    }
+    it->second->Handle(*this, parameter);
+}
+
+void RtfReader::UpdateTableState()
+{
+    if (current_->intbl != 0 || current_->cols != 0) {
+        if (!inTable) {
+            writer_.WriteTableEvent(DOX_TABLE_BEGIN);
+            writer_.WriteTableEvent(DOX_ROW_BEGIN);
+            writer_.WriteTableEvent(DOX_CELL_BEGIN);
+            inTable = rowOpen = cellOpen = true;
+            return;
+        }
+        if (!rowOpen) {
+            writer_.WriteTableEvent(DOX_ROW_BEGIN);
+            rowOpen = true;
+        }
+        if (!cellOpen) {
+            writer_.WriteTableEvent(DOX_CELL_BEGIN);
+            cellOpen = true;
+        }
+    } else if (inTable) {
+        writer_.WriteTableEvent(DOX_TABLE_END);
+        inTable = false;
+    }
+}
+
+void RtfReader::WriteText(int code)
+{
+    if (fallbackSkip_ > 0) {
+        fallbackSkip_--;
+        return;
+    }
+    UpdateTableState();
+    writer_.WriteChar(&code);
+}
+
+void RtfReader::WriteUnicode(int n)
+{
+    fallbackSkip_ = 0;
+    if (n < 0)
+        n += 65536;
+    if (n <= 0 || n > 0xFFFF)
+        return;
+    WCHAR wide = (WCHAR)n;
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    int count = WideCharToMultiByte(RTF_TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, NULL,
+                                    &usedDefault);
+    if (count <= 0 || usedDefault)
+        return; /* not in GBK: the fallback text stands for it */
+    for (int i = 0; i < count; i++)
+        WriteText((signed char)bytes[i]);
+    fallbackSkip_ = current_->unicodeSkip;
+}
+
+void RtfReader::SkipGroup()
+{
+    int depth = 1;
+    int c;
+    while (depth > 0 && GetChar(&c)) {
+        if (c == '\\') {
+            /* An escaped brace does not count. */
+            if (!GetChar(&c))
+                return;
+        } else if (c == '{') {
+            depth++;
+        } else if (c == '}') {
+            depth--;
+        }
+    }
+}
+
+void RtfReader::ReadColourTable()
+{
+    RtfStyle& style = MutableStyle();
+    std::string word;
+    bool collecting = false;
+    int depth = 1;
+    int c;
+    while (depth > 0) {
+        if (!GetChar(&c))
+            return;
+        if (!collecting) {
+            if (c == ';')
+                style.colours.push_back(style.parsing);
+            else if (c == '\\') {
+                collecting = true;
+                word.clear();
+            } else if (c == '{')
+                depth++;
+            else if (c == '}')
+                depth--;
+            continue;
+        }
+        if (c != ';' && c != '\\' && c != '{' && c != '}') {
+            word += (char)c;
+            continue;
+        }
+        PutBack(c);
+        collecting = false;
+        size_t split = 0;
+        while (split < word.size() && word[split] != '-' && !IsDigit((unsigned char)word[split]))
+            split++;
+        int value = split < word.size() ? ParseParameter(word.c_str() + split) : 1;
+        std::string keyword = word.substr(0, split);
+        if (keyword == "red") {
+            style.parsing.redUnset = 0;
+            style.parsing.red = value;
+        } else if (keyword == "green") {
+            style.parsing.greenUnset = 0;
+            style.parsing.green = value;
+        } else if (keyword == "blue") {
+            style.parsing.blueUnset = 0;
+            style.parsing.blue = value;
+        } else {
+            logger_.Stream(2) << ".\\docformat\\RtfReader" << 519 << "Not recognised\n";
+        }
+    }
+}
+
+}  // namespace DoxEngine

@@ -1,0 +1,97 @@
+/*
+ * rtf_reader.h - the RTF reader (reader id 1).
+ *
+ * A small RTF subset reader made to extract text: it takes one character per
+ * Read call; text becomes WriteChar, control words are looked up in a
+ * keyword table and handled by RtfBaseHandler objects (rtf_handlers.h),
+ * braces save and restore the current RtfStyle, and text inside table
+ * paragraphs opens tables, rows and cells lazily. Fonts, pictures, style
+ * sheets and other destinations are skipped; unknown words are reported to
+ * the logger and ignored. Used through ConvertRtfToText for every incoming
+ * RTF chat body, on the UI thread.
+ *
+ * Nothing in the input fails the reader: it ends with what was written when
+ * the input ends, however malformed. Memory stays proportional to the input
+ * (nested groups that share one style cost one stack entry).
+ */
+#ifndef VANTRI_DOCFORMAT_RTF_READER_H
+#define VANTRI_DOCFORMAT_RTF_READER_H
+
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docformat/doc_interfaces.h"
+#include "docformat/rtf_style.h"
+
+namespace DoxEngine {
+
+class RtfBaseHandler;
+
+class RtfReader : public ReadInterface {
+public:
+    RtfReader(std::istream& in, WriterInterface& writer, const Logger& logger);
+    ~RtfReader() override;
+
+    bool Read() override;
+
+    /* --- for the control-word handlers --- */
+
+    /* Next input character (0-255) in *c; false at end of input. */
+    bool GetChar(int* c);
+    /* Gives c back to the next GetChar (one character). */
+    void PutBack(int c);
+
+    const TextStyle& GetTextStyle() const { return current_->textStyle; }
+    /* Stores style in the current style and passes it to the writer. */
+    void SetTextStyle(const TextStyle& style);
+    const RtfStyle& GetStyle() const { return *current_; }
+    /* Replaces the current style and passes its text style to the writer. */
+    void SetStyle(const RtfStyle& style);
+
+    /* Skips the rest of the current group, its closing brace included. */
+    void SkipGroup();
+    /* Reads \colortbl entries up to the group's closing brace (consumed). */
+    void ReadColourTable();
+
+    /* Writes text code: opens the table state first and honours the
+       fallback skip that follows a \u character. */
+    void WriteText(int code);
+    /* Writes Unicode character number n (\u) as GBK bytes; when it has
+       none, the fallback text that follows is written instead. */
+    void WriteUnicode(int n);
+
+    WriterInterface& Writer() { return writer_; }
+
+    bool inTable;  /* table events 0 and 3/1 were emitted and 5 not yet */
+    bool rowOpen;  /* a row is begun and not ended */
+    bool cellOpen; /* a cell is begun and not ended */
+
+private:
+    void ReadControlWord();
+    void ReadHexEscape(int first);
+    void Dispatch();
+    void UpdateTableState();
+    RtfStyle& MutableStyle();
+
+    std::istream& in_;
+    std::streambuf* buf_;
+    WriterInterface& writer_;
+    Logger logger_;
+    std::map<std::string, std::shared_ptr<RtfBaseHandler>> keywords_;
+    /* Saved styles with a repeat count: "{{{" saves one style three times. */
+    std::vector<std::pair<std::shared_ptr<RtfStyle>, size_t>> stack_;
+    std::shared_ptr<RtfStyle> current_; /* copied before a change while saved */
+    int pushedBack_;                    /* -1 when empty */
+    bool ended_;
+    int fallbackSkip_;                  /* fallback characters still to drop */
+    std::string word_;                  /* the control word being read */
+    std::string keyword_;
+};
+
+}  // namespace DoxEngine
+
+#endif
