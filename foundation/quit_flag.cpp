@@ -1,0 +1,6 @@
+/*
+ * quit_flag.cpp - storage of the process-wide quit flag (see quit_flag.h).
+ */
+#include "foundation/quit_flag.h"
+
+volatile LONG QuitFlag = 0;
