@@ -106,10 +106,16 @@ HANDLE OpenHandle(const char* path, DWORD access, DWORD share, DWORD disposition
     return handle;
 }
 
-BufferedFile* NewFile(const char* path, HANDLE handle)
+/* Opens path and wraps the handle in a new record; NULL when either fails. */
+BufferedFile* OpenBuffered(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                           int attempts)
 {
+    HANDLE handle = OpenHandle(path, access, share, disposition, flags, attempts);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NULL;
     BufferedFile* file = (BufferedFile*)calloc(1, sizeof(BufferedFile));
     if (!file) {
+        CloseHandle(handle);
         SetError(ERR_MEMORY, NULL);
         return NULL;
     }
@@ -165,21 +171,14 @@ cleanup:
 
 BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate)
 {
-    if (!path)
+    BufferedFile* file = OpenBuffered(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
+                                      truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, OPEN_ATTEMPTS);
+    if (!file)
         return NULL;
-    HANDLE handle = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
-                               truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, OPEN_ATTEMPTS);
-    if (handle == INVALID_HANDLE_VALUE)
-        return NULL;
-    BufferedFile* file = NewFile(path, handle);
-    if (!file) {
-        CloseHandle(handle);
-        return NULL;
-    }
     file->writeBuffered = 1;
     if (!truncate && !SeekHandle(file, 0, FILE_END, NULL)) {
-        CloseHandle(handle);
+        CloseHandle(file->handle);
         free(file);
         return NULL;
     }
@@ -188,17 +187,9 @@ BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate)
 
 BufferedFile* FileOpenRead(const char* path)
 {
-    if (!path)
-        return NULL;
-    HANDLE handle = OpenHandle(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 1);
-    if (handle == INVALID_HANDLE_VALUE)
-        return NULL;
-    BufferedFile* file = NewFile(path, handle);
-    if (!file) {
-        CloseHandle(handle);
-        return NULL;
-    }
-    file->readBuffered = 1;
+    BufferedFile* file = OpenBuffered(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 1);
+    if (file)
+        file->readBuffered = 1;
     return file;
 }
 
