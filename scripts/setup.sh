@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps imagemagick
-    fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4)
+    fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4 locales)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -35,6 +35,13 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
     echo "setup: installing ${missing[*]:-source lists}"
     as_root apt-get update -q
     [ ${#missing[@]} -gt 0 ] && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Wine maps file names through the host locale: without zh_CN.UTF-8 it cannot
+# create files with Chinese names.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
 fi
 # Prosody is started by the tests themselves, never as a system service.
 if command -v systemctl >/dev/null 2>&1; then as_root systemctl disable --now prosody >/dev/null 2>&1 || true; fi
