@@ -1,0 +1,424 @@
+// The stream splitter: a character-by-character state machine over the
+// received UTF-16 text that recognises the stream header and every complete
+// top-level stanza, then hands each on as its own small document. It runs on
+// the connection thread only. See stream_splitter.h for the states.
+#include "engine/stream_splitter.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include "engine/xml_dom.h"
+#include "foundation/thread_error.h"
+
+// Texts larger than this are freed when emptied instead of kept for reuse.
+#define SPLITTER_KEEP_CAPACITY 65536
+
+static const wchar_t CDATA_OPENER[] = L"<![CDATA[";
+
+// ---- growable texts ----------------------------------------------------
+
+static bool TextReserve(SplitterText* text, int needed)
+{
+    if (needed < text->capacity) return true;
+    int capacity = text->capacity ? text->capacity : 64;
+    while (capacity <= needed) capacity = capacity > (1 << 28) ? needed + 1 : capacity * 2;
+    wchar_t* chars = (wchar_t*)realloc(text->chars, (size_t)capacity * sizeof(wchar_t));
+    if (!chars) {
+        SetError(ERR_MEMORY, NULL);
+        return false;
+    }
+    text->chars = chars;
+    text->capacity = capacity;
+    return true;
+}
+
+static bool TextAppend(SplitterText* text, wchar_t c)
+{
+    if (text->length + 1 >= text->capacity && !TextReserve(text, text->length + 1)) return false;
+    text->chars[text->length++] = c;
+    text->chars[text->length] = 0;
+    return true;
+}
+
+static bool TextAppendRun(SplitterText* text, const wchar_t* chars, int count)
+{
+    if (count <= 0) return true;
+    if (!TextReserve(text, text->length + count)) return false;
+    memcpy(text->chars + text->length, chars, (size_t)count * sizeof(wchar_t));
+    text->length += count;
+    text->chars[text->length] = 0;
+    return true;
+}
+
+static void TextFree(SplitterText* text)
+{
+    free(text->chars);
+    text->chars = NULL;
+    text->length = 0;
+    text->capacity = 0;
+}
+
+static void TextClear(SplitterText* text)
+{
+    if (text->capacity > SPLITTER_KEEP_CAPACITY) {
+        TextFree(text);
+        return;
+    }
+    text->length = 0;
+    if (text->chars) text->chars[0] = 0;
+}
+
+static bool TextEquals(const SplitterText* a, const SplitterText* b)
+{
+    return a->length == b->length && (a->length == 0 || memcmp(a->chars, b->chars, a->length * sizeof(wchar_t)) == 0);
+}
+
+static bool TextEndsWith(const SplitterText* text, const wchar_t* suffix, int suffixLength)
+{
+    return text->length >= suffixLength &&
+           memcmp(text->chars + text->length - suffixLength, suffix, suffixLength * sizeof(wchar_t)) == 0;
+}
+
+static const wchar_t* TextChars(const SplitterText* text)
+{
+    return text->chars ? text->chars : L"";
+}
+
+// ---- attribute maps ----------------------------------------------------
+
+static SplitterAttribute* MapFind(SplitterAttributeMap* map, const SplitterText* name)
+{
+    for (int i = 0; i < map->count; i++)
+        if (TextEquals(&map->items[i].name, name)) return &map->items[i];
+    return NULL;
+}
+
+// Sets name -> value (replacing an entry of the same name); at most limit entries.
+static bool MapSet(SplitterAttributeMap* map, const SplitterText* name, const SplitterText* value, int limit)
+{
+    SplitterAttribute* item = MapFind(map, name);
+    if (!item) {
+        if (map->count >= limit) return true;
+        if (map->count == map->capacity) {
+            int capacity = map->capacity ? map->capacity * 2 : 8;
+            SplitterAttribute* items = (SplitterAttribute*)realloc(map->items, capacity * sizeof(SplitterAttribute));
+            if (!items) {
+                SetError(ERR_MEMORY, NULL);
+                return false;
+            }
+            memset(items + map->capacity, 0, (capacity - map->capacity) * sizeof(SplitterAttribute));
+            map->items = items;
+            map->capacity = capacity;
+        }
+        item = &map->items[map->count++];
+        item->name.length = 0;
+        if (!TextAppendRun(&item->name, name->chars, name->length)) return false;
+    }
+    item->value.length = 0;
+    if (item->value.chars) item->value.chars[0] = 0;
+    return TextAppendRun(&item->value, value->chars, value->length);
+}
+
+static void MapClear(SplitterAttributeMap* map)
+{
+    for (int i = 0; i < map->count; i++) {
+        TextClear(&map->items[i].name);
+        TextClear(&map->items[i].value);
+    }
+    map->count = 0;
+}
+
+static void MapFree(SplitterAttributeMap* map)
+{
+    for (int i = 0; i < map->capacity; i++) {
+        TextFree(&map->items[i].name);
+        TextFree(&map->items[i].value);
+    }
+    free(map->items);
+    map->items = NULL;
+    map->count = 0;
+    map->capacity = 0;
+}
+
+static bool IsNamespaceDeclaration(const SplitterText* name)
+{
+    if (name->length == 5) return memcmp(name->chars, L"xmlns", 5 * sizeof(wchar_t)) == 0;
+    return name->length > 6 && memcmp(name->chars, L"xmlns:", 6 * sizeof(wchar_t)) == 0;
+}
+
+// ---- the splitter --------------------------------------------------------
+
+XMPPStreamSplitter* XMPPStreamSplitterCreate(XMPPConnection* connection, void* owner)
+{
+    XMPPStreamSplitter* splitter = (XMPPStreamSplitter*)calloc(1, sizeof(XMPPStreamSplitter));
+    if (!splitter) {
+        SetError(ERR_MEMORY, NULL);
+        return NULL;
+    }
+    splitter->connection = connection;
+    splitter->owner = owner;
+    return splitter;
+}
+
+void XMPPStreamSetHandlers(XMPPStreamSplitter* splitter, XMPPHeaderHandler onHeader, XMPPStanzaHandler onStanza,
+                           XMPPParseErrorHandler onParseError)
+{
+    splitter->onHeader = onHeader;
+    splitter->onStanza = onStanza;
+    splitter->onParseError = onParseError;
+}
+
+void XMPPStreamSplitterFree(XMPPStreamSplitter* splitter)
+{
+    if (!splitter) return;
+    TextFree(&splitter->raw);
+    TextFree(&splitter->elementName);
+    TextFree(&splitter->attributeName);
+    TextFree(&splitter->attributeValue);
+    MapFree(&splitter->namespaces);
+    MapFree(&splitter->attributes);
+    free(splitter);
+}
+
+// Empties everything gathered for the current fragment.
+static void ClearFragment(XMPPStreamSplitter* splitter)
+{
+    TextClear(&splitter->raw);
+    MapClear(&splitter->attributes);
+    TextClear(&splitter->elementName);
+    TextClear(&splitter->attributeName);
+    TextClear(&splitter->attributeValue);
+    splitter->tagState = TAG_BEFORE;
+    splitter->depth = 0;
+    splitter->inCData = false;
+    splitter->inChildTag = false;
+    splitter->childQuote = 0;
+}
+
+void XMPPStreamReset(XMPPStreamSplitter* splitter)
+{
+    if (!splitter) return;
+    splitter->outerState = SPLIT_PROLOG;
+    ClearFragment(splitter);
+}
+
+static bool IsSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+static wchar_t PreviousChar(const XMPPStreamSplitter* splitter)
+{
+    return splitter->raw.length >= 2 ? splitter->raw.chars[splitter->raw.length - 2] : 0;
+}
+
+// The stream header is complete: keep its namespace declarations and hand it on.
+static bool EndStreamHeader(XMPPStreamSplitter* splitter)
+{
+    for (int i = 0; i < splitter->attributes.count; i++) {
+        SplitterAttribute* attribute = &splitter->attributes.items[i];
+        if (IsNamespaceDeclaration(&attribute->name) &&
+            !MapSet(&splitter->namespaces, &attribute->name, &attribute->value, XMPP_SPLITTER_MAX_NAMESPACES))
+            return false;
+    }
+    if (splitter->onHeader) splitter->onHeader(splitter->owner, TextChars(&splitter->raw));
+    ClearFragment(splitter);
+    splitter->outerState = SPLIT_BETWEEN_STANZAS;
+    return true;
+}
+
+// Tag rules of a start tag (the stream header's or a stanza's). false when
+// the tag cannot be read (white space inside an attribute name).
+static bool TagChar(XMPPStreamSplitter* splitter, wchar_t c)
+{
+    switch (splitter->tagState) {
+    case TAG_BEFORE:
+        if (IsSpace(c)) return true;
+        if (c == L'<') {
+            TextClear(&splitter->elementName);
+            splitter->tagState = TAG_ELEMENT_NAME;
+            return true;
+        }
+        return TextAppend(&splitter->elementName, c);
+    case TAG_ELEMENT_NAME:
+        if (!IsSpace(c) && c != L'>' && c != L'/') return TextAppend(&splitter->elementName, c);
+        splitter->tagState = TAG_BETWEEN_ATTRIBUTES;
+        return TagChar(splitter, c);
+    case TAG_BETWEEN_ATTRIBUTES:
+        if (c == L'>') return EndStreamHeader(splitter); // only the header's '>' comes here
+        if (IsSpace(c) || c == L'/') return true;
+        TextClear(&splitter->attributeName);
+        TextClear(&splitter->attributeValue);
+        splitter->tagState = TAG_ATTRIBUTE_NAME;
+        return TagChar(splitter, c);
+    case TAG_ATTRIBUTE_NAME:
+        if ((c == L'"' || c == L'\'') && PreviousChar(splitter) == L'=') {
+            splitter->quote = c;
+            splitter->tagState = TAG_ATTRIBUTE_VALUE;
+            return true;
+        }
+        if (c == L'=') return true;
+        if (IsSpace(c)) return false;
+        return TextAppend(&splitter->attributeName, c);
+    case TAG_ATTRIBUTE_VALUE:
+        if (c == splitter->quote) {
+            splitter->tagState = TAG_BETWEEN_ATTRIBUTES;
+            return MapSet(&splitter->attributes, &splitter->attributeName, &splitter->attributeValue, 0x7FFFFFFF);
+        }
+        return TextAppend(&splitter->attributeValue, c);
+    }
+    return true;
+}
+
+static bool ElementNameContains(const XMPPStreamSplitter* splitter, const wchar_t* word)
+{
+    return splitter->elementName.chars && wcsstr(splitter->elementName.chars, word) != NULL;
+}
+
+// A stanza is complete: dispatch it and start over.
+static bool CompleteStanza(XMPPStreamSplitter* splitter)
+{
+    splitter->outerState = SPLIT_BETWEEN_STANZAS;
+    bool routed = XMPPDispatchStanza(TextChars(&splitter->elementName), splitter);
+    // After these the server starts a new stream with a new header.
+    if (ElementNameContains(splitter, L"proceed") || ElementNameContains(splitter, L"success") ||
+        ElementNameContains(splitter, L"compressed"))
+        splitter->outerState = SPLIT_PROLOG;
+    else
+        splitter->outerState = SPLIT_BETWEEN_STANZAS;
+    ClearFragment(splitter);
+    return routed;
+}
+
+// Inside a stanza: counts child elements until the stanza's own end tag.
+static void StanzaContentChar(XMPPStreamSplitter* splitter, wchar_t c)
+{
+    if (splitter->inCData) {
+        if (c == L'>' && TextEndsWith(&splitter->raw, L"]]>", 3)) splitter->inCData = false;
+        return;
+    }
+    if (splitter->childQuote) {
+        if (c == splitter->childQuote) splitter->childQuote = 0;
+        return;
+    }
+    if (c == L'[' && TextEndsWith(&splitter->raw, CDATA_OPENER, 9)) {
+        splitter->inCData = true;
+        splitter->inChildTag = false;
+        splitter->depth--; // the "<!" had counted as an opening
+        return;
+    }
+    wchar_t previous = PreviousChar(splitter);
+    if (previous == L'<' && !splitter->inChildTag) {
+        splitter->inChildTag = true;
+        if (c != L'/') {
+            splitter->depth++;
+        } else if (splitter->depth == 0) {
+            splitter->outerState = SPLIT_STANZA_END_TAG;
+        } else {
+            splitter->depth--;
+        }
+        return;
+    }
+    if (!splitter->inChildTag) return;
+    if (c == L'"' || c == L'\'') {
+        splitter->childQuote = c;
+    } else if (c == L'>') {
+        if (previous == L'/') splitter->depth--;
+        splitter->inChildTag = false;
+    }
+}
+
+static bool HandleChar(XMPPStreamSplitter* splitter, wchar_t c)
+{
+    switch (splitter->outerState) {
+    case SPLIT_PROLOG:
+        if (splitter->raw.length == 2 && splitter->raw.chars[1] != L'?') {
+            // The stream starts without an XML declaration.
+            splitter->outerState = SPLIT_STREAM_HEADER;
+            splitter->tagState = TAG_BEFORE;
+            wchar_t first = splitter->raw.chars[0];
+            return TagChar(splitter, first) && (splitter->outerState != SPLIT_STREAM_HEADER || TagChar(splitter, c));
+        }
+        if (c == L'>' && PreviousChar(splitter) == L'?') {
+            splitter->outerState = SPLIT_STREAM_HEADER;
+            splitter->tagState = TAG_BEFORE;
+        }
+        return true;
+    case SPLIT_STREAM_HEADER:
+        return TagChar(splitter, c);
+    case SPLIT_BETWEEN_STANZAS:
+        splitter->depth = 0;
+        if (c == L'>' && splitter->tagState != TAG_ATTRIBUTE_VALUE) {
+            if (PreviousChar(splitter) == L'/') return CompleteStanza(splitter);
+            splitter->outerState = SPLIT_IN_STANZA;
+            splitter->inChildTag = false;
+            splitter->childQuote = 0;
+            splitter->inCData = false;
+            return true;
+        }
+        return TagChar(splitter, c);
+    case SPLIT_IN_STANZA:
+        StanzaContentChar(splitter, c);
+        return true;
+    case SPLIT_STANZA_END_TAG:
+        if (c == L'>') return CompleteStanza(splitter);
+        return true;
+    }
+    return true;
+}
+
+bool XMPPStreamFeed(XMPPStreamSplitter* splitter, const wchar_t* text, int length)
+{
+    if (!splitter || !text) return splitter != NULL;
+    if (length < 0) length = (int)wcslen(text);
+    for (int i = 0; i < length; i++) {
+        if (splitter->raw.length >= XMPP_SPLITTER_MAX_FRAGMENT) return false;
+        if (!TextAppend(&splitter->raw, text[i])) return false;
+        if (!HandleChar(splitter, text[i])) return false;
+    }
+    return true;
+}
+
+// Position in raw right after the element name of the first start tag.
+static int NamespaceInsertPosition(const SplitterText* raw)
+{
+    int i = 0;
+    while (i < raw->length && raw->chars[i] != L'<') i++;
+    if (i == raw->length) return raw->length;
+    for (i++; i < raw->length; i++) {
+        wchar_t c = raw->chars[i];
+        if (c == L'/' || c == L'>' || IsSpace(c)) return i;
+    }
+    return raw->length;
+}
+
+bool XMPPDispatchStanza(const wchar_t* elementName, XMPPStreamSplitter* splitter)
+{
+    if (!splitter) return false;
+    SplitterText text = {NULL, 0, 0};
+    int position = NamespaceInsertPosition(&splitter->raw);
+    bool built = TextAppendRun(&text, splitter->raw.chars, position);
+    for (int i = 0; built && i < splitter->namespaces.count; i++) {
+        SplitterAttribute* declaration = &splitter->namespaces.items[i];
+        if (MapFind(&splitter->attributes, &declaration->name)) continue;
+        built = TextAppend(&text, L' ') && TextAppendRun(&text, declaration->name.chars, declaration->name.length) &&
+                TextAppendRun(&text, L"=\"", 2) &&
+                TextAppendRun(&text, declaration->value.chars, declaration->value.length) && TextAppend(&text, L'"');
+    }
+    if (built) built = TextAppendRun(&text, splitter->raw.chars + position, splitter->raw.length - position);
+    if (!built) {
+        TextFree(&text);
+        return false;
+    }
+    bool loaded = false;
+    IXMLDOMDocument2* document = XmlDomLoad(TextChars(&text), text.length, &loaded);
+    bool routed;
+    if (loaded) {
+        routed = splitter->onStanza ? splitter->onStanza(splitter->owner, elementName, document) : true;
+    } else {
+        if (splitter->onParseError) splitter->onParseError(splitter->owner, document, TextChars(&text));
+        routed = false;
+    }
+    if (document) document->Release();
+    TextFree(&text);
+    return routed;
+}

@@ -1,0 +1,260 @@
+// Direct and relayed file-transfer channels: the handshakes that open the TCP
+// connection a transfer's data then flows over (the data phase belongs to the
+// transfer threads). Called from the file-transfer threads; the relay list is
+// written during login on the receive thread and read here without a lock.
+#include "engine/transfer_channels.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "foundation/client_config.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/sockets.h"
+#include "foundation/strings.h"
+#include "foundation/thread_error.h"
+
+ListNode* RelayServerList = NULL;
+
+#define P2P_LOG_CODE 870
+#define P2P_ACCEPT_FAIL_CODE 871
+#define TRACE_LEVEL 4
+#define ERROR_LEVEL 1
+#define LISTEN_BACKLOG 5
+#define RELAY_PAIR_LINE "%s@@%s*%d&%d%%%c"
+#define RELAY_KIND_NUMBER 2
+
+static const char* Session(void)
+{
+    return g_clientContext ? g_clientContext->sessionId : NULL;
+}
+
+static const Account* CurrentAccount(void)
+{
+    return g_clientContext ? g_clientContext->account : NULL;
+}
+
+// Detail trace (written while the configuration's detailTraces is on).
+#define TRACE(code, ...)                                                                                              \
+    do {                                                                                                              \
+        if (g_clientConfig.detailTraces) LogWrite(&g_moduleLog, TRACE_LEVEL, Session(), code, __VA_ARGS__);          \
+    } while (0)
+// Line written in any case.
+#define ALWAYS(level, code, ...) LogWrite(&g_moduleLog, level, Session(), code, __VA_ARGS__)
+
+// Splits entry into exactly three non-empty parts at ":" (entry is changed).
+static bool SplitRelayEntry(char* entry, char* parts[3])
+{
+    int count = 0;
+    char* start = entry;
+    for (char* p = entry;; p++) {
+        if (*p == ':' || *p == 0) {
+            bool end = *p == 0;
+            if (count == 3 || p == start) return false;
+            *p = 0;
+            parts[count++] = start;
+            start = p + 1;
+            if (end) break;
+        }
+    }
+    return count == 3;
+}
+
+void TransProxyParseList(const char* text)
+{
+    char** entries = StrSplit(text, ";");
+    if (!entries) return;
+    const Account* account = CurrentAccount();
+    ListNode* tail = RelayServerList;
+    while (tail && tail->next) tail = tail->next;
+    for (int i = 0; entries[i]; i++) {
+        char* parts[3];
+        if (!SplitRelayEntry(entries[i], parts)) continue;
+        const char* host = parts[0];
+        if (StrICompare(host, "all") == 0) host = account ? account->serverHost : NULL;
+        if (!host) continue;
+        RelayServer* relay = (RelayServer*)calloc(1, sizeof(RelayServer));
+        if (!relay || !(relay->host = StrDup(host))) {
+            free(relay);
+            SetError(ERR_MEMORY, NULL);
+            continue;
+        }
+        relay->port = atoi(parts[1]);
+        relay->flag = atoi(parts[2]) != 0;
+        ListNode* node = ListAppend(tail, relay);
+        if (!node) {
+            free(relay->host);
+            free(relay);
+            continue;
+        }
+        if (!RelayServerList) RelayServerList = node;
+        tail = node;
+    }
+    StrSplitFree(entries);
+}
+
+// Receives at most P2P_READ_MAX bytes within the answer limit into buffer
+// (P2P_READ_MAX + 1 bytes, zero-filled). Returns the count, or <= 0.
+static int ReadShortText(int sock, char* buffer)
+{
+    memset(buffer, 0, P2P_READ_MAX + 1);
+    return SockRecvWait(sock, buffer, P2P_READ_MAX, P2P_ANSWER_SECONDS);
+}
+
+static bool SameText(const char* received, int length, const char* expected)
+{
+    return length == (int)strlen(expected) && memcmp(received, expected, (size_t)length) == 0;
+}
+
+static bool SendText(int sock, const char* text, int seconds)
+{
+    int length = (int)strlen(text);
+    return SockSendWait(sock, text, length, seconds) == length;
+}
+
+int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
+{
+    ALWAYS(TRACE_LEVEL, P2P_LOG_CODE, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
+    int sock = -1;
+    const Account* account = CurrentAccount();
+    RosterContact* peer = RosterFindByJid(peerJid);
+    const char* address = peer ? peer->publicAddr : NULL;
+    if (address && account && account->publicAddress && StrICompare(account->publicAddress, address) == 0) {
+        // Both behind the same NAT: the peer's LAN address and port.
+        address = peer->lanAddr;
+        port = peer->lanPort;
+    }
+    struct sockaddr_in target;
+    memset(&target, 0, sizeof(target));
+    target.sin_family = AF_INET;
+    target.sin_port = htons((u_short)port);
+    target.sin_addr.s_addr = address ? inet_addr(address) : INADDR_NONE;
+    if (!transferId || target.sin_addr.s_addr == INADDR_NONE) {
+        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 3");
+        return -1;
+    }
+    TRACE(P2P_LOG_CODE, "P2PConnectPeer 2 server: %s port:%d", address, port);
+    sock = SockCreate(true);
+    if (sock == -1 || SockConnectWait(P2P_CONNECT_SECONDS, sock, &target) != 0) {
+        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 4");
+        SockClose(sock);
+        return -1;
+    }
+    TRACE(P2P_LOG_CODE, "P2PConnectPeer pszID:%s", transferId);
+    char answer[P2P_READ_MAX + 1];
+    int received = SendText(sock, transferId, P2P_ANSWER_SECONDS) ? ReadShortText(sock, answer) : -1;
+    if (received <= 0) {
+        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 5");
+        SockClose(sock);
+        return -1;
+    }
+    if (!SameText(answer, received, "ok")) {
+        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 6");
+        SockClose(sock);
+        return -1;
+    }
+    ALWAYS(TRACE_LEVEL, P2P_LOG_CODE, "P2PConnectPeer end sendid");
+    return sock;
+}
+
+int P2PAcceptPeer(const char* transferId, int port)
+{
+    TRACE(P2P_LOG_CODE, "P2PAcceptPeer 2 port:%d", port);
+    int listeners[1] = {-1};
+    int listenerCount = 0;
+    int result = ListenOnPort(listeners, port, LISTEN_BACKLOG, &listenerCount);
+    if (result != 0) {
+        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 3 %d", result);
+        return -1;
+    }
+    int accepted[SOCK_ACCEPT_MAX];
+    int acceptedCount = 0;
+    result = AcceptAny(listeners, listenerCount, accepted, &acceptedCount);
+    SockClose(listeners[0]);
+    if (result != 0 || acceptedCount < 1) {
+        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 4");
+        return -1;
+    }
+    int sock = accepted[0];
+    TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid");
+    char id[P2P_READ_MAX + 1];
+    int received = ReadShortText(sock, id);
+    if (received <= 0) {
+        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 5");
+        SockClose(sock);
+        return -1;
+    }
+    TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid 1 %s", id);
+    if (!transferId || !SameText(id, received, transferId)) {
+        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 6 szBuffer:%s pszID:%s", id, transferId ? transferId : "");
+        SockClose(sock);
+        return -1;
+    }
+    if (!SendText(sock, "ok", P2P_ANSWER_SECONDS)) {
+        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 7");
+        SockClose(sock);
+        return -1;
+    }
+    TRACE(P2P_LOG_CODE, "P2PAcceptPeer end recvid ");
+    return sock;
+}
+
+// IPv4 address of a relay host: dotted form first, else a name lookup.
+static unsigned long RelayAddress(const char* host)
+{
+    unsigned long address = inet_addr(host);
+    if (address != INADDR_NONE) return address;
+    struct hostent* entry = gethostbyname(host);
+    if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list[0]) return INADDR_NONE;
+    memcpy(&address, entry->h_addr_list[0], sizeof(address));
+    return address;
+}
+
+int TransProxy(const char* transferId, int fileSize, bool sender)
+{
+    const RelayServer* relay = RelayServerList ? (const RelayServer*)RelayServerList->value : NULL;
+    const Account* account = CurrentAccount();
+    unsigned long address = relay && relay->host ? RelayAddress(relay->host) : INADDR_NONE;
+    if (address == INADDR_NONE || !transferId || !account || !account->jidParts) {
+        ALWAYS(ERROR_LEVEL, 400, "TransProxy fail 1");
+        return -1;
+    }
+    TRACE(401, "TransProxy 2 server: %s port:%d", relay->host, relay->port);
+    struct sockaddr_in target;
+    memset(&target, 0, sizeof(target));
+    target.sin_family = AF_INET;
+    target.sin_port = htons((u_short)relay->port);
+    target.sin_addr.s_addr = address;
+    int sock = SockCreate(true);
+    if (sock == -1 || SockConnectWait(RELAY_CONNECT_SECONDS, sock, &target) != 0) {
+        ALWAYS(ERROR_LEVEL, 402, "TransProxy fail 4");
+        SockClose(sock);
+        return -1;
+    }
+    ALWAYS(TRACE_LEVEL, 403, "P2PConnectPeer starting sendid %s", transferId);
+    char* line = StrPrintf(RELAY_PAIR_LINE, account->jidParts->bareJid, transferId, RELAY_KIND_NUMBER, fileSize,
+                           sender ? 'S' : 'R');
+    if (!line) {
+        SockClose(sock);
+        return -1;
+    }
+    TRACE(404, "TransProxy TransID:%s", line);
+    bool sent = SendText(sock, line, RELAY_CONNECT_SECONDS);
+    free(line);
+    char answer = 0;
+    if (!sent || SockRecvByte(&answer, sock) != 1) {
+        ALWAYS(ERROR_LEVEL, 404, "TransProxy fail to recv return code");
+        SockClose(sock);
+        return -1;
+    }
+    if (answer != 'S') {
+        ALWAYS(ERROR_LEVEL, 405, "TransProxy recv return fail code");
+        SockClose(sock);
+        return -1;
+    }
+    return sock;
+}

@@ -1,0 +1,89 @@
+// DOM documents through a per-thread cached class factory. Each thread that
+// parses XML keeps the IClassFactory of MSXML's DOMDocument in a thread slot
+// (obtained once with CoGetClassObject) and makes every document with
+// CreateInstance on it; COM is initialised (apartment-threaded) on a thread
+// that has not done so itself. Used by the splitter and the handlers on the
+// connection thread, and by tests and tools on their own threads.
+#include "engine/xml_dom.h"
+
+// Per-thread state of this module.
+struct XmlDomThreadState {
+    IClassFactory* factory;
+    bool comStarted; // CoInitializeEx was called here for this thread
+};
+
+static volatile LONG s_slotState = 0; // 0 none, 1 being made, 2 ready
+static DWORD s_slot = TLS_OUT_OF_INDEXES;
+
+static DWORD DomSlot(void)
+{
+    if (s_slotState == 2) return s_slot;
+    if (InterlockedCompareExchange(&s_slotState, 1, 0) == 0) {
+        s_slot = TlsAlloc();
+        InterlockedExchange(&s_slotState, 2);
+    } else {
+        while (s_slotState != 2) Sleep(0);
+    }
+    return s_slot;
+}
+
+static XmlDomThreadState* DomThreadState(void)
+{
+    DWORD slot = DomSlot();
+    if (slot == TLS_OUT_OF_INDEXES) return NULL;
+    XmlDomThreadState* state = (XmlDomThreadState*)TlsGetValue(slot);
+    if (state) return state;
+    state = (XmlDomThreadState*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(XmlDomThreadState));
+    if (state) TlsSetValue(slot, state);
+    return state;
+}
+
+static IClassFactory* DomFactory(void)
+{
+    XmlDomThreadState* state = DomThreadState();
+    if (!state) return NULL;
+    if (state->factory) return state->factory;
+    HRESULT hr = CoGetClassObject(CLSID_DOMDocument, CLSCTX_INPROC_SERVER, NULL, IID_IClassFactory,
+                                  (void**)&state->factory);
+    if (hr == CO_E_NOTINITIALIZED && !state->comStarted) {
+        HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(init)) state->comStarted = true;
+        hr = CoGetClassObject(CLSID_DOMDocument, CLSCTX_INPROC_SERVER, NULL, IID_IClassFactory,
+                              (void**)&state->factory);
+    }
+    if (FAILED(hr)) state->factory = NULL;
+    return state->factory;
+}
+
+IXMLDOMDocument2* XmlDomCreate(void)
+{
+    IClassFactory* factory = DomFactory();
+    if (!factory) return NULL;
+    IXMLDOMDocument2* document = NULL;
+    if (FAILED(factory->CreateInstance(NULL, IID_IXMLDOMDocument2, (void**)&document))) return NULL;
+    return document;
+}
+
+IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded)
+{
+    if (loaded) *loaded = false;
+    IXMLDOMDocument2* document = XmlDomCreate();
+    if (!document || !text) return document;
+    if (length < 0) length = (int)wcslen(text);
+    BSTR source = SysAllocStringLen(text, (UINT)length);
+    if (!source) return document;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    HRESULT hr = document->loadXML(source, &ok);
+    SysFreeString(source);
+    if (loaded) *loaded = (hr == S_OK && ok == VARIANT_TRUE);
+    return document;
+}
+
+void XmlDomThreadRelease(void)
+{
+    if (s_slotState != 2 || s_slot == TLS_OUT_OF_INDEXES) return;
+    XmlDomThreadState* state = (XmlDomThreadState*)TlsGetValue(s_slot);
+    if (!state || !state->factory) return;
+    state->factory->Release();
+    state->factory = NULL;
+}
