@@ -1,0 +1,248 @@
+// The configuration file: defaults, a saved file loading back, case-insensitive
+// keys and booleans, fixed-up values, and files that are missing or not XML.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/client_config.h"
+#include "foundation/codecs.h"
+#include "foundation/files.h"
+#include "foundation/log.h"
+#include "foundation/stored_password.h"
+#include "foundation/threads.h"
+#include "temp_folder.h"
+
+using testsupport::LastCode;
+using testsupport::ReadShared;
+using testsupport::TempFolder;
+
+namespace {
+
+std::string Wrap(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantriClient>\r\n" + body + "</VantriClient>\r\n";
+}
+
+std::string Text(const char* text)
+{
+    return text != NULL ? text : "(null)";
+}
+
+class ClientConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetConfigDefaults(); }
+    void TearDown() override { SetConfigDefaults(); }
+
+    // Saves config, resets to defaults and loads the file back.
+    void SaveAndLoad(const ClientConfig& config)
+    {
+        ASSERT_EQ(0, SaveClientConfig(&config, path_.c_str()));
+        SetConfigDefaults();
+        char* text = ReadWholeFile(path_.c_str());
+        ASSERT_NE(nullptr, text);
+        EXPECT_TRUE(LoadClientConfig(text));
+        free(text);
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_.Sub("VantriClient.xml");
+};
+
+TEST_F(ClientConfigTest, DefaultsAreInPlace)
+{
+    g_clientConfig.logLevel = 1;
+    ClientConfig* config = SetConfigDefaults();
+    ASSERT_EQ(&g_clientConfig, config);
+    EXPECT_EQ(5, config->logLevel);
+    EXPECT_TRUE(config->syncLogging);
+    EXPECT_TRUE(config->detailTraces);
+    EXPECT_FALSE(config->autoLogin);
+    EXPECT_FALSE(config->rememberPassword);
+    EXPECT_TRUE(config->popupOnlineNotify);
+    EXPECT_TRUE(config->enterSends);
+    EXPECT_FALSE(config->cleanSession);
+    EXPECT_EQ(2, config->loginStatus);
+    EXPECT_EQ(7, config->logRetentionDays);
+    EXPECT_EQ(nullptr, config->defaultServer);
+    EXPECT_EQ(5222, config->defaultPort);
+    EXPECT_EQ(nullptr, config->defaultAccount);
+    EXPECT_EQ(nullptr, config->defaultPassword);
+}
+
+TEST_F(ClientConfigTest, SavedFileLoadsBackIdentically)
+{
+    ClientConfig saved = g_clientConfig;
+    saved.logLevel = 3;
+    saved.autoLogin = true;
+    saved.rememberPassword = true;
+    saved.popupOnlineNotify = false;
+    saved.enterSends = false;
+    saved.cleanSession = true;
+    saved.loginStatus = 4;
+    saved.defaultPort = 5223;
+    // a GBK text whose last character has a lead byte above 0xDF
+    saved.defaultServer = (char*)"im.\xD6\xD0\xCE\xC4.example\xE4\xB0";
+    saved.defaultAccount = (char*)"user<&>\"x\"@example.org";
+    saved.defaultPassword = (char*)"p@ss \xD6\xD0<&>";
+    SaveAndLoad(saved);
+
+    const ClientConfig& loaded = g_clientConfig;
+    EXPECT_EQ(3, loaded.logLevel);
+    EXPECT_TRUE(loaded.autoLogin);
+    EXPECT_TRUE(loaded.rememberPassword);
+    EXPECT_FALSE(loaded.popupOnlineNotify);
+    EXPECT_FALSE(loaded.enterSends);
+    EXPECT_TRUE(loaded.cleanSession);
+    EXPECT_EQ(4, loaded.loginStatus);
+    EXPECT_EQ(5223, loaded.defaultPort);
+    EXPECT_EQ(Text(saved.defaultServer), Text(loaded.defaultServer));
+    EXPECT_EQ(Text(saved.defaultAccount), Text(loaded.defaultAccount));
+    EXPECT_EQ(Text(saved.defaultPassword), Text(loaded.defaultPassword));
+}
+
+TEST_F(ClientConfigTest, FileHasTheKeysInOrderAndNoClearPassword)
+{
+    ClientConfig config = g_clientConfig;
+    config.defaultPassword = (char*)"hunter2";
+    ASSERT_EQ(0, SaveClientConfig(&config, path_.c_str()));
+    std::string text = ReadShared(path_);
+    const std::string expectedStart = Wrap(
+        "<SYS_LOG_LEVEL>5</SYS_LOG_LEVEL>\r\n"
+        "<SYS_AUTO_LOGIN>FALSE</SYS_AUTO_LOGIN>\r\n"
+        "<SYS_DEFAULT_SERVER></SYS_DEFAULT_SERVER>\r\n"
+        "<SYS_DEFAULT_PORT>5222</SYS_DEFAULT_PORT>\r\n"
+        "<SYS_REMEMBER_PASSWORD>FALSE</SYS_REMEMBER_PASSWORD>\r\n"
+        "<SYS_POPUP_ONLINE_NOTIFY>TRUE</SYS_POPUP_ONLINE_NOTIFY>\r\n"
+        "<SYS_ENABLE_ENTER_SEND>TRUE</SYS_ENABLE_ENTER_SEND>\r\n"
+        "<SYS_ENABLE_CLEAN_SESSION>FALSE</SYS_ENABLE_CLEAN_SESSION>\r\n"
+        "<SYS_LOGIN_STATUS>2</SYS_LOGIN_STATUS>\r\n"
+        "<SYS_DEFAULT_USERACCOUNT></SYS_DEFAULT_USERACCOUNT>\r\n"
+        "<SYS_DEFAULT_PASSWORD>" STORED_PASSWORD_PREFIX);
+    EXPECT_EQ(expectedStart.substr(0, expectedStart.find("</VantriClient>")),
+              text.substr(0, expectedStart.find("</VantriClient>")));
+    const std::string end = "</SYS_DEFAULT_PASSWORD>\r\n</VantriClient>\r\n";
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(end, text.substr(text.size() - end.size()));
+    EXPECT_EQ(std::string::npos, text.find("hunter2"));
+}
+
+struct BoolCase {
+    const char* value;
+    bool expected;
+};
+
+TEST_F(ClientConfigTest, BooleansAreTrueOnlyForTrueInAnyCase)
+{
+    const BoolCase cases[] = {{"TRUE", true}, {"True", true}, {"true", true}, {"tRuE", true},
+                              {"yes", false}, {"1", false},   {"", false},    {"FALSE", false}};
+    for (const BoolCase& c : cases) {
+        g_clientConfig.autoLogin = !c.expected;
+        std::string file = Wrap(std::string("<SYS_AUTO_LOGIN>") + c.value + "</SYS_AUTO_LOGIN>\r\n");
+        EXPECT_TRUE(LoadClientConfig(file.c_str()));
+        EXPECT_EQ(c.expected, g_clientConfig.autoLogin) << c.value;
+    }
+}
+
+TEST_F(ClientConfigTest, KeysInAnyCaseAndTheLaterOfTwoWin)
+{
+    std::string file = "<vantriclient><sys_log_level>3</sys_log_level><Sys_Default_Server>a.example</Sys_Default_Server>"
+                       "<SYS_LOG_LEVEL>1</SYS_LOG_LEVEL><!-- note --><UNKNOWN>9</UNKNOWN></vantriclient>";
+    EXPECT_TRUE(LoadClientConfig(file.c_str()));
+    EXPECT_EQ(1, g_clientConfig.logLevel);
+    EXPECT_EQ("a.example", Text(g_clientConfig.defaultServer));
+    EXPECT_EQ(5222, g_clientConfig.defaultPort);  // absent keys keep their values
+}
+
+TEST_F(ClientConfigTest, ZeroPortAndEmptyStatusTakeTheUsualValues)
+{
+    g_clientConfig.defaultPort = 1;
+    g_clientConfig.loginStatus = 5;
+    EXPECT_TRUE(LoadClientConfig(Wrap("<SYS_DEFAULT_PORT>0</SYS_DEFAULT_PORT>\r\n<SYS_LOGIN_STATUS></SYS_LOGIN_STATUS>\r\n").c_str()));
+    EXPECT_EQ(5222, g_clientConfig.defaultPort);
+    EXPECT_EQ(2, g_clientConfig.loginStatus);
+    EXPECT_TRUE(LoadClientConfig(Wrap("<SYS_DEFAULT_PORT>port</SYS_DEFAULT_PORT>\r\n").c_str()));
+    EXPECT_EQ(5222, g_clientConfig.defaultPort);
+}
+
+TEST_F(ClientConfigTest, AnotherRootLoadsNothingAndSucceeds)
+{
+    EXPECT_TRUE(LoadClientConfig("<OtherClient><SYS_LOG_LEVEL>1</SYS_LOG_LEVEL></OtherClient>"));
+    EXPECT_EQ(5, g_clientConfig.logLevel);
+}
+
+TEST_F(ClientConfigTest, MissingOrEmptyDocumentKeepsTheDefaults)
+{
+    g_clientConfig.logLevel = 4;
+    char* missing = ReadWholeFile(folder_.Sub("absent.xml").c_str());
+    EXPECT_FALSE(LoadClientConfig(missing));
+    EXPECT_FALSE(LoadClientConfig("<?xml version=\"1.0\"?><!-- nothing -->"));
+    EXPECT_EQ(4, g_clientConfig.logLevel);
+}
+
+TEST_F(ClientConfigTest, TextThatIsNotXmlKeepsTheValuesAndIsLogged)
+{
+    ASSERT_TRUE(CreateDirectoryA(folder_.Sub("logs").c_str(), NULL));
+    ModuleLog saved = g_moduleLog;
+    LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT);
+    SysSnprintf(g_moduleLog.programDir, sizeof(g_moduleLog.programDir), "%s", folder_.Path().c_str());
+    g_moduleLog.threadsStarted = 1;
+    ASSERT_EQ(0, LogOpenFile(&g_moduleLog));
+
+    g_clientConfig.defaultPort = 6000;
+    const char* broken[] = {"not xml at all", "<VantriClient><SYS_DEFAULT_PORT>7000</VantriClient>",
+                            "<VantriClient><SYS_DEFAULT_PORT>7000</SYS_DEFAULT_PORT>"};
+    for (const char* text : broken) {
+        EXPECT_FALSE(LoadClientConfig(text)) << text;
+        EXPECT_EQ(6000, g_clientConfig.defaultPort) << text;
+    }
+    FileClose(g_moduleLog.file);
+    CloseHandle(g_moduleLog.mutex);
+    CloseHandle(g_moduleLog.event);
+    g_moduleLog = saved;
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char name[64];
+    SysSnprintf(name, sizeof(name), "logs\\imclient\\imclient%d-%02d-%02d.log", now.wYear, now.wMonth, now.wDay);
+    std::string log = ReadShared(folder_.Sub(name));
+    EXPECT_NE(std::string::npos, log.find("\t[ERROR]\t[831]\tError in ServerConfig file(): ")) << log;
+}
+
+TEST_F(ClientConfigTest, OlderPasswordFormIsReadAndSavedProtected)
+{
+    // "secret" as older clients stored it: quoted-printable of base64
+    std::string file = Wrap("<SYS_DEFAULT_PASSWORD>c2VjcmV0</SYS_DEFAULT_PASSWORD>\r\n"
+                            "<SYS_REMEMBER_PASSWORD>TRUE</SYS_REMEMBER_PASSWORD>\r\n");
+    ASSERT_TRUE(LoadClientConfig(file.c_str()));
+    EXPECT_EQ("secret", Text(g_clientConfig.defaultPassword));
+
+    ASSERT_EQ(0, SaveClientConfig(&g_clientConfig, path_.c_str()));
+    std::string saved = ReadShared(path_);
+    EXPECT_NE(std::string::npos, saved.find("<SYS_DEFAULT_PASSWORD>" STORED_PASSWORD_PREFIX));
+    SaveAndLoad(g_clientConfig);
+    EXPECT_EQ("secret", Text(g_clientConfig.defaultPassword));
+}
+
+TEST_F(ClientConfigTest, UnreadablePasswordLoadsAsNone)
+{
+    std::string file = Wrap("<SYS_REMEMBER_PASSWORD>TRUE</SYS_REMEMBER_PASSWORD>\r\n"
+                            "<SYS_DEFAULT_PASSWORD>" STORED_PASSWORD_PREFIX "AAAA</SYS_DEFAULT_PASSWORD>\r\n");
+    ASSERT_TRUE(LoadClientConfig(file.c_str()));
+    EXPECT_TRUE(g_clientConfig.rememberPassword);
+    EXPECT_EQ(nullptr, g_clientConfig.defaultPassword);
+}
+
+TEST_F(ClientConfigTest, SaveToAFolderThatDoesNotExistFailsAndWritesNothing)
+{
+    std::string path = folder_.Sub("conf\\VantriClient.xml");
+    SetError(ERR_OK, NULL);
+    EXPECT_EQ(ERR_FILE_CREATE, SaveClientConfig(&g_clientConfig, path.c_str()));
+    EXPECT_EQ(ERR_FILE_CREATE, LastCode());
+    EXPECT_FALSE(testsupport::Exists(path));
+}
+
+} // namespace
