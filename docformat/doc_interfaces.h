@@ -21,6 +21,9 @@
 
 namespace DoxEngine {
 
+/* The code page of the client's text (GBK): code-page bytes are in it. */
+enum { DOX_TEXT_CODE_PAGE = 936 };
+
 /* Paragraph kinds for WriteParagraph. */
 enum {
     DOX_PARA_SINGLE = 0, /* one line break */

@@ -11,9 +11,6 @@
 
 namespace DoxEngine {
 
-/* The code page of the client's text: every \u character is written in it. */
-static const UINT RTF_TEXT_CODE_PAGE = 936;
-
 static bool IsDigit(int c)
 {
     return c >= '0' && c <= '9';
@@ -284,7 +281,7 @@ void RtfReader::WriteUnicode(int n)
     WCHAR wide = (WCHAR)n;
     char bytes[8];
     BOOL usedDefault = FALSE;
-    int count = WideCharToMultiByte(RTF_TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, NULL,
+    int count = WideCharToMultiByte(DOX_TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, NULL,
                                     &usedDefault);
     if (count <= 0 || usedDefault)
         return; /* not in GBK: the fallback text stands for it */

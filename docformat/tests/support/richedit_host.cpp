@@ -40,8 +40,14 @@ RichEditHost::RichEditHost() : library_(LoadLibraryW(L"riched20.dll")), window_(
         return;
     window_ = CreateWindowExW(0, RICHEDIT_CLASSW, L"", WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 300, NULL,
                               NULL, GetModuleHandleW(NULL), NULL);
-    if (window_)
-        SendMessageW(window_, EM_EXLIMITTEXT, 0, 64 * 1024 * 1024);
+    if (!window_)
+        return;
+    SendMessageW(window_, EM_EXLIMITTEXT, 0, 64 * 1024 * 1024);
+    /* Wine's control starts in the bold System font; start plain instead,
+       as a chat window's rich edit does. */
+    CHARFORMAT2W plain = RichEditFormat(L"Arial", 10, 0, CLR_INVALID, ANSI_CHARSET);
+    SendMessageW(window_, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&plain);
+    SendMessageW(window_, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&plain);
 }
 
 RichEditHost::~RichEditHost()
