@@ -9,16 +9,16 @@
 static const char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 static const char HEX_UPPER[] = "0123456789ABCDEF";
 
-/* Value of a base64 character, or -1 for every byte outside the alphabet. */
-static int Base64Value(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+/* Value of each byte as a base64 character; -1 outside the alphabet. */
+struct Base64Table {
+    signed char value[256];
+    constexpr Base64Table() : value()
+    {
+        for (int i = 0; i < 256; i++) value[i] = -1;
+        for (int i = 0; i < 64; i++) value[(unsigned char)BASE64_ALPHABET[i]] = (signed char)i;
+    }
+};
+static constexpr Base64Table BASE64_VALUES;
 
 /* Value of an upper-case hex digit, or -1. */
 static int HexValue(unsigned char c)
@@ -86,7 +86,7 @@ int Base64Decode(const char* text, int length, void* out)
     unsigned int group = 0;
     int count = 0;
     for (int i = 0; i < length; i++) {
-        int v = Base64Value((unsigned char)text[i]);
+        int v = BASE64_VALUES.value[(unsigned char)text[i]];
         if (v < 0) continue;
         group = (group << 6) | (unsigned int)v;
         if (++count == 4) {

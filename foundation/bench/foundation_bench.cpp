@@ -1,0 +1,96 @@
+// foundation_bench - throughput of the foundation's hot paths, so later
+// changes can be compared: base64 encode/decode, MD5 and GBK to UTF-8 on a few
+// MB, and the hash table's put/get on 100,000 keys. Prints one figure a line
+// as "name: value unit". Not a test; run it by hand under Wine.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/charset.h"
+#include "foundation/codecs.h"
+#include "foundation/digest.h"
+#include "foundation/hash_table.h"
+#include "foundation/threads.h"
+
+namespace {
+
+const int DATA_SIZE = 4 << 20;
+const int HASH_KEYS = 100000;
+const int ROUNDS = 5;
+
+double NowSeconds()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart / (double)frequency.QuadPart;
+}
+
+// Best of ROUNDS runs of work, in seconds.
+template <typename Work> double BestOf(Work work)
+{
+    double best = 1e30;
+    for (int i = 0; i < ROUNDS; i++) {
+        double start = NowSeconds();
+        work();
+        double elapsed = NowSeconds() - start;
+        if (elapsed < best) best = elapsed;
+    }
+    return best;
+}
+
+void PrintRate(const char* name, double bytes, double seconds)
+{
+    printf("%s: %.1f MB/s\n", name, bytes / (1024.0 * 1024.0) / seconds);
+}
+
+} // namespace
+
+int main()
+{
+    SysInit();
+    std::vector<char> bytes(DATA_SIZE);
+    srand(1);
+    for (char& c : bytes) c = (char)(rand() & 0xFF);
+
+    std::vector<char> text(Base64EncodeRoom(DATA_SIZE, true) + 1);
+    int textLength = 0;
+    PrintRate("base64_encode", DATA_SIZE,
+              BestOf([&] { textLength = Base64Encode(bytes.data(), DATA_SIZE, text.data(), true); }));
+    std::vector<char> decoded(Base64DecodeRoom(textLength));
+    PrintRate("base64_decode", DATA_SIZE,
+              BestOf([&] { Base64Decode(text.data(), textLength, decoded.data()); }));
+
+    char hex[DIGEST_HEX_SIZE];
+    PrintRate("md5", DATA_SIZE, BestOf([&] { Md5Hex(bytes.data(), DATA_SIZE, hex); }));
+
+    // chat-like GBK text: Chinese characters with some ASCII between them
+    std::string gbk;
+    while ((int)gbk.size() < DATA_SIZE) {
+        gbk += "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4";
+        gbk += " message 42, ";
+    }
+    PrintRate("gbk_to_utf8", (double)gbk.size(), BestOf([&] { free(GbkToUtf8(gbk.c_str())); }));
+
+    std::vector<std::string> keys(HASH_KEYS);
+    for (int i = 0; i < HASH_KEYS; i++) keys[i] = "user" + std::to_string(i * 7919) + "@example.org";
+    HashTable* table = NULL;
+    double put = BestOf([&] {
+        HashDestroy(table);
+        table = HashCreate(10);
+        for (int i = 0; i < HASH_KEYS; i++) HashPut(table, keys[i].c_str(), &keys[i], table->flags);
+    });
+    int found = 0;
+    double get = BestOf([&] {
+        found = 0;
+        for (int i = 0; i < HASH_KEYS; i++) found += HashGet(table, keys[i].c_str(), table->flags) == &keys[i];
+    });
+    HashDestroy(table);
+    printf("hash_put_100k: %.0f ops/s\n", HASH_KEYS / put);
+    printf("hash_get_100k: %.0f ops/s\n", HASH_KEYS / get);
+    return found == HASH_KEYS ? 0 : 1;
+}
