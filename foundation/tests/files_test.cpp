@@ -298,6 +298,7 @@ TEST_F(FilesTest, WipeEmptiesTheFolderAndKeepsIt)
     SetFileAttributesA(PathOf("readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     Write("sub\\a.txt", "a");
     Write("sub\\deeper\\b.txt", "b");
+    Write("sub\\\xd6\xd0\xce\xc4.txt", "gbk");  // a Chinese (GBK) file name
 
     EXPECT_EQ(0, WipeDirectory(folder.c_str()));
     DWORD attributes = GetFileAttributesA(folder.c_str());
