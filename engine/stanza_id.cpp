@@ -22,6 +22,12 @@ void StanzaIdInit(void)
     g_idCounter = 0;
 }
 
+void StanzaIdSetState(unsigned __int64 timeBase, unsigned int counter)
+{
+    g_idTimeBase = timeBase;
+    g_idCounter = counter;
+}
+
 // Advances the counter; the caller holds the mutex (or runs unlocked).
 static unsigned int AdvanceCounter(unsigned __int64* timeBase)
 {

@@ -14,6 +14,10 @@
 // (ERR_CREATE_MUTEX recorded).
 void StanzaIdInit(void);
 
+// Sets the time base and the counter (the next NextIdCounter returns counter +
+// 1, or 0 with a new time base when counter is at the limit). For tests.
+void StanzaIdSetState(unsigned __int64 timeBase, unsigned int counter);
+
 // Next value of the counter: 1, 2, ... up to STANZA_ID_COUNTER_LIMIT; the call
 // after that takes a new time base and returns 0. A failed mutex wait records
 // ERR_TIMEOUT and still advances the counter.

@@ -1,0 +1,313 @@
+// The account and its per-user files on real temporary folders: jid parsing,
+// folder-name checks, status labels, user.xml, avatar.xml and the avatar
+// pictures, the per-user folders with the database, and refused logins.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/tests/core_test_support.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+} // namespace
+
+TEST(JidParse, SplitsNodeDomainAndResource)
+{
+    struct Case {
+        const char* text;
+        const char* bare;
+        const char* resource;
+        const char* node;
+        const char* domain;
+    } cases[] = {
+        {"alice@example.org/VantriClient", "alice@example.org", "VantriClient", "alice", "example.org"},
+        {"alice@example.org", "alice@example.org", nullptr, "alice", "example.org"},
+        {"example.org", "example.org", nullptr, nullptr, "example.org"},
+        {"example.org/res/more", "example.org", "res/more", nullptr, "example.org"},
+        {"@example.org", "@example.org", nullptr, "", "example.org"},
+        {"alice@", "alice@", nullptr, "alice", ""},
+        {"", "", nullptr, nullptr, ""},
+        {"a@b@c", "a@b@c", nullptr, "a", "b@c"},
+    };
+    for (const Case& c : cases) {
+        JidParts* parts = JidParse(c.text);
+        ASSERT_NE(nullptr, parts) << c.text;
+        EXPECT_EQ(Text(c.bare), Text(parts->bareJid)) << c.text;
+        EXPECT_EQ(Text(c.resource), Text(parts->resource)) << c.text;
+        EXPECT_EQ(Text(c.node), Text(parts->node)) << c.text;
+        EXPECT_EQ(Text(c.domain), Text(parts->domain)) << c.text;
+        JidPartsFree(parts);
+    }
+    EXPECT_EQ(nullptr, JidParse(nullptr));
+    JidPartsFree(nullptr);
+}
+
+TEST(JidParse, FolderNamesStayInsideTheUserFolders)
+{
+    struct Case {
+        const char* text;
+        bool safe;
+    } cases[] = {{"alice@example.org", true}, {"\xD5\xC5\xC8\xFD@example.org", true},
+                 // GBK characters whose second byte is "\" (0x5C) or "|" (0x7C)
+                 {"\x95\x5C@x", true}, {"\x81\x7C@x", true},
+                 {"..", false}, {".", false}, {"", false}, {nullptr, false}, {"..\\..\\windows", false},
+                 {"a/b", false}, {"c:evil", false}, {"a*b", false}, {"a\tb", false}, {"a|b", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.safe, JidIsSafeFolderName(c.text)) << Text(c.text);
+}
+
+TEST(AccountStatus, LabelsAreGbkTexts)
+{
+    Account account;
+    AccountInit(&account);
+    EXPECT_EQ(ACCOUNT_STATUS_OFFLINE, account.status);
+    EXPECT_EQ(AWAY_REASON_NONE, account.awayReason);
+    struct Case {
+        int status;
+        const char* label;
+    } cases[] = {{1, "\xC0\xEB\xCF\xDF"}, {2, "\xD4\xDA\xCF\xDF"}, {3, "\xD2\xFE\xC9\xED"},
+                 {4, "\xC3\xA6\xC2\xB5"}, {5, "\xC0\xEB\xBF\xAA"},  {0, nullptr}, {6, nullptr}};
+    for (const Case& c : cases) {
+        account.status = c.status;
+        char* label = AccountStatusLabel(&account);
+        EXPECT_EQ(Text(c.label), Text(label)) << c.status;
+        free(label);
+    }
+}
+
+namespace {
+
+class UserFiles : public ::testing::Test {
+protected:
+    void SetUp() override { context_ = CoreTestContext("me@example.org/VantriClient", "secret"); }
+    std::string ConfFolder() { return std::string(g_exeDir) + "\\users\\me@example.org\\conf"; }
+    ClientContext* context_;
+};
+
+} // namespace
+
+TEST_F(UserFiles, OpenUserDataMakesTheFoldersAndTheDatabase)
+{
+    EXPECT_EQ(0, AccountOpenUserData(context_->account));
+    std::string user = std::string(g_exeDir) + "\\users\\me@example.org";
+    for (const char* sub : {"conf", "data", "files"})
+        EXPECT_TRUE(TestPathExists(user + "\\" + sub)) << sub;
+    EXPECT_TRUE(TestPathExists(user + "\\data\\messagelog.db"));
+    EXPECT_NE(nullptr, context_->account->messageDb.db);
+    // Opening again keeps the folders and reopens the same file.
+    EXPECT_EQ(0, AccountOpenUserData(context_->account));
+}
+
+TEST_F(UserFiles, OpenUserDataRefusesAJidThatLeavesTheUserFolders)
+{
+    JidPartsFree(context_->account->jidParts);
+    context_->account->jidParts = JidParse("..");
+    EXPECT_EQ(1, AccountOpenUserData(context_->account));
+    EXPECT_FALSE(TestPathExists(std::string(g_exeDir) + "\\data"));
+}
+
+TEST_F(UserFiles, UserXmlRoundTripsEscapedTexts)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    UserSettings settings;
+    memset(&settings, 0, sizeof(settings));
+    EXPECT_FALSE(UserSettingsLoad("me@example.org", &settings)); // no file yet
+    EXPECT_NE(nullptr, settings.path);
+    settings.xmppServer = StrDup("im.example.org");
+    settings.xmppPort = 5223;
+    settings.statusText = StrDup("<busy> & \"away\" \xE5\xBF\x99"); // UTF-8
+    EXPECT_EQ(1, UserSettingsSave(&settings));
+    std::string written = ReadTestFile(ConfFolder() + "\\user.xml");
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<USER>\r\n"
+              "<USER_XMPP_SERVER>im.example.org</USER_XMPP_SERVER>\r\n"
+              "<USER_XMPP_PORT>5223</USER_XMPP_PORT>\r\n"
+              "<STATUS>&lt;busy&gt; &amp; &quot;away&quot; \xE5\xBF\x99</STATUS>\r\n</USER>",
+              written);
+    UserSettings loaded;
+    memset(&loaded, 0, sizeof(loaded));
+    ASSERT_TRUE(UserSettingsLoad("me@example.org", &loaded));
+    EXPECT_STREQ("im.example.org", loaded.xmppServer);
+    EXPECT_EQ(5223, loaded.xmppPort);
+    EXPECT_STREQ(settings.statusText, loaded.statusText);
+    char* gbk = UserStatusToGbk(&loaded);
+    EXPECT_STREQ("<busy> & \"away\" \xC3\xA6", gbk);
+    free(gbk);
+    UserSettingsClear(&settings);
+    UserSettingsClear(&loaded);
+}
+
+TEST_F(UserFiles, UserXmlVariantsAndBadFiles)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    std::string path = ConfFolder() + "\\user.xml";
+    struct Case {
+        const char* content;
+        bool loaded;
+        const char* server;
+        int port;
+    } cases[] = {
+        {"<user><user_xmpp_server>low.example</user_xmpp_server><User_Xmpp_Port>7</User_Xmpp_Port></user>", true,
+         "low.example", 7},
+        {"<other><USER_XMPP_SERVER>ignored</USER_XMPP_SERVER></other>", true, "keep", 1},
+        {"this is not xml <<<", false, "keep", 1},
+        {"<USER><USER_XMPP_SERVER>x</USER_XMPP_SERVER>", false, "keep", 1},
+        {"", false, "keep", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteTestFile(path, c.content));
+        UserSettings settings;
+        memset(&settings, 0, sizeof(settings));
+        settings.xmppServer = StrDup("keep");
+        settings.xmppPort = 1;
+        EXPECT_EQ(c.loaded, UserSettingsLoad("me@example.org", &settings)) << c.content;
+        EXPECT_STREQ(c.server, settings.xmppServer) << c.content;
+        EXPECT_EQ(c.port, settings.xmppPort) << c.content;
+        UserSettingsClear(&settings);
+    }
+    UserSettings none;
+    memset(&none, 0, sizeof(none));
+    EXPECT_EQ(0, UserSettingsSave(&none)); // no path: nothing written
+    EXPECT_EQ(nullptr, UserStatusToGbk(&none));
+    none.statusText = StrDup("\xFF\xFE not utf-8");
+    EXPECT_EQ(nullptr, UserStatusToGbk(&none));
+    UserSettingsClear(&none);
+}
+
+TEST_F(UserFiles, FailedUserXmlWriteKeepsTheOldFile)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    std::string path = ConfFolder() + "\\user.xml";
+    UserSettings settings;
+    memset(&settings, 0, sizeof(settings));
+    UserSettingsLoad("me@example.org", &settings);
+    settings.xmppServer = StrDup("first");
+    UserSettingsSave(&settings);
+    std::string before = ReadTestFile(path);
+    // The temporary file cannot be made: a folder of that name is in the way.
+    ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), NULL));
+    free(settings.xmppServer);
+    settings.xmppServer = StrDup("second");
+    EXPECT_EQ(1, UserSettingsSave(&settings));
+    EXPECT_EQ(before, ReadTestFile(path));
+    RemoveDirectoryA((path + ".tmp").c_str());
+    UserSettingsClear(&settings);
+}
+
+TEST_F(UserFiles, AvatarFromBase64WithLineBreaksAndJpgType)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    avatar->jid = StrDup("me@example.org");
+    const char picture[] = "\xFF\xD8\xFF\xE0 pretend jpeg \x00\x01\x02";
+    std::string bytes(picture, sizeof(picture) - 1);
+    char plain[128] = {0};
+    Base64Encode(bytes.data(), (int)bytes.size(), plain, false);
+    std::string broken = std::string(plain).insert(8, "\r\n").insert(20, "\n");
+    EXPECT_EQ(0, AvatarSaveBase64("image/jpg", avatar, broken.c_str()));
+    EXPECT_STREQ("avatar.jpeg", avatar->photo);
+    EXPECT_STREQ("image/jpg", avatar->mimeType);
+    EXPECT_EQ(bytes, ReadTestFile(ConfFolder() + "\\avatar.jpeg"));
+    char* back = AvatarImageBase64(avatar);
+    EXPECT_STREQ(plain, back);
+    free(back);
+
+    ASSERT_EQ(0, AvatarSave(avatar));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<avatar>\r\n<type>image/jpg</type>\r\n"
+              "<photo>avatar.jpeg</photo>\r\n</avatar>",
+              ReadTestFile(ConfFolder() + "\\avatar.xml"));
+    AvatarInfo* loaded = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    EXPECT_EQ(0, AvatarLoad(loaded, "me@example.org"));
+    EXPECT_STREQ("image/jpg", loaded->mimeType);
+    EXPECT_STREQ("avatar.jpeg", loaded->photo);
+    char* path = AvatarImagePath(loaded);
+    EXPECT_EQ(ConfFolder() + "\\avatar.jpeg", Text(path));
+    free(path);
+    AvatarInfoFree(loaded);
+
+    EXPECT_EQ(1, AvatarSaveBase64("image/bmp", avatar, plain));
+    EXPECT_EQ(1, AvatarSaveBase64("image/png", avatar, nullptr));
+    EXPECT_STREQ("avatar.jpeg", avatar->photo); // unchanged by the refusals
+    AvatarInfoFree(avatar);
+}
+
+TEST_F(UserFiles, ContactAvatarLivesInItsRosterFolder)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    avatar->kind = AVATAR_KIND_CONTACT;
+    EXPECT_EQ(1, AvatarLoad(avatar, "friend@example.org")); // missing file
+    EXPECT_EQ(0, AvatarSaveBase64("image/png", avatar, "iVBORw0KGgo="));
+    std::string folder = std::string(g_exeDir) + "\\users\\me@example.org\\roster\\friend@example.org";
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1A\n", 8), ReadTestFile(folder + "\\avatar.png"));
+    EXPECT_EQ(0, AvatarSave(avatar));
+    EXPECT_TRUE(TestPathExists(folder + "\\avatar.xml"));
+    AvatarInfoFree(avatar);
+}
+
+TEST_F(UserFiles, AvatarXmlBadContentAndUnsafePhotoNames)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    std::string path = ConfFolder() + "\\avatar.xml";
+    struct Case {
+        const char* content;
+        int result;
+        const char* photo;
+    } cases[] = {{"<AVATAR><TYPE>image/gif</TYPE><PHOTO>avatar.gif</PHOTO></AVATAR>", 0, "avatar.gif"},
+                 {"<?xml version=\"1.0\"?>", 2, "(null)"},
+                 {"not xml at all <", 1, "(null)"},
+                 {"<avatar><photo>..\\..\\secret.txt</photo></avatar>", 0, "..\\..\\secret.txt"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteTestFile(path, c.content));
+        AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+        EXPECT_EQ(c.result, AvatarLoad(avatar, "me@example.org")) << c.content;
+        EXPECT_EQ(Text(c.photo), Text(avatar->photo)) << c.content;
+        AvatarInfoFree(avatar);
+    }
+    // The name read last points outside the folder: no path is made of it.
+    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    AvatarLoad(avatar, "me@example.org");
+    EXPECT_EQ(nullptr, AvatarImagePath(avatar));
+    EXPECT_EQ(nullptr, AvatarImageBase64(avatar));
+    AvatarInfoFree(avatar);
+}
+
+TEST_F(UserFiles, PickedPictureIsCopiedByItsEnding)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    TempFolder picked;
+    ASSERT_TRUE(WriteTestFile(picked.file("Face.PNG"), "png bytes"));
+    ASSERT_TRUE(WriteTestFile(picked.file("face.bmp"), "bmp bytes"));
+    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    avatar->jid = StrDup("me@example.org");
+    ASSERT_TRUE(WriteTestFile(ConfFolder() + "\\avatar.png", "old and longer content"));
+    EXPECT_EQ(0, AvatarCopyFile(avatar, picked.file("Face.PNG").c_str()));
+    EXPECT_STREQ("image/png", avatar->mimeType);
+    EXPECT_STREQ("avatar.png", avatar->photo);
+    EXPECT_EQ("png bytes", ReadTestFile(ConfFolder() + "\\avatar.png"));
+    EXPECT_EQ(1, AvatarCopyFile(avatar, picked.file("face.bmp").c_str()));
+    EXPECT_NE(0, AvatarCopyFile(avatar, picked.file("missing.gif").c_str()));
+    EXPECT_STREQ("avatar.png", avatar->photo);
+    EXPECT_EQ("png bytes", ReadTestFile(ConfFolder() + "\\avatar.png"));
+    AvatarInfoFree(avatar);
+}
+
+TEST_F(UserFiles, LoginWithAnUnusableJidStoresNothing)
+{
+    Account* account = context_->account;
+    const char* refused[] = {nullptr, "", "nodomain", "@example.org", "alice@", "../x@y", "a@b\\..\\c"};
+    for (const char* jid : refused) {
+        EXPECT_EQ(1, AccountConnect(account, jid, "pw")) << Text(jid);
+        EXPECT_EQ(nullptr, account->jid) << Text(jid);
+        EXPECT_STREQ("secret", account->password) << Text(jid);
+    }
+}

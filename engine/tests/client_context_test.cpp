@@ -1,0 +1,173 @@
+// The ClientContext and its helpers: construction, skin and module paths,
+// contact folders, URL templates, the chat-window lookup and the start-up of
+// the global tables, on real temporary folders.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/tests/core_test_support.h"
+#include "engine/transfer_registry.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, NULL, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+    wide.resize(length - 1);
+    return wide;
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+} // namespace
+
+TEST(ClientContext, ConstructionFillsFoldersAndAnEmptyAccount)
+{
+    ClientContext* context = CoreTestContext(nullptr, nullptr);
+    EXPECT_STREQ(L"GBK", context->codePage);
+    EXPECT_TRUE(EndsWith(context->skinPath, L"\\themes\\blue\\zh-cn\\"));
+    EXPECT_TRUE(EndsWith(context->modulePath, L"\\module\\"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(context->modulePath)); // made by the constructor
+    ASSERT_NE(nullptr, context->account);
+    EXPECT_EQ(ACCOUNT_STATUS_OFFLINE, context->account->status);
+    EXPECT_EQ(nullptr, context->sessionId);
+    EXPECT_FALSE(context->online);
+    EXPECT_EQ(0, context->requestedStatus);
+    wchar_t* skin = GetSkinPath(L"Logon\\logon.png");
+    EXPECT_EQ(std::wstring(context->skinPath) + L"Logon\\logon.png", skin);
+    free(skin);
+}
+
+TEST(ClientContext, ModulePathsCreateTheirFolderOnlyWhenNamed)
+{
+    ClientContext* context = CoreTestContext(nullptr, nullptr);
+    wchar_t* empty = GetModulePath(nullptr);
+    ASSERT_NE(nullptr, empty);
+    EXPECT_STREQ(L"", empty);
+    free(empty);
+    wchar_t* icons = GetModulePath(L"icons7");
+    ASSERT_NE(nullptr, icons);
+    EXPECT_EQ(std::wstring(context->modulePath) + L"icons7", icons);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(icons));
+    free(icons);
+    const wchar_t* outside[] = {L"..\\escape", L"a\\..\\..\\b", L"c:\\windows", L"\\\\server\\share"};
+    for (const wchar_t* sub : outside)
+        EXPECT_EQ(nullptr, GetModulePath(sub));
+}
+
+TEST(ClientContext, RosterDirIsMadeOnceAndFoundAgain)
+{
+    ClientContext* context = CoreTestContext("me@example.org/VantriClient", nullptr);
+    // Without the user folder the path still comes back, the failure recorded.
+    SetError(ERR_OK, NULL);
+    char* early = GetRosterDir("friend@example.org");
+    ASSERT_NE(nullptr, early);
+    EXPECT_FALSE(TestPathExists(early));
+    EXPECT_EQ(ERR_DIR_CREATE, GetThreadError()->code);
+    free(early);
+    ASSERT_EQ(0, AccountOpenUserData(context->account));
+    char* first = GetRosterDir("friend@example.org");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(std::string(g_exeDir) + "\\users\\me@example.org\\roster\\friend@example.org", first);
+    EXPECT_TRUE(TestPathExists(first));
+    SetError(ERR_OK, NULL);
+    char* again = GetRosterDir("friend@example.org");
+    EXPECT_STREQ(first, again);
+    EXPECT_EQ(ERR_OK, GetThreadError()->code);
+    free(first);
+    free(again);
+    EXPECT_EQ(nullptr, GetRosterDir(nullptr));
+    EXPECT_EQ(nullptr, GetRosterDir("..\\..\\x"));
+    EXPECT_FALSE(TestPathExists(std::string(g_exeDir) + "\\x"));
+}
+
+TEST(ClientContext, UrlTemplatesExpandKnownValues)
+{
+    ClientContext* context = CoreTestContext("me@example.org/VantriClient", "abc");
+    context->account->sessionId = StrDup("S1D");
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"http://mail/none", "http://mail/none"},
+        {"u=^useraccount&s=^sessionid", "u=me@example.org&s=S1D"},
+        {"^useraccount^useraccount", "me@example.orgme@example.org"},
+        {"p=^password&m=^md5password", "p=abc&m={md5}900150983cd24fb0d6963f7d28e17f72"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char* out = ExpandUrlTemplate(c.in);
+        EXPECT_EQ(Text(c.out), Text(out)) << c.in;
+        free(out);
+    }
+    EXPECT_EQ(nullptr, ExpandUrlTemplate(nullptr));
+
+    free(context->account->password);
+    context->account->password = nullptr;
+    char* kept = ExpandUrlTemplate("p=^password&m=^md5password&u=^useraccount");
+    EXPECT_STREQ("p=^password&m=^md5password&u=me@example.org", kept);
+    free(kept);
+}
+
+TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
+{
+    CoreTestContext(nullptr, nullptr);
+    std::string temp = std::string(g_exeDir) + "\\temp";
+    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA((temp + "\\sub").c_str(), NULL));
+    ASSERT_TRUE(WriteTestFile(temp + "\\sub\\left.txt", "x"));
+    ASSERT_TRUE(WriteTestFile(temp + "\\old.txt", "x"));
+    SetFileAttributesA((temp + "\\old.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(0, InitClientTables());
+    EXPECT_EQ(0, InitGlobals());
+    EXPECT_TRUE(TestPathExists(temp));
+    EXPECT_FALSE(TestPathExists(temp + "\\old.txt"));
+    EXPECT_FALSE(TestPathExists(temp + "\\sub"));
+    EXPECT_NE(nullptr, ChatWindowTable);
+    EXPECT_NE(nullptr, RoomTable);
+    EXPECT_NE(nullptr, RosterStoreMutex);
+    EXPECT_NE(nullptr, g_transferRegistry.outgoing);
+    EXPECT_NE(nullptr, g_transferRegistry.incoming);
+
+    // The chat-window table under its mutex.
+    CChat* chat = (CChat*)0x5678;
+    HashPut(ChatWindowTable, "peer@example.org", chat, HASH_CLIENT_FLAGS);
+    EXPECT_EQ(chat, FindChatWindow("PEER@example.org"));
+    EXPECT_EQ(nullptr, FindChatWindow("nobody@example.org"));
+    EXPECT_EQ(nullptr, FindChatWindow(nullptr));
+
+    // The broadcast visits every open window and releases the caller's lock.
+    static int visits;
+    visits = 0;
+    ASSERT_EQ(0, SysLockMutex(-1, ChatWindowTableMutex));
+    BroadcastPresenceToChats(nullptr, [](CChat* c, PresenceRecord*) {
+        if (c == (CChat*)0x5678)
+            visits++;
+    });
+    EXPECT_EQ(1, visits);
+    HANDLE other = CreateThread(
+        NULL, 0, [](void*) -> DWORD { return FindChatWindow("peer@example.org") != nullptr ? 0 : 1; }, NULL, 0,
+        NULL);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other, 30000)); // not left locked
+    DWORD exitCode = 1;
+    GetExitCodeThread(other, &exitCode);
+    EXPECT_EQ(0u, exitCode);
+    CloseHandle(other);
+    HashRemove(ChatWindowTable, "peer@example.org", HASH_CLIENT_FLAGS);
+}

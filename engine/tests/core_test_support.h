@@ -1,0 +1,40 @@
+// Shared pieces of the engine-core tests: a real temporary folder removed
+// afterwards, process start-up (Winsock and the foundation), and the one
+// ClientContext of the test process with its program folder moved into a
+// temporary folder.
+#ifndef VANTRI_ENGINE_TESTS_CORE_TEST_SUPPORT_H
+#define VANTRI_ENGINE_TESTS_CORE_TEST_SUPPORT_H
+
+#include <string>
+
+struct ClientContext;
+
+// A fresh folder below the system's temporary folder, emptied and removed by
+// the destructor.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& path() const { return path_; }
+    // path() + "\" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// SysInit once per process (Winsock, thread slots).
+void CoreTestStartup();
+
+// The process's ClientContext (made once), its program folder redirected to a
+// fresh temporary folder per call, the account reset to an empty one with the
+// given jid parsed (NULL: no jid) and password (NULL: none).
+ClientContext* CoreTestContext(const char* ownJid, const char* password);
+
+// Writes bytes to a file (replacing it); false on failure.
+bool WriteTestFile(const std::string& path, const std::string& bytes);
+// Whole content of a file; empty when missing.
+std::string ReadTestFile(const std::string& path);
+bool TestPathExists(const std::string& path);
+
+#endif
