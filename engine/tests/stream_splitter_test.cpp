@@ -1,0 +1,294 @@
+// The stream splitter on real MSXML documents: complete streams cut at every
+// position, one character at a time and all at once; the stream header with
+// and without a declaration; restarts after "success"; namespaces carried
+// into stanzas; markup characters in attribute values and text; CDATA; and
+// hostile input (unterminated and huge stanzas, invalid text, deep nesting,
+// DTDs, unparsable stanzas), which must end in the error path, never a crash,
+// a hang or unbounded memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "engine/stanza_dom.h"
+#include "engine/stream_splitter.h"
+#include "engine/xml_dom.h"
+
+namespace {
+
+// What the handlers saw.
+struct Recorder {
+    std::vector<std::wstring> headers;
+    std::vector<std::string> stanzas; // "name|id|root namespace|body"
+    int parseErrors = 0;
+    std::wstring lastErrorText;
+};
+
+std::string Text(char* text)
+{
+    std::string result = text ? text : "-";
+    free(text);
+    return result;
+}
+
+std::string Narrow(const wchar_t* text)
+{
+    char* narrow = XMPPWideToAnsi(text, -1);
+    return Text(narrow);
+}
+
+void OnHeader(void* owner, const wchar_t* text)
+{
+    ((Recorder*)owner)->headers.push_back(text);
+}
+
+bool OnStanza(void* owner, const wchar_t* name, IXMLDOMDocument2* document)
+{
+    IXMLDOMElement* root = NULL;
+    std::string ns = "-";
+    if (document->get_documentElement(&root) == S_OK && root) {
+        BSTR uri = NULL;
+        if (root->get_namespaceURI(&uri) == S_OK && uri) ns = Narrow(uri);
+        SysFreeString(uri);
+        root->Release();
+    }
+    std::wstring path = L"/" + std::wstring(name);
+    std::string id = Text(XMPPGetNodeAttr(document, path.c_str(), L"id"));
+    std::string body = Text(XMPPGetNodeText(document, (path + L"/body").c_str()));
+    ((Recorder*)owner)->stanzas.push_back(Narrow(name) + "|" + id + "|" + ns + "|" + body);
+    return true;
+}
+
+void OnParseError(void* owner, IXMLDOMDocument2* document, const wchar_t* text)
+{
+    (void)document;
+    ((Recorder*)owner)->parseErrors++;
+    ((Recorder*)owner)->lastErrorText = text;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], length);
+    return wide;
+}
+
+// A splitter with recording handlers.
+class Splitter {
+public:
+    Splitter() : splitter_(XMPPStreamSplitterCreate(NULL, &record))
+    {
+        XMPPStreamSetHandlers(splitter_, OnHeader, OnStanza, OnParseError);
+    }
+    ~Splitter() { XMPPStreamSplitterFree(splitter_); }
+    bool Feed(const std::wstring& text) { return XMPPStreamFeed(splitter_, text.data(), (int)text.size()); }
+    XMPPStreamSplitter* get() { return splitter_; }
+    Recorder record;
+
+private:
+    XMPPStreamSplitter* splitter_;
+};
+
+const char* const HEADER =
+    "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+    "id='s1d' from='example.com' version='1.0'>";
+
+struct StreamCase {
+    const char* name;
+    std::string stream; // UTF-8
+    int headers;
+    std::vector<std::string> stanzas;
+};
+
+std::vector<StreamCase> StreamCases()
+{
+    return {
+        {"stanzas of all kinds", std::string(HEADER) + "<presence/>  <message id='m1' to='a@b' url=\"http://x/?a=1&amp;b=2>3/>\">"
+             "<body>hi &lt;there&gt; 1/>2</body><subject>s</subject></message> "
+             "<iq type='result' id='i1'><query xmlns='jabber:iq:roster'><item jid='x@y' name=\"a/>b\"/>"
+             "<group>G&gt;1</group></query></iq>"
+             "<message id='m2'><body><![CDATA[a <b> </x> ]]></body></message>"
+             "<presence id='p1'><x xmlns='http://jabber.org/protocol/muc#user'><item jid='r@s' affiliation='owner'/>"
+             "</x><status>\xe4\xbd\xa0\xe5\xa5\xbd</status></presence>",
+         1,
+         {"presence|-|jabber:client|-", "message|m1|jabber:client|hi <there> 1/>2", "iq|i1|jabber:client|-",
+          "message|m2|jabber:client|a <b> </x> ", "presence|p1|jabber:client|-"}},
+        {"header without declaration, own namespace kept",
+         "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' id='x'>"
+         "<message id='m3' type=\"chat\"><body>\xe4\xbd\xa0</body></message><iq xmlns='urn:other' id='i2'/>",
+         1,
+         {"message|m3|jabber:client|\xc4\xe3", "iq|i2|urn:other|-"}},
+        {"new stream after success", std::string(HEADER) +
+             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>" + HEADER + "<message id='m4'><body>b</body></message>",
+         2,
+         {"success|-|urn:ietf:params:xml:ns:xmpp-sasl|-", "message|m4|jabber:client|b"}},
+    };
+}
+
+class StreamSplitter : public ::testing::Test {
+protected:
+    void SetUp() override { CoInitializeEx(NULL, COINIT_APARTMENTTHREADED); }
+};
+
+void ExpectOutcome(const StreamCase& c, Splitter& s, const std::string& how)
+{
+    EXPECT_EQ(c.headers, (int)s.record.headers.size()) << c.name << " " << how;
+    EXPECT_EQ(c.stanzas, s.record.stanzas) << c.name << " " << how;
+    EXPECT_EQ(0, s.record.parseErrors) << c.name << " " << how;
+}
+
+TEST_F(StreamSplitter, DeliversEveryStanzaHoweverTheStreamIsCut)
+{
+    for (const StreamCase& c : StreamCases()) {
+        std::wstring stream = Wide(c.stream);
+        {
+            Splitter s;
+            ASSERT_TRUE(s.Feed(stream)) << c.name;
+            ExpectOutcome(c, s, "in one read");
+            ASSERT_FALSE(s.record.headers.empty());
+            EXPECT_EQ(0u, s.record.headers[0].find(c.stream[1] == '?' ? L"<?xml" : L"<stream:stream")) << c.name;
+        }
+        {
+            Splitter s;
+            for (wchar_t ch : stream) ASSERT_TRUE(s.Feed(std::wstring(1, ch))) << c.name;
+            ExpectOutcome(c, s, "one character at a time");
+        }
+        for (size_t cut = 1; cut < stream.size(); cut++) {
+            Splitter s;
+            ASSERT_TRUE(s.Feed(stream.substr(0, cut))) << c.name << " cut " << cut;
+            ASSERT_TRUE(s.Feed(stream.substr(cut))) << c.name << " cut " << cut;
+            ExpectOutcome(c, s, "cut at " + std::to_string(cut));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST_F(StreamSplitter, HeaderNamespacesAreAddedOnlyWhereMissing)
+{
+    Splitter s;
+    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<presence from='a@b' xmlns:stream='urn:mine'/>")));
+    ASSERT_EQ(1u, s.record.stanzas.size());
+    // The splitter's own text: re-feed a stanza that fails to see what it built.
+    ASSERT_FALSE(s.Feed(L"<message id='x'><body>a & b</body></message>"));
+    ASSERT_EQ(1, s.record.parseErrors);
+    EXPECT_EQ(L"<message xmlns=\"jabber:client\" xmlns:stream=\"http://etherx.jabber.org/streams\" id='x'>"
+              L"<body>a & b</body></message>",
+              s.record.lastErrorText);
+}
+
+TEST_F(StreamSplitter, StreamEndsWhenAStanzaCannotBeRead)
+{
+    struct Bad {
+        const char* name;
+        const char* stanza;
+        int parseErrors; // 0: refused by the splitter itself
+    } cases[] = {
+        {"white space in an attribute name", "<message id ='x'><body>b</body></message>", 0},
+        {"document type with entities", "<!DOCTYPE m [<!ENTITY a 'aaaa'>]><message>&a;</message>", 0},
+        {"not well-formed", "<message><body>a & b</body></message>", 1},
+        {"mismatched end tag", "<message><body>b</bodx></message>", 1},
+    };
+    for (const Bad& bad : cases) {
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        EXPECT_FALSE(s.Feed(Wide(bad.stanza))) << bad.name;
+        EXPECT_EQ(bad.parseErrors, s.record.parseErrors) << bad.name;
+        EXPECT_TRUE(s.record.stanzas.empty()) << bad.name;
+    }
+}
+
+TEST_F(StreamSplitter, ResetStartsANewStreamAndForgetsAHalfStanza)
+{
+    Splitter s;
+    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<message id='lost'><body><![CDATA[ never closed <x>")));
+    XMPPStreamReset(s.get());
+    ASSERT_TRUE(s.Feed(Wide("<stream:stream id='two'><message id='m5'><body>ok</body></message>")));
+    EXPECT_EQ(2u, s.record.headers.size());
+    // The namespaces of the first header are still carried.
+    EXPECT_EQ(std::vector<std::string>{"message|m5|jabber:client|ok"}, s.record.stanzas);
+}
+
+TEST_F(StreamSplitter, CommentsLeaveTheStanzaOpen)
+{
+    Splitter s;
+    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<message id='c'><!-- note --><body>x</body></message>")));
+    EXPECT_TRUE(s.record.stanzas.empty());
+}
+
+TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRefused)
+{
+    {
+        // As large as a plain directory answer of a big organisation.
+        std::wstring body(6 * 1000 * 1000, L'x');
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(L"<message id='big'><body>"));
+        ASSERT_TRUE(s.Feed(body));
+        ASSERT_TRUE(s.Feed(L"</body></message>"));
+        ASSERT_EQ(1u, s.record.stanzas.size());
+        EXPECT_EQ("message|big|jabber:client|" + std::string(body.size(), 'x'), s.record.stanzas[0]);
+    }
+    std::wstring body(10 * 1024 * 1024, L'x');
+    {
+        // 10 MB of text: the platform parser may refuse a text node this
+        // large; either way the stanza is delivered or reported, once.
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(L"<message id='huge'><body>"));
+        ASSERT_TRUE(s.Feed(body));
+        bool fed = s.Feed(L"</body></message>");
+        EXPECT_EQ(1u, s.record.stanzas.size() + s.record.parseErrors);
+        EXPECT_EQ(fed, s.record.parseErrors == 0);
+    }
+    {
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(L"<message id='endless'><body>"));
+        long long fed = 0;
+        bool accepted = true;
+        while (accepted && fed <= 2LL * XMPP_SPLITTER_MAX_FRAGMENT) {
+            accepted = s.Feed(body);
+            fed += (long long)body.size();
+        }
+        EXPECT_FALSE(accepted);
+        EXPECT_LE(fed, (long long)XMPP_SPLITTER_MAX_FRAGMENT + (long long)body.size());
+        EXPECT_TRUE(s.record.stanzas.empty());
+        EXPECT_EQ(0, s.record.parseErrors);
+    }
+}
+
+TEST_F(StreamSplitter, InvalidUtf8ArrivesAsReplacementCharacters)
+{
+    Splitter s;
+    ASSERT_TRUE(s.Feed(Wide(HEADER)));
+    // The receive step converts the bytes as the platform does: every invalid
+    // sequence becomes U+FFFD, which is valid XML text.
+    ASSERT_TRUE(s.Feed(Wide("<message id='u'><body>a\xff\xfe\xc0\x80z</body></message>")));
+    ASSERT_EQ(1u, s.record.stanzas.size());
+    EXPECT_EQ(0u, s.record.stanzas[0].find("message|u|jabber:client|a?")) << s.record.stanzas[0];
+}
+
+TEST_F(StreamSplitter, BrokenUtf16AndDeepNestingEndInOneOutcome)
+{
+    std::wstring deep = L"<message id='deep'>";
+    for (int i = 0; i < 100000; i++) deep += L"<a>";
+    for (int i = 0; i < 100000; i++) deep += L"</a>";
+    deep += L"</message>";
+    std::wstring lone = L"<message id='lone'><body>a";
+    lone += (wchar_t)0xD800;
+    lone += L"b</body></message><message id='nul'><body>\x01</body></message>";
+    for (const std::wstring& stanza : {deep, lone}) {
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        bool fed = s.Feed(stanza);
+        // Every complete stanza is either delivered or reported, and the
+        // feed fails exactly when one was reported.
+        EXPECT_GE(s.record.stanzas.size() + s.record.parseErrors, 1u);
+        EXPECT_EQ(fed, s.record.parseErrors == 0);
+    }
+}
+
+} // namespace
