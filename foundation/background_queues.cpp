@@ -61,6 +61,17 @@ static void QueueRunDue(ListNode** queue, HANDLE mutex, bool (*run)(void* item, 
     Unlock(mutex);
 }
 
+/* A service thread's loop: 10 s after start, then run every interval ms. */
+static int ServeForever(void (*run)(void), DWORD interval)
+{
+    Sleep(10000);
+    for (;;) {
+        run();
+        Sleep(interval);
+    }
+    return 0;
+}
+
 void DeferRelease(void* object, DeferFunction function)
 {
     if (object == NULL) return;
@@ -105,12 +116,7 @@ void DeferRunDue(void)
 int DeferThreadProc(void* unused)
 {
     (void)unused;
-    Sleep(10000);
-    for (;;) {
-        DeferRunDue();
-        Sleep(60000);
-    }
-    return 0;
+    return ServeForever(DeferRunDue, 60000);
 }
 
 int TimerAdd(void* userValue, TimerCallback callback, long long delay)
@@ -153,12 +159,7 @@ void TimerRunDue(void)
 int TimerThreadProc(void* unused)
 {
     (void)unused;
-    Sleep(10000);
-    for (;;) {
-        TimerRunDue();
-        Sleep(20000);
-    }
-    return 0;
+    return ServeForever(TimerRunDue, 20000);
 }
 
 void AddServerModule(ServerModule* module)

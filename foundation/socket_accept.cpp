@@ -13,11 +13,8 @@ int SockAcceptWait(int listener, struct sockaddr* address, int* addressLength)
 {
     if (listener == SOCK_INVALID) return ERR_BAD_SOCKET;
     SOCKET l = SockHandle(listener);
-    WSAEVENT event = WSACreateEvent();
-    if (event == WSA_INVALID_EVENT) {
-        SetError(ERR_CREATE_EVENT, NULL);
-        return SOCK_INVALID;
-    }
+    WSAEVENT event = SockNewEvent();
+    if (event == WSA_INVALID_EVENT) return SOCK_INVALID;
     /* the event is selected before the first accept: it makes the listener
      * non-blocking, so an accept with nothing pending cannot hang */
     WSAEventSelect(l, event, FD_ACCEPT);

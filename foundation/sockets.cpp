@@ -39,6 +39,13 @@ static DWORD WaitEvent(WSAEVENT event, int seconds)
     return result;
 }
 
+WSAEVENT SockNewEvent(void)
+{
+    WSAEVENT event = WSACreateEvent();
+    if (event == WSA_INVALID_EVENT) SetError(ERR_CREATE_EVENT, NULL);
+    return event;
+}
+
 SOCKET SockHandle(int sock)
 {
     return sock == SOCK_INVALID ? INVALID_SOCKET : (SOCKET)(INT_PTR)sock;
@@ -83,11 +90,8 @@ int SockConnectWait(int seconds, int sock, const struct sockaddr_in* address)
 {
     if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
     SOCKET s = SockHandle(sock);
-    WSAEVENT event = WSACreateEvent();
-    if (event == WSA_INVALID_EVENT) {
-        SetError(ERR_CREATE_EVENT, NULL);
-        return ERR_CREATE_EVENT;
-    }
+    WSAEVENT event = SockNewEvent();
+    if (event == WSA_INVALID_EVENT) return ERR_CREATE_EVENT;
     int result = 0;
     /* selecting the event also makes the socket non-blocking */
     WSAEventSelect(s, event, FD_CONNECT);
@@ -140,11 +144,8 @@ int SockSendWait(int sock, const void* buffer, int length, int seconds)
 {
     if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
     SOCKET s = SockHandle(sock);
-    WSAEVENT event = WSACreateEvent();
-    if (event == WSA_INVALID_EVENT) {
-        SetError(ERR_CREATE_EVENT, NULL);
-        return ERR_CREATE_EVENT;
-    }
+    WSAEVENT event = SockNewEvent();
+    if (event == WSA_INVALID_EVENT) return ERR_CREATE_EVENT;
     const char* bytes = (const char*)buffer;
     int total = 0;
     int result = 0;
@@ -191,11 +192,8 @@ int SockRecvWait(int sock, void* buffer, int length, int seconds)
 {
     if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
     SOCKET s = SockHandle(sock);
-    WSAEVENT event = WSACreateEvent();
-    if (event == WSA_INVALID_EVENT) {
-        SetError(ERR_CREATE_EVENT, NULL);
-        return ERR_CREATE_EVENT;
-    }
+    WSAEVENT event = SockNewEvent();
+    if (event == WSA_INVALID_EVENT) return ERR_CREATE_EVENT;
     int empty = 0;
     int result;
     for (;;) {

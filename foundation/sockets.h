@@ -115,6 +115,9 @@ int AcceptAny(const int* sockets, int count, int* accepted, int* acceptedCount);
 /* The socket's local IPv4 address and port. 0, or ERR_SOCKNAME (recorded). */
 int SockLocalAddr(struct sockaddr_in* address, int sock);
 
+/* New Winsock event, or WSA_INVALID_EVENT with ERR_CREATE_EVENT recorded. */
+WSAEVENT SockNewEvent(void);
+
 /* Closes a socket; -1 is ignored. */
 void SockClose(int sock);
 
