@@ -1,0 +1,250 @@
+// TLS on the transport's sending path against a real TLS server: the peer of
+// tests/servers/tlspeer (a Linux program started through Wine, with a
+// self-signed certificate for "localhost" made at its start and trusted here
+// for the current user). Checked: the handshake, records the server decrypts,
+// long texts over several records, TLS with compression, a host name that does
+// not match the certificate, and a start without a connection. Wine's SChannel has
+// no server side, so the server cannot live in this process.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include <winsock2.h>
+#include <windows.h>
+#define SECURITY_WIN32
+#include <schannel.h>
+#include <security.h>
+#include <wincrypt.h>
+#include <zlib.h>
+
+#include <stdio.h>
+
+#include "engine/tests/core_test_support.h"
+#include "engine/xmpp_transport.h"
+
+namespace {
+
+struct TlsPeer {
+    bool ready = false;
+    std::string failure;
+    int tlsPort = 0;
+    int controlPort = 0;
+    PCCERT_CONTEXT certificate = NULL;
+};
+
+// The folder shared with the peer, as a Unix path and as Wine sees it (Z:).
+std::string PeerFolderUnix()
+{
+    static std::string folder = "/tmp/vantri-tlspeer-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(GetTickCount());
+    return folder;
+}
+
+std::string UnixToWine(const std::string& path)
+{
+    std::string windows = "Z:" + path;
+    for (char& c : windows)
+        if (c == '/')
+            c = '\\';
+    return windows;
+}
+
+bool TrustCertificate(PCCERT_CONTEXT certificate)
+{
+    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (root == NULL)
+        return false;
+    bool ok = CertAddCertificateContextToStore(root, certificate, CERT_STORE_ADD_REPLACE_EXISTING, NULL);
+    CertCloseStore(root, 0);
+    return ok;
+}
+
+// Starts the peer once per process and trusts its certificate.
+TlsPeer& StartPeer()
+{
+    static TlsPeer peer;
+    static bool tried = false;
+    if (tried)
+        return peer;
+    tried = true;
+    // The peer's script, found from this file's own source path.
+    std::string source = __FILE__;
+    size_t tests = source.rfind("engine");
+    std::string script = source.substr(0, tests) + "tests/servers/tlspeer/tls_peer.py";
+    std::string command = "cmd /c start /unix /usr/bin/env python3 " + script + " --dir " + PeerFolderUnix();
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &startup, &process)) {
+        peer.failure = "cannot run: " + command;
+        return peer;
+    }
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::string folder = UnixToWine(PeerFolderUnix());
+    std::string info;
+    for (int i = 0; i < 300 && info.empty(); i++) {
+        info = ReadTestFile(folder + "\\tlspeer.json");
+        if (info.empty())
+            Sleep(100);
+    }
+    const char* tls = strstr(info.c_str(), "\"tls\":");
+    const char* control = strstr(info.c_str(), "\"control\":");
+    if (tls == NULL || control == NULL || sscanf(tls + 6, "%d", &peer.tlsPort) != 1 ||
+        sscanf(control + 10, "%d", &peer.controlPort) != 1) {
+        peer.failure = "the TLS peer did not start (" + command + ")";
+        return peer;
+    }
+    std::string pem = ReadTestFile(folder + "\\cert.pem");
+    BYTE der[8192];
+    DWORD derSize = sizeof(der);
+    if (!CryptStringToBinaryA(pem.c_str(), (DWORD)pem.size(), CRYPT_STRING_BASE64HEADER, der, &derSize, NULL,
+                              NULL) ||
+        (peer.certificate = CertCreateCertificateContext(X509_ASN_ENCODING, der, derSize)) == NULL ||
+        !TrustCertificate(peer.certificate)) {
+        peer.failure = "the peer's certificate could not be trusted";
+        return peer;
+    }
+    peer.ready = true;
+    return peer;
+}
+
+// Ends the peer when the test program ends.
+struct PeerStopper {
+    ~PeerStopper()
+    {
+        TlsPeer& peer = StartPeer();
+        if (!peer.ready)
+            return;
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address;
+        memset(&address, 0, sizeof(address));
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = inet_addr("127.0.0.1");
+        address.sin_port = htons((u_short)peer.controlPort);
+        if (connect(s, (sockaddr*)&address, sizeof(address)) == 0)
+            send(s, "QUIT\n", 5, 0);
+        closesocket(s);
+    }
+} peerStopper;
+
+// What the peer decrypted on the connection from clientPort (after that
+// connection ended); failed is set when the peer saw no finished handshake.
+std::string FetchPlain(int clientPort, bool* failed)
+{
+    TlsPeer& peer = StartPeer();
+    *failed = true;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    address.sin_port = htons((u_short)peer.controlPort);
+    std::string reply;
+    if (connect(s, (sockaddr*)&address, sizeof(address)) == 0) {
+        std::string request = "GET " + std::to_string(clientPort) + "\n";
+        send(s, request.data(), (int)request.size(), 0);
+        char buffer[65536];
+        int received;
+        while ((received = recv(s, buffer, sizeof(buffer), 0)) > 0)
+            reply.append(buffer, received);
+    }
+    closesocket(s);
+    if (reply.size() < 8)
+        return std::string();
+    unsigned long long length;
+    memcpy(&length, reply.data(), 8);
+    if (length == ~0ULL)
+        return std::string();
+    *failed = false;
+    return reply.substr(8);
+}
+
+class TlsTransport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoreTestStartup();
+        ASSERT_EQ(0, XMPPTransportInit(&transport_));
+        TlsPeer& peer = StartPeer();
+        ASSERT_TRUE(peer.ready) << peer.failure;
+        port_ = peer.tlsPort;
+    }
+    void TearDown() override { XMPPTransportClose(&transport_); }
+
+    // Connects to the peer under the given host name, non-blocking as after a
+    // connect of the connection; returns the local port.
+    int Connect(const wchar_t* host)
+    {
+        EXPECT_EQ(0, XMPPTransportConnect(&transport_, host, port_));
+        XMPPTransportSetNonBlocking(&transport_, 1);
+        int local = 0;
+        XMPPTransportLocalEndpoint(&transport_, NULL, &local);
+        return local;
+    }
+
+    XMPPTransport transport_;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST_F(TlsTransport, SendsAreEncryptedIntoRecordsTheServerDecrypts)
+{
+    int local = Connect(L"localhost");
+    const std::string first = "<presence/>";
+    const std::string second = "<message><body>" + std::string(70000, 'q') + "</body></message>";
+    ASSERT_EQ(1, XMPPTransportStartTls(&transport_));
+    EXPECT_TRUE(transport_.tlsActive);
+    EXPECT_GT(XMPPTransportSend((int)first.size(), &transport_, first.data()), 0);
+    EXPECT_GT(XMPPTransportSend((int)second.size(), &transport_, second.data()), 0);
+    XMPPTransportClose(&transport_);
+    EXPECT_FALSE(transport_.tlsActive);
+    bool failed = true;
+    std::string plain = FetchPlain(local, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(plain == first + second) << plain.size() << " plain bytes";
+}
+
+TEST_F(TlsTransport, CompressionUnderTlsInflatesToTheText)
+{
+    int local = Connect(L"localhost");
+    const std::string text = "<iq type='get' id='1'><query xmlns='jabber:iq:roster'/></iq>";
+    ASSERT_EQ(1, XMPPTransportStartTls(&transport_));
+    ASSERT_EQ(1, XMPPTransportStartCompression(&transport_));
+    EXPECT_GT(XMPPTransportSend((int)text.size(), &transport_, text.data()), 0);
+    EXPECT_GT(XMPPTransportSend((int)text.size(), &transport_, text.data()), 0);
+    XMPPTransportClose(&transport_);
+    bool failed = true;
+    std::string packed = FetchPlain(local, &failed);
+    ASSERT_FALSE(failed);
+    z_stream inflater;
+    memset(&inflater, 0, sizeof(inflater));
+    ASSERT_EQ(Z_OK, inflateInit(&inflater));
+    char out[1024];
+    inflater.next_in = (Bytef*)packed.data();
+    inflater.avail_in = (uInt)packed.size();
+    inflater.next_out = (Bytef*)out;
+    inflater.avail_out = sizeof(out);
+    inflate(&inflater, Z_SYNC_FLUSH);
+    EXPECT_EQ(text + text, std::string(out, sizeof(out) - inflater.avail_out));
+    inflateEnd(&inflater);
+}
+
+TEST_F(TlsTransport, HostNameThatDoesNotMatchTheCertificateIsRefused)
+{
+    Connect(L"127.0.0.1");
+    EXPECT_EQ(0, XMPPTransportStartTls(&transport_));
+    EXPECT_FALSE(transport_.tlsActive);
+}
+
+TEST_F(TlsTransport, StartWithoutConnectionFails)
+{
+    EXPECT_EQ(0, XMPPTransportStartTls(&transport_));
+    EXPECT_FALSE(transport_.tlsActive);
+}
