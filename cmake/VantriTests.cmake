@@ -7,9 +7,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     enable_testing()
 endif()
 
-# vantri_add_test_program(<name> SOURCES <files...> [LIBS <targets...>])
+# vantri_add_test_program(<name> SOURCES <files...> [LIBS <targets...>]
+#                         [PROPERTIES <test property> <value> ...])
+# PROPERTIES are set on every test of the program, e.g. FIXTURES_REQUIRED of a
+# test server and the ENVIRONMENT that tells the program where to find it.
 function(vantri_add_test_program name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -17,7 +20,7 @@ function(vantri_add_test_program name)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 120
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES TIMEOUT 300 LABELS ${name})
+            PROPERTIES TIMEOUT 300 LABELS ${name} ${T_PROPERTIES})
     endif()
 endfunction()
 
