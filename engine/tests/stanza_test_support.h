@@ -1,0 +1,48 @@
+// Shared pieces of the stanza tests: the engine set up as at start-up for an
+// account (ClientContext, global tables, request and event tables), a capture
+// of what the send thread writes on a real 127.0.0.1 connection, and text
+// conversions.
+#ifndef VANTRI_ENGINE_TESTS_STANZA_TEST_SUPPORT_H
+#define VANTRI_ENGINE_TESTS_STANZA_TEST_SUPPORT_H
+
+#include <functional>
+#include <string>
+
+#include "engine/tests/loopback_peer.h"
+
+struct ClientContext;
+
+// The own account of the stanza tests.
+#define TEST_OWN_JID "alice@example.com"
+
+// The ClientContext with account TEST_OWN_JID (jid text and parts), the global
+// tables (InitGlobals), the pending-request and event tables.
+ClientContext* StanzaTestContext();
+
+// Connects the ClientContext's connection to a loopback peer and opens its
+// send queue; closes both again when destroyed.
+class WireCapture {
+public:
+    WireCapture();
+    ~WireCapture();
+    bool connected() const { return connected_; }
+    // Runs action, then queues a marker and returns every byte that reached
+    // the peer before the marker (what action queued, in order).
+    std::string Sent(const std::function<void()>& action);
+    LoopbackPeer& peer() { return *peer_; }
+    // Connects the transport to a new peer (after a failure).
+    bool Reconnect();
+
+private:
+    LoopbackPeer* peer_;
+    std::string pending_;
+    bool connected_;
+};
+
+std::wstring Utf8ToWide(const std::string& utf8);
+// UTF-8 to the ANSI code page (GBK).
+std::string Utf8ToGbk(const std::string& utf8);
+// Takes a heap text: its content ("(null)" for NULL), freed.
+std::string TakeText(char* text);
+
+#endif
