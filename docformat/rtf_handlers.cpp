@@ -45,9 +45,9 @@ void SbknoneHandler::Handle(RtfReader& reader, int)
 
 void ColsHandler::Handle(RtfReader& reader, int parameter)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.cols = parameter;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 void CellHandler::Handle(RtfReader& reader, int)
@@ -68,46 +68,41 @@ void CharHandler<CODE>::Handle(RtfReader& reader, int)
 
 void BoldHandler::Handle(RtfReader& reader, int parameter)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.bold = parameter != 0;
-    reader.SetTextStyle(style);
+    reader.EditStyle().textStyle.bold = parameter != 0;
+    reader.StyleChanged();
 }
 
 void ItalicHandler::Handle(RtfReader& reader, int parameter)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.italic = parameter != 0;
-    reader.SetTextStyle(style);
+    reader.EditStyle().textStyle.italic = parameter != 0;
+    reader.StyleChanged();
 }
 
 void UnderlineHandler::Handle(RtfReader& reader, int parameter)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.underline = parameter != 0;
-    reader.SetTextStyle(style);
+    reader.EditStyle().textStyle.underline = parameter != 0;
+    reader.StyleChanged();
 }
 
 void NoUnderlineHandler::Handle(RtfReader& reader, int)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.underline = 0;
-    reader.SetTextStyle(style);
+    reader.EditStyle().textStyle.underline = 0;
+    reader.StyleChanged();
 }
 
 void PlainHandler::Handle(RtfReader& reader, int)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.textStyle.bold = style.textStyle.italic = style.textStyle.underline = 0;
     style.textStyle.redUnset = style.textStyle.greenUnset = style.textStyle.blueUnset = 1;
     style.intbl = 0;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 static void Justify(RtfReader& reader, int parameter, int justification)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.justification = parameter != 0 ? justification : DOX_JUSTIFY_NONE;
-    reader.SetTextStyle(style);
+    reader.EditStyle().textStyle.justification = parameter != 0 ? justification : DOX_JUSTIFY_NONE;
+    reader.StyleChanged();
 }
 
 void LeftJustifyHandler::Handle(RtfReader& reader, int parameter)
@@ -127,31 +122,31 @@ void CentreJustifyHandler::Handle(RtfReader& reader, int parameter)
 
 void IntblHandler::Handle(RtfReader& reader, int parameter)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.intbl = parameter != 0;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 void TrowdHandler::Handle(RtfReader& reader, int)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.intbl = 1;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 void PardHandler::Handle(RtfReader& reader, int)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.intbl = 0;
     style.textStyle.justification = DOX_JUSTIFY_NONE;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 void CfHandler::Handle(RtfReader& reader, int parameter)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.SetColourIndex(parameter);
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 void UnicodeHandler::Handle(RtfReader& reader, int parameter)
@@ -161,18 +156,18 @@ void UnicodeHandler::Handle(RtfReader& reader, int parameter)
 
 void UnicodeSkipHandler::Handle(RtfReader& reader, int parameter)
 {
-    RtfStyle style = reader.GetStyle();
+    RtfStyle& style = reader.EditStyle();
     style.unicodeSkip = parameter < 0 ? 0 : parameter;
-    reader.SetStyle(style);
+    reader.StyleChanged();
 }
 
 template <class HANDLER>
-static void Add(std::map<std::string, std::shared_ptr<RtfBaseHandler>>& table, const char* keyword)
+static void Add(RtfKeywordTable& table, const char* keyword)
 {
     table[keyword] = std::make_shared<HANDLER>();
 }
 
-void RtfAddHandlers(std::map<std::string, std::shared_ptr<RtfBaseHandler>>& table)
+void RtfAddHandlers(RtfKeywordTable& table)
 {
     Add<ParHandler>(table, "par");
     Add<DestinationHandler>(table, "*");

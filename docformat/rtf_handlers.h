@@ -6,15 +6,16 @@
  * maps the keyword to it, and a control word calls Handle(reader, parameter)
  * with the word's numeric parameter (1 when it has none). All state lives in
  * the reader. Two ways of changing formatting are used: a text-style change
- * edits the reader's TextStyle, and a style change edits a copy of the whole
- * RtfStyle that then becomes current; both pass the result to the writer.
+ * edits the reader's TextStyle, and a style change edits the whole current
+ * RtfStyle (the reader copies it first when a brace saved it); both pass
+ * the result to the writer.
  */
 #ifndef VANTRI_DOCFORMAT_RTF_HANDLERS_H
 #define VANTRI_DOCFORMAT_RTF_HANDLERS_H
 
-#include <map>
 #include <memory>
-#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace DoxEngine {
 
@@ -25,6 +26,9 @@ public:
     virtual ~RtfBaseHandler() {}
     virtual void Handle(RtfReader& reader, int parameter) = 0;
 };
+
+/* Keyword (exact case, no backslash) to handler; keys are string literals. */
+typedef std::unordered_map<std::string_view, std::shared_ptr<RtfBaseHandler>> RtfKeywordTable;
 
 /* \par: a single paragraph break. */
 class ParHandler : public RtfBaseHandler {
@@ -165,7 +169,7 @@ public:
 };
 
 /* Fills an RTF reader's keyword table, one handler object per entry. */
-void RtfAddHandlers(std::map<std::string, std::shared_ptr<RtfBaseHandler>>& table);
+void RtfAddHandlers(RtfKeywordTable& table);
 
 }  // namespace DoxEngine
 

@@ -60,23 +60,19 @@ RtfReader::RtfReader(std::istream& in, WriterInterface& writer, const Logger& lo
 
 RtfReader::~RtfReader() {}
 
-bool RtfReader::GetChar(int* c)
+bool RtfReader::GetCharSlow(int* c)
 {
     if (pushedBack_ >= 0) {
         *c = pushedBack_;
         pushedBack_ = -1;
         return true;
     }
-    if (ended_)
-        return false;
-    int r = buf_->sbumpc();
-    if (r == std::char_traits<char>::eof()) {
+    if (!ended_) {
+        /* Reached from GetChar only once the buffer has ended. */
         ended_ = true;
         in_.setstate(std::ios::eofbit | std::ios::failbit);
-        return false;
     }
-    *c = r;
-    return true;
+    return false;
 }
 
 void RtfReader::PutBack(int c)
@@ -84,7 +80,7 @@ void RtfReader::PutBack(int c)
     pushedBack_ = c & 0xFF;
 }
 
-RtfStyle& RtfReader::MutableStyle()
+RtfStyle& RtfReader::EditStyle()
 {
     /* The style may be saved on the stack too; change a copy then. */
     if (current_.use_count() > 1)
@@ -94,7 +90,7 @@ RtfStyle& RtfReader::MutableStyle()
 
 void RtfReader::SetTextStyle(const TextStyle& style)
 {
-    MutableStyle().textStyle = style;
+    EditStyle().textStyle = style;
     writer_.SetStyle(current_->textStyle);
 }
 
@@ -144,7 +140,7 @@ bool RtfReader::Read()
             fallbackSkip_--;
             return true;
         }
-        UpdateTableState();
+        BeforeText();
         /* Control characters and unescaped code-page bytes carry no text. */
         if ((signed char)c > 31) {
             int code = (signed char)c;
@@ -157,7 +153,8 @@ bool RtfReader::Read()
 void RtfReader::ReadControlWord()
 {
     int c;
-    word_.assign(1, '\\');
+    word_.clear();
+    word_.push_back('\\');
     if (!GetChar(&c))
         return;
     if (c == '\\' || c == '{' || c == '}') {
@@ -227,11 +224,11 @@ void RtfReader::Dispatch()
     size_t split = 1;
     while (split < word_.size() && word_[split] != '-' && !IsDigit((unsigned char)word_[split]))
         split++;
-    keyword_.assign(word_, 1, split - 1);
+    std::string_view keyword(word_.data() + 1, split - 1);
     int parameter = split < word_.size() ? ParseParameter(word_.c_str() + split) : 1;
-    auto it = keywords_.find(keyword_);
+    auto it = keywords_.find(keyword);
     if (it == keywords_.end()) {
-        logger_.Stream(1) << ".\\docformat\\RtfReader" << 308 << "Command " << keyword_ << " not found\n";
+        logger_.Stream(1) << ".\\docformat\\RtfReader" << 308 << "Command " << keyword << " not found\n";
         return;
     }
     it->second->Handle(*this, parameter);
@@ -267,7 +264,7 @@ void RtfReader::WriteText(int code)
         fallbackSkip_--;
         return;
     }
-    UpdateTableState();
+    BeforeText();
     writer_.WriteChar(&code);
 }
 
@@ -309,7 +306,7 @@ void RtfReader::SkipGroup()
 
 void RtfReader::ReadColourTable()
 {
-    RtfStyle& style = MutableStyle();
+    RtfStyle& style = EditStyle();
     std::string word;
     bool collecting = false;
     int depth = 1;

@@ -18,18 +18,17 @@
 #define VANTRI_DOCFORMAT_RTF_READER_H
 
 #include <istream>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "docformat/doc_interfaces.h"
+#include "docformat/rtf_handlers.h"
 #include "docformat/rtf_style.h"
 
 namespace DoxEngine {
-
-class RtfBaseHandler;
 
 class RtfReader : public ReadInterface {
 public:
@@ -41,7 +40,17 @@ public:
     /* --- for the control-word handlers --- */
 
     /* Next input character (0-255) in *c; false at end of input. */
-    bool GetChar(int* c);
+    bool GetChar(int* c)
+    {
+        if (pushedBack_ < 0 && !ended_) {
+            int r = buf_->sbumpc();
+            if (r != std::char_traits<char>::eof()) {
+                *c = r;
+                return true;
+            }
+        }
+        return GetCharSlow(c);
+    }
     /* Gives c back to the next GetChar (one character). */
     void PutBack(int c);
 
@@ -51,6 +60,10 @@ public:
     const RtfStyle& GetStyle() const { return *current_; }
     /* Replaces the current style and passes its text style to the writer. */
     void SetStyle(const RtfStyle& style);
+    /* The current style for a change in place; call StyleChanged after. */
+    RtfStyle& EditStyle();
+    /* Passes the current text style to the writer. */
+    void StyleChanged() { writer_.SetStyle(current_->textStyle); }
 
     /* Skips the rest of the current group, its closing brace included. */
     void SkipGroup();
@@ -71,17 +84,23 @@ public:
     bool cellOpen; /* a cell is begun and not ended */
 
 private:
+    bool GetCharSlow(int* c);
+    /* Opens or closes table parts before text (see UpdateTableState). */
+    void BeforeText()
+    {
+        if (inTable || current_->intbl != 0 || current_->cols != 0)
+            UpdateTableState();
+    }
     void ReadControlWord();
     void ReadHexEscape(int first);
     void Dispatch();
     void UpdateTableState();
-    RtfStyle& MutableStyle();
 
     std::istream& in_;
     std::streambuf* buf_;
     WriterInterface& writer_;
     Logger logger_;
-    std::map<std::string, std::shared_ptr<RtfBaseHandler>> keywords_;
+    RtfKeywordTable keywords_;
     /* Saved styles with a repeat count: "{{{" saves one style three times. */
     std::vector<std::pair<std::shared_ptr<RtfStyle>, size_t>> stack_;
     std::shared_ptr<RtfStyle> current_; /* copied before a change while saved */
@@ -89,7 +108,6 @@ private:
     bool ended_;
     int fallbackSkip_;                  /* fallback characters still to drop */
     std::string word_;                  /* the control word being read */
-    std::string keyword_;
 };
 
 }  // namespace DoxEngine

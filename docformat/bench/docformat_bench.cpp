@@ -3,7 +3,7 @@
  *
  * Builds a 1 MB chat-like RTF body (font and colour tables, runs of
  * formatted ASCII and GBK-escaped Chinese text, paragraph breaks), converts
- * it several times and prints the conversion speed beside the speed of a
+ * it 30 times and prints the speed of the fastest run beside that of a
  * plain byte scan of the same buffer, which is the limit for any reader.
  * Output: "name: value unit" lines.
  */
@@ -41,33 +41,51 @@ static double Seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER freque
     return (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
 }
 
+/* Seconds of the fastest of `rounds` runs of work (the least disturbed by
+   other load on the machine). */
+template <class WORK>
+static double FastestRun(int rounds, WORK work)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 0;
+    for (int r = 0; r < rounds; r++) {
+        QueryPerformanceCounter(&start);
+        work();
+        QueryPerformanceCounter(&end);
+        double seconds = Seconds(start, end, frequency);
+        if (r == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
 int main()
 {
     const size_t size = 1024 * 1024;
-    const int rounds = 20;
+    const int rounds = 30;
     std::string body = MakeBody(size);
     double megabytes = (double)body.size() / (1024.0 * 1024.0);
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
 
     size_t textBytes = 0;
-    QueryPerformanceCounter(&start);
-    for (int r = 0; r < rounds; r++) {
+    bool failed = false;
+    double convertSeconds = FastestRun(rounds, [&] {
         char* text = ConvertRtfToText(body.c_str());
         if (!text) {
-            fprintf(stderr, "conversion failed\n");
-            return 1;
+            failed = true;
+            return;
         }
         textBytes = strlen(text);
         free(text);
+    });
+    if (failed) {
+        fprintf(stderr, "conversion failed\n");
+        return 1;
     }
-    QueryPerformanceCounter(&end);
-    double convertSeconds = Seconds(start, end, frequency) / rounds;
 
     /* The limit: look at every byte once, as a reader must. */
     volatile unsigned long sink = 0;
-    QueryPerformanceCounter(&start);
-    for (int r = 0; r < rounds; r++) {
+    double scanSeconds = FastestRun(rounds, [&] {
         unsigned long specials = 0;
         for (size_t i = 0; i < body.size(); i++) {
             char c = body[i];
@@ -75,9 +93,7 @@ int main()
                 specials++;
         }
         sink = sink + specials;
-    }
-    QueryPerformanceCounter(&end);
-    double scanSeconds = Seconds(start, end, frequency) / rounds;
+    });
 
     printf("rtf_body_size: %.2f MB\n", megabytes);
     printf("rtf_text_size: %.2f MB\n", (double)textBytes / (1024.0 * 1024.0));
