@@ -47,25 +47,27 @@ void IframeHandler::Handle(HtmlReader& reader, const HtmlTag& tag)
     reader.inIframe = !tag.closing;
 }
 
-void BHandler::Handle(HtmlReader& reader, const HtmlTag& tag)
+/* Sets one emphasis flag of the reader's style: on for an opening tag. */
+static void Emphasis(HtmlReader& reader, const HtmlTag& tag, unsigned char TextStyle::*flag)
 {
     TextStyle style = reader.GetTextStyle();
-    style.bold = !tag.closing;
+    style.*flag = !tag.closing;
     reader.SetTextStyle(style);
+}
+
+void BHandler::Handle(HtmlReader& reader, const HtmlTag& tag)
+{
+    Emphasis(reader, tag, &TextStyle::bold);
 }
 
 void IHandler::Handle(HtmlReader& reader, const HtmlTag& tag)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.italic = !tag.closing;
-    reader.SetTextStyle(style);
+    Emphasis(reader, tag, &TextStyle::italic);
 }
 
 void UHandler::Handle(HtmlReader& reader, const HtmlTag& tag)
 {
-    TextStyle style = reader.GetTextStyle();
-    style.underline = !tag.closing;
-    reader.SetTextStyle(style);
+    Emphasis(reader, tag, &TextStyle::underline);
 }
 
 void DivHandler::Handle(HtmlReader& reader, const HtmlTag& tag)

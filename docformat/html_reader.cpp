@@ -75,8 +75,8 @@ static void ParseAttributes(const std::string& text, size_t pos, std::map<std::s
 }
 
 HtmlReader::HtmlReader(std::istream& in, WriterInterface& writer, const Logger& logger)
-    : inScript(false), inIframe(false), in_(in), buf_(in.rdbuf()), writer_(writer), logger_(logger),
-      afterNewline_(true), atStart_(true), pushedBack_(-1), ended_(!in.good() || !in.rdbuf())
+    : inScript(false), inIframe(false), input_(in), writer_(writer), logger_(logger), afterNewline_(true),
+      atStart_(true)
 {
     style_.logger = logger;
     HtmlAddHandlers(tags_);
@@ -84,30 +84,6 @@ HtmlReader::HtmlReader(std::istream& in, WriterInterface& writer, const Logger& 
 }
 
 HtmlReader::~HtmlReader() {}
-
-bool HtmlReader::GetChar(int* c)
-{
-    if (pushedBack_ >= 0) {
-        *c = pushedBack_;
-        pushedBack_ = -1;
-        return true;
-    }
-    if (ended_)
-        return false;
-    int r = buf_->sbumpc();
-    if (r == std::char_traits<char>::eof()) {
-        ended_ = true;
-        in_.setstate(std::ios::eofbit | std::ios::failbit);
-        return false;
-    }
-    *c = r;
-    return true;
-}
-
-void HtmlReader::PutBack(int c)
-{
-    pushedBack_ = c & 0xFF;
-}
 
 void HtmlReader::SetTextStyle(const TextStyle& style)
 {
@@ -127,7 +103,7 @@ void HtmlReader::WriteTextChar(int c)
 bool HtmlReader::Read()
 {
     int c;
-    if (!GetChar(&c))
+    if (!input_.Get(&c))
         return false;
     if (atStart_) {
         atStart_ = false;
@@ -135,23 +111,23 @@ bool HtmlReader::Read()
             /* Drop a UTF-8 byte-order mark; any other text starting with
                this byte (a GBK lead byte) is kept. */
             int second, third;
-            if (!GetChar(&second)) {
+            if (!input_.Get(&second)) {
                 WriteTextChar(c);
                 return false;
             }
             if (second != 0xBB) {
-                PutBack(second);
+                input_.PutBack(second);
                 WriteTextChar(c);
                 return true;
             }
-            if (GetChar(&third)) {
+            if (input_.Get(&third)) {
                 if (third == 0xBF)
                     return true;
-                PutBack(third);
+                input_.PutBack(third);
             }
             WriteTextChar(c);
             WriteTextChar(second);
-            return pushedBack_ >= 0 || !ended_;
+            return !input_.Ended();
         }
     }
     switch (c) {
@@ -176,14 +152,14 @@ bool HtmlReader::Read()
         WriteTextChar(c);
         break;
     }
-    return pushedBack_ >= 0 || !ended_;
+    return !input_.Ended();
 }
 
 void HtmlReader::SkipComment()
 {
     char last[3] = {0, 0, 0};
     int c;
-    while (GetChar(&c)) {
+    while (input_.Get(&c)) {
         last[0] = last[1];
         last[1] = last[2];
         last[2] = (char)c;
@@ -196,7 +172,7 @@ void HtmlReader::ReadTag()
 {
     std::string text;
     int c;
-    while (GetChar(&c) && c != '>') {
+    while (input_.Get(&c) && c != '>') {
         text += (char)c;
         if (text.size() == 3 && text == "!--") {
             SkipComment();
@@ -234,12 +210,12 @@ void HtmlReader::ReadEntity()
     std::string name;
     int c;
     for (;;) {
-        if (!GetChar(&c))
+        if (!input_.Get(&c))
             return; /* input ends inside the reference: nothing is written */
         if (c == ';')
             break;
         if (!IsEntityChar(c)) {
-            PutBack(c);
+            input_.PutBack(c);
             break;
         }
         name += (char)c;

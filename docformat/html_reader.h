@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "docformat/char_input.h"
 #include "docformat/doc_interfaces.h"
 
 namespace DoxEngine {
@@ -49,15 +50,12 @@ public:
     bool inIframe; /* inside <iframe>: likewise */
 
 private:
-    bool GetChar(int* c);
-    void PutBack(int c);
     void WriteTextChar(int c);
     void ReadTag();
     void SkipComment();
     void ReadEntity();
 
-    std::istream& in_;
-    std::streambuf* buf_;
+    CharInput input_;
     WriterInterface& writer_;
     Logger logger_;
     std::map<std::string, std::shared_ptr<HtmlBaseHandler>> tags_;
@@ -65,8 +63,6 @@ private:
     TextStyle style_;
     bool afterNewline_; /* the last character was a line break */
     bool atStart_;      /* nothing read yet (byte-order mark check) */
-    int pushedBack_;    /* -1 when empty */
-    bool ended_;
 };
 
 }  // namespace DoxEngine

@@ -50,8 +50,8 @@ static int ParseParameter(const char* text)
 }
 
 RtfReader::RtfReader(std::istream& in, WriterInterface& writer, const Logger& logger)
-    : inTable(false), rowOpen(false), cellOpen(false), in_(in), buf_(in.rdbuf()), writer_(writer), logger_(logger),
-      current_(std::make_shared<RtfStyle>()), pushedBack_(-1), ended_(!in.good() || !in.rdbuf()), fallbackSkip_(0)
+    : inTable(false), rowOpen(false), cellOpen(false), input_(in), writer_(writer), logger_(logger),
+      current_(std::make_shared<RtfStyle>()), fallbackSkip_(0)
 {
     current_->logger = logger;
     current_->textStyle.logger = logger;
@@ -59,26 +59,6 @@ RtfReader::RtfReader(std::istream& in, WriterInterface& writer, const Logger& lo
 }
 
 RtfReader::~RtfReader() {}
-
-bool RtfReader::GetCharSlow(int* c)
-{
-    if (pushedBack_ >= 0) {
-        *c = pushedBack_;
-        pushedBack_ = -1;
-        return true;
-    }
-    if (!ended_) {
-        /* Reached from GetChar only once the buffer has ended. */
-        ended_ = true;
-        in_.setstate(std::ios::eofbit | std::ios::failbit);
-    }
-    return false;
-}
-
-void RtfReader::PutBack(int c)
-{
-    pushedBack_ = c & 0xFF;
-}
 
 RtfStyle& RtfReader::EditStyle()
 {

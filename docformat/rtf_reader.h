@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "docformat/char_input.h"
 #include "docformat/doc_interfaces.h"
 #include "docformat/rtf_handlers.h"
 #include "docformat/rtf_style.h"
@@ -40,19 +41,9 @@ public:
     /* --- for the control-word handlers --- */
 
     /* Next input character (0-255) in *c; false at end of input. */
-    bool GetChar(int* c)
-    {
-        if (pushedBack_ < 0 && !ended_) {
-            int r = buf_->sbumpc();
-            if (r != std::char_traits<char>::eof()) {
-                *c = r;
-                return true;
-            }
-        }
-        return GetCharSlow(c);
-    }
+    bool GetChar(int* c) { return input_.Get(c); }
     /* Gives c back to the next GetChar (one character). */
-    void PutBack(int c);
+    void PutBack(int c) { input_.PutBack(c); }
 
     const TextStyle& GetTextStyle() const { return current_->textStyle; }
     /* Stores style in the current style and passes it to the writer. */
@@ -84,7 +75,6 @@ public:
     bool cellOpen; /* a cell is begun and not ended */
 
 private:
-    bool GetCharSlow(int* c);
     /* Opens or closes table parts before text (see UpdateTableState). */
     void BeforeText()
     {
@@ -96,16 +86,13 @@ private:
     void Dispatch();
     void UpdateTableState();
 
-    std::istream& in_;
-    std::streambuf* buf_;
+    CharInput input_;
     WriterInterface& writer_;
     Logger logger_;
     RtfKeywordTable keywords_;
     /* Saved styles with a repeat count: "{{{" saves one style three times. */
     std::vector<std::pair<std::shared_ptr<RtfStyle>, size_t>> stack_;
     std::shared_ptr<RtfStyle> current_; /* copied before a change while saved */
-    int pushedBack_;                    /* -1 when empty */
-    bool ended_;
     int fallbackSkip_;                  /* fallback characters still to drop */
     std::string word_;                  /* the control word being read */
 };

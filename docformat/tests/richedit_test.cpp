@@ -19,22 +19,6 @@ using namespace DoxEngine;
 
 namespace {
 
-std::string ReadFixture(const std::string& name)
-{
-    std::string path = "fixtures/" + name;
-    FILE* file = fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    std::string data;
-    if (!file)
-        return data;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.append(buffer, n);
-    fclose(file);
-    return data;
-}
-
 /* RTF through the RTF reader and the RTF writer. */
 std::string RewriteRtf(const std::string& rtf)
 {
@@ -67,7 +51,7 @@ TEST(RichEdit, LiveOutputConvertsAsRecorded)
         std::string name = RichEditSampleName(sample);
         char* text = ConvertRtfToText(rtf.c_str());
         ASSERT_NE(text, nullptr) << name;
-        EXPECT_EQ(std::string(text), ReadFixture(name.substr(0, name.size() - 4) + ".txt")) << name << "\n" << rtf;
+        EXPECT_EQ(std::string(text), SampleExpectedText(sample)) << name << "\n" << rtf;
         free(text);
     }
 }
@@ -76,7 +60,7 @@ TEST(RichEdit, RtfWriterOutputLoadsWithTextAndEmphasis)
 {
     RichEditHost host;
     ASSERT_TRUE(host.Ok());
-    std::string rtf = RewriteRtf(ReadFixture("formatting.rtf"));
+    std::string rtf = RewriteRtf(ReadFixtureFile("formatting.rtf"));
     ASSERT_GT(host.StreamInRtf(rtf, false), 0);
     std::wstring text = WithoutTrailingBreaks(host.Text());
     EXPECT_EQ(text, L"Plain text, bold, italic, underlined and red and blue\r"
@@ -104,7 +88,7 @@ TEST(RichEdit, RtfWriterOutputKeepsChineseText)
 {
     RichEditHost host;
     ASSERT_TRUE(host.Ok());
-    std::string rtf = RewriteRtf(ReadFixture("chinese.rtf"));
+    std::string rtf = RewriteRtf(ReadFixtureFile("chinese.rtf"));
     ASSERT_GT(host.StreamInRtf(rtf, false), 0);
     EXPECT_EQ(WithoutTrailingBreaks(host.Text()),
               L"\x4f60\x597d\xff0c\x4e16\x754c\xff01\r\x4e2d\x6587\x7c97\x4f53 mixed ASCII 123\r\x7b2c\x4e09\x884c");

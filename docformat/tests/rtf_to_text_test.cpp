@@ -26,22 +26,6 @@ std::string Convert(const std::string& rtf)
     return result;
 }
 
-std::string ReadFixture(const std::string& name)
-{
-    std::string path = "fixtures/" + name;
-    FILE* file = fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    std::string data;
-    if (!file)
-        return data;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.append(buffer, n);
-    fclose(file);
-    return data;
-}
-
 TEST(ConvertRtfToText, NullInputGivesNull)
 {
     EXPECT_EQ(ConvertRtfToText(NULL), nullptr);
@@ -75,10 +59,9 @@ TEST(ConvertRtfToText, RichEditFixtures)
        texts are GBK, as the message log receives them. */
     for (int sample = 0; sample < SAMPLE_COUNT; sample++) {
         std::string name = RichEditSampleName(sample);
-        std::string rtf = ReadFixture(name);
+        std::string rtf = ReadFixtureFile(name);
         ASSERT_FALSE(rtf.empty()) << name;
-        std::string expected = ReadFixture(name.substr(0, name.size() - 4) + ".txt");
-        EXPECT_EQ(Convert(rtf), expected) << name;
+        EXPECT_EQ(Convert(rtf), SampleExpectedText(sample)) << name;
     }
 }
 

@@ -4,6 +4,7 @@
  */
 #include "docformat/tests/support/richedit_host.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -137,6 +138,26 @@ const char* RichEditSampleName(int sample)
     static const char* const NAMES[SAMPLE_COUNT] = {"formatting.rtf", "chinese.rtf", "chinese_ansi_font.rtf",
                                                     "table.rtf", "chat.rtf"};
     return sample >= 0 && sample < SAMPLE_COUNT ? NAMES[sample] : "";
+}
+
+std::string ReadFixtureFile(const std::string& name)
+{
+    std::string data;
+    FILE* file = fopen(("fixtures/" + name).c_str(), "rb");
+    if (!file)
+        return data;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        data.append(buffer, n);
+    fclose(file);
+    return data;
+}
+
+std::string SampleExpectedText(int sample)
+{
+    std::string name = RichEditSampleName(sample);
+    return ReadFixtureFile(name.substr(0, name.size() - 4) + ".txt");
 }
 
 void RichEditTypeSample(RichEditHost& host, int sample)

@@ -63,6 +63,13 @@ enum RichEditSample {
 /* Fixture file name (without folder) of a sample, e.g. "formatting.rtf". */
 const char* RichEditSampleName(int sample);
 
+/* The bytes of a fixture file, read from "fixtures" in the working folder
+   (empty when missing). */
+std::string ReadFixtureFile(const std::string& name);
+
+/* The plain text a sample converts to (its ".txt" fixture, GBK). */
+std::string SampleExpectedText(int sample);
+
 /* Types sample into an empty host. */
 void RichEditTypeSample(RichEditHost& host, int sample);
 
