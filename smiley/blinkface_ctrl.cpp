@@ -93,8 +93,10 @@ CBlinkfaceCtrl::CBlinkfaceCtrl()
 CBlinkfaceCtrl::~CBlinkfaceCtrl()
 {
     Unload();
-    if (g_blinkface.tooltipOwner == this)
+    if (g_blinkface.tooltipOwner == this) {
         HideTooltip();
+        g_blinkface.tooltipOwner = NULL;
+    }
     std::vector<CBlinkfaceCtrl*>& controls = g_blinkface.controls;
     controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
     g_blinkface.instanceCount--;

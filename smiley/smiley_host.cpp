@@ -195,6 +195,13 @@ static LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LP
 
 void CBlinkfaceCtrl::ShowTooltip()
 {
+    // The tooltip goes with the window it was made for.
+    if (g_blinkface.tooltip && !IsWindow(g_blinkface.tooltip)) {
+        if (g_blinkface.tooltipOwner)
+            g_blinkface.tooltipOwner->m_tooltipShown = 0;
+        g_blinkface.tooltip = NULL;
+        g_blinkface.tooltipOwner = NULL;
+    }
     if (g_blinkface.tooltipOwner == this && m_tooltipShown)
         return;
     if (g_blinkface.tooltip && g_blinkface.tooltipOwner && g_blinkface.tooltipOwner != this)
