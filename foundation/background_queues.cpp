@@ -42,22 +42,23 @@ static int QueueAppend(ListNode** queue, HANDLE mutex, void* item)
     return node != NULL ? 0 : ERR_MEMORY;
 }
 
-/* Runs every item of *queue for which run(item, now) returns true, then
- * removes and frees those items, all under mutex. */
+/* Runs every item of *queue, in queue order, for which run(item, now)
+ * returns true, and removes and frees each one as soon as it has run, all
+ * under mutex. An item that ran never stays queued: a second run would
+ * release its target twice. */
 static void QueueRunDue(ListNode** queue, HANDLE mutex, bool (*run)(void* item, long long now), long long now)
 {
     if (SysLockMutex(-1, mutex) != 0) return;
-    ListNode* done = NULL;
-    for (ListNode* node = *queue; node != NULL; node = node->next) {
-        if (!run(node->value, now)) continue;
-        ListNode* added = ListAppend(done, node->value);
-        if (added != NULL && done == NULL) done = added;
+    ListNode* node = *queue;
+    while (node != NULL) {
+        ListNode* next = node->next;
+        void* item = node->value;
+        if (run(item, now)) {
+            *queue = ListRemove(item, *queue);
+            free(item);
+        }
+        node = next;
     }
-    for (ListNode* node = done; node != NULL; node = node->next) {
-        *queue = ListRemove(node->value, *queue);
-        free(node->value);
-    }
-    ListFree(done, NULL);
     Unlock(mutex);
 }
 

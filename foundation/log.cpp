@@ -158,9 +158,10 @@ void LogWrite(ModuleLog* log, int level, const char* session, int code, const ch
         SysSnprintf(header, sizeof(header), HEADER, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                     now.wSecond, session, levelText, code);
         char* message = StrVPrintf(format, args);
-        char* line = message != NULL ? StrAppend(StrDup(header), message) : NULL;
-        if (line != NULL) LogQueueLine(line, log);
-        free(line);
+        char* line = message != NULL ? StrDup(header) : NULL;
+        char* joined = line != NULL ? StrAppend(line, message) : NULL;
+        if (joined != NULL) LogQueueLine(joined, log);
+        free(joined != NULL ? joined : line);
         free(message);
     }
     va_end(args);

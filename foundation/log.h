@@ -19,13 +19,13 @@
 #include <windows.h>
 #include "foundation/files.h"
 
-/* Levels of LogWrite; any other value is written as "MESSAGE". */
-enum {
+/* Levels of LogWrite (passed as int); any other value is written as "MESSAGE". */
+typedef enum LogLevel {
     LOG_LEVEL_ERROR = 1,    /* "ERROR" */
     LOG_LEVEL_MESSAGE = 2,  /* "MESSAGE" */
     LOG_LEVEL_LOWLEVEL = 3, /* "LOWLEVEL" */
     LOG_LEVEL_DEBUG = 4     /* "DEBUG" */
-};
+} LogLevel;
 
 /* The client's log module: selects the folder and file-name word "imclient". */
 #define LOG_MODULE_CLIENT 10000

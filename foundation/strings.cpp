@@ -266,9 +266,11 @@ char* StrIFind(const char* text, const char* sub)
     size_t subLength = strlen(sub);
     if (subLength == 0)
         return (char*)text;
+    /* A text shorter than sub ends in a NUL that differs from sub's byte
+     * there, so the comparison never reads past the text's end. */
     unsigned char first = FoldCase((unsigned char)sub[0]);
     for (const char* p = text; *p; p++) {
-        if (FoldCase((unsigned char)*p) == first && strlen(p) >= subLength && CompareFolded(p, sub, subLength) == 0)
+        if (FoldCase((unsigned char)*p) == first && CompareFolded(p, sub, subLength) == 0)
             return (char*)p;
     }
     return NULL;
