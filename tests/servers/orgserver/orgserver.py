@@ -15,7 +15,7 @@ between several logged-in clients with a bare "from", session resume
 Accounts, departments, rosters and settings come from a JSON scenario file (see
 scenarios/default.json). A test steers it over a line-based JSON control
 channel: faults for any request (error, conflict, silence, dropped socket),
-writes split at any byte or merged, dropped sockets, each resume answer, server
+packed answers that do not unpack, writes split at any byte or merged, dropped sockets, each resume answer, server
 pings, headlines, raw text, and the transcript of everything seen and written.
 No write ever ends with a newline: the client completes a receive only on ">".
 
@@ -659,6 +659,13 @@ class OrgServer:
             except ET.ParseError:
                 attrs = {}
             conn.client_version = attrs.get("clientversion", "")
+            action = self.take_fault(conn, "stream", "", "", tok.raw)
+            if action:
+                self.record(conn, "event", "fault %s" % action)
+                if action == "drop":
+                    await conn.close(abort=True)
+                if action in ("drop", "silence"):
+                    return
             self.open_stream(conn)
             return
         self.record(conn, "in", tok.raw)
@@ -681,6 +688,11 @@ class OrgServer:
                 return
             if action == "drop":
                 await conn.close(abort=True)
+                return
+            if action == "badzip" and name == "iq":
+                # a packed answer whose payload does not unpack
+                conn.send('<iq type="result" id="%s"><query xmlns="%s" compress="zip" orglen="64">'
+                          "bm90IHppcHBlZA==</query></iq>" % (qa(el.get("id", "")), ns))
                 return
             if name in ("iq", "message"):
                 conn.send('<%s type="error" id="%s">%s</%s>' % (name, qa(el.get("id", "")), error_xml(action), name))
@@ -849,6 +861,9 @@ class OrgServer:
         own = conn.session
         for other in list(self.sessions.values()):
             if other is own or other.bare.lower() != bare_jid.lower() or other.resource != resource:
+                continue
+            if other.conn is None:
+                self.end_session(other)   # its socket is gone: a new login takes its place
                 continue
             if self.on_duplicate == "conflict":
                 self.record(conn, "event", "auth conflict %s/%s" % (bare_jid, resource))

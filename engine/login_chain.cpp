@@ -1,0 +1,353 @@
+// The login chain: authentication fields -> digest authentication -> disco
+// items -> group tree -> all users -> roster -> first presence, and the roster
+// refresh and roster change answers that reuse its roster reading. Each
+// handler stores what its answer carries, sends the next request and fires the
+// events the logon waits for. Receive thread only.
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/iq_dispatcher.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/iq_answer.h"
+#include "engine/iq_request_table.h"
+#include "engine/roster_store.h"
+#include "engine/send_queue.h"
+#include "engine/stanza_builders.h"
+#include "engine/stanza_dom.h"
+#include "engine/transfer_channels.h"
+#include "engine/xmpp_event_table.h"
+#include "foundation/foundation.h"
+
+static Account* CurrentAccount(void)
+{
+    return g_clientContext != NULL ? g_clientContext->account : NULL;
+}
+
+// Registers a request of kind and queues format (whose one "%s" is the id).
+static void SendRequest(int kind, const char* format)
+{
+    if (QuitFlag)
+        return;
+    IqRequest* request = XMPPNewRequest(kind, NULL, NULL);
+    if (request == NULL)
+        return;
+    char* text = StrPrintf(format, request->idText);
+    XMPPSendRaw(text);
+    free(text);
+}
+
+// GBK text as UTF-8 and XML-escaped, for values that go into a stanza.
+static char* StanzaValue(const char* gbk)
+{
+    char* utf8 = GbkToUtf8(gbk != NULL ? gbk : "");
+    char* escaped = XmlEscape(utf8 != NULL ? utf8 : "");
+    free(utf8);
+    return escaped;
+}
+
+// ---------------------------------------------------------------------------
+// Authentication
+
+void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    Account* account = CurrentAccount();
+    if (account == NULL || account->jidParts == NULL)
+        return;
+    IXMLDOMNode* fields = IqAnswerAuthQuery(document);
+    bool wantUser = fields != NULL && IqAnswerHasNode(fields, L"username");
+    bool wantResource = fields != NULL && IqAnswerHasNode(fields, L"resource");
+    bool wantDigest = fields != NULL && IqAnswerHasNode(fields, L"digest");
+    if (fields != NULL)
+        fields->Release();
+
+    char* body = StrDup("");
+    if (wantUser) {
+        char* user = StanzaValue(account->jidParts->bareJid);
+        body = StrAppend(body, "<username>");
+        body = StrAppend(body, user);
+        body = StrAppend(body, "</username>");
+        free(user);
+    }
+    if (wantResource) {
+        char* resource = StanzaValue(account->jidParts->resource);
+        body = StrAppend(body, "<resource>");
+        body = StrAppend(body, resource);
+        body = StrAppend(body, "</resource>");
+        free(resource);
+    }
+    if (wantDigest) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 3270, "auth sessionid(%s)",
+                 account->sessionId != NULL ? account->sessionId : "");
+        char* digest = XMPPAuthDigest(account->sessionId, account->password);
+        body = StrAppend(body, "<digest>");
+        body = StrAppend(body, digest);
+        body = StrAppend(body, "</digest>");
+        if (digest != NULL)
+            SecureZeroMemory(digest, strlen(digest));
+        free(digest);
+    }
+    IqRequest* auth = XMPPNewRequest(IQ_AUTH, NULL, NULL);
+    if (auth != NULL && body != NULL) {
+        char* text = StrPrintf("<iq type=\"set\" id=\"%s\"><query xmlns=\"jabber:iq:auth\">%s</query></iq>",
+                               auth->idText, body);
+        if (!QuitFlag)
+            XMPPSendRaw(text);
+        if (text != NULL)
+            SecureZeroMemory(text, strlen(text));
+        free(text);
+    }
+    if (body != NULL)
+        SecureZeroMemory(body, strlen(body));
+    free(body);
+}
+
+// Replaces *field by the attribute of /iq (NULL when absent).
+static void StoreLoginAttribute(IXMLDOMDocument2* document, const wchar_t* name, char** field)
+{
+    char* value = XMPPGetNodeAttr(document, L"/iq", name);
+    free(*field);
+    *field = value;
+}
+
+void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    Account* account = CurrentAccount();
+    if (!IqAnswerIsResult(document)) {
+        bool conflict = IqAnswerHasNode(document, L"/iq/error/conflict");
+        XMPPCloseAndDisconnect();
+        XMPPFireCallback(NULL, conflict ? XMPP_EV_AUTH_CONFLICT : XMPP_EV_AUTH_FAILED);
+        return;
+    }
+    if (account != NULL) {
+        StoreLoginAttribute(document, L"webmailserver", &account->webmailServer);
+        char* port = XMPPGetNodeAttr(document, L"/iq", L"webmailport");
+        account->webmailPort = port != NULL ? atoi(port) : 0;
+        free(port);
+        StoreLoginAttribute(document, L"webmailprefix", &account->webmailPathPrefix);
+        StoreLoginAttribute(document, L"bulletinurl", &account->bulletinUrl);
+        char* cas = XMPPGetNodeAttr(document, L"/iq", L"bulletinusecas");
+        account->bulletinCas = cas != NULL && StrICompare(cas, "true") == 0;
+        free(cas);
+        char* relays = XMPPGetNodeAttr(document, L"/iq", L"transproxy");
+        if (relays != NULL)
+            TransProxyParseList(relays);
+        free(relays);
+    }
+    if (g_clientContext != NULL && !g_clientContext->reconnecting && account != NULL &&
+        account->jidParts != NULL && !QuitFlag) {
+        IqRequest* disco = XMPPNewRequest(IQ_DISCO_ITEMS, NULL, NULL);
+        if (disco != NULL) {
+            char* from = XmlEscape(account->jid != NULL ? account->jid : "");
+            char* domain = XmlEscape(account->jidParts->domain != NULL ? account->jidParts->domain : "");
+            char* text = StrPrintf("<iq id=\"%s\" type=\"get\" from=\"%s\" to=\"%s\">"
+                                   "<query xmlns=\"http://jabber.org/protocol/disco#items\"/></iq>",
+                                   disco->idText, from != NULL ? from : "", domain != NULL ? domain : "");
+            XMPPSendRaw(text);
+            free(text);
+            free(domain);
+            free(from);
+        }
+    }
+    XMPPFireCallback(NULL, XMPP_EV_LOGIN_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Directory
+
+void XMPPOnDiscoItems(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (!IqAnswerIsResult(document)) {
+        XMPPCloseAndDisconnect();
+        return;
+    }
+    SendRequest(IQ_GROUP_TREE, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:group\"/></iq>");
+}
+
+// Adds the text of every /iq/query/group of the (possibly packed) answer to store.
+static void AddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
+{
+    IXMLDOMDocument2* payload = IqAnswerPayload(document);
+    IXMLDOMNodeList* groups = IqAnswerSelect(payload, L"/iq/query/group");
+    IXMLDOMNode* node;
+    while ((node = IqAnswerNextNode(groups)) != NULL) {
+        char* path = XMPPNodeText(node);   // releases the node
+        if (path != NULL)
+            RosterAddGroupPath(path, store);
+        free(path);
+    }
+    if (groups != NULL)
+        groups->Release();
+    if (payload != NULL)
+        payload->Release();
+}
+
+void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (!IqAnswerIsResult(document)) {
+        XMPPCloseAndDisconnect();
+        return;
+    }
+    AddGroupPaths(document, &MainRosterStore);
+    XMPPFireCallback(NULL, XMPP_EV_GROUPS_LOADED);
+    SendRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
+}
+
+// Attribute of an item node (the node stays the caller's).
+static char* ItemAttr(IXMLDOMNode* item, const wchar_t* name)
+{
+    item->AddRef();
+    return XMPPGetAttr(item, name);
+}
+
+static int SubscriptionOf(const char* text)
+{
+    if (text == NULL)
+        return ROSTER_SUB_NONE;
+    if (StrICompare(text, "to") == 0)
+        return ROSTER_SUB_TO;
+    if (StrICompare(text, "from") == 0)
+        return ROSTER_SUB_FROM;
+    if (StrICompare(text, "both") == 0)
+        return ROSTER_SUB_BOTH;
+    return ROSTER_SUB_NONE;
+}
+
+// A new contact (state offline) from an item's jid, name and subscription;
+// store path "/" + jid. NULL when the item has no jid or memory is short.
+static RosterContact* ContactFromItem(IXMLDOMNode* item)
+{
+    char* jid = ItemAttr(item, L"jid");
+    if (jid == NULL)
+        return NULL;
+    RosterContact* contact = RosterNewContact();
+    if (contact == NULL) {
+        free(jid);
+        return NULL;
+    }
+    contact->state = ACCOUNT_STATUS_OFFLINE;
+    contact->jid = jid;
+    contact->name = ItemAttr(item, L"name");
+    char* subscription = ItemAttr(item, L"subscription");
+    contact->subscription = SubscriptionOf(subscription);
+    free(subscription);
+    contact->storePath = StrPrintf("/%s", jid);
+    return contact;
+}
+
+// true when one of MainRosterStore's tables holds this very record.
+static bool ContactIsStored(RosterContact* contact)
+{
+    if (SysLockMutex(-1, RosterStoreMutex) != 0)
+        return true;   // cannot tell: keep the record rather than risk freeing a stored one
+    bool stored = (MainRosterStore.deptTable != NULL && HashFind(MainRosterStore.deptTable, contact->jid) == contact) ||
+                  (MainRosterStore.allUsersTable != NULL &&
+                   HashFind(MainRosterStore.allUsersTable, contact->jid) == contact) ||
+                  (MainRosterStore.friendsTable != NULL &&
+                   HashFind(MainRosterStore.friendsTable, contact->jid) == contact);
+    if (RosterStoreMutex != NULL)
+        ReleaseMutex(RosterStoreMutex);
+    return stored;
+}
+
+// A record that no table took (its jid was known already) is freed, so that a
+// second login chain does not leak a copy of every contact.
+static void KeepOrFree(RosterContact* contact)
+{
+    if (!ContactIsStored(contact))
+        RosterFreeContact(contact);
+}
+
+void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (!IqAnswerIsResult(document)) {
+        XMPPCloseAndDisconnect();
+        return;
+    }
+    IXMLDOMDocument2* payload = IqAnswerPayload(document);
+    IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
+    IXMLDOMNode* item;
+    while ((item = IqAnswerNextNode(items)) != NULL) {
+        RosterContact* contact = ContactFromItem(item);
+        item->Release();
+        if (contact == NULL)
+            continue;
+        RosterAddUser(contact);
+        KeepOrFree(contact);
+    }
+    if (items != NULL)
+        items->Release();
+    if (payload != NULL)
+        payload->Release();
+    MainRosterStore.loaded = 1;
+    XMPPFireCallback(NULL, XMPP_EV_USERS_LOADED);
+    SendRequest(IQ_ROSTER, "<iq type=\"get\" id=\"%s\"><query xmlns=\"jabber:iq:roster\"/></iq>");
+}
+
+// ---------------------------------------------------------------------------
+// Roster
+
+int XMPPParseRoster(IXMLDOMDocument2* document)
+{
+    if (!IqAnswerIsResult(document)) {
+        XMPPCloseAndDisconnect();
+        return 0;
+    }
+    IXMLDOMDocument2* payload = IqAnswerPayload(document);
+    IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
+    IXMLDOMNode* item;
+    while ((item = IqAnswerNextNode(items)) != NULL) {
+        RosterContact* contact = ContactFromItem(item);
+        if (contact == NULL) {
+            item->Release();
+            continue;
+        }
+        contact->subtype = ItemAttr(item, L"subtype");
+        item->AddRef();
+        contact->groupPath = XMPPGetChildText(item, L"group");   // releases both nodes
+        item->Release();
+        if (contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0)
+            RosterAddFriend(contact);
+        else
+            RosterAddContactToGroup(contact);
+        RosterAddUser(contact);
+        KeepOrFree(contact);
+    }
+    if (items != NULL)
+        items->Release();
+    if (payload != NULL)
+        payload->Release();
+    return 1;
+}
+
+void XMPPOnRoster(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (!XMPPParseRoster(document))
+        return;
+    XMPPFireCallback(NULL, XMPP_EV_ROSTER_LOADED);
+    if (!QuitFlag)
+        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+}
+
+void XMPPOnRosterRefresh(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (!XMPPParseRoster(document))
+        return;
+    XMPPFireCallback(NULL, XMPP_EV_ROSTER_REFRESHED);
+    if (!QuitFlag)
+        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+}
+
+void XMPPOnRosterChange(IXMLDOMDocument2* document, IqRequest* request)
+{
+    (void)request;
+    if (IqAnswerIsResult(document))
+        XMPPRequestRosterRefresh();
+}

@@ -1,0 +1,252 @@
+// Reconnection and the connection-state callbacks (see reconnect.h). The loop
+// state (critical section, busy flag, count of loops that entered) is kept
+// here, once per process.
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/reconnect.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/xmpp_connection.h"
+#include "engine/xmpp_event_table.h"
+#include "foundation/foundation.h"
+
+#define TRAY_ICON_OFFLINE 162
+#define TRAY_TIP_OFFLINE "\xD2\xD1\xC0\xEB\xCF\xDF"                                      // "已离线"
+#define TRAY_TIP_LOGGED_IN "\xD2\xD1\xB5\xC7\xC2\xBC"                                    // "已登录"
+#define TRAY_TIP_RECONNECTING "\xD5\xFD\xD4\xDA\xD6\xD8\xD0\xC2\xB5\xC7\xC2\xBC\x2E\x2E\x2E" // "正在重新登录..."
+
+ConnectionUiHooks g_connectionUiHooks = {NULL, NULL, NULL, NULL, NULL, NULL};
+volatile DWORD g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
+volatile DWORD g_reconnectWatchdogPeriodMs = RECONNECT_WATCHDOG_PERIOD_MS;
+
+static CRITICAL_SECTION s_reconnectLock;
+static volatile LONG s_reconnectLockReady = 0;   // 0 not made, 1 being made, 2 ready
+static volatile bool s_reconnectBusy = false;   // a loop is running
+static volatile LONG s_loopsEntered = 0;        // loops that have entered
+static volatile LONG s_threadsStarted = 0;
+
+static CRITICAL_SECTION* ReconnectLock(void)
+{
+    if (s_reconnectLockReady != 2) {
+        if (InterlockedCompareExchange(&s_reconnectLockReady, 1, 0) == 0) {
+            InitializeCriticalSection(&s_reconnectLock);
+            InterlockedExchange(&s_reconnectLockReady, 2);
+        }
+        while (s_reconnectLockReady != 2)
+            Sleep(1);
+    }
+    return &s_reconnectLock;
+}
+
+static void SetTip(const char* tip)
+{
+    if (g_connectionUiHooks.setTrayTip != NULL)
+        g_connectionUiHooks.setTrayTip(tip);
+}
+
+void ReconnectRegisterCallbacks(void)
+{
+    XMPPSetCallback(OnConnectFailed, NULL, XMPP_EV_CONNECT_FAILED);
+    XMPPSetCallback(OnSendFailed, NULL, XMPP_EV_SEND_FAILED);
+    XMPPSetCallback(OnRecvFailed, NULL, XMPP_EV_RECV_FAILED);
+}
+
+DWORD WINAPI ReconnectWatchdogProc(void* unused)
+{
+    (void)unused;
+    HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    for (;;) {
+        Sleep(g_reconnectWatchdogPeriodMs);
+        ClientContext* context = g_clientContext;
+        if (context != NULL && !context->offlineByChoice && context->loggedInOnce && !context->online)
+            StartReconnectThread();
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
+
+DWORD WINAPI ReconnectThreadProc(void* unused)
+{
+    (void)unused;
+    if (s_reconnectBusy)
+        return 0;
+    HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    ReconnectMain();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
+
+int StartReconnectThread(void)
+{
+    HANDLE thread = CreateThread(NULL, 0, ReconnectThreadProc, NULL, 0, NULL);
+    if (thread == NULL) {
+        SetError(ERR_BEGIN_THREAD, "reconnect thread");
+        return ERR_BEGIN_THREAD;
+    }
+    InterlockedIncrement(&s_threadsStarted);
+    CloseHandle(thread);
+    return 0;
+}
+
+LONG ReconnectThreadsStarted(void)
+{
+    return s_threadsStarted;
+}
+
+void ReconnectMain(void)
+{
+    ClientContext* context = g_clientContext;
+    if (context == NULL)
+        return;
+    if (context->connThreadActive) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34015, "in reconntect main");
+        return;
+    }
+    if (s_loopsEntered > 0) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34016, "has reconntect thread running");
+        return;
+    }
+    if (!context->loggedInOnce || context->offlineByChoice)
+        return;
+
+    CRITICAL_SECTION* lock = ReconnectLock();
+    EnterCriticalSection(lock);
+    InterlockedIncrement(&s_loopsEntered);
+    if (s_reconnectBusy) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34010, "other already in reconect...");
+        InterlockedDecrement(&s_loopsEntered);
+        LeaveCriticalSection(lock);
+        return;
+    }
+    s_reconnectBusy = true;
+    int busyWaits = 0;
+    for (;;) {
+        if (QuitFlag || context->offlineByChoice)
+            break;
+        if (context->connThreadActive) {
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3429, "connection main thread runing...");
+            Sleep(g_reconnectLoopPauseMs);
+            if (busyWaits > RECONNECT_MAX_BUSY_WAITS - 1) {
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3430, "try too many times reconnect");
+                break;
+            }
+            busyWaits++;
+            continue;
+        }
+        Sleep(g_reconnectLoopPauseMs);
+        if (context->xmpp.connection.connected)
+            break;
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3401, "reconect...");
+        SetTip(TRAY_TIP_RECONNECTING);
+        XMPPSetCallback(OnConnected, context->mainWindow, XMPP_EV_LOGIN_OK);
+        context->connThreadActive = true;
+        XMPPConnectionRestart(&context->xmpp.connection);
+    }
+    InterlockedDecrement(&s_loopsEntered);
+    s_reconnectBusy = false;
+    LeaveCriticalSection(lock);
+    if (!context->online && !QuitFlag && !context->offlineByChoice)
+        StartReconnectThread();
+}
+
+int OnConnectFailed(void* userData, void* argument)
+{
+    (void)userData;
+    (void)argument;
+    ClientContext* context = g_clientContext;
+    bool beforeFirstLogin = context == NULL || !context->loggedInOnce;
+    if (beforeFirstLogin && g_connectionUiHooks.showConnectFailed != NULL)
+        g_connectionUiHooks.showConnectFailed(g_clientConfig.defaultServer != NULL ? g_clientConfig.defaultServer : "",
+                                              g_clientConfig.defaultPort);
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 870, "fail to connect server");
+    if (beforeFirstLogin && g_connectionUiHooks.restoreLogonInput != NULL)
+        g_connectionUiHooks.restoreLogonInput();
+    return 0;
+}
+
+int OnSendFailed(void* userData, void* argument)
+{
+    (void)userData;
+    (void)argument;
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 871, "fail to send");
+    StartReconnectThread();
+    return 0;
+}
+
+int OnRecvFailed(void* userData, void* argument)
+{
+    (void)userData;
+    (void)argument;
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 871, "fail to recv");
+    return 0;
+}
+
+int OnConnected(void* userData, void* argument)
+{
+    (void)argument;
+    ClientContext* context = g_clientContext;
+    if (context == NULL)
+        return 0;
+    CMAINDlg* mainWindow = (CMAINDlg*)userData;
+    if (mainWindow != NULL && g_connectionUiHooks.applyRequestedStatus != NULL)
+        g_connectionUiHooks.applyRequestedStatus(mainWindow);
+    context->online = true;
+    context->loggedInOnce = true;
+    Account* account = context->account;
+    if (account != NULL) {
+        unsigned long address = 0;
+        int port = 0;
+        if (XMPPTransportLocalEndpoint(&context->xmpp.connection.transport, &address, &port) == 0) {
+            const unsigned char* octets = (const unsigned char*)&address;
+            char* text = StrPrintf("%u.%u.%u.%u", octets[0], octets[1], octets[2], octets[3]);
+            if (text != NULL) {
+                free(account->localAddress);
+                account->localAddress = text;
+                account->localPort = port;
+            }
+        }
+    }
+    if (context->reconnecting)
+        ShowLoggedInTip();
+    return 0;
+}
+
+void SetOffline(void)
+{
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3437, "app set offline");
+    SetTip(TRAY_TIP_OFFLINE);
+    ClientContext* context = g_clientContext;
+    if (context != NULL) {
+        if (context->account != NULL)
+            context->account->status = ACCOUNT_STATUS_OFFLINE;
+        context->online = false;
+        // The session id is shared with the Account; the connection thread has
+        // cleared both already, or clears both here.
+        XMPPClearSessionId();
+    }
+    if (g_connectionUiHooks.setTrayIcon != NULL)
+        g_connectionUiHooks.setTrayIcon(TRAY_ICON_OFFLINE);
+    if (context != NULL && context->mainWindow != NULL && g_connectionUiHooks.showOffline != NULL)
+        g_connectionUiHooks.showOffline(context->mainWindow);
+    ReconnectMain();
+}
+
+void ShowLoggedInTip(void)
+{
+    ClientContext* context = g_clientContext;
+    if (context == NULL)
+        return;
+    Account* account = context->account;
+    const char* bare = account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
+    char* tip = StrPrintf("%s" TRAY_TIP_LOGGED_IN, bare != NULL ? bare : "");
+    if (tip != NULL)
+        SetTip(tip);
+    free(tip);
+    context->offlineByChoice = false;
+}

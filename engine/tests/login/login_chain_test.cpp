@@ -1,0 +1,377 @@
+// The login chain end to end against the scripted organisation server: what
+// the login stores, refused logins, faults at each step, packed and plain
+// directory answers, and the queries after login.
+#include <string.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/iq_request_table.h"
+#include "engine/roster_store.h"
+#include "engine/send_queue.h"
+#include "engine/stanza_builders.h"
+#include "engine/transfer_channels.h"
+#include "engine/window_messages.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/tests/login/login_fixture.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+const char* const ALICE = "alice@vantri.test";
+
+std::string Text(const char* gbk)
+{
+    return HeadlessClient::Utf8(gbk);
+}
+
+TEST_F(LoginTest, LoginStoresTheResultAndTheDirectoryAndSendsTheFirstPresence)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    Account* account = g_clientContext->account;
+
+    // Login result attributes.
+    EXPECT_STREQ(account->webmailServer, "127.0.0.1");
+    EXPECT_EQ(account->webmailPort, 8080);
+    EXPECT_STREQ(account->webmailPathPrefix, "/webmail");
+    EXPECT_STREQ(account->bulletinUrl, "http://127.0.0.1:8080/bulletin?user=^useraccount");
+    EXPECT_TRUE(account->bulletinCas);   // "TRUE" in capitals
+    ASSERT_NE(RelayServerList, nullptr);
+    RelayServer* relay = (RelayServer*)ListHead(RelayServerList)->value;
+    EXPECT_STREQ(relay->host, "127.0.0.1");   // "all": the XMPP server of this login
+    EXPECT_EQ(relay->port, 7010);
+
+    // The session id is the stream id the server gave; the client is online.
+    Json::Value sessions = Command("sessions")["sessions"];
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]["jid"].asString(), "alice@vantri.test/VantriClient");
+    ASSERT_NE(account->sessionId, nullptr);
+    EXPECT_EQ(sessions[0]["sid"].asString(), account->sessionId);
+    EXPECT_EQ(g_clientContext->sessionId, account->sessionId);
+    EXPECT_TRUE(g_clientContext->online);
+
+    // Events: login accepted, then roster loaded, once each.
+    EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 1);
+    EXPECT_EQ(Fired(XMPP_EV_ROSTER_LOADED), 1);
+    EXPECT_EQ(Fired(XMPP_EV_AUTH_FAILED) + Fired(XMPP_EV_AUTH_CONFLICT) + Fired(XMPP_EV_CONNECTION_END), 0);
+
+    // Stores: the department tree with its members, friends, users outside the tree.
+    std::string clientGroup = HeadlessClient::Gbk("/研发部/客户端组");
+    RosterGroup* group = RosterFindGroup(clientGroup.c_str());
+    ASSERT_NE(group, nullptr);
+    char* members = RosterGroupMemberJids(group);
+    EXPECT_STREQ(members, "alice@vantri.test");
+    free(members);
+    RosterContact* carol = RosterFindByJid("carol@vantri.test");
+    ASSERT_NE(carol, nullptr);
+    EXPECT_EQ(Text(carol->groupPath), "/市场部");
+    EXPECT_EQ(Text(carol->name), "李娜");
+    EXPECT_EQ(carol->subscription, ROSTER_SUB_BOTH);
+    EXPECT_EQ(carol->state, ACCOUNT_STATUS_OFFLINE);
+    EXPECT_EQ(Text(carol->storePath), "/市场部//carol@vantri.test");
+    EXPECT_NE(HashFind(MainRosterStore.friendsTable, "bob@vantri.test"), nullptr);
+    EXPECT_EQ(HashFind(MainRosterStore.friendsTable, "carol@vantri.test"), nullptr);
+    EXPECT_EQ(RosterFindDeptContact("dave@vantri.test"), nullptr);   // no department
+    ASSERT_NE(RosterFindByJid("dave@vantri.test"), nullptr);          // but a user
+    EXPECT_EQ(MainRosterStore.loaded, 1);
+
+    // What went over the wire.
+    Json::Value header = Seen("in", "<stream:stream");
+    ASSERT_FALSE(header.isNull());
+    EXPECT_EQ(header["text"].asString(),
+              "<stream:stream to=\"vantri.test\" xml:lang=\"zh-cn\" xmlns=\"jabber:client\" "
+              "xmlns:stream=\"http://etherx.jabber.org/streams\" version=\"1.0\" "
+              "clientversion=\"2.0.0_201202021021\">");
+    Json::Value fields = Seen("in", "localaddr=");
+    ASSERT_FALSE(fields.isNull());
+    unsigned long address = 0;
+    int port = 0;
+    XMPPTransportLocalEndpoint(&g_clientContext->xmpp.connection.transport, &address, &port);
+    std::string expected = "localaddr=\"127.0.0.1\" localport=\"" + std::to_string(port) + "\"";
+    EXPECT_NE(fields["text"].asString().find(expected), std::string::npos) << fields["text"].asString();
+    EXPECT_NE(fields["text"].asString().find("<username>alice@vantri.test</username>"), std::string::npos);
+    Json::Value presence = Seen("in", "<presence");
+    ASSERT_FALSE(presence.isNull());
+    EXPECT_EQ(presence["text"].asString(), "<presence><priority>8</priority></presence>");
+    EXPECT_EQ(IqRequestPendingCount(), 0);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* password;
+    const char* fault;   // fault on the authentication set, or NULL
+    int expected;        // the event that must fire
+    int other;           // the event that must not
+};
+
+TEST_F(LoginTest, RefusedAuthenticationFiresItsEventEndsTheStreamAndLeavesNothingLoggedIn)
+{
+    const RefusalCase cases[] = {
+        {"wrong password", "not-the-password", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+        {"conflict", "alice-pw", "conflict", XMPP_EV_AUTH_CONFLICT, XMPP_EV_AUTH_FAILED},
+        {"server error", "alice-pw", "error", XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int since = server_.Mark();
+        int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+        int expected = HeadlessClient::EventCount(c.expected);
+        int other = HeadlessClient::EventCount(c.other);
+        int logins = HeadlessClient::EventCount(XMPP_EV_LOGIN_OK);
+        if (c.fault != NULL) {
+            Json::Value match;
+            match["ns"] = "jabber:iq:auth";
+            match["type"] = "set";
+            ASSERT_TRUE(server_.Fault(match, c.fault));
+        }
+        ASSERT_EQ(HeadlessClient::Login(ALICE, c.password), 0);
+        ASSERT_TRUE(HeadlessClient::WaitEvent(c.expected, LOGIN_WAIT_MS, expected + 1));
+        ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+        EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>"), since, 5).isNull());
+        EXPECT_EQ(HeadlessClient::EventCount(c.other), other);
+        EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_LOGIN_OK), logins);
+        EXPECT_EQ(Fired(XMPP_EV_ROSTER_LOADED), 0);
+        EXPECT_FALSE(g_clientContext->online);
+        EXPECT_EQ(g_clientContext->sessionId, nullptr);
+        EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
+        EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);
+        EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
+        EXPECT_FALSE(g_clientContext->xmpp.connection.queueOpen);
+        EXPECT_EQ(IqRequestPendingCount(), 0);
+        EXPECT_EQ(Command("sessions")["sessions"].size(), 0u);
+        EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", "disco#items"), since, 0.2).isNull());
+    }
+}
+
+struct StepCase {
+    const char* name;
+    const char* ns;
+    const char* type;       // of the faulted request, or NULL
+    const char* next;       // what the client must not send after the fault
+    bool authenticated;     // the fault comes after authentication
+};
+
+const StepCase STEPS[] = {
+    {"auth fields", "jabber:iq:auth", "get", "<digest>", false},
+    {"auth", "jabber:iq:auth", "set", "disco#items", false},
+    {"disco items", "http://jabber.org/protocol/disco#items", NULL, "vt:iq:group", true},
+    {"group tree", "vt:iq:group", NULL, "vt:iq:allusers", true},
+    {"all users", "vt:iq:allusers", NULL, "jabber:iq:roster", true},
+    {"roster", "jabber:iq:roster", NULL, "<priority>8</priority>", true},
+};
+
+Json::Value StepMatch(const StepCase& step)
+{
+    Json::Value match;
+    match["ns"] = step.ns;
+    if (step.type != NULL)
+        match["type"] = step.type;
+    return match;
+}
+
+// An error answer at a step ends the connection; the chain goes no further.
+TEST_F(LoginTest, AnErrorAtAStepOfTheChainEndsTheConnection)
+{
+    for (const StepCase& step : STEPS) {
+        SCOPED_TRACE(step.name);
+        int since = server_.Mark();
+        int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+        int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+        ASSERT_TRUE(server_.Fault(StepMatch(step), "error"));
+        ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+        ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+        EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "fault error"), since, 1).isNull());
+        EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", step.next), since, 0.5).isNull());
+        EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>"), since, 5).isNull());
+        EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED), rosters);
+        EXPECT_FALSE(g_clientContext->online);
+        EXPECT_EQ(g_clientContext->sessionId, nullptr);
+    }
+    // The refused authentication fields lead to an authentication without
+    // fields, which the server refuses.
+    EXPECT_GE(Fired(XMPP_EV_AUTH_FAILED), 1);
+}
+
+// A request that is never answered stalls the chain for good (there is no
+// time-out); the connection stays up and server pings are still answered.
+TEST_F(LoginTest, ASilentStepStallsTheChainWhileTheConnectionStaysUp)
+{
+    for (const StepCase& step : STEPS) {
+        SCOPED_TRACE(step.name);
+        int since = server_.Mark();
+        int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+        int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+        ASSERT_TRUE(server_.Fault(StepMatch(step), "silence"));
+        ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+        ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "fault silence"), since, 10).isNull());
+        EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", step.next), since, 2).isNull());
+        EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_CONNECTION_END), ends);
+        EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED), rosters);
+        EXPECT_FALSE(g_clientContext->xmpp.connection.stopped);
+        if (step.authenticated) {
+            Json::Value ping;
+            ping["op"] = "server_ping";
+            ping["user"] = ALICE;
+            Json::Value ids = server_.Command(ping)["ids"];
+            ASSERT_EQ(ids.size(), 1u);
+            std::string answer = "id=\"" + ids[0].asString() + "\" type=\"result\"";
+            Json::Value entry = server_.Wait(OrgServerLink::Match("in", answer.c_str()), since, 10);
+            ASSERT_FALSE(entry.isNull());
+            EXPECT_EQ(entry["text"].asString(), "<iq from=\"alice@vantri.test/VantriClient\" to=\"vantri.test\" " + answer +
+                                                    "/>");
+        }
+        ASSERT_TRUE(HeadlessClient::Logout(10000));
+        ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+        ASSERT_EQ(Command("clear_faults")["ok"].asBool(), true);
+    }
+}
+
+// A packed group tree that does not unpack still counts as loaded: the chain
+// goes on with no groups from it.
+TEST_F(LoginTest, APackedGroupTreeThatDoesNotUnpackStillLeadsToTheUsers)
+{
+    Json::Value match;
+    match["ns"] = "vt:iq:group";
+    ASSERT_TRUE(server_.Fault(match, "badzip"));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    EXPECT_FALSE(Seen("in", "vt:iq:allusers").isNull());
+    // The roster still hangs its contacts into the tree along their paths.
+    EXPECT_NE(RosterFindDeptContact("carol@vantri.test"), nullptr);
+}
+
+class DirectoryFormTest : public LoginTest, public ::testing::WithParamInterface<const char*> {};
+
+// The same directory, answered plain or packed, gives the same stores.
+TEST_P(DirectoryFormTest, PackedAndPlainAnswersGiveTheSameStores)
+{
+    Json::Value config;
+    config["op"] = "config";
+    config["compress"] = GetParam();
+    ASSERT_TRUE(server_.Ok(config));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    bool packed = strcmp(GetParam(), "always") == 0;
+    Json::Value group = Seen("out", "vt:iq:group");
+    ASSERT_FALSE(group.isNull());
+    EXPECT_EQ(group["text"].asString().find("compress=\"zip\"") != std::string::npos, packed);
+
+    const char* groups[] = {"/研发部/客户端组", "/研发部/服务器组", "/市场部", "/研发部"};
+    for (const char* path : groups)
+        EXPECT_NE(RosterFindGroup(HeadlessClient::Gbk(path).c_str()), nullptr) << path;
+    const char* users[] = {"alice@vantri.test", "bob@vantri.test", "carol@vantri.test", "dave@vantri.test"};
+    for (const char* jid : users)
+        EXPECT_NE(HashFind(MainRosterStore.allUsersTable, jid), nullptr) << jid;
+    EXPECT_EQ(ListCount(MainRosterStore.allUsers), 4);
+    EXPECT_EQ(ListCount(MainRosterStore.friends), 1);
+    RosterContact* bob = RosterFindByJid("bob@vantri.test");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(Text(bob->groupPath), "/研发部/服务器组");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DirectoryFormTest, ::testing::Values("never", "always"));
+
+int StoreGroupUsers(void* userData, void* argument)
+{
+    *(ListNode**)userData = (ListNode*)argument;
+    return 0;
+}
+
+int CountCall(void* userData, void*)
+{
+    InterlockedIncrement((volatile LONG*)userData);
+    return 0;
+}
+
+// The queries the windows make after login, each through its result handler.
+TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
+{
+    ASSERT_TRUE(LoginAndWait("carol@vantri.test", "carol-pw"));
+    Account* account = g_clientContext->account;
+
+    // Server limits of the user.
+    UserSettings settings = {};
+    settings.maxFileMb = -1;
+    account->settings = &settings;
+    volatile LONG calls = 0;
+    IqRequest* userConfig = XMPPNewRequest(IQ_USER_CONFIG, CountCall, (void*)&calls);
+    ASSERT_NE(userConfig, nullptr);
+    std::string text = "<iq type=\"get\" id=\"" + std::string(userConfig->idText) +
+                       "\" from=\"carol@vantri.test\"><query xmlns=\"vt:iq:userconfig\"/></iq>";
+    XMPPSendRaw(text.c_str());
+    for (int i = 0; i < 200 && calls == 0; i++)
+        Sleep(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(settings.sendingBarred);
+    EXPECT_EQ(settings.maxFileMb, 5);
+    EXPECT_FALSE(settings.mayCreateGroups);
+
+    // Module list (the main window's query).
+    IqRequest* modules = XMPPNewRequest(IQ_MODULE_LIST, CountCall, (void*)&calls);
+    text = "<iq type=\"get\" id=\"" + std::string(modules->idText) +
+           "\" from=\"carol@vantri.test\"><query xmlns=\"vt:iq:module\"/></iq>";
+    XMPPSendRaw(text.c_str());
+    for (int i = 0; i < 200 && calls < 2; i++)
+        Sleep(50);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(ListCount(ServerModuleList), 2);
+    ServerModule* mail = (ServerModule*)ListHead(ServerModuleList)->value;
+    EXPECT_STREQ(mail->id, "m1");
+    EXPECT_EQ(Text(mail->name), "邮件");
+    EXPECT_EQ(Text(mail->desc), "企业邮箱");
+    EXPECT_STREQ(mail->icon, "mail.png");
+    EXPECT_TRUE(mail->cas);
+    ServerModule* news = (ServerModule*)ListHead(ServerModuleList)->next->value;
+    EXPECT_EQ(Text(news->desc), "公告 & 新闻");
+    EXPECT_FALSE(news->cas);
+
+    // The full department tree for the add-friend dialog.
+    XMPPRequestAllGroups();
+    for (int i = 0; i < 200 && !DepartmentStore.loaded; i++)
+        Sleep(50);
+    EXPECT_EQ(DepartmentStore.loaded, 1);
+    EXPECT_NE(RosterFindGroupByParts(0, &DepartmentStore, NULL), nullptr);
+
+    // Users of one department, owned by the callback.
+    ListNode* found = NULL;
+    XMPPRequestGroupUsers(HeadlessClient::Gbk("/研发部/服务器组").c_str(), StoreGroupUsers, &found);
+    for (int i = 0; i < 200 && found == NULL; i++)
+        Sleep(50);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(ListCount(found), 1);
+    RosterContact* bob = (RosterContact*)ListHead(found)->value;
+    EXPECT_STREQ(bob->jid, "bob@vantri.test");
+    EXPECT_EQ(Text(bob->name), "王博");
+    ListFree(found, RosterFreeContact);
+
+    // A new friend: the change answer asks for the roster again, whose
+    // refresh reaches the main window and asks for the contacts' states.
+    size_t before = HeadlessClient::RecordCount();
+    XMPPSetUserRoster("dave@vantri.test");
+    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return r.message == WM_IM_ROSTERREFRESH; },
+                                           LOGIN_WAIT_MS, NULL, before));
+    EXPECT_NE(HashFind(MainRosterStore.friendsTable, "dave@vantri.test"), nullptr);
+    EXPECT_FALSE(Seen("in", "vt:iq:refreshrosterstate").isNull());
+
+    // Own vCard without from: the Account's fields; a contact's: the contact's,
+    // and the photo in the contact's folder.
+    XMPPRequestVCard(NULL, CountCall, (void*)&calls);
+    XMPPRequestVCard("bob@vantri.test", CountCall, (void*)&calls);
+    for (int i = 0; i < 200 && calls < 4; i++)
+        Sleep(50);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(Text(account->name), "李娜");
+    RosterContact* bobContact = RosterFindByJid("bob@vantri.test");
+    ASSERT_NE(bobContact, nullptr);
+    EXPECT_STREQ(bobContact->telephone, "010-5678");
+    EXPECT_STREQ(bobContact->mobile, "13800000002");
+    EXPECT_EQ(Text(bobContact->organisation), "研发部");
+    AvatarInfo avatar = {};
+    avatar.kind = AVATAR_KIND_CONTACT;
+    EXPECT_EQ(AvatarLoad(&avatar, "bob@vantri.test"), 0);
+    EXPECT_STREQ(avatar.mimeType, "image/png");
+    EXPECT_STREQ(avatar.photo, "avatar.png");
+    free(avatar.mimeType);
+    free(avatar.photo);
+    free(avatar.jid);
+    account->settings = NULL;
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The connection end to end: messages, receipts and presences between two
+// clients (the second in its own process), rooms, pushes, the keep-alive ping,
+// session resume after a dropped socket, refused resumes and exhausted
+// reconnects, and quitting while connecting.
+#include <string.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/reconnect.h"
+#include "engine/room_table.h"
+#include "engine/stanza_builders.h"
+#include "engine/window_messages.h"
+#include "engine/xmpp_connection.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/tests/login/login_fixture.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+const char* const ALICE = "alice@vantri.test";
+const char* const BOB = "bob@vantri.test";
+
+// A body of about size bytes of Chinese text with markup characters.
+std::string LongBody(size_t size)
+{
+    std::string body;
+    for (int line = 0; body.size() < size; line++)
+        body += "第" + std::to_string(line) + "行: <b>加粗</b> & \"引号\" 'x' > y\r\n";
+    return body;
+}
+
+bool IsMessageFrom(const PostedRecord& r, const char* from)
+{
+    return r.message == WM_IM_MESSAGE && r.Get("from") == from;
+}
+
+struct BodyCase {
+    const char* name;
+    std::string body;
+    bool packed;
+};
+
+TEST_F(LoginTest, MessagesTravelBothWaysWithReceipts)
+{
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(server_, BOB, "bob-pw"));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    HeadlessClient::OpenChatWindow(BOB);
+    const BodyCase cases[] = {
+        {"Chinese and markup", "你好，<世界> & \"朋友\" 'ok' 3 > 2", false},
+        {"20 KB, packed", LongBody(20 * 1024), true},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t since = HeadlessClient::RecordCount();
+        char id[CHAT_MESSAGE_ID_SIZE] = "";
+        if (c.packed) {
+            // A long body goes packed as the chat window packs it: its
+            // ANSI-code-page (GBK) bytes.
+            std::string gbk = HeadlessClient::Gbk(c.body.c_str());
+            char* packed = ZipBase64((int)gbk.size(), gbk.data());
+            ASSERT_NE(packed, nullptr);
+            XMPPSendChatMessage(id, BOB, ALICE, packed, 1, (int)gbk.size());
+            free(packed);
+        } else {
+            XMPPSendChatMessage(id, BOB, ALICE, c.body.c_str(), 0, 0);
+        }
+        ASSERT_NE(id[0], '\0');
+        // The peer's receipt reaches the open chat window with the message id.
+        PostedRecord receipt;
+        ASSERT_TRUE(HeadlessClient::WaitRecord(
+            [&](const PostedRecord& r) { return r.message == WM_IM_MSGREACHED && r.Get("id") == id; }, LOGIN_WAIT_MS,
+            &receipt, since));
+        // Its echo comes back with the same body (unpacked by both readers).
+        PostedRecord echo;
+        ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return IsMessageFrom(r, BOB); },
+                                               LOGIN_WAIT_MS, &echo, since));
+        EXPECT_EQ(echo.Get("body"), c.body);
+        EXPECT_EQ(echo.number["zip"], c.packed ? 1 : 0);
+        EXPECT_EQ(echo.Get("type"), "chat");
+        EXPECT_FALSE(echo.Has("orgfrom"));
+    }
+    // A receipt for a sender without an open chat window posts nothing.
+    size_t before = HeadlessClient::RecordCount();
+    Json::Value push;
+    push["op"] = "send";
+    push["user"] = ALICE;
+    push["text"] = "<iq id=\"R9\" type=\"set\" to=\"alice@vantri.test\" from=\"carol@vantri.test\"><query "
+                   "xmlns=\"vt:iq:message_status\" result=\"reach\" sendid=\"X1\"></query></iq>"
+                   "<message type=\"headline\" from=\"vantri.test\" to=\"alice@vantri.test\" subtype=\"mail\">"
+                   "<body>after</body></message>";
+    ASSERT_TRUE(server_.Ok(push));
+    PostedRecord headline;
+    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return r.message == WM_IM_HEADLINE; },
+                                           LOGIN_WAIT_MS, &headline, before));
+    for (const PostedRecord& r : HeadlessClient::Records())
+        EXPECT_FALSE(r.message == WM_IM_MSGREACHED && r.Get("id") == "X1");
+}
+
+TEST_F(LoginTest, PresencesTravelBothWays)
+{
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(server_, BOB, "bob-pw"));
+    size_t since = HeadlessClient::RecordCount();
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    const char* bobFull = "bob@vantri.test/VantriClient";
+
+    // The state at login carries the login flag and the peer's addresses.
+    PostedRecord state;
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [&](const PostedRecord& r) { return r.message == WM_IM_PRESENCE && r.Get("from") == bobFull; }, LOGIN_WAIT_MS,
+        &state, since));
+    EXPECT_EQ(state.number["login"], 1);
+    EXPECT_EQ(state.number["priority"], 8);
+    EXPECT_EQ(state.Get("clientaddr"), "127.0.0.1");
+    EXPECT_GT(state.number["clientport"], 0);
+    EXPECT_EQ(state.Get("localaddr"), "127.0.0.1");
+    EXPECT_GT(state.number["localport"], 0);
+
+    // The own presence comes back to the sender.
+    EXPECT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) {
+            return r.message == WM_IM_PRESENCE && r.Get("from") == "alice@vantri.test/VantriClient";
+        },
+        LOGIN_WAIT_MS, NULL, since));
+
+    // The peer changes its state.
+    size_t before = HeadlessClient::RecordCount();
+    XMPPSendChatMessage(NULL, BOB, ALICE, "!presence dnd 开会 & 午饭", 0, 0);
+    PostedRecord busy;
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [&](const PostedRecord& r) { return r.message == WM_IM_PRESENCE && r.Get("from") == bobFull; }, LOGIN_WAIT_MS,
+        &busy, before));
+    EXPECT_EQ(busy.Get("show"), "dnd");
+    EXPECT_EQ(busy.Get("status"), "开会 & 午饭");
+    EXPECT_EQ(busy.number["priority"], 6);
+    EXPECT_EQ(busy.number["login"], 0);
+
+    // And the other way.
+    XMPPSendPresence("出去 <一会儿>", NULL, "away");
+    Json::Value routed = Seen("out", "<show>away</show>", BOB);
+    ASSERT_FALSE(routed.isNull());
+    EXPECT_NE(routed["text"].asString().find("<status>出去 &lt;一会儿&gt;</status>"), std::string::npos);
+    EXPECT_NE(routed["text"].asString().find("from=\"alice@vantri.test/VantriClient\""), std::string::npos);
+}
+
+TEST_F(LoginTest, RoomMessagesFanOutWithTheirFirstSender)
+{
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(server_, BOB, "bob-pw"));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    char room[64];
+    StanzaIdFormat(NewId64(), room);
+    strcat(room, "@vantri.test");
+    ListNode* members = NULL;
+    members = ListAppend(members, RoomNewMemberItem(ALICE, "owner", "moderator"));
+    members = ListAppend(members, RoomNewMemberItem(BOB, "member", "participant"));
+    RoomAdd(room, HeadlessClient::Gbk("项目组").c_str(), ALICE, members, 1);
+    Json::Value invitation = Seen("out", "roomname=", BOB);
+    ASSERT_FALSE(invitation.isNull());
+    EXPECT_NE(invitation["text"].asString().find(std::string("from=\"") + room + "\""), std::string::npos);
+
+    size_t since = HeadlessClient::RecordCount();
+    XMPPSendChatMessage(NULL, room, ALICE, "大家好 <全体>", 0, 0);
+    PostedRecord echo;
+    ASSERT_TRUE(HeadlessClient::WaitRecord([&](const PostedRecord& r) { return IsMessageFrom(r, room); },
+                                           LOGIN_WAIT_MS, &echo, since));
+    EXPECT_EQ(echo.Get("orgfrom"), BOB);
+    EXPECT_EQ(echo.Get("body"), "大家好 <全体>");
+    // Room messages get no receipt.
+    EXPECT_TRUE(NotSeen("in", "vt:iq:message_status", 0.5, BOB));
+}
+
+TEST_F(LoginTest, PushesReachTheMainWindow)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    size_t since = HeadlessClient::RecordCount();
+    Json::Value headline;
+    headline["op"] = "headline";
+    headline["to"] = ALICE;
+    headline["subtype"] = "mail";
+    headline["mbtype"] = "new";
+    headline["msgid"] = "42";
+    headline["body"] = "新邮件 <来自 bob>";
+    ASSERT_TRUE(server_.Ok(headline));
+    PostedRecord notice;
+    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return r.message == WM_IM_HEADLINE; },
+                                           LOGIN_WAIT_MS, &notice, since));
+    EXPECT_EQ(notice.Get("subtype"), "mail");
+    EXPECT_EQ(notice.Get("mbtype"), "new");
+    EXPECT_EQ(notice.Get("msgid"), "42");
+    EXPECT_EQ(notice.Get("body"), "新邮件 <来自 bob>");
+
+    Json::Value signal;
+    signal["op"] = "send";
+    signal["user"] = ALICE;
+    signal["text"] = "<iq type=\"set\" id=\"S1\" from=\"bob@vantri.test\" to=\"alice@vantri.test\"><query "
+                     "xmlns=\"vt:iq:senddata\" result=\"startsend\" sendid=\"T7\" filename=\"报告 &amp; 附件.txt\" "
+                     "start=\"0\" size=\"1234\"></query></iq>";
+    ASSERT_TRUE(server_.Ok(signal));
+    PostedRecord offer;
+    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return r.message == WM_IM_SENDDATA; },
+                                           LOGIN_WAIT_MS, &offer, since));
+    EXPECT_EQ(offer.number["result"], 2);
+    EXPECT_EQ(offer.Get("sendid"), "T7");
+    EXPECT_EQ(offer.Get("filename"), "报告 & 附件.txt");
+    EXPECT_EQ(offer.number["size"], 1234);
+    EXPECT_EQ(offer.Get("from"), BOB);
+
+    // A photo push is stored as the contact's avatar.
+    signal["text"] = "<iq type=\"set\" id=\"P1\" from=\"bob@vantri.test\"><vCard xmlns=\"vcard-temp\"><PHOTO>"
+                     "<TYPE>image/jpg</TYPE><BINVAL>/9j/\r\n4AAQ</BINVAL></PHOTO></vCard></iq>"
+                     "<iq type=\"get\" id=\"G1\" from=\"vantri.test\" to=\"alice@vantri.test/VantriClient\">"
+                     "<ping xmlns=\"urn:xmpp:ping\"/></iq>";
+    ASSERT_TRUE(server_.Ok(signal));
+    ASSERT_FALSE(Seen("in", "id=\"G1\" type=\"result\"").isNull());   // answered after the push
+    AvatarInfo avatar = {};
+    avatar.kind = AVATAR_KIND_CONTACT;
+    EXPECT_EQ(AvatarLoad(&avatar, BOB), 0);
+    EXPECT_STREQ(avatar.mimeType, "image/jpg");
+    EXPECT_STREQ(avatar.photo, "avatar.jpeg");
+    free(avatar.mimeType);
+    free(avatar.photo);
+    free(avatar.jid);
+}
+
+TEST_F(LoginTest, AQuietLineIsKeptAliveWithPings)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    Json::Value ping = Seen("in", "urn:xmpp:ping", ALICE, 45);
+    ASSERT_FALSE(ping.isNull());
+    EXPECT_NE(ping["text"].asString().find("from=\"alice@vantri.test\" to=\"vantri.test\""), std::string::npos);
+    EXPECT_FALSE(g_clientContext->xmpp.connection.stopped);
+}
+
+TEST_F(LoginTest, ADroppedSocketResumesTheSession)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    std::string sid = g_clientContext->account->sessionId;
+    int logins = Fired(XMPP_EV_LOGIN_OK);
+    size_t since = HeadlessClient::RecordCount();
+    Json::Value drop;
+    drop["op"] = "drop";
+    drop["user"] = ALICE;
+    ASSERT_EQ(server_.Command(drop)["dropped"].asInt(), 1);
+    std::string resume = "<<" + sid + ">>";
+    ASSERT_FALSE(Seen("in", resume.c_str()).isNull());
+    ASSERT_FALSE(Seen("out", "<<00>>").isNull());
+    // The stream goes on: a notice sent now arrives.
+    Json::Value headline;
+    headline["op"] = "headline";
+    headline["to"] = ALICE;
+    headline["body"] = "resumed";
+    ASSERT_TRUE(server_.Ok(headline));
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "resumed"; }, LOGIN_WAIT_MS,
+        NULL, since));
+    EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), logins);   // no new authentication
+    EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
+    ASSERT_NE(g_clientContext->account->sessionId, nullptr);
+    EXPECT_EQ(sid, g_clientContext->account->sessionId);
+    EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_ONLINE);
+}
+
+struct ResumeCase {
+    const char* name;
+    std::vector<const char*> answers;   // forced answers of the next resume requests
+    bool resumed;                       // the session comes back
+};
+
+TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
+{
+    g_reconnectLoopPauseMs = 600000;   // keep the 20-second loop out of this test
+    const ResumeCase cases[] = {
+        {"refused once, then resumed", {"01"}, true},
+        {"garbled once, then resumed", {"garbage"}, true},
+        {"refused four times", {"01", "01", "01", "01"}, false},
+        {"garbled four times", {"garbage", "garbage", "garbage", "garbage"}, false},
+    };
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int since = server_.Mark();
+        if (g_clientContext->xmpp.connection.stopped) {
+            int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+            ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+            ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, LOGIN_WAIT_MS, rosters + 1));
+        }
+        std::string resume = "<<" + std::string(g_clientContext->account->sessionId) + ">>";
+        int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+        LONG reconnectThreads = ReconnectThreadsStarted();
+        Json::Value answers;
+        answers["op"] = "resume";
+        for (const char* a : c.answers)
+            answers["answers"].append(a);
+        ASSERT_TRUE(server_.Ok(answers));
+        Json::Value drop;
+        drop["op"] = "drop";
+        drop["user"] = ALICE;
+        ASSERT_TRUE(server_.Ok(drop));
+        if (c.resumed) {
+            ASSERT_FALSE(server_.Wait(OrgServerLink::Match("out", "<<00>>"), since, LOGIN_WAIT_MS / 1000).isNull());
+            EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 2u);
+            EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_CONNECTION_END), ends);
+            EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_ONLINE);
+        } else {
+            ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
+            EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 4u);
+            EXPECT_EQ(ReconnectThreadsStarted(), reconnectThreads + 1);   // the 20-second loop takes over
+            EXPECT_FALSE(g_clientContext->online);
+            EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
+            EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);
+        }
+    }
+}
+
+TEST_F(LoginTest, ADropBeforeTheStreamHeaderReconnectsWithAFreshStream)
+{
+    int since = server_.Mark();
+    Json::Value match;
+    match["stanza"] = "stream";
+    ASSERT_TRUE(server_.Fault(match, "drop"));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    // Two stream headers from the client, no resume request.
+    EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", "<stream:stream"), since).size(), 2u);
+    EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", "<<"), since).size(), 0u);
+}
+
+TEST_F(LoginTest, ClosingWhileConnectingEndsTheThreadWithoutALogin)
+{
+    int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    g_clientContext->xmpp.Disconnect();
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+    ASSERT_TRUE(XMPPConnectionWaitEnded(&g_clientContext->xmpp.connection, 10000));
+    EXPECT_TRUE(NotSeen("in", "<digest>", 1));
+    EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
+    EXPECT_FALSE(g_clientContext->connThreadActive);
+    EXPECT_EQ(Command("sessions")["sessions"].size(), 0u);
+}
+
+// Quitting stops the connection thread at its next step (last: the quit flag
+// also ends the send and dispatcher threads of this process).
+TEST_F(LoginTest, QuittingWhileConnectingEndsTheThreadWithoutALogin)
+{
+    int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    InterlockedExchange(&QuitFlag, 1);
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+    EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
+    EXPECT_TRUE(NotSeen("in", "<digest>", 1));
+    EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
+}
+
+}  // namespace

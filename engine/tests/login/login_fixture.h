@@ -1,0 +1,38 @@
+// The fixture of the login tests: the server link (reset before each test),
+// the headless client of this process, logging in and out, and the second
+// client in its own process.
+#ifndef VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
+#define VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/tests/login/headless_client.h"
+#include "engine/tests/login/peer_process.h"
+#include "engine/tests/login/orgserver_link.h"
+
+// Limit of each wait of the tests (the engine answers in milliseconds here).
+#define LOGIN_WAIT_MS 20000
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs in and waits for the roster; false when it did not arrive.
+    bool LoginAndWait(const char* jid, const char* password);
+    // Occurrences of event code since SetUp.
+    int Fired(int code) const;
+    // A transcript entry from this test's start on.
+    Json::Value Seen(const char* dir, const char* contains, const char* user = NULL, double seconds = 20);
+    // true when no such entry arrives within seconds.
+    bool NotSeen(const char* dir, const char* contains, double seconds, const char* user = NULL);
+    Json::Value Command(const char* op);
+
+    OrgServerLink server_;
+    int mark_ = 0;
+    size_t records_ = 0;    // records posted before this test
+    int baseline_[64] = {}; // event counts before this test (codes 0..51 folded below 64)
+};
+
+#endif

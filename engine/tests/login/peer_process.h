@@ -1,0 +1,23 @@
+// A second client for the login tests and the benchmark: login_peer.exe
+// (beside the running program) in its own process, logged in as one account.
+// Started and stopped by the thread that owns the object.
+#ifndef VANTRI_ENGINE_TESTS_LOGIN_PEER_PROCESS_H
+#define VANTRI_ENGINE_TESTS_LOGIN_PEER_PROCESS_H
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "engine/tests/login/orgserver_link.h"
+
+// A second client: login_peer.exe beside the test program, logged in as jid.
+class PeerProcess {
+public:
+    bool Start(OrgServerLink& server, const char* jid, const char* password);
+    void Stop();
+    ~PeerProcess() { Stop(); }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};
+
+#endif

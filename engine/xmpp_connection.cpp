@@ -1,0 +1,467 @@
+// The XMPP object's operations and the connection thread: connect, open or
+// resume the stream, receive and feed the splitter, ping a quiet line,
+// reconnect after socket errors, and the exit steps that mark the client
+// offline. The thread is the engine's receive thread: the router, every iq
+// result handler and the event callbacks fired from them run on it.
+// Threads: XMPP:: operations come from the UI thread (logon, main window) and
+// the login chain; Start/Restart also from the reconnect thread.
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "engine/xmpp_connection.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/reconnect.h"
+#include "engine/send_queue.h"
+#include "engine/stanza_builders.h"
+#include "engine/stream_splitter.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/xmpp_router.h"
+#include "foundation/foundation.h"
+
+// Handle of the last connection thread started (closed when the next starts).
+static HANDLE s_connectionThread = NULL;
+
+static const char* Session(void)
+{
+    return EngineLogSession();
+}
+
+// ---------------------------------------------------------------------------
+// The XMPP object
+
+XMPP::XMPP()
+{
+    XMPPConnectionInit(&connection);
+}
+
+int XMPP::Connect(const wchar_t* server, int port, bool tlsAtOnce)
+{
+    XMPPConnectionStart(&connection, server, port, tlsAtOnce);
+    return 0;
+}
+
+int XMPP::Disconnect()
+{
+    XMPPConnectionClose(&connection);
+    return 0;
+}
+
+int XMPP::RequestTls()
+{
+    connection.tlsRequested = true;
+    return 0;
+}
+
+int XMPP::RequestCompression()
+{
+    connection.compressionRequested = true;
+    return 0;
+}
+
+int XMPP::GetLocalAddress(BSTR* address)
+{
+    if (address == NULL)
+        return 0;
+    wchar_t* text = XMPPConnectionGetLocalAddress(&connection);
+    *address = SysAllocString(text != NULL ? text : L"");
+    free(text);
+    return 0;
+}
+
+int XMPP::Reserved1(void*) { return 0; }
+int XMPP::Reserved2(void*) { return 0; }
+int XMPP::Reserved3(void*) { return 0; }
+int XMPP::Reserved4(void*) { return 0; }
+int XMPP::Reserved5(void*) { return 0; }
+int XMPP::Reserved6(void*) { return 0; }
+int XMPP::Reserved7(void*) { return 0; }
+int XMPP::Reserved8(void*) { return 0; }
+int XMPP::Reserved9(void*) { return 0; }
+int XMPP::Reserved10(void*) { return 0; }
+int XMPP::Reserved11(void*) { return 0; }
+int XMPP::Reserved12(void*) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Splitter adapters
+
+static void OnHeader(void* owner, const wchar_t* headerText)
+{
+    (void)owner;
+    XMPPOnStreamHeader(headerText);
+}
+
+static bool OnStanza(void* owner, const wchar_t* elementName, IXMLDOMDocument2* document)
+{
+    (void)owner;
+    return XMPPRouteStanza(elementName, document);
+}
+
+static void OnParseError(void* owner, IXMLDOMDocument2* document, const wchar_t* text)
+{
+    (void)owner;
+    XMPPReportParseError(document, text);
+}
+
+// ---------------------------------------------------------------------------
+// Connection operations
+
+int XMPPConnectionInit(XMPPConnection* connection)
+{
+    int result = 0;
+    connection->queuedCount = 0;
+    connection->queueOpen = false;
+    connection->activeTransport = NULL;
+    connection->sendEvent = NULL;
+    connection->sendThread = NULL;
+    connection->tlsRequested = false;
+    connection->compressionRequested = false;
+    connection->stopped = true;
+    connection->ended = false;
+    connection->connected = false;
+    connection->tlsAtOnce = false;
+    connection->port = 0;
+    int code = XMPPSendQueueInit(connection);
+    if (code < 0)
+        result = code;
+    connection->splitter = XMPPStreamSplitterCreate(connection, connection);
+    if (connection->splitter != NULL)
+        XMPPStreamSetHandlers(connection->splitter, OnHeader, OnStanza, OnParseError);
+    else if (result == 0)
+        result = ERR_MEMORY;
+    connection->serverName = (wchar_t*)SysAllocZero((int)sizeof(wchar_t));
+    code = XMPPTransportInit(&connection->transport);
+    if (code < 0 && result == 0)
+        result = code;
+    XMPPTransportSetHooks(&connection->transport, XMPPOnTransportConnectFailed, XMPPOnTransportSendFailed,
+                          XMPPOnTransportRecvFailed, connection);
+    return result;
+}
+
+// Starts the thread; the connection is marked running first so that a second
+// start finds it busy.
+static int StartThread(XMPPConnection* connection)
+{
+    connection->stopped = false;
+    connection->ended = false;
+    if (s_connectionThread != NULL) {
+        CloseHandle(s_connectionThread);
+        s_connectionThread = NULL;
+    }
+    s_connectionThread = CreateThread(NULL, 0, XMPPConnectionThreadProc, connection, 0, NULL);
+    if (s_connectionThread == NULL) {
+        connection->stopped = true;
+        connection->ended = true;
+        if (g_clientContext != NULL)
+            g_clientContext->connThreadActive = false;
+        SetError(ERR_BEGIN_THREAD, "connection thread");
+        return ERR_BEGIN_THREAD;
+    }
+    return 0;
+}
+
+int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int port, bool tlsAtOnce)
+{
+    if (!connection->stopped)
+        return 0;
+    if (g_clientContext != NULL)
+        g_clientContext->reconnecting = false;
+    size_t length = server != NULL ? wcslen(server) : 0;
+    wchar_t* copy = (wchar_t*)SysAllocZero((int)((length + 1) * sizeof(wchar_t)));
+    if (copy == NULL)
+        return ERR_MEMORY;
+    if (length > 0)
+        memcpy(copy, server, length * sizeof(wchar_t));
+    free(connection->serverName);
+    connection->serverName = copy;
+    connection->port = port;
+    connection->tlsAtOnce = tlsAtOnce;
+    return StartThread(connection);
+}
+
+int XMPPConnectionRestart(XMPPConnection* connection)
+{
+    if (!connection->stopped) {
+        if (g_clientContext != NULL)
+            g_clientContext->connThreadActive = false;
+        return 0;
+    }
+    if (connection->splitter != NULL)
+        XMPPStreamReset(connection->splitter);
+    if (g_clientContext != NULL)
+        g_clientContext->reconnecting = true;
+    return StartThread(connection);
+}
+
+void XMPPConnectionClose(XMPPConnection* connection)
+{
+    XMPPQueueSend("</stream:stream>", connection);
+    // Let the send thread write what is queued, the stream end included,
+    // before the socket goes away under it.
+    for (int waited = 0; waited < XMPP_CLOSE_DRAIN_MS; waited += 10) {
+        if (!connection->queueOpen ||
+            (XMPPSendQueueCount(connection) == 0 && !connection->transport.sending))
+            break;
+        Sleep(10);
+    }
+    // Mark the end first: the connection thread must not take the failing
+    // receive below for a dropped line and reconnect.
+    connection->stopped = true;
+    // A receive may wait on the socket for up to 20 s and holds the receive
+    // lock meanwhile; shutting the socket down wakes it so the close need not
+    // wait for it.
+    shutdown(connection->transport.socket, SD_BOTH);
+    XMPPTransportClose(&connection->transport);
+}
+
+wchar_t* XMPPConnectionGetLocalAddress(XMPPConnection* connection)
+{
+    return XMPPTransportLocalAddress(&connection->transport);
+}
+
+bool XMPPConnectionWaitEnded(XMPPConnection* connection, DWORD milliseconds)
+{
+    (void)connection;
+    if (s_connectionThread == NULL)
+        return true;
+    return WaitForSingleObject(s_connectionThread, milliseconds) == WAIT_OBJECT_0;
+}
+
+void XMPPClearSessionId(void)
+{
+    char* text = NULL;
+    if (g_clientContext != NULL) {
+        text = g_clientContext->sessionId;
+        g_clientContext->sessionId = NULL;
+        Account* account = g_clientContext->account;
+        if (account != NULL) {
+            if (text == NULL)
+                text = account->sessionId;
+            else if (account->sessionId != NULL && account->sessionId != text)
+                free(account->sessionId);   // not shared after all: free both
+            account->sessionId = NULL;
+        }
+    }
+    free(text);
+}
+
+// ---------------------------------------------------------------------------
+// Connect and stream open
+
+bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
+{
+    XMPPTransport* transport = &connection->transport;
+    if (XMPPTransportConnect(transport, connection->serverName, connection->port) != 0)
+        return false;   // the transport has fired XMPP_EV_CONNECT_FAILED
+    if (reconnect)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 6325, "success to reconnect to server");
+    else
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 6326, "success to connect to server");
+    if (connection->tlsAtOnce)
+        XMPPTransportStartTls(transport);
+    XMPPTransportSetNonBlocking(transport, 1);
+    connection->queueOpen = true;
+    connection->activeTransport = transport;
+    // A fresh stream (first connect, or a reconnect without a session to
+    // resume) starts with a new header: the splitter must expect its prolog.
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    bool resuming = reconnect && account != NULL && account->sessionId != NULL;
+    if (!resuming && connection->splitter != NULL)
+        XMPPStreamReset(connection->splitter);
+    if (XMPPOpenStream(connection, reconnect) != XMPP_OPEN_OK) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 6326, "fail to connect to xmppserver");
+        return false;
+    }
+    return true;
+}
+
+int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
+{
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    if (account == NULL || account->jidParts == NULL)
+        return XMPP_OPEN_NO_ACCOUNT;
+    if (reconnect && account->sessionId != NULL) {
+        if (XMPPResumeSession(connection) != XMPP_RESUME_OK)
+            return XMPP_OPEN_RESUME_FAILED;
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 8328, "success to reconnect(sessionid:%s)",
+                 account->sessionId != NULL ? account->sessionId : "");
+        account->status = ACCOUNT_STATUS_ONLINE;
+        ShowLoggedInTip();
+        return XMPP_OPEN_OK;
+    }
+    if (QuitFlag)
+        return XMPP_OPEN_OK;
+    XMPPQueueSend("<?xml version=\"1.0\"?>", connection);
+    const char* domain = account->jidParts->domain != NULL ? account->jidParts->domain : "";
+    char* escapedDomain = XmlEscape(domain);
+    char* header = StrPrintf("<stream:stream to=\"%s\" xml:lang=\"zh-cn\" xmlns=\"jabber:client\" "
+                             "xmlns:stream=\"http://etherx.jabber.org/streams\" version=\"1.0\" "
+                             "clientversion=\"%s_%s\">",
+                             escapedDomain != NULL ? escapedDomain : "", VANTRI_CLIENT_VERSION, VANTRI_CLIENT_BUILD);
+    if (header != NULL)
+        XMPPQueueSend(header, connection);
+    free(header);
+    free(escapedDomain);
+    return XMPP_OPEN_OK;
+}
+
+int XMPPResumeSession(XMPPConnection* connection)
+{
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    if (account == NULL || account->sessionId == NULL)
+        return XMPP_RESUME_FAILED;
+    char* request = StrPrintf("<<%s>>", account->sessionId);
+    if (request == NULL)
+        return XMPP_RESUME_FAILED;
+    int sock = (int)connection->transport.socket;
+    int sent = SockSendWait(sock, request, (int)strlen(request), XMPP_RESUME_WAIT_SECONDS);
+    free(request);
+    if (sent <= 0)
+        return XMPP_RESUME_FAILED;
+    char answer[7];
+    memset(answer, 0, sizeof(answer));
+    int received = SockRecvWait(sock, answer, 6, XMPP_RESUME_WAIT_SECONDS);
+    if (received <= 0)
+        return XMPP_RESUME_FAILED;
+    if (StrICompare(answer, "<<00>>") == 0)
+        return XMPP_RESUME_OK;
+    if (StrICompare(answer, "<<01>>") == 0)
+        return XMPP_RESUME_REFUSED;
+    return XMPP_RESUME_FAILED;
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+int XMPPReceiveStep(XMPPConnection* connection)
+{
+    if (QuitFlag)
+        return XMPP_STEP_STOP;
+    int error = 0;
+    char* text = XMPPTransportReceive(&connection->transport, &error);
+    if (text == NULL) {
+        if (error == ERR_TIMEOUT) {
+            XMPPSendPing();
+            return XMPP_STEP_CONTINUE;
+        }
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 843, "socket recv error(%d)", error);
+        return XMPP_STEP_RECONNECT;
+    }
+    if (QuitFlag) {
+        free(text);
+        return XMPP_STEP_STOP;
+    }
+    int wideLength = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
+    wchar_t* wide = wideLength > 0 ? (wchar_t*)SysAllocZero(wideLength * (int)sizeof(wchar_t)) : NULL;
+    if (wide == NULL) {
+        free(text);
+        return XMPP_STEP_CONTINUE;   // nothing could be made of it; the stream goes on
+    }
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, wideLength);
+    if (g_clientConfig.syncLogging)
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 850, "recv:%s", text);
+    bool fed = connection->splitter != NULL ? XMPPStreamFeed(connection->splitter, wide, -1) : true;
+    int result = XMPP_STEP_CONTINUE;
+    if (!fed) {
+        if (g_clientConfig.syncLogging)
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 860, "fail to parse xml(%s)", text);
+        result = XMPP_STEP_STOP;
+    }
+    free(wide);
+    free(text);
+    return result;
+}
+
+// Up to XMPP_RECONNECT_ATTEMPTS new connections after a socket error, each
+// resuming the session when one is known. true when one got through.
+static bool ReconnectInThread(XMPPConnection* connection)
+{
+    for (int attempt = 0; attempt < XMPP_RECONNECT_ATTEMPTS; attempt++) {
+        if (attempt > 0) {
+            Sleep(XMPP_RECONNECT_PAUSE_MS);
+            if (connection->stopped || QuitFlag)
+                return false;
+        }
+        XMPPTransportClose(&connection->transport);
+        if (XMPPConnectServer(connection, true))
+            return true;
+    }
+    return false;
+}
+
+DWORD WINAPI XMPPConnectionThreadProc(void* argument)
+{
+    XMPPConnection* connection = (XMPPConnection*)argument;
+    HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    ClientContext* context = g_clientContext;
+    if (context != NULL)
+        context->connThreadActive = true;
+    connection->tlsRequested = false;
+    connection->compressionRequested = false;
+    bool exhausted = false;
+
+    bool up = XMPPConnectServer(connection, false);
+    if (context != NULL)
+        context->loginRefused = false;
+    connection->connected = up;
+    if (connection->stopped) {
+        XMPPClearSessionId();
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 447, "disconnect by other");
+    } else {
+        while (connection->connected) {
+            if (QuitFlag) {
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 446, "system quit");
+                break;
+            }
+            if (connection->tlsRequested) {
+                connection->tlsRequested = false;
+                XMPPTransportStartTls(&connection->transport);
+            } else if (connection->compressionRequested) {
+                connection->compressionRequested = false;
+                XMPPTransportStartCompression(&connection->transport);
+            } else {
+                int step = XMPPReceiveStep(connection);
+                if (step == XMPP_STEP_STOP) {
+                    XMPPClearSessionId();
+                    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 445, "finish connect");
+                    break;
+                }
+                if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection)) {
+                    if (!connection->stopped) {
+                        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 489, "fail to reconnect");
+                        XMPPClearSessionId();
+                        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 445, "finish connect");
+                        exhausted = true;
+                        break;
+                    }
+                }
+            }
+            if (connection->stopped) {
+                XMPPClearSessionId();
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 447, "disconnect by other");
+                break;
+            }
+        }
+    }
+
+    // Exit steps. The stream end goes out only through XMPPConnectionClose and
+    // the login chain's error paths.
+    connection->queueOpen = false;
+    if (connection->splitter != NULL)
+        XMPPStreamReset(connection->splitter);
+    XMPPTransportClose(&connection->transport);
+    connection->stopped = true;
+    connection->ended = true;
+    connection->connected = false;
+    SetOffline();
+    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 4872, "disconnect,then set offline");
+    XMPPFireCallback(NULL, XMPP_EV_CONNECTION_END);
+    if (context != NULL)
+        context->connThreadActive = false;
+    if (exhausted)
+        StartReconnectThread();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}

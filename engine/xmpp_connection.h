@@ -1,0 +1,94 @@
+// The XMPP connection's life: XMPPConnectionInit at start-up, then one
+// connection thread per login or restart that connects, opens or resumes the
+// stream, receives and feeds the splitter, pings a quiet line, reconnects a few
+// times after socket errors and, when it ends, marks the client offline.
+// Complete stanzas come back from the splitter into the router (xmpp_router.h).
+// Threads: Start, Restart and Close are called from the UI, reconnect and
+// receive threads; everything else runs on the connection thread it starts.
+#ifndef VANTRI_ENGINE_XMPP_CONNECTION_H
+#define VANTRI_ENGINE_XMPP_CONNECTION_H
+
+#include <windows.h>
+#include "engine/xmpp.h"
+
+// Version and build the client announces in its stream header.
+#ifndef VANTRI_CLIENT_VERSION
+#define VANTRI_CLIENT_VERSION "2.0.0"
+#define VANTRI_CLIENT_BUILD "201202021021"
+#endif
+
+// Attempts after a socket error within one connection thread, and the pause
+// between them.
+#define XMPP_RECONNECT_ATTEMPTS 4
+#define XMPP_RECONNECT_PAUSE_MS 2000
+// Longest wait of a close for the send queue to write what it holds.
+#define XMPP_CLOSE_DRAIN_MS 2000
+// Time limit of each step of a session resume ("<<id>>" and its answer), in seconds.
+#define XMPP_RESUME_WAIT_SECONDS 3
+
+// Results of XMPPOpenStream.
+enum { XMPP_OPEN_OK = 0, XMPP_OPEN_RESUME_FAILED = 1, XMPP_OPEN_NO_ACCOUNT = 2 };
+// Results of XMPPResumeSession.
+enum { XMPP_RESUME_OK = 0, XMPP_RESUME_FAILED = 1, XMPP_RESUME_REFUSED = 2 };
+// Results of XMPPReceiveStep.
+enum { XMPP_STEP_CONTINUE = 0, XMPP_STEP_STOP = 1, XMPP_STEP_RECONNECT = 2 };
+
+// Initialises the connection: send queue and send thread, splitter (wired to
+// the router), empty server name, transport with its three failure hooks
+// (event table), stopped = true and every other flag false. Returns 0, or the
+// first failure's code (recorded); the connection is usable as far as it got.
+int XMPPConnectionInit(XMPPConnection* connection);
+
+// Starts a connection thread for a first login when none runs (stopped):
+// clears the ClientContext's reconnecting flag, stores a copy of server, the
+// port and the TLS flag. Does nothing while a thread runs. Returns 0, or
+// ERR_BEGIN_THREAD / ERR_MEMORY (recorded; the connection stays stopped).
+int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int port, bool tlsAtOnce);
+
+// Restarts the connection thread after a drop (reconnect loop, status
+// commands): when stopped, resets the splitter, sets reconnecting and starts
+// the thread; otherwise only clears the ClientContext's connThreadActive.
+// Returns 0 or the start failure's code.
+int XMPPConnectionRestart(XMPPConnection* connection);
+
+// Queues "</stream:stream>" and lets the send queue write it (at most
+// XMPP_CLOSE_DRAIN_MS), sets stopped, wakes a receive waiting on the socket
+// and closes the transport; the connection thread then ends. Any thread.
+void XMPPConnectionClose(XMPPConnection* connection);
+
+// The transport's local IPv4 address as a new wide text (caller frees with
+// free()); empty when unknown; NULL with ERR_MEMORY.
+wchar_t* XMPPConnectionGetLocalAddress(XMPPConnection* connection);
+
+// Waits up to milliseconds for the last started connection thread to finish.
+// true when no thread runs (any more). For orderly shutdown and tests.
+bool XMPPConnectionWaitEnded(XMPPConnection* connection, DWORD milliseconds);
+
+// The connection thread (argument: the XMPPConnection).
+DWORD WINAPI XMPPConnectionThreadProc(void* connection);
+
+// Connects the transport to the stored server, switches the socket to
+// non-blocking mode, opens the send queue and opens or resumes the stream.
+// true when the stream is up.
+bool XMPPConnectServer(XMPPConnection* connection, bool reconnect);
+
+// Opens the stream: with reconnect and a known session id, resumes the
+// session; otherwise queues the XML declaration and the stream header.
+// Returns XMPP_OPEN_OK, XMPP_OPEN_RESUME_FAILED or XMPP_OPEN_NO_ACCOUNT.
+int XMPPOpenStream(XMPPConnection* connection, bool reconnect);
+
+// Sends "<<session id>>" on the raw socket and reads the answer (each within
+// XMPP_RESUME_WAIT_SECONDS). Returns XMPP_RESUME_OK ("<<00>>", any case),
+// XMPP_RESUME_REFUSED ("<<01>>") or XMPP_RESUME_FAILED (anything else).
+int XMPPResumeSession(XMPPConnection* connection);
+
+// One receive: feeds what arrived to the splitter, pings a quiet line.
+// Returns XMPP_STEP_CONTINUE, XMPP_STEP_STOP (quit, unparsable stanza) or
+// XMPP_STEP_RECONNECT (socket error).
+int XMPPReceiveStep(XMPPConnection* connection);
+
+// Frees the session id that the Account and the ClientContext share and
+// clears both references.
+void XMPPClearSessionId(void);
+
+#endif

@@ -1,0 +1,167 @@
+// The inbound stream's fragments after the splitter: stream header, stanza
+// routing and the parse-error log entry. Connection (receive) thread only.
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "engine/xmpp_router.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/dispatch_queues.h"
+#include "engine/iq_dispatcher.h"
+#include "engine/iq_request_table.h"
+#include "engine/send_queue.h"
+#include "engine/stanza_dom.h"
+#include "engine/stanza_records.h"
+#include "engine/xml_dom.h"
+#include "engine/xmpp_connection.h"
+#include "foundation/foundation.h"
+
+bool XMPPRouteStanza(const wchar_t* elementName, IXMLDOMDocument2* document)
+{
+    if (elementName == NULL || document == NULL)
+        return true;
+    if (wcscmp(elementName, L"iq") == 0) {
+        char* id = XMPPGetNodeAttr(document, L"/iq", L"id");
+        XMPPOnIq(document, id);
+        free(id);
+    } else if (wcscmp(elementName, L"message") == 0) {
+        XMPPOnMessage(document);
+    } else if (wcscmp(elementName, L"presence") == 0) {
+        XMPPOnPresence(document);
+    }
+    return true;
+}
+
+void XMPPOnMessage(IXMLDOMDocument2* document)
+{
+    MessageRecord* record = ParseMessageStanza(document);
+    if (record == NULL)
+        return;
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 831, "new message reach(from:%s)",
+                 record->from != NULL ? record->from : "");
+    QueueIncomingMessage(record);
+}
+
+void XMPPOnPresence(IXMLDOMDocument2* document)
+{
+    PresenceRecord* record = ParsePresenceStanza(document);
+    if (record == NULL)
+        return;
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 852, "new presence reach(from:%s)",
+                 record->from != NULL ? record->from : "");
+    QueueIncomingPresence(record);
+}
+
+// An attribute of the document element as a new ANSI text, NULL when absent.
+static char* RootAttribute(IXMLDOMDocument2* document, const wchar_t* name)
+{
+    IXMLDOMElement* root = NULL;
+    if (document->get_documentElement(&root) != S_OK || root == NULL)
+        return NULL;
+    char* value = NULL;
+    VARIANT v;
+    VariantInit(&v);
+    BSTR attribute = SysAllocString(name);
+    if (attribute != NULL && root->getAttribute(attribute, &v) == S_OK && v.vt == VT_BSTR)
+        value = XMPPWideToAnsi(v.bstrVal, -1);
+    VariantClear(&v);
+    SysFreeString(attribute);
+    root->Release();
+    return value;
+}
+
+// Reads the session id and stream version from the header text.
+static void StoreStreamIdentity(Account* account, const wchar_t* headerText)
+{
+    static const wchar_t closing[] = L"</stream:stream>";
+    size_t length = wcslen(headerText);
+    size_t closingLength = sizeof(closing) / sizeof(closing[0]) - 1;
+    wchar_t* text = (wchar_t*)SysAllocZero((int)((length + closingLength + 1) * sizeof(wchar_t)));
+    if (text == NULL)
+        return;
+    memcpy(text, headerText, length * sizeof(wchar_t));
+    memcpy(text + length, closing, closingLength * sizeof(wchar_t));
+    bool loaded = false;
+    IXMLDOMDocument2* document = XmlDomLoad(text, -1, &loaded);
+    if (document != NULL && loaded) {
+        char* id = RootAttribute(document, L"id");
+        XMPPClearSessionId();
+        account->sessionId = id;
+        if (g_clientContext != NULL)
+            g_clientContext->sessionId = id;
+        free(account->streamVersion);
+        account->streamVersion = RootAttribute(document, L"version");
+    }
+    if (document != NULL)
+        document->Release();
+    free(text);
+}
+
+void XMPPOnStreamHeader(const wchar_t* headerText)
+{
+    ClientContext* context = g_clientContext;
+    Account* account = context != NULL ? context->account : NULL;
+    if (account == NULL || account->jidParts == NULL || headerText == NULL)
+        return;
+    StoreStreamIdentity(account, headerText);
+
+    IqRequest* request = XMPPNewRequest(IQ_AUTH_FIELDS, NULL, NULL);
+    if (request == NULL)
+        return;
+    unsigned long address = 0;
+    int port = 0;
+    XMPPTransportLocalEndpoint(&context->xmpp.connection.transport, &address, &port);
+    const unsigned char* octets = (const unsigned char*)&address;
+    char* host = XmlEscape(account->serverHost != NULL ? account->serverHost : "");
+    char* user = XmlEscape(account->jid != NULL ? account->jid : "");
+    char* text = StrPrintf("<iq type=\"get\" id=\"%s\" to=\"%s\" localaddr=\"%u.%u.%u.%u\" localport=\"%d\">"
+                           "<query xmlns=\"jabber:iq:auth\"><username>%s</username></query></iq>",
+                           request->idText, host != NULL ? host : "", octets[0], octets[1], octets[2], octets[3],
+                           port, user != NULL ? user : "");
+    XMPPSendRaw(text);
+    free(text);
+    free(user);
+    free(host);
+}
+
+// A BSTR as a new ANSI text ("" for NULL).
+static char* BstrToAnsi(BSTR text)
+{
+    char* value = XMPPWideToAnsi(text != NULL ? text : L"", -1);
+    return value;
+}
+
+void XMPPReportParseError(IXMLDOMDocument2* document, const wchar_t* text)
+{
+    if (!g_clientConfig.syncLogging)
+        return;
+    long code = 0, line = 0, position = 0;
+    BSTR reason = NULL, source = NULL;
+    IXMLDOMParseError* error = NULL;
+    if (document != NULL && document->get_parseError(&error) == S_OK && error != NULL) {
+        error->get_errorCode(&code);
+        error->get_line(&line);
+        error->get_linepos(&position);
+        error->get_reason(&reason);
+        error->get_srcText(&source);
+        error->Release();
+    }
+    char* reasonText = BstrToAnsi(reason);
+    char* sourceText = BstrToAnsi(source);
+    char* stanzaText = XMPPWideToAnsi(text != NULL ? text : L"", -1);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 850,
+             "ERROR: MSXML2::IXMLDOMDocument::loadXML failed while attempting to load XML received from the "
+             "XMPP server\r\nERROR: Error code:    0x%08lX\r\nERROR: Line number:   %ld\r\n"
+             "ERROR: Line position: %ld\r\nERROR: Reason:        %s\r\nERROR: Line Source:   %s\r\n"
+             "ERROR: XML Source:    %s",
+             (unsigned long)code, line, position, reasonText != NULL ? reasonText : "",
+             sourceText != NULL ? sourceText : "", stanzaText != NULL ? stanzaText : "");
+    free(stanzaText);
+    free(sourceText);
+    free(reasonText);
+    SysFreeString(source);
+    SysFreeString(reason);
+}
