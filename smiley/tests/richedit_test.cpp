@@ -83,20 +83,20 @@ protected:
     IBlinkfaceCtrl* inserter = nullptr;
 };
 
+BOOL CALLBACK CollectTooltip(HWND w, LPARAM p)
+{
+    wchar_t name[64];
+    GetClassNameW(w, name, 64);
+    if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0)
+        ((std::vector<HWND>*)p)->push_back(w);
+    return TRUE;
+}
+
 // The tooltip windows of this thread.
 std::vector<HWND> Tooltips()
 {
     std::vector<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-            wchar_t name[64];
-            GetClassNameW(w, name, 64);
-            if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0)
-                ((std::vector<HWND>*)p)->push_back(w);
-            return TRUE;
-        },
-        (LPARAM)&found);
+    EnumThreadWindows(GetCurrentThreadId(), CollectTooltip, (LPARAM)&found);
     return found;
 }
 
