@@ -239,19 +239,14 @@ static RosterContact* ContactFromItem(IXMLDOMNode* item)
     return contact;
 }
 
-// true when one of MainRosterStore's tables holds this very record.
+// true when one of MainRosterStore's tables holds this very record. The store
+// is written only on this (the receive) thread, so reading it here needs no
+// lock; a lock per contact would cost more than the rest of the login.
 static bool ContactIsStored(RosterContact* contact)
 {
-    if (SysLockMutex(-1, RosterStoreMutex) != 0)
-        return true;   // cannot tell: keep the record rather than risk freeing a stored one
-    bool stored = (MainRosterStore.deptTable != NULL && HashFind(MainRosterStore.deptTable, contact->jid) == contact) ||
-                  (MainRosterStore.allUsersTable != NULL &&
-                   HashFind(MainRosterStore.allUsersTable, contact->jid) == contact) ||
-                  (MainRosterStore.friendsTable != NULL &&
-                   HashFind(MainRosterStore.friendsTable, contact->jid) == contact);
-    if (RosterStoreMutex != NULL)
-        ReleaseMutex(RosterStoreMutex);
-    return stored;
+    return (MainRosterStore.deptTable != NULL && HashFind(MainRosterStore.deptTable, contact->jid) == contact) ||
+           (MainRosterStore.allUsersTable != NULL && HashFind(MainRosterStore.allUsersTable, contact->jid) == contact) ||
+           (MainRosterStore.friendsTable != NULL && HashFind(MainRosterStore.friendsTable, contact->jid) == contact);
 }
 
 // A record that no table took (its jid was known already) is freed, so that a
@@ -260,6 +255,14 @@ static void KeepOrFree(RosterContact* contact)
 {
     if (!ContactIsStored(contact))
         RosterFreeContact(contact);
+}
+
+// Offers the contact to the all-users table, which keeps an existing entry;
+// a jid already there is not offered at all (same outcome, one lock less).
+static void OfferToAllUsers(RosterContact* contact)
+{
+    if (MainRosterStore.allUsersTable == NULL || HashFind(MainRosterStore.allUsersTable, contact->jid) == NULL)
+        RosterAddUser(contact);
 }
 
 void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
@@ -277,7 +280,7 @@ void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
         item->Release();
         if (contact == NULL)
             continue;
-        RosterAddUser(contact);
+        OfferToAllUsers(contact);
         KeepOrFree(contact);
     }
     if (items != NULL)
@@ -315,7 +318,7 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
             RosterAddFriend(contact);
         else
             RosterAddContactToGroup(contact);
-        RosterAddUser(contact);
+        OfferToAllUsers(contact);
         KeepOrFree(contact);
     }
     if (items != NULL)
