@@ -135,6 +135,9 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
         return 1;
     }
     database->db = db;
+    // Reads go through a memory map of the file instead of one system call per
+    // page: a long conversation's rows lie scattered over a large file.
+    ExecSimple(db, "PRAGMA mmap_size=268435456");
     if (!existed) {
         ExecSimple(db, kCreateMessageLog);
         ExecSimple(db, kCreateMessageLogIndex);

@@ -4,9 +4,9 @@
 //
 // A conversation is both directions between two jids. Pages run oldest first:
 // page 1 is the partial page (count mod 50 rows), every later page holds 50.
-// A page is found by ordering only (ttime, rowid) pairs of the conversation,
-// read from index i2 one direction at a time, and then fetching its rows; rows
-// of equal time keep their insertion order.
+// A page is found by merging the (ttime, rowid) pairs of both directions, read
+// in order from index i2, and then fetching only its rows; rows of equal time
+// keep their insertion order.
 #include <stdlib.h>
 #include <string.h>
 
@@ -94,10 +94,15 @@ static int CountConversation(MessageLogDb* database, const char* tfrom, const ch
 {
     if (database == NULL || database->db == NULL)
         return 0;
+    // One count per direction, each read from index i2; the second direction
+    // is skipped for a conversation with oneself.
     const char* sql = pattern == NULL
-                          ? "SELECT COUNT(*) FROM messagelog WHERE (tfrom=?1 AND tto=?2) OR (tfrom=?2 AND tto=?1)"
-                          : "SELECT COUNT(*) FROM messagelog WHERE ((tfrom=?1 AND tto=?2) OR (tfrom=?2 AND tto=?1))"
-                            " AND txml LIKE ?3 ESCAPE '\\'";
+                          ? "SELECT (SELECT COUNT(*) FROM messagelog WHERE tfrom=?1 AND tto=?2)"
+                            " + (SELECT COUNT(*) FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2)"
+                          : "SELECT (SELECT COUNT(*) FROM messagelog WHERE tfrom=?1 AND tto=?2"
+                            " AND txml LIKE ?3 ESCAPE '\\')"
+                            " + (SELECT COUNT(*) FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2"
+                            " AND txml LIKE ?3 ESCAPE '\\')";
     SqlValue values[3] = {{tfrom, 0, false}, {tto, 0, false}, {pattern, 0, false}};
     int count = 0;
     char* error = NULL;
@@ -148,17 +153,15 @@ int MessageLogLoadPage(int page, const char* tfrom, MessageLogDb* database, void
         limit = MESSAGE_LOG_PAGE_ROWS;
         offset = remainder > 0 ? (page - 2) * MESSAGE_LOG_PAGE_ROWS + remainder : (page - 1) * MESSAGE_LOG_PAGE_ROWS;
     }
-    // The inner select orders (ttime, rowid) of both directions; the second
-    // direction is skipped for a conversation with oneself, whose rows the
-    // first direction already holds.
+    // The inner compound merges the two directions, each already in (ttime,
+    // rowid) order in index i2, and stops after the page; only the page's rows
+    // are then read from the table.
     const char* match = pattern != NULL ? " AND txml LIKE ?5 ESCAPE '\\'" : "";
-    char* sql = StrPrintf("SELECT %s FROM messagelog WHERE rowid IN ("
-                          "SELECT rowid FROM ("
-                          "SELECT rowid, ttime FROM messagelog WHERE tfrom=?1 AND tto=?2%s"
+    char* sql = StrPrintf("SELECT %s FROM messagelog WHERE rowid IN (SELECT r FROM ("
+                          "SELECT rowid AS r, ttime AS t FROM messagelog WHERE tfrom=?1 AND tto=?2%s"
                           " UNION ALL "
-                          "SELECT rowid, ttime FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2%s"
-                          ") ORDER BY ttime, rowid LIMIT ?3 OFFSET ?4"
-                          ") ORDER BY ttime, rowid",
+                          "SELECT rowid AS r, ttime AS t FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2%s"
+                          " ORDER BY 2, 1 LIMIT ?3 OFFSET ?4)) ORDER BY ttime, rowid",
                           kRowColumns, match, match);
     int rows = -1;
     if (sql != NULL) {
