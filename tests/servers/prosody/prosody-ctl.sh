@@ -7,7 +7,8 @@
 #       and directory from directory.json; default: the one beside this
 #       script), creates the directory's accounts with prosodyctl and starts
 #       Prosody in the background on 127.0.0.1 with a free port, as the user
-#       "prosody" when run as root (Prosody refuses to run as root). Then
+#       "prosody" when run as root (Prosody refuses to run as root); the
+#       port is VANTRI_PROSODY_PORT when that is set. Then
 #       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}.
 #       The data, log and pid file stay in <folder>.
 #   prosody-ctl.sh stop <folder>
@@ -59,8 +60,8 @@ stop() {
 start() {
     stop
     mkdir -p "$folder/data"
-    local port
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    local port=${VANTRI_PROSODY_PORT:-}
+    [ -n "$port" ] || port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
     # The configuration and the account list, from the directory file.
     python3 - "$directory" "$config" "$port" "$folder" "$here/modules" >"$folder/accounts.txt" <<'PY'

@@ -22,7 +22,6 @@ Test helpers (never used by the client):
   /_expect?user=ID   the key the client must compute for account ID (hashlib)
   /_seen?user=ID     JSON list of the raw request paths seen for account ID
                      (&clear=1 empties it)
-  /_quit             ends the server
 
 Usage:
   webmail_server.py serve [--port 0] [--port-file FILE]
@@ -40,10 +39,8 @@ import signal
 import socket
 import subprocess
 import sys
-import threading
 import time
 import urllib.parse
-import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 DOMAIN = "vantri.test"
@@ -176,10 +173,6 @@ class Handler(BaseHTTPRequestHandler):
         parsed = urllib.parse.urlsplit(self.path)
         query = {k: v[0] for k, v in urllib.parse.parse_qs(parsed.query, encoding="gbk",
                                                             errors="replace").items()}
-        if parsed.path == "/_quit":
-            self.send_raw(200, b"bye")
-            threading.Thread(target=self.server.shutdown, daemon=True).start()
-            return
         if parsed.path == "/_expect":
             return self.send_raw(200, expected_key(query.get("user", "")).encode()
                                  if query.get("user") in USERS else b"")
@@ -259,31 +252,21 @@ def port_file_of(directory):
 
 
 def stop(directory):
+    """Ends the server of directory (by its process id) and removes its port file."""
     port_file = port_file_of(directory)
-    try:
-        with open(port_file, encoding="utf-8") as f:
-            info = json.load(f)
-    except (OSError, ValueError):
+    if not os.path.exists(port_file):
         return 0
-    pid = int(info.get("pid", 0))
+    with open(port_file, encoding="utf-8") as f:
+        pid = int(json.load(f).get("pid", 0))
+    os.remove(port_file)
     try:
-        urllib.request.urlopen("http://127.0.0.1:%d/_quit" % int(info["http"]), timeout=5).read()
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(100):
+            os.kill(pid, 0)      # raises once it has gone
+            time.sleep(0.05)
+        os.kill(pid, signal.SIGKILL)
     except OSError:
         pass
-    deadline = time.monotonic() + 5
-    while pid and time.monotonic() < deadline:
-        try:
-            os.kill(pid, 0)
-        except OSError:
-            break
-        time.sleep(0.05)
-    else:
-        if pid:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except OSError:
-                pass
-    os.remove(port_file)
     return 0
 
 

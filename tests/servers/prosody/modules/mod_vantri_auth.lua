@@ -16,7 +16,7 @@ local usermanager = require "core.usermanager";
 local sessionmanager = require "core.sessionmanager";
 local nodeprep = require "util.encodings".stringprep.nodeprep;
 local resourceprep = require "util.encodings".stringprep.resourceprep;
-local filters = require "util.filters";
+local vantri = module:require("vantri");
 
 local NS_AUTH = "jabber:iq:auth";
 local DEFAULT_RESOURCE = "VantriClient";
@@ -49,13 +49,7 @@ local function prepare_auth(stanza, session)
 	return stanza;
 end
 
-local function add_filter(session)
-	filters.add_filter(session, "stanzas/in", prepare_auth, 100);
-end
-filters.add_filter_hook(add_filter);
-function module.unload()
-	filters.remove_filter_hook(add_filter);
-end
+vantri.filter_incoming(prepare_auth, 100);
 
 -- The only way in that the stream offers (a stream without features is closed).
 module:hook("stream-features", function(event)

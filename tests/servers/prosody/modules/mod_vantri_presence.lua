@@ -13,7 +13,6 @@
 
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
-local filters = require "util.filters";
 local recalc_resource_map = require "util.presence".recalc_resource_map;
 local vantri = module:require("vantri");
 
@@ -103,10 +102,4 @@ local function refresh_filter(stanza, session)
 	end
 	return stanza;
 end
-local function add_filter(session)
-	filters.add_filter(session, "stanzas/in", refresh_filter, 90);
-end
-filters.add_filter_hook(add_filter);
-function module.unload()
-	filters.remove_filter_hook(add_filter);
-end
+vantri.filter_incoming(refresh_filter, 90);

@@ -1,11 +1,13 @@
 -- Shared helpers of the Vantri modules for Prosody: sessions of a user on this
--- host, delivery to a user's connected resources (or to offline storage), and
--- the server's send time that the client shows. Loaded by each module with
+-- host, delivery to a user's connected resources (or to offline storage), a
+-- filter on what clients send, and the server's send time that the client
+-- shows. Loaded by each module with
 -- module:require("vantri"); it keeps no state of its own.
 
 local jid_bare = require "util.jid".bare;
 local jid_resource = require "util.jid".resource;
 local jid_split = require "util.jid".split;
+local filters = require "util.filters";
 
 local lib = {};
 
@@ -52,6 +54,19 @@ function lib.deliver(origin, stanza, to)
 			origin = origin, stanza = stanza, username = (jid_split(to)) });
 	end
 	return false;
+end
+
+-- Runs filter(stanza, session) on every stanza a client sends, before the
+-- server's own checks (a nil result drops the stanza); for the sessions that
+-- start after this call, until the calling module unloads.
+function lib.filter_incoming(filter, priority)
+	local function add(session)
+		filters.add_filter(session, "stanzas/in", filter, priority);
+	end
+	filters.add_filter_hook(add);
+	function module.unload()
+		filters.remove_filter_hook(add);
+	end
 end
 
 -- The server's send time as the client reads it from the "time" attribute.
