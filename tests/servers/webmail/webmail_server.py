@@ -11,12 +11,12 @@ It answers the three queries the client makes, below any path prefix:
 Query values are decoded as GBK after percent-decoding, as the client sends
 GBK text.
 
-Every account of USERS below has a key mode and an answer mode that make the
-server answer wrongly on purpose (and "counter" gains a new mail at every
-query): "nouser" in capitals, over-long or empty
-key replies, HTTP error statuses, dropped connections, slow or stalled
-replies, broken, truncated or wrongly typed JSON, a missing or absurd
-Content-Length. Tests choose the behaviour by logging in as that account.
+Every account of USERS below has a key mode and an answer mode; most make the
+server answer wrongly on purpose: "nouser" in capitals, over-long or empty key
+replies, HTTP error statuses, dropped connections, slow or stalled replies,
+broken, truncated or wrongly typed JSON, a missing or absurd Content-Length
+("counter" gains a new mail at every query). Tests choose the behaviour by
+logging in as that account.
 
 Test helpers (never used by the client):
   /_expect?user=ID   the key the client must compute for account ID (hashlib)
