@@ -65,12 +65,12 @@ char* WebmailGetMd5Sid(void)
     free(path);
     if (reply == NULL)
         return NULL;
-    char* key = NULL;
     if (bytesRead > WEBMAIL_KEY_REPLY_MAX) {
         SetError(WEBMAIL_ERR_REPLY, NULL);
         free(reply);
         return NULL;
     }
+    char* key = NULL;
     LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), WEBMAIL_LOG_KEY_REPLY, "MD5Sid  sno:%s bytesRead:%d",
              reply, bytesRead);
     if (StrICompare(reply, "nouser") == 0) {
