@@ -34,19 +34,7 @@ void XMPPOnAllGroups(IXMLDOMDocument2* document, IqRequest* request)
     (void)request;
     if (!IqAnswerIsResult(document))
         return;
-    IXMLDOMDocument2* payload = IqAnswerPayload(document);
-    IXMLDOMNodeList* groups = IqAnswerSelect(payload, L"/iq/query/group");
-    IXMLDOMNode* node;
-    while ((node = IqAnswerNextNode(groups)) != NULL) {
-        char* path = XMPPNodeText(node);   // releases the node
-        if (path != NULL)
-            RosterAddGroupPath(path, &DepartmentStore);
-        free(path);
-    }
-    if (groups != NULL)
-        groups->Release();
-    if (payload != NULL)
-        payload->Release();
+    XMPPAddGroupPaths(document, &DepartmentStore);
     DepartmentStore.loaded = 1;
 }
 
@@ -67,30 +55,14 @@ void XMPPOnGroupUsers(IXMLDOMDocument2* document, IqRequest* request)
     IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
     IXMLDOMNode* item;
     while ((item = IqAnswerNextNode(items)) != NULL) {
-        char* jid = (item->AddRef(), XMPPGetAttr(item, L"jid"));
-        RosterContact* contact = jid != NULL ? RosterNewContact() : NULL;
+        RosterContact* contact = XMPPContactFromItem(item);
         if (contact != NULL) {
-            contact->state = ACCOUNT_STATUS_OFFLINE;
-            contact->jid = jid;
-            jid = NULL;
-            item->AddRef();
-            contact->name = XMPPGetAttr(item, L"name");
-            item->AddRef();
-            char* subscription = XMPPGetAttr(item, L"subscription");
-            contact->subscription = subscription == NULL ? ROSTER_SUB_NONE
-                                    : StrICompare(subscription, "to") == 0 ? ROSTER_SUB_TO
-                                    : StrICompare(subscription, "from") == 0 ? ROSTER_SUB_FROM
-                                    : StrICompare(subscription, "both") == 0 ? ROSTER_SUB_BOTH
-                                    : ROSTER_SUB_NONE;
-            free(subscription);
-            contact->storePath = StrPrintf("/%s", contact->jid);
-            ListNode* grown = ListAppend(contacts, contact);
-            if (grown != NULL)
-                contacts = grown;
-            else
+            ListNode* node = ListAppend(contacts, contact);   // the new node
+            if (node == NULL)
                 RosterFreeContact(contact);
+            else if (contacts == NULL)
+                contacts = node;   // the list is held by its first node
         }
-        free(jid);
         item->Release();
     }
     if (items != NULL)

@@ -167,8 +167,7 @@ void XMPPOnDiscoItems(IXMLDOMDocument2* document, IqRequest* request)
     SendRequest(IQ_GROUP_TREE, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:group\"/></iq>");
 }
 
-// Adds the text of every /iq/query/group of the (possibly packed) answer to store.
-static void AddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
+void XMPPAddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
 {
     IXMLDOMDocument2* payload = IqAnswerPayload(document);
     IXMLDOMNodeList* groups = IqAnswerSelect(payload, L"/iq/query/group");
@@ -192,7 +191,7 @@ void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
         XMPPCloseAndDisconnect();
         return;
     }
-    AddGroupPaths(document, &MainRosterStore);
+    XMPPAddGroupPaths(document, &MainRosterStore);
     XMPPFireCallback(NULL, XMPP_EV_GROUPS_LOADED);
     SendRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
 }
@@ -217,9 +216,7 @@ static int SubscriptionOf(const char* text)
     return ROSTER_SUB_NONE;
 }
 
-// A new contact (state offline) from an item's jid, name and subscription;
-// store path "/" + jid. NULL when the item has no jid or memory is short.
-static RosterContact* ContactFromItem(IXMLDOMNode* item)
+RosterContact* XMPPContactFromItem(IXMLDOMNode* item)
 {
     char* jid = ItemAttr(item, L"jid");
     if (jid == NULL)
@@ -276,7 +273,7 @@ void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
     IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
     IXMLDOMNode* item;
     while ((item = IqAnswerNextNode(items)) != NULL) {
-        RosterContact* contact = ContactFromItem(item);
+        RosterContact* contact = XMPPContactFromItem(item);
         item->Release();
         if (contact == NULL)
             continue;
@@ -305,7 +302,7 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
     IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
     IXMLDOMNode* item;
     while ((item = IqAnswerNextNode(items)) != NULL) {
-        RosterContact* contact = ContactFromItem(item);
+        RosterContact* contact = XMPPContactFromItem(item);
         if (contact == NULL) {
             item->Release();
             continue;
@@ -328,24 +325,26 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
     return 1;
 }
 
+// A roster answer stored: fire event and send the priority-8 presence.
+static void StoreRoster(IXMLDOMDocument2* document, int event)
+{
+    if (!XMPPParseRoster(document))
+        return;
+    XMPPFireCallback(NULL, event);
+    if (!QuitFlag)
+        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+}
+
 void XMPPOnRoster(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    if (!XMPPParseRoster(document))
-        return;
-    XMPPFireCallback(NULL, XMPP_EV_ROSTER_LOADED);
-    if (!QuitFlag)
-        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+    StoreRoster(document, XMPP_EV_ROSTER_LOADED);
 }
 
 void XMPPOnRosterRefresh(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    if (!XMPPParseRoster(document))
-        return;
-    XMPPFireCallback(NULL, XMPP_EV_ROSTER_REFRESHED);
-    if (!QuitFlag)
-        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+    StoreRoster(document, XMPP_EV_ROSTER_REFRESHED);
 }
 
 void XMPPOnRosterChange(IXMLDOMDocument2* document, IqRequest* request)

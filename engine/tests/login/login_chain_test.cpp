@@ -335,8 +335,9 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
     for (int i = 0; i < 200 && found == NULL; i++)
         Sleep(50);
     ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found, ListHead(found));   // handed over by its first node
     ASSERT_EQ(ListCount(found), 1);
-    RosterContact* bob = (RosterContact*)ListHead(found)->value;
+    RosterContact* bob = (RosterContact*)found->value;
     EXPECT_STREQ(bob->jid, "bob@vantri.test");
     EXPECT_EQ(Text(bob->name), "王博");
     ListFree(found, RosterFreeContact);
@@ -372,6 +373,104 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
     free(avatar.photo);
     free(avatar.jid);
     account->settings = NULL;
+}
+
+// Sends text to the client as if the server had written it.
+bool Inject(OrgServerLink& server, const std::string& text)
+{
+    Json::Value send;
+    send["op"] = "send";
+    send["user"] = ALICE;
+    send["text"] = text;
+    return server.Ok(send);
+}
+
+bool IsFriend(const char* jid)
+{
+    if (SysLockMutex(-1, RosterStoreMutex) != 0)
+        return false;
+    bool found = HashFind(MainRosterStore.friendsTable, jid) != NULL;
+    ReleaseMutex(RosterStoreMutex);
+    return found;
+}
+
+// Answers built by the test for requests it registered itself, and pushes
+// without a request, each through the dispatcher of the running connection.
+TEST_F(LoginTest, TheDispatcherRunsTheHandlerOfTheRequestKindOrTakesAPush)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+
+    // A roster refresh whose friend is marked in other letter case.
+    IqRequest* refresh = XMPPNewRequest(IQ_ROSTER_REFRESH, NULL, NULL);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(Inject(server_, "<iq type=\"result\" id=\"" + std::string(refresh->idText) +
+                                    "\"><query xmlns=\"jabber:iq:roster\"><item jid=\"erin@vantri.test\" name=\"E\" "
+                                    "subtype=\"MyFriends\" subscription=\"from\"><group>/研发部/新组</group></item>"
+                                    "</query></iq>"));
+    for (int i = 0; i < 200 && !IsFriend("erin@vantri.test"); i++)
+        Sleep(50);
+    EXPECT_TRUE(IsFriend("erin@vantri.test"));
+    EXPECT_EQ(RosterFindDeptContact("erin@vantri.test"), nullptr);
+    EXPECT_EQ(RosterFindGroup(HeadlessClient::Gbk("/研发部/新组").c_str()), nullptr);
+    RosterContact* erin = RosterFindByJid("erin@vantri.test");
+    ASSERT_NE(erin, nullptr);
+    EXPECT_EQ(erin->subscription, ROSTER_SUB_FROM);
+
+    // An own vCard (no from): the Account's fields and the own avatar.
+    volatile LONG calls = 0;
+    IqRequest* card = XMPPNewRequest(IQ_VCARD_GET, CountCall, (void*)&calls);
+    ASSERT_TRUE(Inject(server_, "<iq type=\"result\" id=\"" + std::string(card->idText) +
+                                    "\"><vCard xmlns=\"vcard-temp\"><FN>新名字</FN><TEL><CELL/><NUMBER>139</NUMBER>"
+                                    "</TEL><TEL><VOICE/><NUMBER>010</NUMBER></TEL><PHOTO><TYPE>image/gif</TYPE>"
+                                    "<BINVAL>R0lGODlhAQABAAAAACw=</BINVAL></PHOTO></vCard></iq>"));
+    for (int i = 0; i < 200 && calls == 0; i++)
+        Sleep(50);
+    ASSERT_EQ(calls, 1);
+    Account* account = g_clientContext->account;
+    EXPECT_EQ(Text(account->name), "新名字");
+    EXPECT_STREQ(account->mobile, "139");
+    EXPECT_STREQ(account->telephone, "010");
+    ASSERT_NE(account->avatar, nullptr);
+    EXPECT_STREQ(account->avatar->mimeType, "image/gif");
+    EXPECT_STREQ(account->avatar->photo, "avatar.gif");
+    char* picture = AvatarImagePath(account->avatar);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(GetFileAttributesA(picture), INVALID_FILE_ATTRIBUTES) << picture;
+    free(picture);
+
+    // Pushes: without an id, and with an id no request has.
+    size_t since = HeadlessClient::RecordCount();
+    ASSERT_TRUE(Inject(server_, "<iq type=\"set\" from=\"bob@vantri.test\" to=\"alice@vantri.test\"><query "
+                                "xmlns=\"vt:iq:senddata\" result=\"reject\" sendid=\"T2\"/></iq><iq type=\"set\" "
+                                "id=\"NOPE\" from=\"bob@vantri.test\"><query xmlns=\"VT:IQ:SENDDATA\" "
+                                "result=\"cancelsend\" sendid=\"T3\"/></iq>"));
+    PostedRecord reject, cancel;
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return r.message == WM_IM_SENDDATA && r.Get("sendid") == "T2"; }, LOGIN_WAIT_MS,
+        &reject, since));
+    EXPECT_EQ(reject.number["result"], 1);
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return r.message == WM_IM_SENDDATA && r.Get("sendid") == "T3"; }, LOGIN_WAIT_MS,
+        &cancel, since));
+    EXPECT_EQ(cancel.number["result"], 3);
+    EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
+}
+
+// A stanza that does not parse ends the connection for good: no resume, no
+// reconnect.
+TEST_F(LoginTest, AnUnparsableStanzaEndsTheConnection)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    BSTR local = NULL;
+    g_clientContext->xmpp.GetLocalAddress(&local);
+    EXPECT_STREQ(local, L"127.0.0.1");
+    SysFreeString(local);
+    int since = server_.Mark();
+    ASSERT_TRUE(Inject(server_, "<message type=\"chat\"><body>x</bodyy></message>"));
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, baseline_[XMPP_EV_CONNECTION_END] + 1));
+    EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", "<<"), since, 2).isNull());
+    EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
+    EXPECT_FALSE(g_clientContext->online);
 }
 
 }  // namespace

@@ -152,9 +152,8 @@ TEST_F(LoginTest, RoomMessagesFanOutWithTheirFirstSender)
     char room[64];
     StanzaIdFormat(NewId64(), room);
     strcat(room, "@vantri.test");
-    ListNode* members = NULL;
-    members = ListAppend(members, RoomNewMemberItem(ALICE, "owner", "moderator"));
-    members = ListAppend(members, RoomNewMemberItem(BOB, "member", "participant"));
+    ListNode* members = ListAppend(NULL, RoomNewMemberItem(ALICE, "owner", "moderator"));
+    ListAppend(members, RoomNewMemberItem(BOB, "member", "participant"));
     RoomAdd(room, HeadlessClient::Gbk("项目组").c_str(), ALICE, members, 1);
     Json::Value invitation = Seen("out", "roomname=", BOB);
     ASSERT_FALSE(invitation.isNull());
@@ -311,6 +310,65 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
             EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);
         }
     }
+}
+
+std::vector<std::string> g_tips;
+CRITICAL_SECTION* TipLock()
+{
+    static CRITICAL_SECTION lock;
+    static bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+void RecordTip(const char* tip)
+{
+    EnterCriticalSection(TipLock());
+    g_tips.push_back(HeadlessClient::Utf8(tip));
+    LeaveCriticalSection(TipLock());
+}
+bool TipShown(const std::string& tip)
+{
+    EnterCriticalSection(TipLock());
+    bool shown = false;
+    for (const std::string& t : g_tips)
+        shown = shown || t == tip;
+    LeaveCriticalSection(TipLock());
+    return shown;
+}
+
+// After the connection thread gave up, the reconnect loop restarts it: a new
+// stream and authentication, and no directory requests (the stores are kept).
+TEST_F(LoginTest, TheReconnectLoopLogsInAgainWithoutReloadingTheDirectory)
+{
+    g_reconnectLoopPauseMs = 500;
+    g_connectionUiHooks.setTrayTip = RecordTip;
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    EXPECT_TRUE(g_clientContext->loggedInOnce);
+    int since = server_.Mark();
+    Json::Value answers;
+    answers["op"] = "resume";
+    for (int i = 0; i < 4; i++)
+        answers["answers"].append("01");
+    ASSERT_TRUE(server_.Ok(answers));
+    Json::Value drop;
+    drop["op"] = "drop";
+    drop["user"] = ALICE;
+    ASSERT_TRUE(server_.Ok(drop));
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, baseline_[XMPP_EV_CONNECTION_END] + 1));
+    EXPECT_TRUE(TipShown("已离线"));
+    // The loop's restart: a fresh stream and authentication.
+    ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 30).isNull());
+    for (int i = 0; i < 200 && !g_clientContext->online; i++)
+        Sleep(50);
+    EXPECT_TRUE(g_clientContext->online);
+    EXPECT_TRUE(g_clientContext->reconnecting);
+    EXPECT_TRUE(TipShown("正在重新登录..."));
+    EXPECT_TRUE(TipShown("alice@vantri.test已登录"));
+    EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", "disco#items"), since, 1).isNull());
+    EXPECT_EQ(Fired(XMPP_EV_ROSTER_LOADED), 1);
+    ASSERT_NE(g_clientContext->account->localAddress, nullptr);
+    EXPECT_STREQ(g_clientContext->account->localAddress, "127.0.0.1");
+    g_connectionUiHooks.setTrayTip = NULL;
 }
 
 TEST_F(LoginTest, ADropBeforeTheStreamHeaderReconnectsWithAFreshStream)
