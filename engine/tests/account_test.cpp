@@ -13,6 +13,8 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/tests/core_test_support.h"
+#include "engine/tests/loopback_peer.h"
+#include "foundation/client_config.h"
 #include "foundation/foundation.h"
 
 namespace {
@@ -310,4 +312,31 @@ TEST_F(UserFiles, LoginWithAnUnusableJidStoresNothing)
         EXPECT_EQ(nullptr, account->jid) << Text(jid);
         EXPECT_STREQ("secret", account->password) << Text(jid);
     }
+}
+
+TEST_F(UserFiles, LoginWithoutResourceConnectsAsVantriClient)
+{
+    LoopbackPeer server;
+    char* oldServer = g_clientConfig.defaultServer;
+    int oldPort = g_clientConfig.defaultPort;
+    g_clientConfig.defaultServer = (char*)"127.0.0.1";
+    g_clientConfig.defaultPort = server.port();
+    Account* account = context_->account;
+    EXPECT_EQ(0, AccountConnect(account, "alice@example.org", "pa55"));
+    EXPECT_TRUE(server.Accept()); // the connection went to the configured server and port
+    EXPECT_STREQ("alice@example.org", account->jid);
+    ASSERT_NE(nullptr, account->jidParts);
+    EXPECT_STREQ("VantriClient", account->jidParts->resource);
+    EXPECT_STREQ("alice@example.org", account->jidParts->bareJid);
+    EXPECT_STREQ("pa55", account->password);
+    EXPECT_STREQ("pa55", account->passwordCopy);
+    EXPECT_STREQ("127.0.0.1", account->serverHost);
+    EXPECT_EQ(server.port(), account->serverPort);
+    context_->xmpp.Disconnect();
+    server.CloseClient();
+    // Wait for the connection thread to finish before the next test.
+    for (int i = 0; i < 600 && context_->xmpp.connection.connected; i++)
+        Sleep(50);
+    g_clientConfig.defaultServer = oldServer;
+    g_clientConfig.defaultPort = oldPort;
 }
