@@ -116,6 +116,9 @@ TEST(ClientContext, UrlTemplatesExpandKnownValues)
     free(kept);
 }
 
+// Looks the test's chat window up from another thread: 0 when found.
+static DWORD WINAPI LookUpPeer(void*) { return FindChatWindow("peer@example.org") != nullptr ? 0 : 1; }
+
 TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
 {
     CoreTestContext(nullptr, nullptr);
@@ -152,9 +155,7 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
             visits++;
     });
     EXPECT_EQ(1, visits);
-    HANDLE other = CreateThread(
-        NULL, 0, [](void*) -> DWORD { return FindChatWindow("peer@example.org") != nullptr ? 0 : 1; }, NULL, 0,
-        NULL);
+    HANDLE other = CreateThread(NULL, 0, LookUpPeer, NULL, 0, NULL);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other, 30000)); // not left locked
     DWORD exitCode = 1;
     GetExitCodeThread(other, &exitCode);

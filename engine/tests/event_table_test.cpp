@@ -191,6 +191,9 @@ TEST_F(EventTable, RegistrationFromAnotherThreadWaitsForTheRunningCallback)
     CloseHandle(c.registrarStarted);
 }
 
+// Takes the mutex and ends without releasing it (the mutex is then abandoned).
+static DWORD WINAPI TakeAndLeave(void* mutex) { return WaitForSingleObject((HANDLE)mutex, INFINITE); }
+
 TEST_F(EventTable, FailedMutexWaitCallsNothingAndRecordsTimeout)
 {
     Recorder r;
@@ -199,8 +202,7 @@ TEST_F(EventTable, FailedMutexWaitCallsNothingAndRecordsTimeout)
     // finished thread still owned.
     HANDLE original = g_xmppEventTable->mutex;
     HANDLE abandoned = CreateMutexW(NULL, FALSE, NULL);
-    HANDLE owner = CreateThread(
-        NULL, 0, [](void* m) -> DWORD { return WaitForSingleObject((HANDLE)m, INFINITE); }, abandoned, 0, NULL);
+    HANDLE owner = CreateThread(NULL, 0, TakeAndLeave, abandoned, 0, NULL);
     WaitForSingleObject(owner, INFINITE);
     CloseHandle(owner);
     g_xmppEventTable->mutex = abandoned;
