@@ -97,12 +97,12 @@ void XMPPOnIq(IXMLDOMDocument2* document, const char* id)
         AnswerPing(document);
     else if (type != NULL && strcmp(type, "set") == 0 && from != NULL && IqAnswerHasNode(document, L"/iq/vCard") &&
              IqAnswerHasNode(document, L"/iq/vCard/PHOTO"))
-        XMPPStoreVCardPhoto(document, from);
+        XMPPStoreVCardPhoto(document, from, true);
     free(from);
     free(type);
 }
 
-void XMPPStoreVCardPhoto(IXMLDOMDocument2* document, const char* jid)
+void XMPPStoreVCardPhoto(IXMLDOMDocument2* document, const char* jid, bool contactOnly)
 {
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
     const char* ownBare = account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
@@ -114,7 +114,7 @@ void XMPPStoreVCardPhoto(IXMLDOMDocument2* document, const char* jid)
         JidPartsFree(parts);
         return;
     }
-    bool own = jid == NULL || (ownBare != NULL && StrICompare(parts->bareJid, ownBare) == 0);
+    bool own = !contactOnly && (jid == NULL || (ownBare != NULL && StrICompare(jid, ownBare) == 0));
     AvatarInfo* avatar = NULL;
     if (own && account != NULL) {
         if (account->avatar == NULL)
@@ -159,6 +159,7 @@ void XMPPOnSendData(IXMLDOMDocument2* document, IqRequest* request)
         return;
     }
     record->sendId = sendId;
+    bool known = true;
     char* result = XMPPGetNodeAttr(document, L"/iq/query", L"result");
     if (result != NULL && strcmp(result, "accept") == 0) {
         record->result = SEND_DATA_ACCEPT;
@@ -173,10 +174,14 @@ void XMPPOnSendData(IXMLDOMDocument2* document, IqRequest* request)
         record->result = SEND_DATA_REJECT;
     } else if (result != NULL && strcmp(result, "cancelsend") == 0) {
         record->result = SEND_DATA_CANCEL;
+    } else {
+        known = false;   // a record with the send id only
     }
     free(result);
-    record->from = XMPPGetNodeAttr(document, L"/iq", L"from");
-    record->to = XMPPGetNodeAttr(document, L"/iq", L"to");
+    if (known) {
+        record->from = XMPPGetNodeAttr(document, L"/iq", L"from");
+        record->to = XMPPGetNodeAttr(document, L"/iq", L"to");
+    }
     if (request != NULL && request->callback != NULL)
         request->callback(request->userData, record);
     else

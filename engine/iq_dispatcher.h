@@ -77,9 +77,9 @@ void XMPPOnSendData(IXMLDOMDocument2* document, IqRequest* request);
 // to the sender's open chat window (nothing when none is open).
 void XMPPOnMessageStatus(IXMLDOMDocument2* document);
 
-// Stores a vCard photo (TYPE and BINVAL below photoPath, e.g.
-// L"/iq/vCard/PHOTO") as the avatar of jid: a contact's avatar, or the own one
-// when jid is the own bare jid (ignoring case) or NULL.
-void XMPPStoreVCardPhoto(IXMLDOMDocument2* document, const char* jid);
+// Stores the photo of /iq/vCard/PHOTO (TYPE and BINVAL) as the avatar of the
+// bare jid of jid: the own avatar when jid is NULL or equals the own bare jid
+// (ignoring case) and contactOnly is false, else a contact's avatar (pushes).
+void XMPPStoreVCardPhoto(IXMLDOMDocument2* document, const char* jid, bool contactOnly);
 
 #endif

@@ -134,7 +134,7 @@ void XMPPOnVCard(IXMLDOMDocument2* document, IqRequest* request)
     free(telephone);
     free(mobile);
     if (IqAnswerHasNode(document, L"/iq/vCard/PHOTO"))
-        XMPPStoreVCardPhoto(document, from);
+        XMPPStoreVCardPhoto(document, from, false);
     free(from);
     RunCallback(request);
 }

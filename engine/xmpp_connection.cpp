@@ -14,6 +14,7 @@
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/send_queue.h"
+#include "engine/stanza_dom.h"
 #include "engine/stanza_builders.h"
 #include "engine/stream_splitter.h"
 #include "engine/xmpp_event_table.h"
@@ -359,15 +360,18 @@ int XMPPReceiveStep(XMPPConnection* connection)
         return XMPP_STEP_CONTINUE;   // nothing could be made of it; the stream goes on
     }
     MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, wideLength);
-    if (g_clientConfig.syncLogging)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 850, "recv:%s", text);
+    // The log is kept in the ANSI code page.
+    char* logged = g_clientConfig.syncLogging ? XMPPWideToAnsi(wide, -1) : NULL;
+    if (logged != NULL)
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 850, "recv:%s", logged);
     bool fed = connection->splitter != NULL ? XMPPStreamFeed(connection->splitter, wide, -1) : true;
     int result = XMPP_STEP_CONTINUE;
     if (!fed) {
-        if (g_clientConfig.syncLogging)
-            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 860, "fail to parse xml(%s)", text);
+        if (logged != NULL)
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 860, "fail to parse xml(%s)", logged);
         result = XMPP_STEP_STOP;
     }
+    free(logged);
     free(wide);
     free(text);
     return result;
