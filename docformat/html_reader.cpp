@@ -75,8 +75,8 @@ static void ParseAttributes(const std::string& text, size_t pos, std::map<std::s
 }
 
 HtmlReader::HtmlReader(std::istream& in, WriterInterface& writer, const Logger& logger)
-    : inScript(false), inIframe(false), input_(in), writer_(writer), logger_(logger), afterNewline_(true),
-      atStart_(true)
+    : inScript(false), inIframe(false), input_(in), writer_(writer), logger_(logger), afterNewline(true),
+      atStart(true)
 {
     style_.logger = logger;
     HtmlAddHandlers(tags_);
@@ -97,7 +97,7 @@ void HtmlReader::WriteTextChar(int c)
         int code = (signed char)c;
         writer_.WriteChar(&code);
     }
-    afterNewline_ = false;
+    afterNewline = false;
 }
 
 bool HtmlReader::Read()
@@ -105,8 +105,8 @@ bool HtmlReader::Read()
     int c;
     if (!input_.Get(&c))
         return false;
-    if (atStart_) {
-        atStart_ = false;
+    if (atStart) {
+        atStart = false;
         if (c == 0xEF) {
             /* Drop a UTF-8 byte-order mark; any other text starting with
                this byte (a GBK lead byte) is kept. */
@@ -132,21 +132,21 @@ bool HtmlReader::Read()
     }
     switch (c) {
     case '\n':
-        if (!afterNewline_ && !inScript && !inIframe) {
+        if (!afterNewline && !inScript && !inIframe) {
             int space = ' ';
             writer_.WriteChar(&space);
         }
-        afterNewline_ = true;
+        afterNewline = true;
         break;
     case '\r':
         break;
     case '&':
         ReadEntity();
-        afterNewline_ = false;
+        afterNewline = false;
         break;
     case '<':
         ReadTag();
-        afterNewline_ = false;
+        afterNewline = false;
         break;
     default:
         WriteTextChar(c);
@@ -157,7 +157,8 @@ bool HtmlReader::Read()
 
 void HtmlReader::SkipComment()
 {
-    char last[3] = {0, 0, 0};
+    /* The opening "!--" counts, so "<!-->" and "<!--->" end at once. */
+    char last[3] = {'!', '-', '-'};
     int c;
     while (input_.Get(&c)) {
         last[0] = last[1];

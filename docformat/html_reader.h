@@ -61,8 +61,8 @@ private:
     std::map<std::string, std::shared_ptr<HtmlBaseHandler>> tags_;
     std::map<std::string, int> entities_;
     TextStyle style_;
-    bool afterNewline_; /* the last character was a line break */
-    bool atStart_;      /* nothing read yet (byte-order mark check) */
+    bool afterNewline; /* the last character was a line break */
+    bool atStart;      /* nothing read yet (byte-order mark check) */
 };
 
 }  // namespace DoxEngine

@@ -62,9 +62,16 @@ RtfReader::~RtfReader() {}
 
 RtfStyle& RtfReader::EditStyle()
 {
-    /* The style may be saved on the stack too; change a copy then. */
-    if (current_.use_count() > 1)
-        current_ = std::make_shared<RtfStyle>(*current_);
+    /* The style may be saved on the stack too; change a copy then, made in
+       the allocations of the last style a closing brace dropped. */
+    if (current_.use_count() > 1) {
+        if (spare_) {
+            *spare_ = *current_;
+            current_ = std::move(spare_);
+        } else {
+            current_ = std::make_shared<RtfStyle>(*current_);
+        }
+    }
     return *current_;
 }
 
@@ -107,6 +114,8 @@ bool RtfReader::Read()
             log.flush();
             return true;
         }
+        if (current_.use_count() == 1)
+            spare_ = std::move(current_); /* its group ends: keep it for the next copy */
         current_ = stack_.back().first;
         if (--stack_.back().second == 0)
             stack_.pop_back();

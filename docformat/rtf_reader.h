@@ -93,6 +93,7 @@ private:
     /* Saved styles with a repeat count: "{{{" saves one style three times. */
     std::vector<std::pair<std::shared_ptr<RtfStyle>, size_t>> stack_;
     std::shared_ptr<RtfStyle> current_; /* copied before a change while saved */
+    std::shared_ptr<RtfStyle> spare_;   /* a dropped style, reused by the next copy */
     int fallbackSkip_;                  /* fallback characters still to drop */
     std::string word_;                  /* the control word being read */
 };

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"IframeDropsNamedButNotNumeric", "<iframe>a&amp;&#66;</iframe>", {"c66"}},
         HtmlCase{"CommentSkipped", "<!-- a > b -->x", {"c120"}},
         HtmlCase{"UnterminatedComment", "a<!-- never", {"c97"}},
+        HtmlCase{"EmptyCommentsEndAtOnce", "<!-->a<!--->b", {"c97", "c98"}},
         HtmlCase{"ByteOrderMarkDropped", "\xef\xbb\xbfx", {"c120"}},
         HtmlCase{"GbkLeadByteKept", "\xef\xa3x", {"c-17", "c-93", "c120"}},
         HtmlCase{"LineBreaksCollapse", "a\n\n\r\nb", {"c97", "c32", "c98"}},

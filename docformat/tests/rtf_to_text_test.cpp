@@ -108,8 +108,10 @@ TEST(ConvertRtfToTextHostile, DeepNestingStaysSmall)
     rtf += "\\b deep";
     EXPECT_EQ(Convert(rtf), "deep");
     ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
-    /* The input is copied a few times; per-level style copies would need gigabytes. */
-    EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, (SIZE_T)256 * 1024 * 1024);
+    /* The input and the output buffer take some tens of megabytes; per-level
+       style copies would need gigabytes. (Wine keeps the peak of the working
+       set, not that of the page-file usage.) */
+    EXPECT_LT(after.PeakWorkingSetSize - before.WorkingSetSize, (SIZE_T)256 * 1024 * 1024);
 }
 
 /*
