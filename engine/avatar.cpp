@@ -31,14 +31,28 @@ char* AvatarFolder(AvatarInfo* avatar)
     return AccountUserDir(avatar->jid, "conf");
 }
 
+// New heap text: the avatar folder + "\" + name; NULL without a folder.
+static char* AvatarFilePath(AvatarInfo* avatar, const char* name)
+{
+    char* folder = AvatarFolder(avatar);
+    char* path = folder != NULL ? StrPrintf("%s\\%s", folder, name) : NULL;
+    free(folder);
+    return path;
+}
+
+// Stores the picture's MIME type and file name after it was written.
+static void SetPicture(AvatarInfo* avatar, const char* mimeType, const char* name)
+{
+    SetText(&avatar->mimeType, mimeType);
+    SetText(&avatar->photo, name);
+}
+
 int AvatarLoad(AvatarInfo* avatar, const char* jid)
 {
     if (avatar == NULL)
         return 1;
     SetText(&avatar->jid, jid);
-    char* folder = AvatarFolder(avatar);
-    char* path = folder != NULL ? StrPrintf("%s\\avatar.xml", folder) : NULL;
-    free(folder);
+    char* path = AvatarFilePath(avatar, "avatar.xml");
     char* text = path != NULL ? ReadWholeFile(path) : NULL;
     if (text == NULL) {
         free(path);
@@ -72,20 +86,17 @@ int AvatarLoad(AvatarInfo* avatar, const char* jid)
 
 int AvatarSave(AvatarInfo* avatar)
 {
-    char* folder = AvatarFolder(avatar);
-    if (folder == NULL)
+    char* path = AvatarFilePath(avatar, "avatar.xml");
+    if (path == NULL)
         return ERR_FILE_CREATE;
-    char* path = StrPrintf("%s\\avatar.xml", folder);
     char* type = XmlEscape(avatar->mimeType != NULL ? avatar->mimeType : "");
     char* text = StrPrintf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<avatar>\r\n<type>%s</type>\r\n"
                            "<photo>%s</photo>\r\n</avatar>",
                            type != NULL ? type : "", avatar->photo != NULL ? avatar->photo : "");
-    int result = (path != NULL && text != NULL && type != NULL) ? UserFileReplace(path, text, (int)strlen(text))
-                                                                 : ERR_MEMORY;
+    int result = (text != NULL && type != NULL) ? UserFileReplace(path, text, (int)strlen(text)) : ERR_MEMORY;
     free(type);
     free(text);
     free(path);
-    free(folder);
     return result;
 }
 
@@ -95,12 +106,7 @@ char* AvatarImagePath(AvatarInfo* avatar)
     // avatar folder is taken.
     if (avatar == NULL || avatar->photo == NULL || !JidIsSafeFolderName(avatar->photo))
         return NULL;
-    char* folder = AvatarFolder(avatar);
-    if (folder == NULL)
-        return NULL;
-    char* path = StrPrintf("%s\\%s", folder, avatar->photo);
-    free(folder);
-    return path;
+    return AvatarFilePath(avatar, avatar->photo);
 }
 
 // Picture file name of a MIME type; NULL for a type without one.
@@ -122,21 +128,17 @@ int AvatarSaveBase64(const char* mimeType, AvatarInfo* avatar, const char* base6
     const char* name = PictureNameOfType(mimeType);
     if (base64 == NULL || name == NULL || avatar == NULL)
         return 1;
-    char* folder = AvatarFolder(avatar);
-    if (folder == NULL)
+    char* path = AvatarFilePath(avatar, name);
+    if (path == NULL)
         return ERR_FILE_CREATE;
-    char* path = StrPrintf("%s\\%s", folder, name);
-    free(folder);
     int length = (int)strlen(base64);
     unsigned char* bytes = (unsigned char*)SysAllocZero(Base64DecodeRoom(length) + 1);
     int result = ERR_MEMORY;
-    if (path != NULL && bytes != NULL) {
+    if (bytes != NULL) {
         int size = Base64Decode(base64, length, bytes);
         result = UserFileReplace(path, bytes, size);
-        if (result == 0) {
-            SetText(&avatar->mimeType, mimeType);
-            SetText(&avatar->photo, name);
-        }
+        if (result == 0)
+            SetPicture(avatar, mimeType, name);
     }
     free(bytes);
     free(path);
@@ -159,19 +161,13 @@ int AvatarCopyFile(AvatarInfo* avatar, const char* pickedPath)
     }
     if (name == NULL || avatar == NULL)
         return 1;
-    char* folder = AvatarFolder(avatar);
-    if (folder == NULL)
-        return ERR_FILE_CREATE;
-    char* target = StrPrintf("%s\\%s", folder, name);
-    free(folder);
+    char* target = AvatarFilePath(avatar, name);
     if (target == NULL)
-        return ERR_MEMORY;
+        return ERR_FILE_CREATE;
     int result = UserFileReplaceByCopy(target, pickedPath);
     free(target);
-    if (result == 0) {
-        SetText(&avatar->mimeType, type);
-        SetText(&avatar->photo, name);
-    }
+    if (result == 0)
+        SetPicture(avatar, type, name);
     return result;
 }
 

@@ -322,15 +322,7 @@ failed:
 // Ends TLS and compression state; the caller holds both locks.
 static void EndSessionLayers(XMPPTransport* transport)
 {
-    if (SecIsValidHandle(&transport->securityContext)) {
-        DeleteSecurityContext(&transport->securityContext);
-        SecInvalidateHandle(&transport->securityContext);
-    }
-    if (SecIsValidHandle(&transport->credentials)) {
-        FreeCredentialsHandle(&transport->credentials);
-        SecInvalidateHandle(&transport->credentials);
-    }
-    transport->tlsActive = false;
+    XMPPTransportFreeTls(transport);
     free(transport->tlsLeftover);
     transport->tlsLeftover = NULL;
     transport->tlsLeftoverLength = 0;

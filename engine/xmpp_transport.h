@@ -95,6 +95,10 @@ int XMPPTransportClose(XMPPTransport* transport);
 // then back in non-blocking mode).
 int XMPPTransportStartTls(XMPPTransport* transport);
 
+// Deletes the security context and frees the credentials (when they exist)
+// and clears tlsActive; the caller holds both locks.
+void XMPPTransportFreeTls(XMPPTransport* transport);
+
 // deflateInit at level 9 and inflateInit; 1 when both succeed (sends are
 // compressed from then on), else 0.
 int XMPPTransportStartCompression(XMPPTransport* transport);

@@ -154,6 +154,19 @@ static bool RunHandshake(XMPPTransport* transport, SECURITY_STATUS status)
     return ok;
 }
 
+void XMPPTransportFreeTls(XMPPTransport* transport)
+{
+    if (SecIsValidHandle(&transport->securityContext)) {
+        DeleteSecurityContext(&transport->securityContext);
+        SecInvalidateHandle(&transport->securityContext);
+    }
+    if (SecIsValidHandle(&transport->credentials)) {
+        FreeCredentialsHandle(&transport->credentials);
+        SecInvalidateHandle(&transport->credentials);
+    }
+    transport->tlsActive = false;
+}
+
 int XMPPTransportStartTls(XMPPTransport* transport)
 {
     EnterCriticalSection(&transport->receiveLock);
@@ -185,16 +198,8 @@ int XMPPTransportStartTls(XMPPTransport* transport)
                 result = 1;
             }
         }
-        if (result == 0) {
-            if (SecIsValidHandle(&transport->securityContext)) {
-                DeleteSecurityContext(&transport->securityContext);
-                SecInvalidateHandle(&transport->securityContext);
-            }
-            if (SecIsValidHandle(&transport->credentials)) {
-                FreeCredentialsHandle(&transport->credentials);
-                SecInvalidateHandle(&transport->credentials);
-            }
-        }
+        if (result == 0)
+            XMPPTransportFreeTls(transport);
     }
     if (result == 0)
         XMPPTransportSetNonBlocking(transport, 1);

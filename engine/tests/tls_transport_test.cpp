@@ -114,6 +114,22 @@ TlsPeer& StartPeer()
     return peer;
 }
 
+// A plain connection to the peer's control port (INVALID_SOCKET on failure).
+SOCKET ConnectControl()
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    address.sin_port = htons((u_short)StartPeer().controlPort);
+    if (connect(s, (sockaddr*)&address, sizeof(address)) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
 // Ends the peer when the test program ends.
 struct PeerStopper {
     ~PeerStopper()
@@ -121,15 +137,11 @@ struct PeerStopper {
         TlsPeer& peer = StartPeer();
         if (!peer.ready)
             return;
-        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address;
-        memset(&address, 0, sizeof(address));
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = inet_addr("127.0.0.1");
-        address.sin_port = htons((u_short)peer.controlPort);
-        if (connect(s, (sockaddr*)&address, sizeof(address)) == 0)
+        SOCKET s = ConnectControl();
+        if (s != INVALID_SOCKET) {
             send(s, "QUIT\n", 5, 0);
-        closesocket(s);
+            closesocket(s);
+        }
     }
 } peerStopper;
 
@@ -137,24 +149,18 @@ struct PeerStopper {
 // connection ended); failed is set when the peer saw no finished handshake.
 std::string FetchPlain(int clientPort, bool* failed)
 {
-    TlsPeer& peer = StartPeer();
     *failed = true;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = inet_addr("127.0.0.1");
-    address.sin_port = htons((u_short)peer.controlPort);
+    SOCKET s = ConnectControl();
     std::string reply;
-    if (connect(s, (sockaddr*)&address, sizeof(address)) == 0) {
+    if (s != INVALID_SOCKET) {
         std::string request = "GET " + std::to_string(clientPort) + "\n";
         send(s, request.data(), (int)request.size(), 0);
         char buffer[65536];
         int received;
         while ((received = recv(s, buffer, sizeof(buffer), 0)) > 0)
             reply.append(buffer, received);
+        closesocket(s);
     }
-    closesocket(s);
     if (reply.size() < 8)
         return std::string();
     unsigned long long length;
