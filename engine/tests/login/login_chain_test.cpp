@@ -95,6 +95,51 @@ TEST_F(LoginTest, LoginStoresTheResultAndTheDirectoryAndSendsTheFirstPresence)
     EXPECT_EQ(IqRequestPendingCount(), 0);
 }
 
+struct ShapeCase {
+    const char* name;
+    int split;        // cut every write into pieces of this many bytes (0: no cut)
+    int merge;        // join writes in groups of up to this many (0: no join)
+};
+
+// The client's receive rule (complete on ">") and its splitter cope with
+// writes cut anywhere, inside multi-byte characters too, and with several
+// stanzas in one write.
+TEST_F(LoginTest, TheLoginSurvivesWritesCutAtAnyByteOrJoined)
+{
+    const ShapeCase cases[] = {
+        {"pieces of 7 bytes", 7, 0},
+        {"pieces of 1000 bytes", 1000, 0},
+        {"groups of 3 writes", 0, 3},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+        size_t since = HeadlessClient::RecordCount();
+        Json::Value shape;
+        shape["op"] = "shape";
+        shape["user"] = "";   // every connection, also before it is authenticated
+        shape["split"] = c.split;
+        shape["merge"] = c.merge;
+        shape["delay_ms"] = 2;
+        ASSERT_TRUE(server_.Ok(shape));
+        ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+        ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, LOGIN_WAIT_MS, rosters + 1));
+        RosterContact* carol = RosterFindByJid("carol@vantri.test");
+        ASSERT_NE(carol, nullptr);
+        EXPECT_EQ(Text(carol->name), "李娜");
+        // A notice with Chinese text arrives whole.
+        Json::Value headline;
+        headline["op"] = "headline";
+        headline["to"] = ALICE;
+        headline["body"] = "分段 <测试> & 合并";
+        ASSERT_TRUE(server_.Ok(headline));
+        ASSERT_TRUE(HeadlessClient::WaitRecord(
+            [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "分段 <测试> & 合并"; },
+            LOGIN_WAIT_MS, NULL, since));
+        ASSERT_TRUE(HeadlessClient::Logout(10000));
+    }
+}
+
 struct RefusalCase {
     const char* name;
     const char* password;

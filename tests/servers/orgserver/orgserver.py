@@ -394,11 +394,12 @@ class Session:
 class Shape:
     """How writes to one user's connections are cut or joined."""
 
-    def __init__(self, split=0, split_at=None, merge=0, delay_ms=40):
+    def __init__(self, split=0, split_at=None, merge=0, delay_ms=40, merge_ms=200):
         self.split = int(split or 0)          # cut every write into pieces of this many bytes
         self.split_at = list(split_at or [])  # byte offsets to cut the next write at (once)
-        self.merge = int(merge or 0)          # join the next N writes into one
-        self.delay = max(0, int(delay_ms)) / 1000.0
+        self.merge = int(merge or 0)          # join writes in groups of up to N ...
+        self.merge_wait = max(0, int(merge_ms)) / 1000.0   # ... sent at the latest this long after the first
+        self.delay = max(0, int(delay_ms)) / 1000.0        # pause between the pieces of a cut write
 
 
 class Connection:
@@ -433,13 +434,22 @@ class Connection:
             text = text[:-1]   # the client only completes a receive on ">"
         self.server.record(self, "out", text)
         shape = self.server.shape_for(self.user)
-        if shape.merge > 0:
+        if shape.merge > 1:
             self.merge_buf.append(text)
-            shape.merge -= 1
-            if shape.merge > 0:
-                return
-            text = "".join(self.merge_buf)
-            self.merge_buf = []
+            if len(self.merge_buf) == 1:
+                asyncio.get_event_loop().call_later(shape.merge_wait, self._flush_merged, self.merge_buf)
+            if len(self.merge_buf) >= shape.merge:
+                self._flush_merged(self.merge_buf)
+            return
+        self._emit(text, shape)
+
+    def _flush_merged(self, group):
+        if group is not self.merge_buf or not group or self.closed:
+            return
+        self.merge_buf = []
+        self._emit("".join(group), self.server.shape_for(self.user))
+
+    def _emit(self, text, shape):
         cuts = []
         data = text.encode("utf-8")
         if shape.split_at:
@@ -1085,8 +1095,8 @@ class OrgServer:
             self.faults = []
             return {}
         if op == "shape":
-            self.shapes[cmd.get("user", "").lower()] = Shape(cmd.get("split"), cmd.get("split_at"),
-                                                             cmd.get("merge"), cmd.get("delay_ms", 40))
+            self.shapes[cmd.get("user", "").lower()] = Shape(cmd.get("split"), cmd.get("split_at"), cmd.get("merge"),
+                                                             cmd.get("delay_ms", 40), cmd.get("merge_ms", 200))
             return {}
         if op == "resume":
             if "answers" in cmd:
