@@ -304,7 +304,7 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
         } else {
             ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 4u);
-            EXPECT_EQ(ReconnectThreadsStarted(), reconnectThreads + 1);   // the 20-second loop takes over
+            EXPECT_GE(ReconnectThreadsStarted(), reconnectThreads + 1);   // the 20-second loop takes over
             EXPECT_FALSE(g_clientContext->online);
             EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
             EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);

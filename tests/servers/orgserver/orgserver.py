@@ -22,6 +22,32 @@ No write ever ends with a newline: the client completes a receive only on ">".
 Usage: orgserver.py --scenario FILE [--port 0] [--control-port 0]
                     [--port-file FILE] [--transcript FILE]
 Only the Python standard library is used; asyncio runs everything on one thread.
+
+Scenario keys: domain; accounts (jid, password, name, group = department path,
+friends, vcard {FN, ORGNAME, VOICE, CELL, PHOTO_TYPE, PHOTO_BINVAL},
+userconfig); departments; all_groups; generate {users, departments, root}
+(a directory of generated users); login_result (attributes of the login
+answer: webmailserver, webmailport, webmailprefix, bulletinurl,
+bulletinusecas, transproxy); userconfig (defaults); modules (id, name, url,
+desc, icon, cas); disco_items; rooms; roster_directory (the roster carries
+every user with a department, default true); compress ("never", "always" or
+{"min_bytes": n}); session_grace_seconds (how long a dropped session waits for
+its resume); on_duplicate_login ("conflict", "replace" or "allow"); resume_mode
+("continue": the old stream goes on after "<<00>>"; "header": a new stream
+header follows it).
+
+Control commands ({"op": ...}; every reply has "ok"): ping; mark (next
+transcript position); reset (drops every connection, restores the scenario,
+keeps the transcript; returns its position); fault {match {stanza, ns, type,
+user, contains}, action "error"|"conflict"|"silence"|"drop"|"badzip", times}
+(stanza "stream" matches the client's stream start tag); clear_faults; shape
+{user ("" for all), split, split_at, merge, delay_ms, merge_ms}; resume
+{answers ["00"|"01"|"garbage"|"silence"...], mode}; config {compress,
+on_duplicate, grace}; drop {user}; end_stream {user}; server_ping {user};
+headline {to, from, subtype, mbtype, msgid, url, subject, body}; send {user,
+text}; sessions; transcript {since, match {dir, user, conn, contains, regex}};
+wait {match, since, timeout}; rooms; friends {user}; stats (time and size of
+the directory answers); shutdown.
 """
 
 import argparse
