@@ -13,6 +13,7 @@
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/tests/login/login_fixture.h"
+#include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
 
 namespace {
@@ -185,6 +186,23 @@ TEST_F(LoginTest, RefusedAuthenticationFiresItsEventEndsTheStreamAndLeavesNothin
         EXPECT_EQ(Command("sessions")["sessions"].size(), 0u);
         EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", "disco#items"), since, 0.2).isNull());
     }
+}
+
+// The same account and resource already logged in from another client: the
+// server refuses the second login with a conflict; the first stays.
+TEST_F(LoginTest, ASecondLoginOfTheSameResourceIsAConflict)
+{
+    PeerProcess first;
+    ASSERT_TRUE(first.Start(server_, ALICE, "alice-pw"));
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_AUTH_CONFLICT, LOGIN_WAIT_MS, baseline_[XMPP_EV_AUTH_CONFLICT] + 1));
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, baseline_[XMPP_EV_CONNECTION_END] + 1));
+    EXPECT_EQ(Fired(XMPP_EV_AUTH_FAILED), 0);
+    EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
+    EXPECT_FALSE(g_clientContext->online);
+    Json::Value sessions = Command("sessions")["sessions"];
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_TRUE(sessions[0]["attached"].asBool());
 }
 
 struct StepCase {
