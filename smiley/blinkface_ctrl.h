@@ -92,6 +92,9 @@ public:
     bool IsDrawVisible(const ComDrawInfo& di);
     bool SetDrawClip(HDC hdc, const RECT& bounds, bool timerForm, SmileyDrawClip* clip);
     void RestoreDrawClip(HDC hdc, SmileyDrawClip* clip);
+    // Period of the current frame: its delay, once more for every 60 objects
+    // in the host rich edit (ms).
+    UINT FrameInterval();
     void StartFrameTimer();
     static void CALLBACK FrameTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
     void OnFrameTimer();

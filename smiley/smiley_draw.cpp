@@ -29,18 +29,24 @@ struct SmileyDrawClip {
 
 // ---- frame timers
 
-void CBlinkfaceCtrl::StartFrameTimer()
+UINT CBlinkfaceCtrl::FrameInterval()
 {
-    if (m_frameCount <= 1 || m_frameTimer || !m_delays)
-        return;
+    if (!m_delays || m_currentFrame < 0 || m_currentFrame >= m_frameCount)
+        return 0;
     LONG objects = 0;
     IRichEditOle* ole = RichEditGetOle(m_hostWindow);
     if (ole) {
         objects = ole->GetObjectCount();
         ole->Release();
     }
-    UINT interval = (UINT)(objects / OBJECTS_PER_DELAY_STEP + 1) * (UINT)m_delays[m_currentFrame];
-    m_frameTimer = SetTimer(NULL, 0, interval, FrameTimerProc);
+    return (UINT)(objects / OBJECTS_PER_DELAY_STEP + 1) * (UINT)m_delays[m_currentFrame];
+}
+
+void CBlinkfaceCtrl::StartFrameTimer()
+{
+    if (m_frameCount <= 1 || m_frameTimer || !m_delays)
+        return;
+    m_frameTimer = SetTimer(NULL, 0, FrameInterval(), FrameTimerProc);
     if (m_frameTimer)
         g_blinkface.frameTimers[m_frameTimer] = this;
 }
@@ -202,7 +208,8 @@ void CBlinkfaceCtrl::UpdatePosition(HWND host)
         if (hr == E_NOTIMPL)
             hr = RichEditCharPoint(host, reo.cp, belowBaseline, m_frameSize.cy, &at) ? S_OK : E_FAIL;
         if (FAILED(hr) || hr == S_FALSE) {
-            SetPosition(-100, -100, ZOOM_ONE, NOT_ON_SCREEN);
+            // Zoom 1 (0/1) leaves an empty draw rectangle at (-100, -100).
+            SetPosition(-100, -100, 1, NOT_ON_SCREEN);
             break;
         }
 

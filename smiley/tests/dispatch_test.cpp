@@ -192,3 +192,84 @@ TEST_F(BlinkfaceDispatchTest, ControlInterfaceIsDispatchedFromTheTypeLibrary)
     EXPECT_EQ(S_OK, control->get_HWND(&window));
     EXPECT_EQ(0, window) << "windowless";
 }
+
+TEST_F(BlinkfaceDispatchTest, TypeLibraryNamesTheControlAndItsInterfaces)
+{
+    ITypeLib* lib = NULL;
+    ASSERT_EQ(S_OK, LoadTypeLibEx(BlinkfaceDllPath().c_str(), REGKIND_NONE, &lib));
+    TLIBATTR* libAttr = NULL;
+    ASSERT_EQ(S_OK, lib->GetLibAttr(&libAttr));
+    EXPECT_TRUE(IsEqualGUID(LIBID_Blinkface, libAttr->guid));
+    EXPECT_EQ(1, libAttr->wMajorVerNum);
+    EXPECT_EQ(0, libAttr->wMinorVerNum);
+    EXPECT_EQ(0x409u, libAttr->lcid);
+    lib->ReleaseTLibAttr(libAttr);
+
+    struct Case {
+        const GUID* guid;  // NULL: the library itself
+        const wchar_t* name;
+        const wchar_t* help;
+        WORD flags;        // type flags that must be set
+    } cases[] = {
+        {NULL, L"Blinkface", L"Blinkface 1.0 Type Library", 0},
+        {&CLSID_BlinkfaceCtrl, L"BlinkfaceCtrl", L"BlinkfaceCtrl Class", TYPEFLAG_FCANCREATE | TYPEFLAG_FCONTROL},
+        {&IID_IBlinkfaceCtrl, L"IBlinkfaceCtrl", L"IBlinkfaceCtrl Interface",
+         TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
+        {&IID_IBlinkfaceCtrl2, L"IBlinkfaceCtrl2", L"IBlinkfaceCtrl2 Interface",
+         TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ITypeInfo* info = NULL;
+        BSTR name = NULL, help = NULL;
+        if (c.guid) {
+            ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(*c.guid, &info));
+            ASSERT_EQ(S_OK, info->GetDocumentation(MEMBERID_NIL, &name, &help, NULL, NULL));
+            TYPEATTR* attr = NULL;
+            ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
+            WORD flags = attr->wTypeFlags;
+            info->ReleaseTypeAttr(attr);
+            // A dual interface: its vtable side carries the automation flag.
+            HREFTYPE ref = 0;
+            ITypeInfo* vtable = NULL;
+            if ((flags & TYPEFLAG_FDUAL) && SUCCEEDED(info->GetRefTypeOfImplType((UINT)-1, &ref)) &&
+                SUCCEEDED(info->GetRefTypeInfo(ref, &vtable))) {
+                ASSERT_EQ(S_OK, vtable->GetTypeAttr(&attr));
+                EXPECT_EQ(TKIND_INTERFACE, attr->typekind);
+                flags |= attr->wTypeFlags;
+                vtable->ReleaseTypeAttr(attr);
+                vtable->Release();
+            }
+            EXPECT_EQ(c.flags, flags & c.flags);
+        } else {
+            ASSERT_EQ(S_OK, lib->GetDocumentation(-1, &name, &help, NULL, NULL));
+        }
+        EXPECT_STREQ(c.name, name);
+        EXPECT_STREQ(c.help, help);
+        SysFreeString(name);
+        SysFreeString(help);
+        if (info)
+            info->Release();
+    }
+
+    // The coclass: IBlinkfaceCtrl2 by default, then IBlinkfaceCtrl.
+    ITypeInfo* coclass = NULL;
+    ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_BlinkfaceCtrl, &coclass));
+    const IID* expected[] = {&IID_IBlinkfaceCtrl2, &IID_IBlinkfaceCtrl};
+    for (UINT i = 0; i < 2; i++) {
+        INT implFlags = 0;
+        HREFTYPE ref = 0;
+        ITypeInfo* itf = NULL;
+        TYPEATTR* attr = NULL;
+        ASSERT_EQ(S_OK, coclass->GetImplTypeFlags(i, &implFlags));
+        EXPECT_EQ(i == 0, (implFlags & IMPLTYPEFLAG_FDEFAULT) != 0);
+        ASSERT_EQ(S_OK, coclass->GetRefTypeOfImplType(i, &ref));
+        ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &itf));
+        ASSERT_EQ(S_OK, itf->GetTypeAttr(&attr));
+        EXPECT_TRUE(IsEqualGUID(*expected[i], attr->guid)) << i;
+        itf->ReleaseTypeAttr(attr);
+        itf->Release();
+    }
+    coclass->Release();
+    lib->Release();
+}

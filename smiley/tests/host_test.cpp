@@ -1,5 +1,6 @@
 // The smiley object and its host, in process: the insertion guard against
-// nested calls, the selection marks the position update finds, and the
+// nested calls, the selection marks the position update finds and how they are
+// drawn, the frame period growing with the number of objects, and the
 // animation pausing for smileys that are not drawn.
 #include "smiley/tests/smiley_test_support.h"
 
@@ -24,9 +25,9 @@ protected:
         OleUninitialize();
         EXPECT_EQ(0, g_blinkface.instanceCount);
     }
-    HRESULT Insert(HWND host)
+    HRESULT Insert(HWND host, const wchar_t* file = L"anim4.gif")
     {
-        Bstr name(FixturePath(L"anim4.gif"));
+        Bstr name(FixturePath(file));
         return inserter->InsertAniSmiley(HandleToLong(host), name.value, GetSysColor(COLOR_WINDOW), 0);
     }
     LONG Count(HWND host)
@@ -113,6 +114,11 @@ TEST_F(SmileyHostTest, SmileyOutOfViewIsNotPositionedAndPauses)
     PumpFor(50);
     smiley->UpdatePosition(window->edit);
     EXPECT_FALSE(smiley->IsPositioned());
+    RECT away = smiley->GetDrawRect();
+    EXPECT_EQ(-100, away.left);
+    EXPECT_EQ(-100, away.top);
+    EXPECT_EQ(-98, away.right);
+    EXPECT_EQ(-100, away.bottom);
 
     // A redraw of a smiley that is not on screen asks the host to paint and,
     // when the host does not draw it, arms no new frame.
@@ -122,4 +128,58 @@ TEST_F(SmileyHostTest, SmileyOutOfViewIsNotPositionedAndPauses)
     PumpFor(600);
     EXPECT_EQ(after, smiley->GetCurrentFrame()) << "paused while scrolled away (from frame " << frame << ")";
     EXPECT_EQ(0u, smiley->GetFrameTimer());
+}
+
+TEST_F(SmileyHostTest, FramePeriodGrowsEverySixtyObjects)
+{
+    for (int i = 0; i < 59; i++)
+        ASSERT_EQ(S_OK, Insert(window->edit, L"still.bmp"));
+    ASSERT_EQ(59, Count(window->edit));
+    PumpFor(100);
+    EXPECT_TRUE(g_blinkface.frameTimers.empty()) << "still pictures are drawn without arming a frame";
+
+    // A probe showing frame 0 of anim4.gif (100 ms) in the same rich edit.
+    CBlinkfaceCtrl* probe = BlinkfaceCtrlCreate();
+    Bstr name(FixturePath(L"anim4.gif"));
+    ASSERT_EQ(S_OK, probe->LoadFromFileSized(name.value, 0));
+    probe->SetHostWindow(HandleToLong(window->edit), 0);
+    EXPECT_EQ(100u, probe->FrameInterval()) << "59 objects";
+    ASSERT_EQ(S_OK, Insert(window->edit, L"still.bmp"));
+    EXPECT_EQ(200u, probe->FrameInterval()) << "60 objects";
+    probe->InternalRelease();
+}
+
+TEST_F(SmileyHostTest, SelectedSmileyGetsAFrameAndLongerSelectionsInvertIt)
+{
+    const DWORD RED = 0xFF0000, CYAN = 0x00FFFF, BLACK = 0;
+    struct Case {
+        OLE_COLOR back;
+        DWORD flags;
+        DWORD middle, edge;
+    } cases[] = {
+        {0x00FFFFFF, 0, RED, RED},
+        {0x00FFFFFF, REO_SELECTED, RED, BLACK},
+        {0x00FFFFFF, REO_SELECTED | REO_INVERTEDSELECT, CYAN, BLACK},
+        {0xFF000000, REO_SELECTED | REO_INVERTEDSELECT, RED, BLACK},  // transparent: not inverted
+    };
+    CBlinkfaceCtrl* smiley = BlinkfaceCtrlCreate();
+    Bstr name(FixturePath(L"anim4.gif"));
+    ASSERT_EQ(S_OK, smiley->LoadFromFileSized(name.value, 0));
+    smiley->SetHostWindow(HandleToLong(window->edit), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        smiley->PutBackColor(c.back);
+        // 26 x 24 at (10, 10) of the host window, inside its client area.
+        smiley->SetPosition(10, 34, 0x10001, c.flags);
+        Canvas canvas(60, 60, RGB(0, 0, 255));
+        RECTL bounds = {10, 10, 36, 34};
+        ComDrawInfo di = {DVASPECT_CONTENT, -1, NULL, NULL, canvas.dc, &bounds, NULL, FALSE};
+        EXPECT_EQ(S_OK, smiley->DoDraw(di, true));
+        GdiFlush();
+        EXPECT_EQ(c.middle, canvas.Pixel(23, 22));
+        EXPECT_EQ(c.edge, canvas.Pixel(11, 22));
+        EXPECT_EQ(c.edge, canvas.Pixel(23, 33));
+        EXPECT_EQ(0x0000FFu, canvas.Pixel(10, 22)) << "the margin stays untouched";
+    }
+    smiley->InternalRelease();
 }

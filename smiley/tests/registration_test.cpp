@@ -1,7 +1,10 @@
 // Registration of Blinkface.dll through regsvr32 as the client does it, and
 // the DLL's exports: the class, ProgID, AppID and type-library entries, a
-// second registration, unregistration, the class factory and DllCanUnloadNow.
+// second registration, unregistration, the class factory and DllCanUnloadNow,
+// and the version resource and project name.
 #include "smiley/tests/smiley_test_support.h"
+
+#include <vector>
 
 namespace {
 
@@ -142,4 +145,41 @@ TEST(BlinkfaceExports, ClassFactoryAndUnloading)
     EXPECT_EQ(S_OK, canUnload());
     FreeLibrary(dll);
     CoUninitialize();
+}
+
+TEST(BlinkfaceExports, VersionResourceAndProjectName)
+{
+    std::wstring path = BlinkfaceDllPath();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_NE(0u, size);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, &data[0]));
+    VS_FIXEDFILEINFO* fixed = NULL;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(&data[0], L"\\", (void**)&fixed, &length));
+    EXPECT_EQ(MAKELONG(0, 1), fixed->dwFileVersionMS);
+    EXPECT_EQ(MAKELONG(1, 0), fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    struct Entry {
+        const wchar_t* name;
+        const wchar_t* value;
+    } entries[] = {
+        {L"FileDescription", L"Blinkface"}, {L"FileVersion", L"1.0.0.1"},     {L"ProductVersion", L"1.0.0.1"},
+        {L"InternalName", L"Blinkface.dll"}, {L"OriginalFilename", L"Blinkface.dll"},
+    };
+    for (const Entry& e : entries) {
+        std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + e.name;
+        wchar_t* value = NULL;
+        ASSERT_TRUE(VerQueryValueW(&data[0], key.c_str(), (void**)&value, &length)) << e.name;
+        EXPECT_STREQ(e.value, value);
+    }
+
+    HMODULE dll = LoadLibraryExW(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, dll);
+    wchar_t project[32] = L"";
+    EXPECT_LT(0, LoadStringW(dll, 100, project, 32));
+    EXPECT_STREQ(L"Blinkface", project);
+    FreeLibrary(dll);
 }
