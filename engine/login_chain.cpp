@@ -46,6 +46,17 @@ static char* StanzaValue(const char* gbk)
     return escaped;
 }
 
+// body + "<name>" + value + "</name>"; body is taken (freed on failure, NULL then).
+static char* AppendElement(char* body, const char* name, const char* value)
+{
+    char* element = body != NULL ? StrPrintf("<%s>%s</%s>", name, value != NULL ? value : "", name) : NULL;
+    char* joined = element != NULL ? StrAppend(body, element) : NULL;
+    if (joined == NULL)
+        free(body);
+    free(element);
+    return joined;
+}
+
 // ---------------------------------------------------------------------------
 // Authentication
 
@@ -65,25 +76,19 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
     char* body = StrDup("");
     if (wantUser) {
         char* user = StanzaValue(account->jidParts->bareJid);
-        body = StrAppend(body, "<username>");
-        body = StrAppend(body, user);
-        body = StrAppend(body, "</username>");
+        body = AppendElement(body, "username", user);
         free(user);
     }
     if (wantResource) {
         char* resource = StanzaValue(account->jidParts->resource);
-        body = StrAppend(body, "<resource>");
-        body = StrAppend(body, resource);
-        body = StrAppend(body, "</resource>");
+        body = AppendElement(body, "resource", resource);
         free(resource);
     }
     if (wantDigest) {
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 3270, "auth sessionid(%s)",
                  account->sessionId != NULL ? account->sessionId : "");
         char* digest = XMPPAuthDigest(account->sessionId, account->password);
-        body = StrAppend(body, "<digest>");
-        body = StrAppend(body, digest);
-        body = StrAppend(body, "</digest>");
+        body = AppendElement(body, "digest", digest);
         if (digest != NULL)
             SecureZeroMemory(digest, strlen(digest));
         free(digest);
