@@ -73,7 +73,8 @@ char* WebmailHttpGet(const char* path);
 // The session key for this login: MD5 hex of (key reply + MD5 hex of the
 // password), 32 lower-case hex characters, built now and not kept. NULL when
 // there is no webmail server, the request fails (ERR_NETWORK), or the reply is
-// empty, 513 bytes or longer, or "nouser" in any case (WEBMAIL_ERR_REPLY).
+// empty, shorter than announced, 513 bytes or longer, or "nouser" in any case
+// (WEBMAIL_ERR_REPLY).
 // The caller frees it.
 char* WebmailGetMd5Sid(void);
 

@@ -109,6 +109,14 @@ static int ReadBody(HINTERNET request, char* buffer, int room)
     return total;
 }
 
+// The reply's Content-Length in *length; false when it announces none.
+static bool AnnouncedLength(HINTERNET request, DWORD* length)
+{
+    DWORD size = sizeof(*length);
+    *length = 0;
+    return HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, length, &size, NULL) != FALSE;
+}
+
 char* WebmailHttpGet(const char* path)
 {
     WebmailRequest r;
@@ -116,8 +124,7 @@ char* WebmailHttpGet(const char* path)
         return NULL;
     char* body = NULL;
     DWORD length = 0;
-    DWORD size = sizeof(length);
-    if (!HttpQueryInfoA(r.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, NULL)) {
+    if (!AnnouncedLength(r.request, &length)) {
         body = StrDup(""); // no length announced: nothing is read
     } else if (length > WEBMAIL_REPLY_MAX) {
         SetError(WEBMAIL_ERR_REPLY, NULL);
@@ -141,7 +148,12 @@ char* WebmailHttpGetKeyReply(const char* path, int* bytesRead)
         return NULL;
     char* reply = (char*)SysAllocZero(WEBMAIL_KEY_BUFFER_SIZE + 1);
     if (reply != NULL) {
+        DWORD announced = 0;
+        bool hasLength = AnnouncedLength(r.request, &announced);
         int got = ReadBody(r.request, reply, WEBMAIL_KEY_BUFFER_SIZE);
+        // A reply cut short of its announced length would give a wrong key.
+        if (got > 0 && hasLength && (DWORD)got < announced && got < WEBMAIL_KEY_BUFFER_SIZE)
+            got = 0;
         if (got <= 0) {
             SetError(got < 0 ? ERR_NETWORK : WEBMAIL_ERR_REPLY, NULL);
             free(reply);

@@ -6,8 +6,9 @@
 
 // GET of path like WebmailHttpGet, reading up to WEBMAIL_KEY_BUFFER_SIZE bytes
 // into a zero-filled buffer of that size plus a NUL. Returns the buffer with
-// *bytesRead set, or NULL when the request fails (ERR_NETWORK) or nothing was
-// read (WEBMAIL_ERR_REPLY). The caller frees it.
+// *bytesRead set, or NULL when the request fails (ERR_NETWORK), or nothing or
+// less than the announced length arrived (WEBMAIL_ERR_REPLY). The caller
+// frees it.
 char* WebmailHttpGetKeyReply(const char* path, int* bytesRead);
 
 #endif

@@ -139,10 +139,21 @@ TEST_F(Webmail, QueryValuesAreUrlEncodedBehindThePrefix)
     SeenPaths("special");
     SeenPaths("chinese2");
     UseAccount("a+b%c#d&e=f g", "pw", "/mail/box");
+    const std::string expected = ServerGet("/_expect?user=special");
     char* key = WebmailGetMd5Sid();
-    EXPECT_EQ(ServerGet("/_expect?user=special"), Text(key));
+    EXPECT_EQ(expected, Text(key));
     free(key);
-    EXPECT_EQ("[\"/mail/box/mailmain?type=getmd5sid1&username=a%2Bb%25c%23d%26e%3Df%20g&domain=vantri.test\"]",
+    const std::string keyPath =
+        "\"/mail/box/mailmain?type=getmd5sid1&username=a%2Bb%25c%23d%26e%3Df%20g&domain=vantri.test\"";
+    EXPECT_EQ("[" + keyPath + "]", SeenPaths("special"));
+
+    // Each query asks for a fresh key, then sends it behind the same values.
+    EXPECT_EQ(2, WebmailGetNewMailCount());
+    WebmailFolderListFree(WebmailGetFolderList());
+    const std::string query =
+        "\"/mail/box/mailmain?type=as&username=a%2Bb%25c%23d%26e%3Df%20g&domain=vantri.test&md5sid=" + expected;
+    EXPECT_EQ("[" + keyPath + ", " + query + "&apptype=mail_getnewmail&mbtype=new\", " + keyPath + ", " + query +
+                  "&apptype=mail_getfolderlist\"]",
               SeenPaths("special"));
     UseAccount("李四");
     free(WebmailGetMd5Sid());
@@ -161,12 +172,16 @@ TEST_F(Webmail, UnusableKeyRepliesGiveNoKey)
         {"key-empty", WEBMAIL_ERR_REPLY},
         {"key-500", ERR_NETWORK}, // a key-like body under an error status
         {"key-drop", ERR_NETWORK},
+        {"key-cut", 1}, // half the announced length: ERR_NETWORK or WEBMAIL_ERR_REPLY
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
         UseAccount(c.node);
         EXPECT_EQ(nullptr, WebmailGetMd5Sid());
-        EXPECT_EQ(c.error, LastError());
+        if (c.error == 1)
+            EXPECT_TRUE(LastError() == ERR_NETWORK || LastError() == WEBMAIL_ERR_REPLY) << LastError();
+        else
+            EXPECT_EQ(c.error, LastError());
     }
 }
 

@@ -12,8 +12,8 @@ Query values are decoded as GBK after percent-decoding, as the client sends
 GBK text.
 
 Every account of USERS below has a key mode and an answer mode; most make the
-server answer wrongly on purpose: "nouser" in capitals, over-long or empty key
-replies, HTTP error statuses, dropped connections, slow or stalled replies,
+server answer wrongly on purpose: "nouser" in capitals, over-long, empty or cut
+key replies, HTTP error statuses, dropped connections, slow or stalled replies,
 broken, truncated or wrongly typed JSON, a missing or absurd Content-Length
 ("counter" gains a new mail at every query). Tests choose the behaviour by
 logging in as that account.
@@ -76,6 +76,7 @@ USERS = {
     "key-500": dict(node="key-500", password="pw", key="http500", answer="ok", newmsgs=6),
     "key-drop": dict(node="key-drop", password="pw", key="drop", answer="ok", newmsgs=6),
     "key-slow": dict(node="key-slow", password="pw", key="slow", answer="ok", newmsgs=8),
+    "key-cut": dict(node="key-cut", password="pw", key="cut", answer="ok", newmsgs=8),
     "noret": dict(node="noret", password="pw", key="ok", answer="noret", newmsgs=3),
     "ret1": dict(node="ret1", password="pw", key="ok", answer="ret1", newmsgs=5),
     "retstr": dict(node="retstr", password="pw", key="ok", answer="retstr", newmsgs=4),
@@ -207,6 +208,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.drop()
         if mode == "http500":
             return self.send_raw(500, sno_of(user_id))
+        if mode == "cut":   # the full length announced, half the key sent
+            return self.send_raw(200, sno_of(user_id), close_after=len(sno_of(user_id)) // 2)
         return self.send_raw(200, sno_of(user_id), delay=DELAY if mode == "slow" else 0.0)
 
     def as_reply(self, user_id, query):
