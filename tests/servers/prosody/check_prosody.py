@@ -166,6 +166,10 @@ class ProsodyCheck(unittest.TestCase):
         self.assertEqual("TRUE", result.get("bulletinusecas"))
         self.assertIn("relay.vantri.test:7011:0", result.get("transproxy"))
 
+    def test_account_typed_in_capitals_logs_in(self):
+        result = self.client().login("Carol@VANTRI.TEST", "carol-pw")
+        self.assertEqual("result", result.get("type"))
+
     def test_wrong_password_is_refused_without_conflict(self):
         result = self.client().login("alice@vantri.test", "wrong")
         self.assertEqual("error", result.get("type"))

@@ -15,6 +15,7 @@ local sha1 = require "util.hashes".sha1;
 local usermanager = require "core.usermanager";
 local sessionmanager = require "core.sessionmanager";
 local nodeprep = require "util.encodings".stringprep.nodeprep;
+local nameprep = require "util.encodings".stringprep.nameprep;
 local resourceprep = require "util.encodings".stringprep.resourceprep;
 local vantri = module:require("vantri");
 
@@ -84,7 +85,8 @@ module:hook("stanza/iq/jabber:iq:auth:query", function(event)
 	local resource = child_text(query, "resource") or "";
 	local node, host = username:match("^([^@/]*)@([^/]*)");
 	if not node then node, host = username, session.host; end
-	node = nodeprep(node);
+	-- The account as typed: "Alice@VANTRI.TEST" is the same user.
+	node, host = nodeprep(node), nameprep(host);
 	resource = resourceprep(resource ~= "" and resource or DEFAULT_RESOURCE);
 	if not node or not resource or host ~= session.host then
 		return refuse(session, stanza, "not-authorized", "Unknown user");
