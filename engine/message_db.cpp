@@ -29,10 +29,17 @@ static const char kCreateBulletin[] =
     "tcontent text,turl varchar(256),tparam1 varchar(128),tparam2 varchar(128),tparam3 varchar(128),"
     "ttime INTEGER)";
 static const char kCreateBulletinIndex[] = "CREATE INDEX bl1 ON bulletin(tfrom)";
-// Serves the conversation pages: both directions of a conversation are read in
-// time order from this index instead of sorting the whole conversation. Made
-// after the schema above, on new and old files alike.
-static const char kCreatePageIndex[] = "CREATE INDEX IF NOT EXISTS i2 ON messagelog(tfrom,tto,ttime)";
+// Serves the conversation pages and searches: both directions of a
+// conversation are read in time order from this index instead of sorting the
+// whole conversation, and a search tests the text held in the index instead of
+// reading every row of the conversation from the table (whose rows lie
+// scattered over the file among all other conversations). Made after the
+// schema above, on new and old files alike.
+static const char kCreatePageIndex[] = "CREATE INDEX IF NOT EXISTS i3 ON messagelog(tfrom,tto,ttime,txml)";
+// Files made by earlier builds of the client carry i2 (tfrom,tto,ttime), which
+// i3 replaces; left in place it would only cost space and insert time, and the
+// planner could prefer it for searches.
+static const char kDropOldPageIndex[] = "DROP INDEX IF EXISTS i2";
 
 static const char kMessageInsertHead[] =
     "INSERT INTO messagelog(tfrom,tfrom_resource,tto,tto_resource,tsessionid,ttime,txml,tbody,tbodytype,ttype)";
@@ -150,7 +157,10 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
         ExecSimple(db, kCreateBulletin);
         ExecSimple(db, kCreateBulletinIndex);
     }
-    ExecSimple(db, kCreatePageIndex); // fails harmlessly on a file without messagelog
+    // Both fail harmlessly on a file without messagelog or one we may not
+    // write; the pages are then read through i1.
+    if (ExecSimple(db, kCreatePageIndex) == SQLITE_OK)
+        ExecSimple(db, kDropOldPageIndex);
     database->messageInsertSql = StrPrintf("%s%s", kMessageInsertHead, kMessageInsertValues);
     database->headlineInsertSql = StrPrintf("%s%s", kHeadlineInsertHead, kNoticeInsertValues);
     database->bulletinInsertSql = StrPrintf("%s%s", kBulletinInsertHead, kNoticeInsertValues);

@@ -5,8 +5,10 @@
 // A conversation is both directions between two jids. Pages run oldest first:
 // page 1 is the partial page (count mod 50 rows), every later page holds 50.
 // A page is found by merging the (ttime, rowid) pairs of both directions, read
-// in order from index i2, and then fetching only its rows; rows of equal time
-// keep their insertion order.
+// in order from index i3, and then fetching only its rows; rows of equal time
+// keep their insertion order. A page in the newer half is counted from the
+// newest row, so the merge passes over the fewer rows. A search tests the
+// text kept in i3 and reads no table row outside the page.
 #include <stdlib.h>
 #include <string.h>
 
@@ -94,8 +96,8 @@ static int CountConversation(MessageLogDb* database, const char* tfrom, const ch
 {
     if (database == NULL || database->db == NULL)
         return 0;
-    // One count per direction, each read from index i2; the second direction
-    // is skipped for a conversation with oneself.
+    // One count per direction, each read from an index alone; the second
+    // direction is skipped for a conversation with oneself.
     const char* sql = pattern == NULL
                           ? "SELECT (SELECT COUNT(*) FROM messagelog WHERE tfrom=?1 AND tto=?2)"
                             " + (SELECT COUNT(*) FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2)"
@@ -153,16 +155,24 @@ int MessageLogLoadPage(int page, const char* tfrom, MessageLogDb* database, void
         limit = MESSAGE_LOG_PAGE_ROWS;
         offset = remainder > 0 ? (page - 2) * MESSAGE_LOG_PAGE_ROWS + remainder : (page - 1) * MESSAGE_LOG_PAGE_ROWS;
     }
-    // The inner compound merges the two directions, each already in (ttime,
-    // rowid) order in index i2, and stops after the page; only the page's rows
-    // are then read from the table.
+    // (ttime, rowid) orders the conversation completely, so the page's rows
+    // are the same whether they are counted from the oldest or the newest row.
+    const char* order = "";
+    int skipFromNewest = count - offset - limit;
+    if (skipFromNewest < offset) {
+        order = " DESC";
+        offset = skipFromNewest;
+    }
+    // The inner compound merges the two directions, each in time order in
+    // index i3, and stops after the page; only the page's rows are then read
+    // from the table.
     const char* match = pattern != NULL ? " AND txml LIKE ?5 ESCAPE '\\'" : "";
     char* sql = StrPrintf("SELECT %s FROM messagelog WHERE rowid IN (SELECT r FROM ("
                           "SELECT rowid AS r, ttime AS t FROM messagelog WHERE tfrom=?1 AND tto=?2%s"
                           " UNION ALL "
                           "SELECT rowid AS r, ttime AS t FROM messagelog WHERE tfrom=?2 AND tto=?1 AND ?1<>?2%s"
-                          " ORDER BY 2, 1 LIMIT ?3 OFFSET ?4)) ORDER BY ttime, rowid",
-                          kRowColumns, match, match);
+                          " ORDER BY 2%s, 1%s LIMIT ?3 OFFSET ?4)) ORDER BY ttime, rowid",
+                          kRowColumns, match, match, order, order);
     int rows = -1;
     if (sql != NULL) {
         SqlValue values[5] = {{tfrom, 0, false}, {tto, 0, false}, {NULL, limit, true}, {NULL, offset, true},

@@ -289,8 +289,11 @@ int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes)
     }
     if (transport->tlsActive) {
         result = XMPPTransportTlsSend(transport, payload, length);
-        if (result < 0)
+        if (result < 0) {
+            SetError(ERR_NETWORK, "TLS send failed");
+            result = -1;
             goto failed;
+        }
     } else {
         transport->sending = true;
         result = SendEveryByte(transport->socket, payload, length);

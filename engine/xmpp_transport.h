@@ -77,8 +77,9 @@ int XMPPTransportConnect(XMPPTransport* transport, const wchar_t* server, int po
 char* XMPPTransportReceive(XMPPTransport* transport, int* error);
 
 // Sends length bytes (deflated first when compression is active, encrypted
-// when TLS is active). Returns the count of the last write (> 0), or a negative
-// code after the send-failed hook was called; the failure is recorded.
+// when TLS is active). Returns the count written (> 0), or after the
+// send-failed hook was called -1 (TLS) or the negative code of the plain
+// send; the failure is recorded.
 int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes);
 
 // Writes one TLS record of the bytes. Returns the bytes written or the SSPI

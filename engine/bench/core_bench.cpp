@@ -37,9 +37,11 @@ void Figure(const char* name, double value, const char* unit) { printf("%s: %.3f
 
 std::string Peer(int conversation) { return "peer" + std::to_string(conversation) + "@example.org"; }
 
-// One bulk transaction of the fixture rows (every tenth row holds "needle").
+// One bulk transaction of the fixture rows (every tenth row holds "needle"),
+// with a page cache large enough to build the indexes without spilling.
 bool FillMessageLog(MessageLogDb* db)
 {
+    sqlite3_exec(db->db, "PRAGMA cache_size=-262144", NULL, NULL, NULL);
     sqlite3_exec(db->db, "BEGIN", NULL, NULL, NULL);
     sqlite3_stmt* insert = NULL;
     if (sqlite3_prepare_v2(db->db, db->messageInsertSql, -1, &insert, NULL) != SQLITE_OK)
@@ -141,6 +143,12 @@ void DatabaseFigures(const std::string& folder)
     memset(&db, 0, sizeof(db));
     if (MessageLogOpen(folder.c_str(), &db) != 0 || !FillMessageLog(&db)) {
         fprintf(stderr, "message database fixture failed\n");
+        return;
+    }
+    // The figures are taken as the client sees its file: opened at login.
+    MessageLogClose(&db);
+    if (MessageLogOpen(folder.c_str(), &db) != 0) {
+        fprintf(stderr, "message database fixture cannot be opened again\n");
         return;
     }
     const char* me = "me@example.org";

@@ -84,7 +84,7 @@ TEST_F(MessageDb, NewFileGetsTheThreeTablesAndTheirIndexes)
     EXPECT_TRUE(TestPathExists(folder_.file("messagelog.db")));
     std::vector<std::string> names;
     sqlite3_exec(db_.db, "select name from sqlite_master order by name", CollectFirstColumn, &names, nullptr);
-    for (const char* expected : {"messagelog", "i1", "headline", "hl1", "bulletin", "bl1"})
+    for (const char* expected : {"messagelog", "i1", "headline", "hl1", "bulletin", "bl1", "i3"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     EXPECT_TRUE(MessageLogTableExists("headline", &db_));
     EXPECT_TRUE(MessageLogTableExists("bulletin", &db_));
@@ -167,6 +167,64 @@ TEST_F(MessageDb, RowsOfEqualTimeKeepInsertionOrderAcrossDirections)
     EXPECT_EQ("t5-first", rows[1].txml);
     EXPECT_EQ("t5-second", rows[2].txml);
     EXPECT_EQ("t9", rows[3].txml);
+}
+
+TEST_F(MessageDb, EveryPageHoldsTheRowsOfThePlainOrderedQuery)
+{
+    ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
+    // 237 rows in both directions whose times repeat and run against the
+    // insertion order, every fourth holding "key", and another conversation
+    // in between.
+    RawExec("INSERT INTO messagelog(tfrom,tto,ttime,txml) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+            "SELECT i+1 FROM n WHERE i<236) SELECT CASE WHEN i%3=0 THEN 'b@x' ELSE 'a@x' END,"
+            " CASE WHEN i%3=0 THEN 'a@x' ELSE 'b@x' END, (i*37)%50,"
+            " 'm'||i||CASE WHEN i%4=0 THEN ' key' ELSE '' END FROM n");
+    RawExec("INSERT INTO messagelog(tfrom,tto,ttime,txml) SELECT 'a@x','c@x',ttime,txml FROM messagelog");
+    for (const char* search : {(const char*)nullptr, "key"}) {
+        std::string sql = "SELECT txml FROM messagelog WHERE ((tfrom='a@x' AND tto='b@x') OR "
+                          "(tfrom='b@x' AND tto='a@x'))";
+        if (search != nullptr)
+            sql += " AND txml LIKE '%key%'";
+        sql += " ORDER BY ttime, rowid";
+        std::vector<std::string> all;
+        sqlite3_exec(db_.db, sql.c_str(), CollectFirstColumn, &all, nullptr);
+        int count = (int)all.size();
+        ASSERT_GT(count, 50);
+        int remainder = count % 50;
+        int pages = count / 50 + (remainder > 0 ? 1 : 0);
+        EXPECT_EQ(count / 50, MessageLogCountPages(&db_, "a@x", "b@x", search));
+        for (int page = 1; page <= pages; page++) {
+            int limit = page == 1 && remainder > 0 ? remainder : 50;
+            int offset = page == 1 ? 0 : (remainder > 0 ? (page - 2) * 50 + remainder : (page - 1) * 50);
+            std::vector<Row> rows = Page(page, "b@x", "a@x", search);
+            ASSERT_EQ((size_t)limit, rows.size()) << "page " << page << (search ? " with search" : "");
+            for (int i = 0; i < limit; i++)
+                EXPECT_EQ(all[offset + i], rows[i].txml) << "page " << page << (search ? " with search" : "");
+        }
+    }
+}
+
+TEST_F(MessageDb, OlderFileGetsThePageIndexAndKeepsItsRows)
+{
+    // A file as earlier builds left it: the schema, a row, and index i2.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(folder_.file("messagelog.db").c_str(), &raw));
+    for (const char* sql :
+         {"create table messagelog(tfrom varchar(128),tfrom_resource varchar(128),tto varchar(128),"
+          "tto_resource varchar(128),tsessionid varchar(64),ttime INTEGER,txml text,tbody text,tbodytype int,"
+          "ttype varchar(32))",
+          "CREATE INDEX i1 ON messagelog(tfrom,tto)", "CREATE INDEX i2 ON messagelog(tfrom,tto,ttime)",
+          "INSERT INTO messagelog(tfrom,tto,ttime,txml) VALUES('a@x','b@x',1,'old row')"})
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, sql, nullptr, nullptr, nullptr)) << sql;
+    sqlite3_close(raw);
+    ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
+    std::vector<std::string> indexes;
+    sqlite3_exec(db_.db, "select name from sqlite_master where tbl_name='messagelog' and type='index' order by name",
+                 CollectFirstColumn, &indexes, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"i1", "i3"}), indexes);
+    std::vector<Row> rows = Page(1, "a@x", "b@x", "old");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("old row", rows[0].txml);
 }
 
 TEST_F(MessageDb, ConversationWithOneselfCountsEachRowOnce)

@@ -24,6 +24,7 @@
 
 #include "engine/tests/core_test_support.h"
 #include "engine/xmpp_transport.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -253,4 +254,24 @@ TEST_F(TlsTransport, StartWithoutConnectionFails)
 {
     EXPECT_EQ(0, XMPPTransportStartTls(&transport_));
     EXPECT_FALSE(transport_.tlsActive);
+}
+
+static int CountSendFailure(void* data, XMPPTransport*)
+{
+    ++*(int*)data;
+    return 0;
+}
+
+TEST_F(TlsTransport, RecordThatCannotBeWrittenGivesMinusOneAndCallsTheHook)
+{
+    Connect(L"localhost");
+    ASSERT_EQ(1, XMPPTransportStartTls(&transport_));
+    int failures = 0;
+    XMPPTransportSetHooks(&transport_, nullptr, CountSendFailure, nullptr, &failures);
+    shutdown(transport_.socket, SD_SEND); // the line can no longer carry our records
+    SetError(ERR_OK, NULL);
+    const std::string text = "<presence/>";
+    EXPECT_EQ(-1, XMPPTransportSend((int)text.size(), &transport_, text.data()));
+    EXPECT_EQ(1, failures);
+    EXPECT_EQ(ERR_NETWORK, GetThreadError()->code);
 }
