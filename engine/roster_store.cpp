@@ -2,7 +2,7 @@
 // paths, contacts hung into them, the all-users and friends lists with their
 // tables, and the lookups every window uses. Writers run on the receive thread
 // (login chain, roster refresh); readers on the UI and transfer threads.
-// RosterStoreMutex is taken first, then group mutexes from the root down.
+// The store lock is taken first, then group locks from the root down.
 #include "engine/roster_store.h"
 
 #include <stdlib.h>
@@ -13,21 +13,41 @@
 #include "foundation/list.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
-#include "foundation/threads.h"
 
 RosterStore MainRosterStore;
 RosterStore DepartmentStore;
 
 #define ROSTER_TABLE_SIZE 10
 
-static bool TakeLock(HANDLE mutex)
+static CRITICAL_SECTION s_storeLock;
+static volatile LONG s_storeLockState = 0; // 0 none, 1 being made, 2 ready
+
+void RosterStoreLock(void)
 {
-    return SysLockMutex(-1, mutex) == 0;
+    if (s_storeLockState != 2) {
+        if (InterlockedCompareExchange(&s_storeLockState, 1, 0) == 0) {
+            InitializeCriticalSection(&s_storeLock);
+            InterlockedExchange(&s_storeLockState, 2);
+        } else {
+            while (s_storeLockState != 2) Sleep(0);
+        }
+    }
+    EnterCriticalSection(&s_storeLock);
 }
 
-static void ReleaseLock(HANDLE mutex)
+void RosterStoreUnlock(void)
 {
-    if (mutex) ReleaseMutex(mutex);
+    LeaveCriticalSection(&s_storeLock);
+}
+
+void RosterGroupLock(RosterGroup* group)
+{
+    EnterCriticalSection(&group->lock);
+}
+
+void RosterGroupUnlock(RosterGroup* group)
+{
+    LeaveCriticalSection(&group->lock);
 }
 
 // Appends value to the list held by *head, keeping *tail on its last node.
@@ -49,8 +69,8 @@ int RosterInitGroup(RosterGroup* group)
         SetError(ERR_MEMORY, NULL);
         return ERR_MEMORY;
     }
-    group->mutex = SysCreateMutex();
-    return group->mutex ? 0 : ERR_CREATE_MUTEX;
+    InitializeCriticalSection(&group->lock);
+    return 0;
 }
 
 int RosterStoreInit(RosterStore* store)
@@ -62,7 +82,7 @@ int RosterStoreInit(RosterStore* store)
         return ERR_MEMORY;
     }
     int result = RosterInitGroup(store->root);
-    if (result == ERR_MEMORY) return result;
+    if (result != 0) return result;
     store->deptTable = HashCreate(ROSTER_TABLE_SIZE);
     store->allUsersTable = HashCreate(ROSTER_TABLE_SIZE);
     store->friendsTable = HashCreate(ROSTER_TABLE_SIZE);
@@ -115,7 +135,7 @@ static char** SplitGroupPath(const char* path)
     return parts;
 }
 
-// Makes the child group name below parent (parent's mutex held).
+// Makes the child group name below parent (parent's lock held).
 static RosterGroup* NewChildGroup(RosterGroup* parent, const char* name)
 {
     RosterGroup* child = (RosterGroup*)calloc(1, sizeof(RosterGroup));
@@ -123,7 +143,7 @@ static RosterGroup* NewChildGroup(RosterGroup* parent, const char* name)
         SetError(ERR_MEMORY, NULL);
         return NULL;
     }
-    if (RosterInitGroup(child) == ERR_MEMORY) goto failed;
+    if (RosterInitGroup(child) != 0) goto failed;
     child->name = StrDup(name);
     child->key = StrDup(name);
     child->parent = parent;
@@ -138,7 +158,7 @@ static RosterGroup* NewChildGroup(RosterGroup* parent, const char* name)
 failed:
     HashDestroy(child->childTable);
     HashDestroy(child->memberTable);
-    if (child->mutex) CloseHandle(child->mutex);
+    if (child->childTable && child->memberTable) DeleteCriticalSection(&child->lock);
     free(child->name);
     free(child->key);
     free(child->fullPath);
@@ -146,17 +166,20 @@ failed:
     return NULL;
 }
 
-// Hangs contact on group (group's mutex not yet held).
+// Hangs contact on group (group's lock not yet held).
 static int HangContact(RosterGroup* group, RosterContact* contact)
 {
     char* storePath = StrPrintf("%s//%s", group->fullPath ? group->fullPath : "", contact->jid ? contact->jid : "");
     if (!storePath) return ERR_MEMORY;
     free(contact->storePath);
     contact->storePath = storePath;
-    if (!contact->jid) return 0;
-    if (!TakeLock(group->mutex)) return ERR_TIMEOUT;
+    if (!contact->jid) return ROSTER_NOT_STORED;
+    RosterGroupLock(group);
     int result = 0;
-    if (!HashContains(group->memberTable, contact->jid)) {
+    RosterContact* member = (RosterContact*)HashFind(group->memberTable, contact->jid);
+    if (member) {
+        if (member != contact) result = ROSTER_NOT_STORED;
+    } else {
         if (!HashPut(group->memberTable, contact->jid, contact, group->memberTable->flags)) {
             result = ERR_MEMORY;
         } else if (!AppendTo(&group->members, &group->membersTail, contact)) {
@@ -166,7 +189,7 @@ static int HangContact(RosterGroup* group, RosterContact* contact)
             HashPut(MainRosterStore.deptTable, contact->jid, contact, MainRosterStore.deptTable->flags);
         }
     }
-    ReleaseLock(group->mutex);
+    RosterGroupUnlock(group);
     return result;
 }
 
@@ -174,7 +197,7 @@ int RosterInsertPath(RosterGroup* group, char** components, int depth, int count
 {
     if (!components) return ROSTER_ERR_NULL;
     if (!group || depth >= count || !components[depth]) return 0;
-    if (!TakeLock(group->mutex)) return ERR_TIMEOUT;
+    RosterGroupLock(group);
     int result = 0;
     RosterGroup* child = (RosterGroup*)HashFind(group->childTable, components[depth]);
     if (!child) child = NewChildGroup(group, components[depth]);
@@ -185,18 +208,21 @@ int RosterInsertPath(RosterGroup* group, char** components, int depth, int count
     } else if (contact) {
         result = HangContact(child, contact);
     }
-    ReleaseLock(group->mutex);
+    RosterGroupUnlock(group);
     return result;
 }
 
-// Adds along path below store's root, under the store mutex.
+// Adds along path below store's root, under the store lock.
 static int AddAlongPath(const char* path, RosterStore* store, RosterContact* contact)
 {
-    if (!TakeLock(RosterStoreMutex)) return ERR_TIMEOUT;
+    RosterStoreLock();
     char** parts = SplitGroupPath(path);
-    int result = parts ? RosterInsertPath(store->root, parts, 0, StrSplitCount(parts), contact) : ERR_MEMORY;
+    int count = StrSplitCount(parts);
+    int result = !parts ? ERR_MEMORY : RosterInsertPath(store->root, parts, 0, count, contact);
+    // A path without any department ("/") hangs a contact nowhere.
+    if (result == 0 && contact && count == 0) result = ROSTER_NOT_STORED;
     StrSplitFree(parts);
-    ReleaseLock(RosterStoreMutex);
+    RosterStoreUnlock();
     return result;
 }
 
@@ -209,7 +235,7 @@ int RosterAddGroupPath(const char* path, RosterStore* store)
 int RosterAddContactToGroup(RosterContact* contact)
 {
     if (!contact) return ROSTER_ERR_NULL;
-    if (!contact->groupPath) return 0;
+    if (!contact->groupPath) return ROSTER_NOT_STORED;
     return AddAlongPath(contact->groupPath, &MainRosterStore, contact);
 }
 
@@ -217,10 +243,13 @@ int RosterAddContactToGroup(RosterContact* contact)
 static int AddToListAndTable(RosterContact* contact, ListNode** head, ListNode** tail, HashTable** table)
 {
     if (!contact) return ROSTER_ERR_NULL;
-    if (!contact->jid) return 0;
-    if (!TakeLock(RosterStoreMutex)) return ERR_TIMEOUT;
+    if (!contact->jid) return ROSTER_NOT_STORED;
+    RosterStoreLock();
     int result = 0;
-    if (!HashContains(*table, contact->jid)) {
+    RosterContact* known = (RosterContact*)HashFind(*table, contact->jid);
+    if (known) {
+        if (known != contact) result = ROSTER_NOT_STORED;
+    } else {
         if (!HashPut(*table, contact->jid, contact, (*table)->flags)) {
             result = ERR_MEMORY;
         } else if (!AppendTo(head, tail, contact)) {
@@ -228,7 +257,7 @@ static int AddToListAndTable(RosterContact* contact, ListNode** head, ListNode**
             result = ERR_MEMORY;
         }
     }
-    ReleaseLock(RosterStoreMutex);
+    RosterStoreUnlock();
     return result;
 }
 
@@ -251,7 +280,8 @@ int RosterJidDiffers(const RosterContact* contact, const char* jid)
 
 void RosterRemoveFriend(const char* jid)
 {
-    if (!jid || !TakeLock(RosterStoreMutex)) return;
+    if (!jid) return;
+    RosterStoreLock();
     ListNode* node = MainRosterStore.friends;
     while (node && RosterJidDiffers((RosterContact*)node->value, jid)) node = node->next;
     if (node) {
@@ -259,14 +289,15 @@ void RosterRemoveFriend(const char* jid)
         MainRosterStore.friends = ListRemove(node->value, MainRosterStore.friends);
         HashRemove(MainRosterStore.friendsTable, jid, MainRosterStore.friendsTable->flags);
     }
-    ReleaseLock(RosterStoreMutex);
+    RosterStoreUnlock();
 }
 
 RosterGroup* RosterFindChild(const char* name, RosterGroup* group)
 {
-    if (!name || !group || !TakeLock(group->mutex)) return NULL;
+    if (!name || !group) return NULL;
+    RosterGroupLock(group);
     RosterGroup* child = (RosterGroup*)HashFind(group->childTable, name);
-    ReleaseLock(group->mutex);
+    RosterGroupUnlock(group);
     return child;
 }
 
@@ -294,7 +325,8 @@ RosterGroup* RosterFindGroup(const char* path)
 
 char* RosterGroupMemberJids(RosterGroup* group)
 {
-    if (!group || !TakeLock(group->mutex)) return NULL;
+    if (!group) return NULL;
+    RosterGroupLock(group);
     char* jids = NULL;
     for (ListNode* node = group->members; node; node = node->next) {
         const char* jid = ((RosterContact*)node->value)->jid;
@@ -303,7 +335,7 @@ char* RosterGroupMemberJids(RosterGroup* group)
         jids = longer;
         if (!jids) break;
     }
-    ReleaseLock(group->mutex);
+    RosterGroupUnlock(group);
     return jids;
 }
 
@@ -311,7 +343,8 @@ char* RosterGroupMemberJids(RosterGroup* group)
 // and, with allUsers, in the all-users table.
 static RosterContact* FindContact(const char* jid, bool allUsers)
 {
-    if (!jid || !TakeLock(RosterStoreMutex)) return NULL;
+    if (!jid) return NULL;
+    RosterStoreLock();
     RosterContact* contact = (RosterContact*)HashFind(MainRosterStore.deptTable, jid);
     if (!contact) {
         JidParts* parts = JidParse(jid);
@@ -321,7 +354,7 @@ static RosterContact* FindContact(const char* jid, bool allUsers)
             JidPartsFree(parts);
         }
     }
-    ReleaseLock(RosterStoreMutex);
+    RosterStoreUnlock();
     return contact;
 }
 
@@ -349,9 +382,10 @@ static RosterContact* FindNameIn(HashTable* table, const char* name)
 
 RosterContact* RosterFindByName(const char* name)
 {
-    if (!name || !TakeLock(RosterStoreMutex)) return NULL;
+    if (!name) return NULL;
+    RosterStoreLock();
     RosterContact* contact = FindNameIn(MainRosterStore.deptTable, name);
     if (!contact) contact = FindNameIn(MainRosterStore.allUsersTable, name);
-    ReleaseLock(RosterStoreMutex);
+    RosterStoreUnlock();
     return contact;
 }

@@ -9,7 +9,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <zlib.h>
 #include "engine/room_table.h"
 #include "engine/stanza_dom.h"
@@ -173,6 +172,53 @@ static char* UnpackBody(const char* packed, int orglen)
     return plain;
 }
 
+// The attributes of the message element in one pass over them (absent ones
+// stay NULL; asking for each of the thirteen names costs twice as much).
+static void ReadMessageAttributes(IXMLDOMElement* root, MessageRecord* record, char** compress, char** orglen)
+{
+    struct Slot {
+        int name;
+        char** field;
+    } slots[] = {{A_FROM, &record->from},       {A_ORGFROM, &record->orgfrom}, {A_ID, &record->id},
+                 {A_LANG, &record->lang},       {A_TIME, &record->time},       {A_TO, &record->to},
+                 {A_TYPE, &record->type},       {A_SUBTYPE, &record->subtype}, {A_MBTYPE, &record->mbtype},
+                 {A_MSGID, &record->msgid},     {A_URL, &record->url},         {A_COMPRESS, compress},
+                 {A_ORGLEN, orglen}};
+    IXMLDOMNamedNodeMap* attributes = NULL;
+    if (root->get_attributes(&attributes) != S_OK || !attributes) return;
+    IXMLDOMNode* attribute = NULL;
+    while (attributes->nextNode(&attribute) == S_OK && attribute) {
+        BSTR name = NULL;
+        if (attribute->get_nodeName(&name) == S_OK && name) {
+            for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); i++) {
+                if (*slots[i].field || wcscmp(name, s_attributeLiterals[slots[i].name]) != 0) continue;
+                VARIANT value;
+                VariantInit(&value);
+                if (attribute->get_nodeValue(&value) == S_OK && value.vt == VT_BSTR)
+                    *slots[i].field = XMPPWideToAnsi(value.bstrVal ? value.bstrVal : L"", (int)SysStringLen(value.bstrVal));
+                VariantClear(&value);
+                break;
+            }
+        }
+        SysFreeString(name);
+        attribute->Release();
+        attribute = NULL;
+    }
+    attributes->Release();
+}
+
+// Seconds since 1970 (UTC). The C library's time() costs as much as reading a
+// whole stanza here (it consults the time zone on every call).
+static __int64 NowSeconds(void)
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    return (__int64)((ticks.QuadPart - 116444736000000000ULL) / 10000000ULL);
+}
+
 MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
 {
     MessageRecord* record = (MessageRecord*)calloc(1, sizeof(MessageRecord));
@@ -182,17 +228,9 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
     }
     IXMLDOMElement* root = AttributeNamesReady() ? RootElement(document, L"message") : NULL;
     if (root) {
-        record->from = Attribute(root, A_FROM);
-        record->orgfrom = Attribute(root, A_ORGFROM);
-        record->id = Attribute(root, A_ID);
-        record->lang = Attribute(root, A_LANG);
-        record->time = Attribute(root, A_TIME);
-        record->to = Attribute(root, A_TO);
-        record->type = Attribute(root, A_TYPE);
-        record->subtype = Attribute(root, A_SUBTYPE);
-        record->mbtype = Attribute(root, A_MBTYPE);
-        record->msgid = Attribute(root, A_MSGID);
-        record->url = Attribute(root, A_URL);
+        char* compress = NULL;
+        char* orglen = NULL;
+        ReadMessageAttributes(root, record, &compress, &orglen);
 
         bool bodySeen = false, subjectSeen = false, threadSeen = false, actionSeen = false, errorSeen = false;
         bool isError = record->type && strcmp(record->type, "error") == 0;
@@ -235,13 +273,13 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
             }
         }
 
-        char* compress = Attribute(root, A_COMPRESS);
         if (compress && StrICompare(compress, "zip") == 0) {
             record->zip = 1;
-            record->orglen = AttributeInt(root, A_ORGLEN);
+            record->orglen = orglen ? atoi(orglen) : 0;
             if (record->orglen == 0) record->zip = 0;
         }
         free(compress);
+        free(orglen);
         if (record->zip && record->body) {
             char* plain = UnpackBody(record->body, record->orglen);
             if (plain) {
@@ -251,7 +289,7 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
         }
         root->Release();
     }
-    record->arrivalTime = (__int64)_time64(NULL);
+    record->arrivalTime = NowSeconds();
     return record;
 }
 

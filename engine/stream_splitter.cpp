@@ -366,14 +366,78 @@ static bool HandleChar(XMPPStreamSplitter* splitter, wchar_t c)
     return true;
 }
 
+// Number of leading characters of text (at most count) that cannot change any
+// state inside a stanza: the text between markup, and the parts of child tags,
+// attribute values and CDATA sections up to their next significant character.
+// They are only collected, so they are appended in one run.
+static int QuietRun(const XMPPStreamSplitter* splitter, const wchar_t* text, int count)
+{
+    int n = 0;
+    if (splitter->outerState == SPLIT_STANZA_END_TAG) {
+        while (n < count && text[n] != L'>') n++;
+    } else if (splitter->outerState != SPLIT_IN_STANZA) {
+        return 0;
+    } else if (splitter->inCData) {
+        while (n < count && text[n] != L'>') n++;
+    } else if (splitter->childQuote) {
+        while (n < count && text[n] != splitter->childQuote) n++;
+    } else if (splitter->inChildTag) {
+        while (n < count && text[n] != L'"' && text[n] != L'\'' && text[n] != L'>' && text[n] != L'[') n++;
+    } else if (splitter->raw.length == 0 || splitter->raw.chars[splitter->raw.length - 1] != L'<') {
+        // Between markup: everything up to the next "<" ("<" decides with the character after it).
+        while (n < count && text[n] != L'<') n++;
+    }
+    return n;
+}
+
+// Number of leading characters of text (at most count) that, inside a start
+// tag, only extend the element name, an attribute name or an attribute value;
+// *target receives the text they extend.
+static int TagRun(XMPPStreamSplitter* splitter, const wchar_t* text, int count, SplitterText** target)
+{
+    if (splitter->outerState != SPLIT_STREAM_HEADER && splitter->outerState != SPLIT_BETWEEN_STANZAS) return 0;
+    int n = 0;
+    switch (splitter->tagState) {
+    case TAG_ELEMENT_NAME:
+        while (n < count && !IsSpace(text[n]) && text[n] != L'>' && text[n] != L'/') n++;
+        *target = &splitter->elementName;
+        break;
+    case TAG_ATTRIBUTE_NAME:
+        // Not after "=" (a quote there opens the value).
+        if (splitter->raw.length > 0 && splitter->raw.chars[splitter->raw.length - 1] == L'=') return 0;
+        while (n < count && !IsSpace(text[n]) && text[n] != L'>' && text[n] != L'=' && text[n] != L'"' &&
+               text[n] != L'\'')
+            n++;
+        *target = &splitter->attributeName;
+        break;
+    case TAG_ATTRIBUTE_VALUE:
+        while (n < count && text[n] != splitter->quote) n++;
+        *target = &splitter->attributeValue;
+        break;
+    }
+    return n;
+}
+
 bool XMPPStreamFeed(XMPPStreamSplitter* splitter, const wchar_t* text, int length)
 {
     if (!splitter || !text) return splitter != NULL;
     if (length < 0) length = (int)wcslen(text);
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < length;) {
         if (splitter->raw.length >= XMPP_SPLITTER_MAX_FRAGMENT) return false;
+        int room = XMPP_SPLITTER_MAX_FRAGMENT - splitter->raw.length;
+        SplitterText* target = NULL;
+        int run = QuietRun(splitter, text + i, length - i);
+        if (run == 0) run = TagRun(splitter, text + i, length - i, &target);
+        if (run > 0) {
+            if (run > room) run = room;
+            if (!TextAppendRun(&splitter->raw, text + i, run)) return false;
+            if (target && !TextAppendRun(target, text + i, run)) return false;
+            i += run;
+            continue;
+        }
         if (!TextAppend(&splitter->raw, text[i])) return false;
         if (!HandleChar(splitter, text[i])) return false;
+        i++;
     }
     return true;
 }
@@ -391,34 +455,54 @@ static int NamespaceInsertPosition(const SplitterText* raw)
     return raw->length;
 }
 
+// Appends count characters to the text being built at *at.
+static void Put(wchar_t** at, const wchar_t* chars, int count)
+{
+    if (count > 0) memcpy(*at, chars, (size_t)count * sizeof(wchar_t));
+    *at += count;
+}
+
 bool XMPPDispatchStanza(const wchar_t* elementName, XMPPStreamSplitter* splitter)
 {
     if (!splitter) return false;
-    SplitterText text = {NULL, 0, 0};
+    // The stanza's text with the missing namespace declarations, built
+    // straight into the string MSXML loads.
     int position = NamespaceInsertPosition(&splitter->raw);
-    bool built = TextAppendRun(&text, splitter->raw.chars, position);
-    for (int i = 0; built && i < splitter->namespaces.count; i++) {
+    long long length = splitter->raw.length;
+    for (int i = 0; i < splitter->namespaces.count; i++) {
         SplitterAttribute* declaration = &splitter->namespaces.items[i];
-        if (MapFind(&splitter->attributes, &declaration->name)) continue;
-        built = TextAppend(&text, L' ') && TextAppendRun(&text, declaration->name.chars, declaration->name.length) &&
-                TextAppendRun(&text, L"=\"", 2) &&
-                TextAppendRun(&text, declaration->value.chars, declaration->value.length) && TextAppend(&text, L'"');
+        if (!MapFind(&splitter->attributes, &declaration->name))
+            length += declaration->name.length + declaration->value.length + 4;
     }
-    if (built) built = TextAppendRun(&text, splitter->raw.chars + position, splitter->raw.length - position);
-    if (!built) {
-        TextFree(&text);
+    BSTR text = length < 0x7FFFFFFF ? SysAllocStringLen(NULL, (UINT)length) : NULL;
+    if (!text) {
+        SetError(ERR_MEMORY, NULL);
         return false;
     }
+    wchar_t* at = text;
+    Put(&at, splitter->raw.chars, position);
+    for (int i = 0; i < splitter->namespaces.count; i++) {
+        SplitterAttribute* declaration = &splitter->namespaces.items[i];
+        if (MapFind(&splitter->attributes, &declaration->name)) continue;
+        Put(&at, L" ", 1);
+        Put(&at, declaration->name.chars, declaration->name.length);
+        Put(&at, L"=\"", 2);
+        Put(&at, declaration->value.chars, declaration->value.length);
+        Put(&at, L"\"", 1);
+    }
+    Put(&at, splitter->raw.chars + position, splitter->raw.length - position);
+    *at = 0;
+
     bool loaded = false;
-    IXMLDOMDocument2* document = XmlDomLoad(TextChars(&text), text.length, &loaded);
+    IXMLDOMDocument2* document = XmlDomLoadBstr(text, &loaded);
     bool routed;
     if (loaded) {
         routed = splitter->onStanza ? splitter->onStanza(splitter->owner, elementName, document) : true;
     } else {
-        if (splitter->onParseError) splitter->onParseError(splitter->owner, document, TextChars(&text));
+        if (splitter->onParseError) splitter->onParseError(splitter->owner, document, text);
         routed = false;
     }
     if (document) document->Release();
-    TextFree(&text);
+    SysFreeString(text);
     return routed;
 }

@@ -64,18 +64,26 @@ IXMLDOMDocument2* XmlDomCreate(void)
     return document;
 }
 
-IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded)
+IXMLDOMDocument2* XmlDomLoadBstr(BSTR text, bool* loaded)
 {
     if (loaded) *loaded = false;
     IXMLDOMDocument2* document = XmlDomCreate();
     if (!document || !text) return document;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    HRESULT hr = document->loadXML(text, &ok);
+    if (loaded) *loaded = (hr == S_OK && ok == VARIANT_TRUE);
+    return document;
+}
+
+IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded)
+{
+    if (loaded) *loaded = false;
+    if (!text) return XmlDomCreate();
     if (length < 0) length = (int)wcslen(text);
     BSTR source = SysAllocStringLen(text, (UINT)length);
-    if (!source) return document;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    HRESULT hr = document->loadXML(source, &ok);
+    if (!source) return NULL;
+    IXMLDOMDocument2* document = XmlDomLoadBstr(source, loaded);
     SysFreeString(source);
-    if (loaded) *loaded = (hr == S_OK && ok == VARIANT_TRUE);
     return document;
 }
 

@@ -22,6 +22,9 @@ IXMLDOMDocument2* XmlDomCreate(void);
 // returned so that its parseError can be read (caller releases it).
 IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded);
 
+// The same for a text that already is a BSTR (it stays the caller's).
+IXMLDOMDocument2* XmlDomLoadBstr(BSTR text, bool* loaded);
+
 // Releases the calling thread's cached class factory (for threads that end
 // with CoUninitialize). The next XmlDomCreate on the thread obtains a new one.
 void XmlDomThreadRelease(void);

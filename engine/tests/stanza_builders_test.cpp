@@ -28,6 +28,7 @@
 #include "engine/tests/stanza_test_support.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
+#include "engine/xmpp_transport.h"
 #include "foundation/list.h"
 #include "foundation/quit_flag.h"
 
@@ -341,13 +342,25 @@ TEST_F(StanzaBuilders, QueueDropsTextsWhileClosedAndKeepsOrder)
     EXPECT_EQ(0, XMPPSendQueueCount(connection));
 }
 
+int SignalSendFailed(void* event, void*)
+{
+    SetEvent((HANDLE)event);
+    return 0;
+}
+
 TEST_F(StanzaBuilders, FailedWriteIsDroppedAndSendingGoesOn)
 {
-    wire_.peer().ResetClient();
+    HANDLE failed = CreateEventW(NULL, TRUE, FALSE, NULL);
+    XMPPSetCallback(SignalSendFailed, failed, XMPP_EV_SEND_FAILED);
+    // The connection is gone under the queue: the write fails.
+    XMPPTransportClose(&context_->xmpp.connection.transport);
     XMPPSendRaw("<into-the-void/>");
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(failed, 30000));
     // The failed text is not retried; the next connection gets what follows.
     ASSERT_TRUE(wire_.Reconnect());
     EXPECT_EQ("<after/>", wire_.Sent([] { XMPPSendRaw("<after/>"); }));
+    XMPPSetCallback(NULL, NULL, XMPP_EV_SEND_FAILED);
+    CloseHandle(failed);
 }
 
 TEST_F(StanzaBuilders, NothingIsBuiltWhileQuitting)

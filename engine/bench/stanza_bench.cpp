@@ -1,0 +1,344 @@
+// Stanza benchmarks of engine_bench: the inbound road (raw stream bytes in
+// random-sized reads -> UTF-16 -> splitter -> MSXML document -> MessageRecord)
+// beside bare loadXML of the same stanzas into documents made the same way,
+// and the filling of the contact and department store from a directory of
+// 50,000 users in 2,000 departments (plain and compressed answers). Prints one
+// figure a line as "name: value unit". Not a test.
+//
+// engine_bench has one main (the core figures); these figures are printed
+// first, from this file's start-up, unless VANTRI_BENCH_SKIP_STANZA is set
+// (VANTRI_BENCH_ONLY_STANZA: only these).
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_dom.h"
+#include "engine/stanza_records.h"
+#include "engine/stream_splitter.h"
+#include "engine/xml_dom.h"
+#include "foundation/strings.h"
+#include "foundation/threads.h"
+#include "foundation/zip_base64.h"
+
+namespace {
+
+const int CHAT_STANZAS = 100000;
+const int USERS = 50000;
+const int DEPARTMENTS = 2000;
+
+double NowMs()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+void Figure(const char* name, double value, const char* unit)
+{
+    printf("%s: %.1f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+std::wstring Wide(const char* utf8, int length)
+{
+    int count = MultiByteToWideChar(CP_UTF8, 0, utf8, length, NULL, 0);
+    std::wstring wide(count, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, length, &wide[0], count);
+    return wide;
+}
+
+const char STREAM_HEADER[] = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+                             "xmlns:stream='http://etherx.jabber.org/streams' id='bench' from='example.com' version='1.0'>";
+
+std::string ChatStanza(int i)
+{
+    char text[512];
+    snprintf(text, sizeof(text),
+             "<message type=\"chat\" id=\"4F2A%08X\" to=\"bob@example.com\" from=\"alice%d@example.com/VantriClient\">"
+             "<body>Hello Bob, message %d of the benchmark \xe4\xbd\xa0\xe5\xa5\xbd &lt;b&gt;</body></message>",
+             i, i % 97, i);
+    return text;
+}
+
+// The text the splitter hands to MSXML for a chat stanza.
+std::wstring DispatchedText(const std::string& stanza)
+{
+    std::string text = stanza;
+    text.insert(8, " xmlns=\"jabber:client\" xmlns:stream=\"http://etherx.jabber.org/streams\"");
+    return Wide(text.data(), (int)text.size());
+}
+
+int s_records = 0;
+
+bool IgnoreStanza(void*, const wchar_t*, IXMLDOMDocument2*)
+{
+    return true;
+}
+
+bool ReadMessage(void*, const wchar_t*, IXMLDOMDocument2* document)
+{
+    MessageRecord* record = ParseMessageStanza(document);
+    if (record && record->body) s_records++;
+    MessageRecordFree(record);
+    return true;
+}
+
+// Best of three runs of work, in milliseconds.
+template <typename Work> double BestOf(Work work)
+{
+    double best = 1e30;
+    for (int round = 0; round < 3; round++) {
+        double start = NowMs();
+        work();
+        double elapsed = NowMs() - start;
+        if (elapsed < best) best = elapsed;
+    }
+    return best;
+}
+
+// Feeds the stream in the given reads, converting each as the receive step does.
+void FeedStream(const std::string& stream, const std::vector<size_t>& cuts, XMPPStanzaHandler handler)
+{
+    XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(NULL, NULL);
+    XMPPStreamSetHandlers(splitter, NULL, handler, NULL);
+    std::vector<wchar_t> wide(8192);
+    size_t at = 0;
+    for (size_t cut : cuts) {
+        int count = MultiByteToWideChar(CP_UTF8, 0, stream.data() + at, (int)(cut - at), wide.data(), (int)wide.size());
+        XMPPStreamFeed(splitter, wide.data(), count);
+        at = cut;
+    }
+    XMPPStreamSplitterFree(splitter);
+}
+
+void InboundFigures()
+{
+    std::string stream = STREAM_HEADER;
+    std::vector<std::wstring> dispatched;
+    dispatched.reserve(CHAT_STANZAS);
+    for (int i = 0; i < CHAT_STANZAS; i++) {
+        std::string stanza = ChatStanza(i);
+        stream += stanza;
+        dispatched.push_back(DispatchedText(stanza));
+    }
+    // Random-sized reads as the transport hands them on, never cutting a
+    // UTF-8 sequence.
+    std::vector<size_t> cuts;
+    srand(7);
+    for (size_t at = 0; at < stream.size();) {
+        size_t next = at + 1 + (size_t)(rand() % 4096);
+        if (next > stream.size()) next = stream.size();
+        while (next < stream.size() && ((unsigned char)stream[next] & 0xC0) == 0x80) next++;
+        cuts.push_back(next);
+        at = next;
+    }
+    XmlDomCreate()->Release(); // the thread's factory, made once
+
+    double roadMs = BestOf([&] {
+        s_records = 0;
+        FeedStream(stream, cuts, ReadMessage);
+    });
+    double bareMs = BestOf([&] {
+        for (const std::wstring& text : dispatched) {
+            bool loaded = false;
+            IXMLDOMDocument2* document = XmlDomLoad(text.data(), (int)text.size(), &loaded);
+            if (document) document->Release();
+        }
+    });
+    // Bare parse with the least reading: one selection of the body.
+    double bareParseMs = BestOf([&] {
+        for (const std::wstring& text : dispatched) {
+            bool loaded = false;
+            IXMLDOMDocument2* document = XmlDomLoad(text.data(), (int)text.size(), &loaded);
+            free(XMPPGetNodeText(document, L"/message/body"));
+            if (document) document->Release();
+        }
+    });
+    // Documents made with CoCreateInstance each time instead of the cached factory.
+    const int coCount = 20000;
+    double coMs = BestOf([&] {
+        for (int i = 0; i < coCount; i++) {
+            IXMLDOMDocument2* document = NULL;
+            if (FAILED(CoCreateInstance(CLSID_DOMDocument, NULL, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                                        (void**)&document)))
+                break;
+            BSTR text = SysAllocStringLen(dispatched[i].data(), (UINT)dispatched[i].size());
+            VARIANT_BOOL ok;
+            document->loadXML(text, &ok);
+            SysFreeString(text);
+            document->Release();
+        }
+    });
+
+    Figure("inbound_chat_records", s_records, "records");
+    Figure("inbound_road_chat_stanzas_per_s", CHAT_STANZAS / (roadMs / 1000.0), "stanzas/s");
+    Figure("bare_loadxml_chat_stanzas_per_s", CHAT_STANZAS / (bareMs / 1000.0), "stanzas/s");
+    Figure("bare_loadxml_select_body_chat_stanzas_per_s", CHAT_STANZAS / (bareParseMs / 1000.0), "stanzas/s");
+    Figure("inbound_road_over_bare_loadxml", (roadMs / bareMs - 1.0) * 100.0, "%");
+    Figure("inbound_road_over_bare_loadxml_select_body", (roadMs / bareParseMs - 1.0) * 100.0, "%");
+    Figure("cocreateinstance_loadxml_chat_stanzas_per_s", coCount / (coMs / 1000.0), "stanzas/s");
+
+    if (getenv("VANTRI_BENCH_DETAIL")) {
+        double splitMs = BestOf([&] { FeedStream(stream, cuts, IgnoreStanza); });
+        Figure("detail_splitter_and_load_per_s", CHAT_STANZAS / (splitMs / 1000.0), "stanzas/s");
+        bool loaded = false;
+        IXMLDOMDocument2* document = XmlDomLoad(dispatched[1].data(), (int)dispatched[1].size(), &loaded);
+        double parseMs = BestOf([&] {
+            for (int i = 0; i < CHAT_STANZAS; i++) MessageRecordFree(ParseMessageStanza(document));
+        });
+        Figure("detail_parse_message", parseMs * 1000000.0 / CHAT_STANZAS, "ns");
+        document->Release();
+    }
+}
+
+std::string DirectoryItems(const char* prefix)
+{
+    std::string items;
+    char item[256];
+    for (int u = 0; u < USERS; u++) {
+        snprintf(item, sizeof(item), "<item jid=\"%s%d@example.com\" name=\"\xe7\x94\xa8\xe6\x88\xb7%d\" subscription=\"none\"/>",
+                 prefix, u, u);
+        items += item;
+    }
+    return items;
+}
+
+// Fills MainRosterStore from an all-users answer as the result handler does:
+// the stanza document (or its unpacked payload), every item with a jid, one
+// new contact each, added to the all-users list and table.
+int FillFromAnswer(const std::wstring& answer)
+{
+    bool loaded = false;
+    IXMLDOMDocument2* document = XmlDomLoad(answer.data(), (int)answer.size(), &loaded);
+    char* compress = XMPPGetNodeAttr(document, L"/iq/query", L"compress");
+    if (compress && StrICompare(compress, "zip") == 0) {
+        char* orglen = XMPPGetNodeAttr(document, L"/iq/query", L"orglen");
+        char* packed = XMPPGetNodeText(document, L"/iq/query");
+        char* payload = packed ? UnzipBase64((int)strlen(packed), packed, orglen ? atoi(orglen) : 0) : NULL;
+        std::string wrapped = std::string("<iq><query>") + (payload ? payload : "") + "</query></iq>";
+        free(orglen);
+        free(packed);
+        free(payload);
+        document->Release();
+        std::wstring text = Wide(wrapped.data(), (int)wrapped.size());
+        document = XmlDomLoad(text.data(), (int)text.size(), &loaded);
+    }
+    free(compress);
+    int added = 0;
+    IXMLDOMNodeList* items = NULL;
+    BSTR path = SysAllocString(L"/iq/query/item[@jid]");
+    document->selectNodes(path, &items);
+    SysFreeString(path);
+    IXMLDOMNode* item = NULL;
+    while (items && items->nextNode(&item) == S_OK && item) {
+        RosterContact* contact = RosterNewContact();
+        item->AddRef();
+        contact->jid = XMPPGetAttr(item, L"jid");
+        item->AddRef();
+        contact->name = XMPPGetAttr(item, L"name");
+        item->AddRef();
+        char* subscription = XMPPGetAttr(item, L"subscription");
+        free(subscription);
+        contact->storePath = StrPrintf("/%s", contact->jid);
+        item->Release();
+        if (RosterAddUser(contact) == 0) added++;
+        item = NULL;
+    }
+    if (items) items->Release();
+    document->Release();
+    return added;
+}
+
+void DirectoryFigures()
+{
+    RosterStoreMutex = SysCreateMutex();
+    RosterStoreInit(&MainRosterStore);
+
+    std::string groups = "<iq type=\"result\" id=\"g1\"><query xmlns=\"vt:iq:group\">";
+    char group[128];
+    for (int d = 0; d < DEPARTMENTS; d++) {
+        snprintf(group, sizeof(group), "<group>/\xe6\x80\xbb\xe9\x83\xa8/Div%d/Dep%d</group>", d % 40, d);
+        groups += group;
+    }
+    groups += "</query></iq>";
+    std::wstring groupAnswer = Wide(groups.data(), (int)groups.size());
+    double start = NowMs();
+    bool loaded = false;
+    IXMLDOMDocument2* document = XmlDomLoad(groupAnswer.data(), (int)groupAnswer.size(), &loaded);
+    IXMLDOMNodeList* nodes = NULL;
+    BSTR path = SysAllocString(L"/iq/query/group");
+    document->selectNodes(path, &nodes);
+    SysFreeString(path);
+    IXMLDOMNode* node = NULL;
+    while (nodes && nodes->nextNode(&node) == S_OK && node) {
+        char* text = XMPPNodeText(node);
+        RosterAddGroupPath(text, &MainRosterStore);
+        free(text);
+        node = NULL;
+    }
+    if (nodes) nodes->Release();
+    document->Release();
+    Figure("directory_group_tree_2000_departments", NowMs() - start, "ms");
+
+    std::string plain = "<iq type=\"result\" id=\"u1\"><query xmlns=\"vt:iq:allusers\">" + DirectoryItems("p") + "</query></iq>";
+    std::wstring plainAnswer = Wide(plain.data(), (int)plain.size());
+    start = NowMs();
+    int added = FillFromAnswer(plainAnswer);
+    Figure("directory_fill_50000_users_plain", NowMs() - start, "ms");
+    Figure("directory_users_added_plain", added, "users");
+
+    std::string items = DirectoryItems("z");
+    char* packed = ZipBase64((int)items.size(), items.data());
+    std::string zipped = "<iq type=\"result\" id=\"u2\"><query xmlns=\"vt:iq:allusers\" compress=\"zip\" orglen=\"" +
+                         std::to_string(items.size()) + "\">" + (packed ? packed : "") + "</query></iq>";
+    free(packed);
+    std::wstring zippedAnswer = Wide(zipped.data(), (int)zipped.size());
+    start = NowMs();
+    added = FillFromAnswer(zippedAnswer);
+    Figure("directory_fill_50000_users_compressed", NowMs() - start, "ms");
+    Figure("directory_users_added_compressed", added, "users");
+
+    start = NowMs();
+    int found = 0;
+    for (int u = 0; u < USERS; u++) {
+        char jid[64];
+        snprintf(jid, sizeof(jid), "p%d@example.com/VantriClient", u);
+        if (RosterFindByJid(jid)) found++;
+    }
+    double lookupMs = NowMs() - start;
+    Figure("roster_find_by_jid_per_s", found / (lookupMs / 1000.0), "lookups/s");
+
+    HANDLE mutex = SysCreateMutex();
+    const int locks = 100000;
+    start = NowMs();
+    for (int i = 0; i < locks; i++) {
+        SysLockMutex(-1, mutex);
+        ReleaseMutex(mutex);
+    }
+    Figure("mutex_lock_release_pair", (NowMs() - start) * 1000000.0 / locks, "ns");
+    CloseHandle(mutex);
+}
+
+bool RunStanzaBenchmarks()
+{
+    if (getenv("VANTRI_BENCH_SKIP_STANZA")) return false;
+    SysInit();
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    InboundFigures();
+    DirectoryFigures();
+    if (getenv("VANTRI_BENCH_ONLY_STANZA")) ExitProcess(0);
+    return true;
+}
+
+const bool s_stanzaFigures = RunStanzaBenchmarks();
+
+} // namespace
