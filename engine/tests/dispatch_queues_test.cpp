@@ -1,0 +1,161 @@
+// The inbound and headline dispatchers with a real hidden main window (under
+// Xvfb): records queued before the main window is ready wait, then arrive in
+// order as their window messages; headlines take their own queue; signals of
+// the own account are dropped. And the per-sender pending-message lists.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "engine/client_context.h"
+#include "engine/dispatch_queues.h"
+#include "engine/pending_messages.h"
+#include "engine/stanza_records.h"
+#include "engine/tests/stanza_test_support.h"
+#include "engine/window_messages.h"
+#include "foundation/list.h"
+#include "foundation/strings.h"
+
+namespace {
+
+MessageRecord* Message(const char* from, const char* type, const char* body)
+{
+    MessageRecord* record = (MessageRecord*)calloc(1, sizeof(MessageRecord));
+    record->from = StrDup(from);
+    record->type = StrDup(type);
+    record->body = StrDup(body);
+    return record;
+}
+
+// The main window: a real hidden top-level window of this thread.
+class MainWindow {
+public:
+    MainWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.lpszClassName = L"VantriDispatchTestWindow";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"Vantri", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
+                                  wc.hInstance, NULL);
+        g_mainWindowHandle = window_;
+    }
+    ~MainWindow()
+    {
+        g_mainWindowHandle = NULL;
+        DestroyWindow(window_);
+    }
+    HWND handle() const { return window_; }
+    // Takes the engine's messages that arrived; "kind:from" each, records freed.
+    void Drain(std::vector<std::string>* inbound, std::vector<std::string>* headlines)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) {
+            switch (msg.message) {
+            case WM_IM_MESSAGE:
+                inbound->push_back("message:" + std::string(((MessageRecord*)msg.lParam)->from));
+                MessageRecordFree((MessageRecord*)msg.lParam);
+                break;
+            case WM_IM_PRESENCE:
+                inbound->push_back("presence:" + std::string(((PresenceRecord*)msg.lParam)->from));
+                PresenceRecordFree((PresenceRecord*)msg.lParam);
+                break;
+            case WM_IM_SENDDATA:
+                inbound->push_back("senddata:" + std::string(((SendDataRecord*)msg.lParam)->from));
+                SendDataRecordFree((SendDataRecord*)msg.lParam);
+                break;
+            case WM_IM_HEADLINE:
+                headlines->push_back("headline:" + std::string(((MessageRecord*)msg.lParam)->from));
+                MessageRecordFree((MessageRecord*)msg.lParam);
+                break;
+            default:
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+
+private:
+    HWND window_;
+};
+
+TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
+{
+    ClientContext* context = StanzaTestContext();
+    context->uiReady = false;
+    MainWindow window;
+    ASSERT_NE(nullptr, window.handle());
+    ASSERT_EQ(0, InitDispatchQueues());
+
+    EXPECT_EQ(0, QueueIncomingMessage(Message("a@x", "chat", "one")));
+    PresenceRecord* presence = (PresenceRecord*)calloc(1, sizeof(PresenceRecord));
+    presence->from = StrDup("b@x");
+    EXPECT_EQ(0, QueueIncomingPresence(presence));
+    EXPECT_EQ(0, QueueIncomingMessage(Message("news@x", "Headline", "notice")));
+    SendDataRecord* own = SendDataRecordNew();
+    own->from = StrDup("ALICE@example.com"); // another login of the own account
+    EXPECT_EQ(0, QueueIncomingSendData(own));
+    SendDataRecord* offer = SendDataRecordNew();
+    offer->from = StrDup("c@x");
+    offer->result = SEND_DATA_START;
+    EXPECT_EQ(0, QueueIncomingSendData(offer));
+    EXPECT_EQ(0, QueueIncomingMessage(Message("d@x", NULL, "two")));
+    EXPECT_EQ(0, QueueIncomingMessage(NULL));
+
+    // While the main window is not ready, nothing is posted.
+    std::vector<std::string> inbound, headlines;
+    for (int i = 0; i < 30; i++) {
+        window.Drain(&inbound, &headlines);
+        Sleep(100);
+    }
+    EXPECT_TRUE(inbound.empty());
+    EXPECT_TRUE(headlines.empty());
+
+    context->uiReady = true;
+    DWORD started = GetTickCount();
+    while ((inbound.size() < 4 || headlines.empty()) && GetTickCount() - started < 30000) {
+        window.Drain(&inbound, &headlines);
+        Sleep(50);
+    }
+    for (int i = 0; i < 10; i++) { // anything else (the own signal) would arrive meanwhile
+        window.Drain(&inbound, &headlines);
+        Sleep(50);
+    }
+    EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}), inbound);
+    EXPECT_EQ(std::vector<std::string>{"headline:news@x"}, headlines);
+    context->uiReady = false;
+}
+
+TEST(PendingMessages, OneListPerSenderInAnyCase)
+{
+    PendingMapInit(&g_pendingMessages);
+    MessageRecord* first = Message("Bob@X/r", "chat", "1");
+    MessageRecord* second = Message("bob@x/r", "chat", "2");
+    EXPECT_EQ(0, AddPendingMessage("Bob@X", first));
+    EXPECT_EQ(0, AddPendingMessage("bob@x", second));
+    EXPECT_EQ(0, AddPendingMessage("carol@x", Message("carol@x", "chat", "3")));
+    EXPECT_EQ(0, AddPendingMessage(NULL, first)); // nothing stored
+    PendingMessageList* bob = FindPendingList("BOB@x");
+    ASSERT_NE(nullptr, bob);
+    EXPECT_EQ(2, bob->count);
+    EXPECT_EQ("Bob@X", std::string(bob->senderJid));
+    EXPECT_EQ(3, PendingMessageTotal());
+
+    ListNode* taken = TakePendingMessages("bob@X");
+    ASSERT_EQ(2, ListCount(taken));
+    EXPECT_EQ(first, taken->value);
+    EXPECT_EQ(second, taken->next->value);
+    ListFree(taken, MessageRecordFree);
+    EXPECT_EQ(0, bob->count);
+    EXPECT_EQ(bob, FindPendingList("bob@x")); // entries stay for the run
+    EXPECT_EQ(1, PendingMessageTotal());
+    EXPECT_EQ(nullptr, TakePendingMessages("nobody@x"));
+    EXPECT_EQ(nullptr, FindPendingList(NULL));
+}
+
+} // namespace
