@@ -207,16 +207,24 @@ static void DispatchNode(InboundNode* node)
     }
 }
 
+// The next node of queue once the main window is ready; NULL when the thread
+// must end (a node taken meanwhile is freed with its record).
+static InboundNode* NextReadyNode(InboundQueue* queue)
+{
+    InboundNode* node = NextNode(queue);
+    if (node && !WaitForMainWindow()) {
+        FreeNodeRecord(node);
+        free(node);
+        node = NULL;
+    }
+    return node;
+}
+
 int DispatchThreadProc(void* argument)
 {
     (void)argument;
     InboundNode* node;
-    while ((node = NextNode(&s_inbound)) != NULL) {
-        if (!WaitForMainWindow()) {
-            FreeNodeRecord(node);
-            free(node);
-            break;
-        }
+    while ((node = NextReadyNode(&s_inbound)) != NULL) {
         DispatchNode(node);
         free(node);
     }
@@ -228,12 +236,7 @@ int HeadlineThreadProc(void* argument)
     (void)argument;
     SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
     InboundNode* node;
-    while ((node = NextNode(&s_headlines)) != NULL) {
-        if (!WaitForMainWindow()) {
-            FreeNodeRecord(node);
-            free(node);
-            break;
-        }
+    while ((node = NextReadyNode(&s_headlines)) != NULL) {
         MessageRecord* record = node->message;
         if (!record || !IsHeadline(record) || !Post(WM_IM_HEADLINE, record)) FreeNodeRecord(node);
         free(node);

@@ -11,6 +11,7 @@
 #include "engine/jid.h"
 #include "foundation/hash_table.h"
 #include "foundation/list.h"
+#include "engine/text_fields.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
@@ -110,10 +111,7 @@ void RosterClearContact(RosterContact* contact)
     char** texts[] = {&contact->jid, &contact->name, &contact->groupPath, &contact->telephone, &contact->mobile,
                       &contact->organisation, &contact->storePath, &contact->resource, &contact->publicAddr,
                       &contact->statusText, &contact->lanAddr, &contact->subtype};
-    for (size_t i = 0; i < sizeof(texts) / sizeof(texts[0]); i++) {
-        free(*texts[i]);
-        *texts[i] = NULL;
-    }
+    FREE_TEXT_FIELDS(texts);
 }
 
 void RosterFreeContact(void* contact)

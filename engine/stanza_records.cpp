@@ -14,6 +14,7 @@
 #include "engine/stanza_dom.h"
 #include "foundation/codecs.h"
 #include "foundation/list.h"
+#include "engine/text_fields.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
@@ -401,10 +402,7 @@ void MessageRecordClear(MessageRecord* record)
                       &record->actionType, &record->actionSid, &record->actionSubtype, &record->actionParam1,
                       &record->actionParam2, &record->actionParam3, &record->type, &record->subtype,
                       &record->mbtype, &record->msgid, &record->url};
-    for (size_t i = 0; i < sizeof(texts) / sizeof(texts[0]); i++) {
-        free(*texts[i]);
-        *texts[i] = NULL;
-    }
+    FREE_TEXT_FIELDS(texts);
 }
 
 void MessageRecordFree(void* record)
@@ -419,10 +417,7 @@ void PresenceRecordClear(PresenceRecord* record)
     if (!record) return;
     char** texts[] = {&record->from, &record->show, &record->type, &record->status, &record->mucNamespace,
                       &record->ownerJid, &record->roomName, &record->clientAddr, &record->localAddr};
-    for (size_t i = 0; i < sizeof(texts) / sizeof(texts[0]); i++) {
-        free(*texts[i]);
-        *texts[i] = NULL;
-    }
+    FREE_TEXT_FIELDS(texts);
     ListFree(record->members, RoomFreeMemberItem);
     record->members = NULL;
     record->itemCount = 0;

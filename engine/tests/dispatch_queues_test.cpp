@@ -32,31 +32,14 @@ MessageRecord* Message(const char* from, const char* type, const char* body)
     return record;
 }
 
-// The main window: a real hidden top-level window of this thread.
-class MainWindow {
+// The main window, which takes the engine's messages.
+class MainWindow : public HiddenMainWindow {
 public:
-    MainWindow()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(NULL);
-        wc.lpszClassName = L"VantriDispatchTestWindow";
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"Vantri", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
-                                  wc.hInstance, NULL);
-        g_mainWindowHandle = window_;
-    }
-    ~MainWindow()
-    {
-        g_mainWindowHandle = NULL;
-        DestroyWindow(window_);
-    }
-    HWND handle() const { return window_; }
     // Takes the engine's messages that arrived; "kind:from" each, records freed.
     void Drain(std::vector<std::string>* inbound, std::vector<std::string>* headlines)
     {
         MSG msg;
-        while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, handle(), 0, 0, PM_REMOVE)) {
             switch (msg.message) {
             case WM_IM_MESSAGE:
                 inbound->push_back("message:" + std::string(((MessageRecord*)msg.lParam)->from));
@@ -79,9 +62,6 @@ public:
             }
         }
     }
-
-private:
-    HWND window_;
 };
 
 TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)

@@ -172,30 +172,13 @@ TEST_F(RosterStoreTest, DirectoryOfFiftyThousandUsers)
     EXPECT_EQ(25, ListCount(RosterFindGroup("/Org/Div7/Dep7")->members));
 }
 
-// A hidden window that records the room messages it gets.
-struct RoomWindow {
-    HWND window;
-    RoomWindow()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(NULL);
-        wc.lpszClassName = L"VantriRoomTestWindow";
-        RegisterClassW(&wc);
-        window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, NULL, NULL,
-                                 wc.hInstance, NULL);
-        g_mainWindowHandle = window;
-    }
-    ~RoomWindow()
-    {
-        g_mainWindowHandle = NULL;
-        DestroyWindow(window);
-    }
+// The main window, which takes the room messages.
+struct RoomWindow : HiddenMainWindow {
     // The next posted room message ("" when none is waiting).
     std::string Next()
     {
         MSG msg;
-        if (!PeekMessageW(&msg, window, WM_IM_OPENROOM, WM_IM_OPENROOM_NEW, PM_REMOVE)) return "";
+        if (!PeekMessageW(&msg, handle(), WM_IM_OPENROOM, WM_IM_OPENROOM_NEW, PM_REMOVE)) return "";
         return std::to_string(msg.message) + " " + (const char*)msg.lParam;
     }
 };

@@ -12,6 +12,7 @@
 #include "engine/iq_request_table.h"
 #include "engine/send_queue.h"
 #include "engine/tests/core_test_support.h"
+#include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/strings.h"
@@ -85,6 +86,24 @@ std::string WireCapture::Sent(const std::function<void()>& action)
     std::string sent = pending_.substr(0, at);
     pending_.erase(0, at + strlen(MARK));
     return sent;
+}
+
+HiddenMainWindow::HiddenMainWindow()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"VantriTestMainWindow";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"Vantri", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
+                              wc.hInstance, NULL);
+    g_mainWindowHandle = window_;
+}
+
+HiddenMainWindow::~HiddenMainWindow()
+{
+    g_mainWindowHandle = NULL;
+    DestroyWindow(window_);
 }
 
 std::wstring Utf8ToWide(const std::string& utf8)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <windows.h>
+
 #include "engine/tests/loopback_peer.h"
 
 struct ClientContext;
@@ -37,6 +39,18 @@ private:
     LoopbackPeer* peer_;
     std::string pending_;
     bool connected_;
+};
+
+// A real hidden top-level window of the calling thread published as the
+// engine's main window (g_mainWindowHandle) while it exists.
+class HiddenMainWindow {
+public:
+    HiddenMainWindow();
+    ~HiddenMainWindow();
+    HWND handle() const { return window_; }
+
+private:
+    HWND window_;
 };
 
 std::wstring Utf8ToWide(const std::string& utf8);
