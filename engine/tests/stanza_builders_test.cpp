@@ -240,6 +240,22 @@ TEST_F(StanzaBuilders, RoomInvitationMarksTheOwnerInAnyCase)
     ListFree(members, RoomFreeMemberItem);
 }
 
+TEST_F(StanzaBuilders, RefreshedRosterIsAnnouncedToTheMainWindow)
+{
+    HiddenMainWindow window;
+    // The refresh is asked for; once the new roster is stored its event fires.
+    Expect("refresh", [] {
+        XMPPRequestRosterRefresh();
+        XMPPFireCallback(NULL, XMPP_EV_ROSTER_REFRESHED);
+    }, "<iq type=\"get\" id=\"{ID}\"><query xmlns=\"jabber:iq:roster\"/></iq>"
+       "<iq type=\"get\"><query xmlns=\"vt:iq:refreshrosterstate\"/></iq>",
+           IQ_ROSTER_REFRESH);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, window.handle(), WM_IM_ROSTERREFRESH, WM_IM_ROSTERREFRESH, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    EXPECT_EQ(0, msg.lParam);
+}
+
 TEST_F(StanzaBuilders, AutomaticReplyFollowsTheOwnState)
 {
     struct Case {
