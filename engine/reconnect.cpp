@@ -137,7 +137,7 @@ void ReconnectMain(void)
             continue;
         }
         Sleep(g_reconnectLoopPauseMs);
-        if (context->xmpp.connection.connected)
+        if (context->xmpp.connection.connected || QuitFlag || context->offlineByChoice)
             break;
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3401, "reconect...");
         SetTip(TRAY_TIP_RECONNECTING);

@@ -21,8 +21,14 @@
 #include "engine/xmpp_router.h"
 #include "foundation/foundation.h"
 
-// Handle of the last connection thread started (closed when the next starts).
+// Handle and id of the last connection thread started (the handle is closed
+// when the next starts).
 static HANDLE s_connectionThread = NULL;
+static volatile DWORD s_connectionThreadId = 0;
+// Set by XMPPConnectionClose for the running thread: a line that fails from
+// then on was ended by this side (or by the server answering the stream end),
+// so the thread must not reconnect. Cleared when a thread starts.
+static volatile LONG s_closeRequested = 0;
 
 static const char* Session(void)
 {
@@ -146,6 +152,7 @@ static int StartThread(XMPPConnection* connection)
 {
     connection->stopped = false;
     connection->ended = false;
+    InterlockedExchange(&s_closeRequested, 0);
     if (s_connectionThread != NULL) {
         CloseHandle(s_connectionThread);
         s_connectionThread = NULL;
@@ -197,17 +204,24 @@ int XMPPConnectionRestart(XMPPConnection* connection)
 
 void XMPPConnectionClose(XMPPConnection* connection)
 {
+    InterlockedExchange(&s_closeRequested, 1);
     XMPPQueueSend("</stream:stream>", connection);
     // Let the send thread write what is queued, the stream end included,
-    // before the socket goes away under it.
+    // before the socket goes away under it. From another thread, also give
+    // the server the same time to answer the stream end and close the line:
+    // the connection thread then ends by itself (queueOpen is cleared by its
+    // exit steps). On the connection thread itself (login chain error paths)
+    // there is nobody to wait for.
+    bool ownThread = GetCurrentThreadId() == s_connectionThreadId;
     for (int waited = 0; waited < XMPP_CLOSE_DRAIN_MS; waited += 10) {
-        if (!connection->queueOpen ||
-            (XMPPSendQueueCount(connection) == 0 && !connection->transport.sending))
+        if (!connection->queueOpen)
+            break;
+        if (ownThread && XMPPSendQueueCount(connection) == 0 && !connection->transport.sending)
             break;
         Sleep(10);
     }
-    // Mark the end first: the connection thread must not take the failing
-    // receive below for a dropped line and reconnect.
+    // Mark the end: the connection thread must not take the failing receive
+    // below for a dropped line and reconnect.
     connection->stopped = true;
     // A receive may wait on the socket for up to 20 s and holds the receive
     // lock meanwhile; shutting the socket down wakes it so the close need not
@@ -384,7 +398,7 @@ static bool ReconnectInThread(XMPPConnection* connection)
     for (int attempt = 0; attempt < XMPP_RECONNECT_ATTEMPTS; attempt++) {
         if (attempt > 0) {
             Sleep(XMPP_RECONNECT_PAUSE_MS);
-            if (connection->stopped || QuitFlag)
+            if (connection->stopped || s_closeRequested || QuitFlag)
                 return false;
         }
         XMPPTransportClose(&connection->transport);
@@ -397,6 +411,7 @@ static bool ReconnectInThread(XMPPConnection* connection)
 DWORD WINAPI XMPPConnectionThreadProc(void* argument)
 {
     XMPPConnection* connection = (XMPPConnection*)argument;
+    s_connectionThreadId = GetCurrentThreadId();
     HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     ClientContext* context = g_clientContext;
     if (context != NULL)
@@ -431,6 +446,9 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                     LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 445, "finish connect");
                     break;
                 }
+                // A line that fails after a close was asked for ended as asked.
+                if (step == XMPP_STEP_RECONNECT && s_closeRequested)
+                    connection->stopped = true;
                 if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection)) {
                     if (!connection->stopped) {
                         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 489, "fail to reconnect");

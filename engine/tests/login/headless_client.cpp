@@ -2,6 +2,7 @@
 // headless_client.h).
 #include "engine/tests/login/headless_client.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -293,6 +294,24 @@ bool HeadlessClient::Logout(DWORD milliseconds)
 {
     g_clientContext->xmpp.Disconnect();
     return XMPPConnectionWaitEnded(&g_clientContext->xmpp.connection, milliseconds);
+}
+
+bool HeadlessClient::GoOffline(DWORD milliseconds)
+{
+    if (g_clientContext == NULL)
+        return true;
+    g_clientContext->offlineByChoice = true;
+    if (!g_clientContext->xmpp.connection.stopped)
+        g_clientContext->xmpp.Disconnect();
+    return XMPPConnectionWaitEnded(&g_clientContext->xmpp.connection, milliseconds);
+}
+
+int HeadlessClient::EndProcess(int code)
+{
+    fflush(stdout);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), (UINT)code);
+    return code;
 }
 
 int HeadlessClient::EventCount(int code)

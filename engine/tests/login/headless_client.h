@@ -40,6 +40,16 @@ public:
     static int Login(const char* jid, const char* password);
     // XMPP::Disconnect and wait for the connection thread to end.
     static bool Logout(DWORD milliseconds);
+    // What the main window's offline command does: offline by choice (no
+    // reconnect loop restarts the connection), then Logout when a connection
+    // thread runs. true when none runs any more.
+    static bool GoOffline(DWORD milliseconds);
+    // Ends this process at once with code, after flushing stdout and stderr:
+    // a normal exit would run the runtime's and DLLs' clean-up while the
+    // engine's threads (send, dispatch, timers, reconnect) still run, and
+    // under Wine that can wait for ever on a lock a killed thread held.
+    // Returns code only when the process could not be ended.
+    static int EndProcess(int code);
 
     // Number of times event code fired so far.
     static int EventCount(int code);

@@ -300,7 +300,9 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
             ASSERT_FALSE(server_.Wait(OrgServerLink::Match("out", "<<00>>"), since, LOGIN_WAIT_MS / 1000).isNull());
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 2u);
             EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_CONNECTION_END), ends);
-            EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_ONLINE);
+            // The status is set once the answer has been read.
+            EXPECT_TRUE(WaitUntil([]() { return g_clientContext->account->status == ACCOUNT_STATUS_ONLINE; },
+                                  LOGIN_WAIT_MS));
         } else {
             ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 4u);
@@ -358,12 +360,11 @@ TEST_F(LoginTest, TheReconnectLoopLogsInAgainWithoutReloadingTheDirectory)
     EXPECT_TRUE(TipShown("已离线"));
     // The loop's restart: a fresh stream and authentication.
     ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 30).isNull());
-    for (int i = 0; i < 200 && !g_clientContext->online; i++)
-        Sleep(50);
+    // The logged-in tip is the last thing the login-accepted callback does.
+    EXPECT_TRUE(WaitUntil([]() { return TipShown("alice@vantri.test已登录"); }, LOGIN_WAIT_MS));
     EXPECT_TRUE(g_clientContext->online);
     EXPECT_TRUE(g_clientContext->reconnecting);
     EXPECT_TRUE(TipShown("正在重新登录..."));
-    EXPECT_TRUE(TipShown("alice@vantri.test已登录"));
     EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", "disco#items"), since, 1).isNull());
     EXPECT_EQ(Fired(XMPP_EV_ROSTER_LOADED), 1);
     ASSERT_NE(g_clientContext->account->localAddress, nullptr);
@@ -394,6 +395,25 @@ TEST_F(LoginTest, ClosingWhileConnectingEndsTheThreadWithoutALogin)
     EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
     EXPECT_FALSE(g_clientContext->connThreadActive);
     EXPECT_EQ(Command("sessions")["sessions"].size(), 0u);
+}
+
+// Going offline writes the stream end; the server answers it and closes the
+// line, which ends the connection thread: that close is not taken for a
+// dropped line (no resume request, no new connection).
+TEST_F(LoginTest, GoingOfflineEndsTheStreamWithoutReconnecting)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    int since = server_.Mark();
+    ASSERT_TRUE(HeadlessClient::GoOffline(LOGIN_WAIT_MS));
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>", ALICE), since, 5).isNull());
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "disconnect clean"), since, 5).isNull());
+    EXPECT_TRUE(NotSeen("in", "<<", 0.5));
+    Json::Value newConnection;
+    newConnection["dir"] = "event";
+    newConnection["regex"] = "^connect ";
+    EXPECT_EQ(server_.Transcript(newConnection, since).size(), 0u);
+    EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 1);
+    EXPECT_EQ(g_clientContext->sessionId, nullptr);
 }
 
 // Quitting stops the connection thread at its next step (last: the quit flag

@@ -18,6 +18,8 @@ void LoginTest::SetUp()
         ASSERT_TRUE(HeadlessClient::Start(server_.xmppPort()));
         g_started = true;
     }
+    // A test before this one in the same process may have gone offline.
+    g_clientContext->offlineByChoice = false;
     mark_ = server_.Reset();
     records_ = HeadlessClient::RecordCount();
     for (int code = 0; code < 64; code++)
@@ -26,9 +28,7 @@ void LoginTest::SetUp()
 
 void LoginTest::TearDown()
 {
-    if (g_clientContext != NULL && !g_clientContext->xmpp.connection.stopped)
-        HeadlessClient::Logout(10000);
-    XMPPConnectionWaitEnded(&g_clientContext->xmpp.connection, 10000);
+    HeadlessClient::GoOffline(10000);
 }
 
 bool LoginTest::LoginAndWait(const char* jid, const char* password)
@@ -58,4 +58,26 @@ Json::Value LoginTest::Command(const char* op)
     Json::Value command;
     command["op"] = op;
     return server_.Command(command);
+}
+
+bool LoginTest::WaitUntil(const std::function<bool()>& test, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (!test()) {
+        if (GetTickCount() - start >= milliseconds)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The tests' own main: the engine is taken offline before the process ends,
+// and the process then ends at once (see HeadlessClient::EndProcess).
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    if (g_clientContext != NULL)
+        HeadlessClient::GoOffline(10000);
+    return HeadlessClient::EndProcess(result);
 }

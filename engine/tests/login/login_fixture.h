@@ -1,10 +1,13 @@
 // The fixture of the login tests: the server link (reset before each test),
-// the headless client of this process, logging in and out, and the second
-// client in its own process.
+// the headless client of this process, logging in and going offline after
+// each test, and the second client in its own process. login_fixture.cpp also
+// holds the program's main, which takes the engine offline and ends the
+// process at once after the tests.
 #ifndef VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
 #define VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 #include "engine/tests/login/headless_client.h"
@@ -28,6 +31,9 @@ protected:
     // true when no such entry arrives within seconds.
     bool NotSeen(const char* dir, const char* contains, double seconds, const char* user = NULL);
     Json::Value Command(const char* op);
+    // Polls test every 20 ms until it holds; false when it did not within
+    // milliseconds (for state that the engine's threads set).
+    static bool WaitUntil(const std::function<bool()>& test, DWORD milliseconds);
 
     OrgServerLink server_;
     int mark_ = 0;

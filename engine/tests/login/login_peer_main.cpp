@@ -56,9 +56,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!HeadlessClient::Start(server.xmppPort()) || HeadlessClient::Login(argv[1], argv[2]) != 0)
-        return 2;
+        return HeadlessClient::EndProcess(2);
     if (!HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 60000))
-        return 3;
+        return HeadlessClient::EndProcess(3);
     const char* ownJid = g_clientContext->account->jidParts->bareJid;
     size_t handled = 0;
     DWORD start = GetTickCount();
@@ -74,6 +74,6 @@ int main(int argc, char** argv)
         }
         HeadlessClient::WaitRecordCount(handled, 500);
     }
-    HeadlessClient::Logout(5000);
-    return 0;
+    HeadlessClient::GoOffline(5000);
+    return HeadlessClient::EndProcess(0);
 }

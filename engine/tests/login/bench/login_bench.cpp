@@ -41,14 +41,14 @@ int main(int argc, char** argv)
     }
     server.Reset();
     if (!HeadlessClient::Start(server.xmppPort()))
-        return 2;
+        return HeadlessClient::EndProcess(2);
 
     LARGE_INTEGER start, loaded;
     QueryPerformanceCounter(&start);
     if (HeadlessClient::Login("alice@vantri.test", "alice-pw") != 0 ||
         !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 120000)) {
         fprintf(stderr, "login failed\n");
-        return 3;
+        return HeadlessClient::EndProcess(3);
     }
     QueryPerformanceCounter(&loaded);
     Json::Value command;
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     PeerProcess peer;
     if (!peer.Start(server, "bob@vantri.test", "bob-pw")) {
         fprintf(stderr, "peer did not start\n");
-        return 4;
+        return HeadlessClient::EndProcess(4);
     }
     HeadlessClient::OpenChatWindow("bob@vantri.test");
     size_t since = HeadlessClient::RecordCount();
@@ -87,6 +87,6 @@ int main(int argc, char** argv)
     printf("messages_per_second: %.1f messages/s\n", seconds > 0 ? receipts / seconds : 0.0);
     printf("messages_with_receipt: %d messages\n", receipts);
     peer.Stop();
-    HeadlessClient::Logout(10000);
-    return receipts == messages ? 0 : 5;
+    HeadlessClient::GoOffline(10000);
+    return HeadlessClient::EndProcess(receipts == messages ? 0 : 5);
 }
