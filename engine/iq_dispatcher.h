@@ -35,6 +35,10 @@ void XMPPOnIq(IXMLDOMDocument2* document, const char* id);
 // the XMPP object. The error paths of the login chain.
 void XMPPCloseAndDisconnect(void);
 
+// A GBK text (the account, the resource) as UTF-8 and XML-escaped, for the
+// login stanzas. New heap text ("" for NULL), NULL when memory is short.
+char* XMPPLoginValue(const char* gbk);
+
 // Login chain (first login; after a resume it stops after the auth result).
 void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request);
 void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request);

@@ -37,8 +37,7 @@ static void SendRequest(int kind, const char* format)
     free(text);
 }
 
-// GBK text as UTF-8 and XML-escaped, for values that go into a stanza.
-static char* StanzaValue(const char* gbk)
+char* XMPPLoginValue(const char* gbk)
 {
     char* utf8 = GbkToUtf8(gbk != NULL ? gbk : "");
     char* escaped = XmlEscape(utf8 != NULL ? utf8 : "");
@@ -75,12 +74,12 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
 
     char* body = StrDup("");
     if (wantUser) {
-        char* user = StanzaValue(account->jidParts->bareJid);
+        char* user = XMPPLoginValue(account->jidParts->bareJid);
         body = AppendElement(body, "username", user);
         free(user);
     }
     if (wantResource) {
-        char* resource = StanzaValue(account->jidParts->resource);
+        char* resource = XMPPLoginValue(account->jidParts->resource);
         body = AppendElement(body, "resource", resource);
         free(resource);
     }

@@ -116,7 +116,7 @@ void XMPPOnStreamHeader(const wchar_t* headerText)
     XMPPTransportLocalEndpoint(&context->xmpp.connection.transport, &address, &port);
     const unsigned char* octets = (const unsigned char*)&address;
     char* host = XmlEscape(account->serverHost != NULL ? account->serverHost : "");
-    char* user = XmlEscape(account->jid != NULL ? account->jid : "");
+    char* user = XMPPLoginValue(account->jid);
     char* text = StrPrintf("<iq type=\"get\" id=\"%s\" to=\"%s\" localaddr=\"%u.%u.%u.%u\" localport=\"%d\">"
                            "<query xmlns=\"jabber:iq:auth\"><username>%s</username></query></iq>",
                            request->idText, host != NULL ? host : "", octets[0], octets[1], octets[2], octets[3],

@@ -143,6 +143,7 @@ TEST_F(LoginTest, TheLoginSurvivesWritesCutAtAnyByteOrJoined)
 
 struct RefusalCase {
     const char* name;
+    const char* jid;     // the account as typed
     const char* password;
     const char* fault;   // fault on the authentication set, or NULL
     int expected;        // the event that must fire
@@ -152,9 +153,10 @@ struct RefusalCase {
 TEST_F(LoginTest, RefusedAuthenticationFiresItsEventEndsTheStreamAndLeavesNothingLoggedIn)
 {
     const RefusalCase cases[] = {
-        {"wrong password", "not-the-password", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
-        {"conflict", "alice-pw", "conflict", XMPP_EV_AUTH_CONFLICT, XMPP_EV_AUTH_FAILED},
-        {"server error", "alice-pw", "error", XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+        {"wrong password", ALICE, "not-the-password", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+        {"conflict", ALICE, "alice-pw", "conflict", XMPP_EV_AUTH_CONFLICT, XMPP_EV_AUTH_FAILED},
+        {"server error", ALICE, "alice-pw", "error", XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+        {"unknown account in Chinese", "测试@vantri.test", "x", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,8 +171,13 @@ TEST_F(LoginTest, RefusedAuthenticationFiresItsEventEndsTheStreamAndLeavesNothin
             match["type"] = "set";
             ASSERT_TRUE(server_.Fault(match, c.fault));
         }
-        ASSERT_EQ(HeadlessClient::Login(ALICE, c.password), 0);
+        ASSERT_EQ(HeadlessClient::Login(c.jid, c.password), 0);
         ASSERT_TRUE(HeadlessClient::WaitEvent(c.expected, LOGIN_WAIT_MS, expected + 1));
+        // The fields request names the account as typed, in UTF-8.
+        std::string user = std::string("<username>") + c.jid + "</username></query>";
+        Json::Value fields = server_.Wait(OrgServerLink::Match("in", "localaddr="), since, 5);
+        ASSERT_FALSE(fields.isNull());
+        EXPECT_NE(fields["text"].asString().find(user), std::string::npos) << fields["text"].asString();
         ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
         EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>"), since, 5).isNull());
         EXPECT_EQ(HeadlessClient::EventCount(c.other), other);
