@@ -240,32 +240,6 @@ RosterContact* XMPPContactFromItem(IXMLDOMNode* item)
     return contact;
 }
 
-// true when one of MainRosterStore's tables holds this very record. The store
-// is written only on this (the receive) thread, so reading it here needs no
-// lock; a lock per contact would cost more than the rest of the login.
-static bool ContactIsStored(RosterContact* contact)
-{
-    return (MainRosterStore.deptTable != NULL && HashFind(MainRosterStore.deptTable, contact->jid) == contact) ||
-           (MainRosterStore.allUsersTable != NULL && HashFind(MainRosterStore.allUsersTable, contact->jid) == contact) ||
-           (MainRosterStore.friendsTable != NULL && HashFind(MainRosterStore.friendsTable, contact->jid) == contact);
-}
-
-// A record that no table took (its jid was known already) is freed, so that a
-// second login chain does not leak a copy of every contact.
-static void KeepOrFree(RosterContact* contact)
-{
-    if (!ContactIsStored(contact))
-        RosterFreeContact(contact);
-}
-
-// Offers the contact to the all-users table, which keeps an existing entry;
-// a jid already there is not offered at all (same outcome, one lock less).
-static void OfferToAllUsers(RosterContact* contact)
-{
-    if (MainRosterStore.allUsersTable == NULL || HashFind(MainRosterStore.allUsersTable, contact->jid) == NULL)
-        RosterAddUser(contact);
-}
-
 void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
@@ -281,8 +255,9 @@ void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
         item->Release();
         if (contact == NULL)
             continue;
-        OfferToAllUsers(contact);
-        KeepOrFree(contact);
+        // A jid the table knows already keeps its record; this copy goes.
+        if (RosterAddUser(contact) != 0)
+            RosterFreeContact(contact);
     }
     if (items != NULL)
         items->Release();
@@ -315,12 +290,15 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
         item->AddRef();
         contact->groupPath = XMPPGetChildText(item, L"group");   // releases both nodes
         item->Release();
-        if (contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0)
-            RosterAddFriend(contact);
-        else
-            RosterAddContactToGroup(contact);
-        OfferToAllUsers(contact);
-        KeepOrFree(contact);
+        int placed = contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0
+                         ? RosterAddFriend(contact)
+                         : RosterAddContactToGroup(contact);
+        int listed = RosterAddUser(contact);
+        // A record that no table took (its jid was known there already) is
+        // freed, so that a second login chain does not leak a copy of every
+        // contact.
+        if (placed != 0 && listed != 0)
+            RosterFreeContact(contact);
     }
     if (items != NULL)
         items->Release();

@@ -112,6 +112,8 @@ TEST_F(LoginTest, TheLoginSurvivesWritesCutAtAnyByteOrJoined)
         {"pieces of 1000 bytes", 1000, 0},
         {"groups of 3 writes", 0, 3},
     };
+    RosterContact* firstCarol = NULL;   // a later login keeps the records of known jids
+    RosterContact* firstBob = NULL;
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
         int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
@@ -128,6 +130,11 @@ TEST_F(LoginTest, TheLoginSurvivesWritesCutAtAnyByteOrJoined)
         RosterContact* carol = RosterFindByJid("carol@vantri.test");
         ASSERT_NE(carol, nullptr);
         EXPECT_EQ(Text(carol->name), "李娜");
+        RosterContact* bob = (RosterContact*)HashFind(MainRosterStore.friendsTable, "bob@vantri.test");
+        ASSERT_NE(bob, nullptr);
+        EXPECT_EQ(carol, firstCarol != NULL ? firstCarol : (firstCarol = carol));
+        EXPECT_EQ(bob, firstBob != NULL ? firstBob : (firstBob = bob));
+        EXPECT_STREQ(bob->jid, "bob@vantri.test");
         // A notice with Chinese text arrives whole.
         Json::Value headline;
         headline["op"] = "headline";
@@ -457,10 +464,9 @@ bool Inject(OrgServerLink& server, const std::string& text)
 
 bool IsFriend(const char* jid)
 {
-    if (SysLockMutex(-1, RosterStoreMutex) != 0)
-        return false;
+    RosterStoreLock();
     bool found = HashFind(MainRosterStore.friendsTable, jid) != NULL;
-    ReleaseMutex(RosterStoreMutex);
+    RosterStoreUnlock();
     return found;
 }
 
