@@ -2,6 +2,7 @@
 // 1,000,000 rows over 100 conversations, each beside the plain single query
 // on the same file, and the transport's loopback throughput beside a bare
 // Winsock send. Prints one figure a line as "name: value unit". Not a test.
+// RunCoreBench is called by bench_main.cpp.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "engine/bench/bench.h"
 #include "engine/message_db.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
@@ -22,16 +24,6 @@ namespace {
 const int kConversations = 100;
 const int kRowsPerConversation = 10000;
 const int kRepeats = 20;
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency;
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 void Figure(const char* name, double value, const char* unit) { printf("%s: %.3f %s\n", name, value, unit); }
 
@@ -124,10 +116,10 @@ int NaiveCount(MessageLogDb* db, const char* a, const char* b, const char* searc
 template <typename F> double MeanMs(F work)
 {
     work(); // warm the page cache
-    double start = NowMs();
+    double start = BenchNowMs();
     for (int i = 0; i < kRepeats; i++)
         work();
-    return (NowMs() - start) / kRepeats;
+    return (BenchNowMs() - start) / kRepeats;
 }
 
 void Compare(const std::string& name, double ours, double naive)
@@ -155,13 +147,13 @@ void DatabaseFigures(const std::string& folder)
     std::string peer = Peer(42);
     std::string insertPeer = Peer(7);
 
-    double start = NowMs();
+    double start = BenchNowMs();
     for (int i = 0; i < 2000; i++) {
         std::string text = "inserted " + std::to_string(i);
         MessageLogEntry e = {me, "VantriClient", insertPeer.c_str(), "VantriClient", "S1", text.c_str(), "{\\rtf1}", 1};
         MessageLogInsert(&e, &db);
     }
-    Figure("MessageLogInsert", 2000.0 / ((NowMs() - start) / 1000.0), "rows/s");
+    Figure("MessageLogInsert", 2000.0 / ((BenchNowMs() - start) / 1000.0), "rows/s");
 
     for (int withSearch = 0; withSearch < 2; withSearch++) {
         const char* search = withSearch ? "needle" : NULL;
@@ -234,11 +226,11 @@ void TransportFigures()
     XMPPTransportInit(&transport);
     XMPPTransportConnect(&transport, L"127.0.0.1", port);
     XMPPTransportSetNonBlocking(&transport, 1);
-    double start = NowMs();
+    double start = BenchNowMs();
     XMPPTransportSend(size, &transport, payload.data());
     XMPPTransportClose(&transport);
     drain.join();
-    double transportMs = NowMs() - start;
+    double transportMs = BenchNowMs() - start;
     closesocket(listener);
 
     listener = Listen(&port);
@@ -251,7 +243,7 @@ void TransportFigures()
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     a.sin_port = htons((u_short)port);
     connect(s, (sockaddr*)&a, sizeof(a));
-    start = NowMs();
+    start = BenchNowMs();
     int done = 0;
     while (done < size) {
         int n = send(s, payload.data() + done, size - done, 0);
@@ -261,7 +253,7 @@ void TransportFigures()
     }
     closesocket(s);
     drain2.join();
-    double bareMs = NowMs() - start;
+    double bareMs = BenchNowMs() - start;
     closesocket(listener);
 
     Figure("XMPPTransportSend_100MB", size / 1048576.0 / (transportMs / 1000.0), "MB/s");
@@ -271,9 +263,8 @@ void TransportFigures()
 
 } // namespace
 
-int main()
+void RunCoreBench(void)
 {
-    SysInit();
     char base[MAX_PATH] = {0};
     GetTempPathA(MAX_PATH, base);
     std::string folder = std::string(base) + "vantri-core-bench-" + std::to_string(GetCurrentProcessId());
@@ -282,5 +273,4 @@ int main()
     DeleteFileA((folder + "\\messagelog.db").c_str());
     RemoveDirectoryA(folder.c_str());
     TransportFigures();
-    return 0;
 }

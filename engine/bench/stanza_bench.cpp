@@ -3,11 +3,8 @@
 // beside bare loadXML of the same stanzas into documents made the same way,
 // and the filling of the contact and department store from a directory of
 // 50,000 users in 2,000 departments (plain and compressed answers). Prints one
-// figure a line as "name: value unit". Not a test.
-//
-// engine_bench has one main (the core figures); these figures are printed
-// first, from this file's start-up, unless VANTRI_BENCH_SKIP_STANZA is set
-// (VANTRI_BENCH_ONLY_STANZA: only these).
+// figure a line as "name: value unit". Not a test. RunStanzaBench is called
+// by bench_main.cpp.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,7 +14,7 @@
 
 #include <windows.h>
 
-#include "engine/client_context.h"
+#include "engine/bench/bench.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
@@ -32,15 +29,6 @@ namespace {
 const int CHAT_STANZAS = 100000;
 const int USERS = 50000;
 const int DEPARTMENTS = 2000;
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 void Figure(const char* name, double value, const char* unit)
 {
@@ -97,9 +85,9 @@ template <typename Work> double BestOf(Work work)
 {
     double best = 1e30;
     for (int round = 0; round < 3; round++) {
-        double start = NowMs();
+        double start = BenchNowMs();
         work();
-        double elapsed = NowMs() - start;
+        double elapsed = BenchNowMs() - start;
         if (elapsed < best) best = elapsed;
     }
     return best;
@@ -260,7 +248,6 @@ int FillFromAnswer(const std::wstring& answer)
 
 void DirectoryFigures()
 {
-    RosterStoreMutex = SysCreateMutex();
     RosterStoreInit(&MainRosterStore);
 
     std::string groups = "<iq type=\"result\" id=\"g1\"><query xmlns=\"vt:iq:group\">";
@@ -271,7 +258,7 @@ void DirectoryFigures()
     }
     groups += "</query></iq>";
     std::wstring groupAnswer = Wide(groups.data(), (int)groups.size());
-    double start = NowMs();
+    double start = BenchNowMs();
     bool loaded = false;
     IXMLDOMDocument2* document = XmlDomLoad(groupAnswer.data(), (int)groupAnswer.size(), &loaded);
     IXMLDOMNodeList* nodes = NULL;
@@ -287,13 +274,13 @@ void DirectoryFigures()
     }
     if (nodes) nodes->Release();
     document->Release();
-    Figure("directory_group_tree_2000_departments", NowMs() - start, "ms");
+    Figure("directory_group_tree_2000_departments", BenchNowMs() - start, "ms");
 
     std::string plain = "<iq type=\"result\" id=\"u1\"><query xmlns=\"vt:iq:allusers\">" + DirectoryItems("p") + "</query></iq>";
     std::wstring plainAnswer = Wide(plain.data(), (int)plain.size());
-    start = NowMs();
+    start = BenchNowMs();
     int added = FillFromAnswer(plainAnswer);
-    Figure("directory_fill_50000_users_plain", NowMs() - start, "ms");
+    Figure("directory_fill_50000_users_plain", BenchNowMs() - start, "ms");
     Figure("directory_users_added_plain", added, "users");
 
     std::string items = DirectoryItems("z");
@@ -302,43 +289,37 @@ void DirectoryFigures()
                          std::to_string(items.size()) + "\">" + (packed ? packed : "") + "</query></iq>";
     free(packed);
     std::wstring zippedAnswer = Wide(zipped.data(), (int)zipped.size());
-    start = NowMs();
+    start = BenchNowMs();
     added = FillFromAnswer(zippedAnswer);
-    Figure("directory_fill_50000_users_compressed", NowMs() - start, "ms");
+    Figure("directory_fill_50000_users_compressed", BenchNowMs() - start, "ms");
     Figure("directory_users_added_compressed", added, "users");
 
-    start = NowMs();
+    start = BenchNowMs();
     int found = 0;
     for (int u = 0; u < USERS; u++) {
         char jid[64];
         snprintf(jid, sizeof(jid), "p%d@example.com/VantriClient", u);
         if (RosterFindByJid(jid)) found++;
     }
-    double lookupMs = NowMs() - start;
+    double lookupMs = BenchNowMs() - start;
     Figure("roster_find_by_jid_per_s", found / (lookupMs / 1000.0), "lookups/s");
 
     HANDLE mutex = SysCreateMutex();
     const int locks = 100000;
-    start = NowMs();
+    start = BenchNowMs();
     for (int i = 0; i < locks; i++) {
         SysLockMutex(-1, mutex);
         ReleaseMutex(mutex);
     }
-    Figure("mutex_lock_release_pair", (NowMs() - start) * 1000000.0 / locks, "ns");
+    Figure("mutex_lock_release_pair", (BenchNowMs() - start) * 1000000.0 / locks, "ns");
     CloseHandle(mutex);
 }
 
-bool RunStanzaBenchmarks()
+} // namespace
+
+void RunStanzaBench(void)
 {
-    if (getenv("VANTRI_BENCH_SKIP_STANZA")) return false;
-    SysInit();
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     InboundFigures();
     DirectoryFigures();
-    if (getenv("VANTRI_BENCH_ONLY_STANZA")) ExitProcess(0);
-    return true;
 }
-
-const bool s_stanzaFigures = RunStanzaBenchmarks();
-
-} // namespace

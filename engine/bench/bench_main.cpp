@@ -1,0 +1,27 @@
+// The main of engine_bench: starts the foundation and runs the figure groups,
+// the stanza figures first, then the core figures. An argument "stanza" or
+// "core" runs only that group.
+#include <string.h>
+
+#include <windows.h>
+
+#include "engine/bench/bench.h"
+#include "foundation/threads.h"
+
+double BenchNowMs(void)
+{
+    static LARGE_INTEGER frequency;
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+int main(int argc, char** argv)
+{
+    const char* only = argc > 1 ? argv[1] : NULL;
+    SysInit();
+    if (!only || strcmp(only, "stanza") == 0) RunStanzaBench();
+    if (!only || strcmp(only, "core") == 0) RunCoreBench();
+    return 0;
+}
