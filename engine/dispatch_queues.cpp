@@ -38,8 +38,11 @@ struct InboundQueue {
     HANDLE mutex;
 };
 
+// The headline queue has the same shape; its nodes hold messages only.
+typedef InboundQueue HeadlineQueue;
+
 static InboundQueue s_inbound;
-static InboundQueue s_headlines;
+static HeadlineQueue s_headlines;
 
 static const char* Text(const char* text)
 {

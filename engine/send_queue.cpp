@@ -28,17 +28,22 @@ struct SendEntry {
     int length;
 };
 
-static HANDLE s_mutex = NULL;
-static SendEntry* s_head = NULL;
-static SendEntry* s_tail = NULL;
+// The texts waiting to be sent, oldest first, with the queue mutex.
+struct SendQueue {
+    SendEntry* head;
+    SendEntry* tail;
+    HANDLE mutex;
+};
+
+static SendQueue s_queue;
 static volatile LONG s_stopping = 0;
 
 static unsigned __stdcall XMPPSendThread(void* argument);
 
 int XMPPSendQueueInit(XMPPConnection* connection)
 {
-    if (!s_mutex) s_mutex = SysCreateMutex();
-    s_head = s_tail = NULL;
+    if (!s_queue.mutex) s_queue.mutex = SysCreateMutex();
+    s_queue.head = s_queue.tail = NULL;
     s_stopping = 0;
     connection->queuedCount = 0;
     connection->sendEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
@@ -54,10 +59,38 @@ int XMPPSendQueueInit(XMPPConnection* connection)
     return 0;
 }
 
+// Element of the authentication iq whose text derives from the password.
+static const char DIGEST_OPEN[] = "<digest>";
+static const char DIGEST_CLOSE[] = "</digest>";
+
 static void FreeEntry(SendEntry* entry)
 {
+    // The copy of an authentication text is wiped like its original.
+    if (strstr(entry->text, DIGEST_OPEN)) SecureZeroMemory(entry->text, (size_t)entry->length);
     free(entry->text);
     free(entry);
+}
+
+// A text holding a digest as the send trace writes it: the digest's value
+// replaced by "***" (the session id it is made with is on every log line, so
+// the log would otherwise allow guessing the password at leisure). NULL with
+// ERR_MEMORY.
+static char* MaskDigest(const char* text, const char* open)
+{
+    const char* value = open + sizeof(DIGEST_OPEN) - 1;
+    const char* close = strstr(value, DIGEST_CLOSE);
+    const char* rest = close ? close : value + strlen(value);
+    size_t head = (size_t)(value - text);
+    size_t tail = strlen(rest);
+    char* masked = (char*)calloc(head + 3 + tail + 1, 1);
+    if (!masked) {
+        SetError(ERR_MEMORY, NULL);
+        return NULL;
+    }
+    memcpy(masked, text, head);
+    memcpy(masked + head, "***", 3);
+    memcpy(masked + head + 3, rest, tail);
+    return masked;
 }
 
 void XMPPSendQueueStop(XMPPConnection* connection)
@@ -72,12 +105,12 @@ void XMPPSendQueueStop(XMPPConnection* connection)
     }
     if (connection->sendEvent) CloseHandle(connection->sendEvent);
     connection->sendEvent = NULL;
-    while (s_head) {
-        SendEntry* entry = s_head;
-        s_head = entry->next;
+    while (s_queue.head) {
+        SendEntry* entry = s_queue.head;
+        s_queue.head = entry->next;
         FreeEntry(entry);
     }
-    s_tail = NULL;
+    s_queue.tail = NULL;
     connection->queuedCount = 0;
 }
 
@@ -97,18 +130,18 @@ void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connectio
     copy[length] = 0;
     entry->text = copy;
     entry->length = length;
-    if (SysLockMutex(-1, s_mutex) != 0) {
+    if (SysLockMutex(-1, s_queue.mutex) != 0) {
         FreeEntry(entry);
         return;
     }
-    if (s_tail)
-        s_tail->next = entry;
+    if (s_queue.tail)
+        s_queue.tail->next = entry;
     else
-        s_head = entry;
-    s_tail = entry;
+        s_queue.head = entry;
+    s_queue.tail = entry;
     InterlockedIncrement(&connection->queuedCount);
     SetEvent(connection->sendEvent);
-    if (s_mutex) ReleaseMutex(s_mutex);
+    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 void XMPPQueueSend(const char* text, XMPPConnection* connection)
@@ -135,23 +168,23 @@ int XMPPSendQueueCount(XMPPConnection* connection)
 static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed)
 {
     *failed = false;
-    if (SysLockMutex(-1, s_mutex) != 0) {
+    if (SysLockMutex(-1, s_queue.mutex) != 0) {
         *failed = true;
         return NULL;
     }
     SendEntry* entry = NULL;
-    if (!connection->queueOpen || !s_head) {
+    if (!connection->queueOpen || !s_queue.head) {
         ResetEvent(connection->sendEvent);
     } else {
-        entry = s_head;
-        s_head = entry->next;
-        if (!s_head) s_tail = NULL;
+        entry = s_queue.head;
+        s_queue.head = entry->next;
+        if (!s_queue.head) s_queue.tail = NULL;
         if (InterlockedDecrement(&connection->queuedCount) <= 0) {
             connection->queuedCount = 0;
-            if (!s_head) ResetEvent(connection->sendEvent);
+            if (!s_queue.head) ResetEvent(connection->sendEvent);
         }
     }
-    if (s_mutex) ReleaseMutex(s_mutex);
+    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
     return entry;
 }
 
@@ -167,9 +200,13 @@ static unsigned __stdcall XMPPSendThread(void* argument)
         if (!entry) continue;
         XMPPTransport* transport = connection->activeTransport ? connection->activeTransport : &connection->transport;
         int written = XMPPTransportSend(entry->length, transport, entry->text);
-        if (written > 0) {
+        if (written >= 0) {
+            const char* digest = strstr(entry->text, DIGEST_OPEN);
+            char* masked = digest ? MaskDigest(entry->text, digest) : NULL;
+            const char* logged = digest ? (masked ? masked : "(authentication)") : entry->text;
             LogWrite(&g_moduleLog, SEND_LOG_LEVEL, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
-                     "send success:%s", entry->text);
+                     "send success:%s", logged);
+            free(masked);
         } else {
             // A failed text is not retried; the failure hook starts a reconnect.
             Sleep(SEND_QUEUE_FAILURE_PAUSE_MS);

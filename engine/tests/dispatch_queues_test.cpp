@@ -1,5 +1,5 @@
 // The inbound and headline dispatchers with a real hidden main window (under
-// Xvfb): records queued before the main window is ready wait, then arrive in
+// Xvfb): records queued before the main window exists or is ready wait, then arrive in
 // order as their window messages; headlines take their own queue; signals of
 // the own account are dropped. And the per-sender pending-message lists.
 #include <gtest/gtest.h>
@@ -68,8 +68,7 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
 {
     ClientContext* context = StanzaTestContext();
     context->uiReady = false;
-    MainWindow window;
-    ASSERT_NE(nullptr, window.handle());
+    ASSERT_EQ(nullptr, g_mainWindowHandle); // records arrive before any main window exists
     ASSERT_EQ(0, InitDispatchQueues());
 
     EXPECT_EQ(0, QueueIncomingMessage(Message("a@x", "chat", "one")));
@@ -86,8 +85,11 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
     EXPECT_EQ(0, QueueIncomingSendData(offer));
     EXPECT_EQ(0, QueueIncomingMessage(Message("d@x", NULL, "two")));
     EXPECT_EQ(0, QueueIncomingMessage(NULL));
+    Sleep(DISPATCH_UI_POLL_MS + 500); // the dispatchers hold them meanwhile
 
-    // While the main window is not ready, nothing is posted.
+    // Once the main window exists, but before it is ready, nothing is posted.
+    MainWindow window;
+    ASSERT_NE(nullptr, window.handle());
     std::vector<std::string> inbound, headlines;
     for (int i = 0; i < 30; i++) {
         window.Drain(&inbound, &headlines);

@@ -25,12 +25,16 @@
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
+#include "engine/tests/core_test_support.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/xmpp_transport.h"
+#include "foundation/files.h"
 #include "foundation/list.h"
+#include "foundation/log.h"
 #include "foundation/quit_flag.h"
+#include "foundation/threads.h"
 
 namespace {
 
@@ -377,6 +381,50 @@ TEST_F(StanzaBuilders, FailedWriteIsDroppedAndSendingGoesOn)
     EXPECT_EQ("<after/>", wire_.Sent([] { XMPPSendRaw("<after/>"); }));
     XMPPSetCallback(NULL, NULL, XMPP_EV_SEND_FAILED);
     CloseHandle(failed);
+}
+
+// Every log file of the folder's "logs\imclient", concatenated.
+std::string ReadLogs(const TempFolder& folder)
+{
+    std::string logs;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("logs\\imclient\\*.log").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return logs;
+    do
+        logs += ReadTestFile(folder.file("logs\\imclient\\" + std::string(found.cFileName)));
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return logs;
+}
+
+TEST_F(StanzaBuilders, SendTraceLeavesTheDigestOut)
+{
+    TempFolder folder;
+    ASSERT_TRUE(CreateDirectoryA(folder.file("logs").c_str(), NULL));
+    LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT);
+    snprintf(g_moduleLog.programDir, sizeof(g_moduleLog.programDir), "%s", folder.path().c_str());
+    g_moduleLog.threadsStarted = 1; // no clean-up thread
+    ASSERT_EQ(0, LogOpenFile(&g_moduleLog));
+
+    const std::string auth = "<iq type=\"set\" id=\"A1\"><query xmlns=\"jabber:iq:auth\"><username>" OWN
+                             "</username><digest>0123456789abcdef</digest></query></iq>";
+    // The server gets the digest; the log does not.
+    EXPECT_EQ(auth + "<presence/>", wire_.Sent([&] {
+        XMPPSendRaw(auth.c_str());
+        XMPPSendRaw("<presence/>");
+    }));
+    // Logging ends here (a trace still on its way finds no file).
+    ASSERT_EQ(0, SysLockMutex(-1, g_moduleLog.mutex));
+    FileClose(g_moduleLog.file);
+    g_moduleLog.file = NULL;
+    ReleaseMutex(g_moduleLog.mutex);
+
+    std::string logs = ReadLogs(folder);
+    EXPECT_NE(std::string::npos, logs.find("[851]\tsend success:<iq type=\"set\" id=\"A1\"><query xmlns=\"jabber:iq:auth\">"
+                                           "<username>" OWN "</username><digest>***</digest></query></iq>\r\n"))
+        << logs;
+    EXPECT_NE(std::string::npos, logs.find("[851]\tsend success:<presence/>\r\n")) << logs;
+    EXPECT_EQ(std::string::npos, logs.find("0123456789abcdef")) << logs;
 }
 
 TEST_F(StanzaBuilders, NothingIsBuiltWhileQuitting)
