@@ -144,9 +144,9 @@ int XMPPSendWhiteboardAction(const char* ownJid, const char* peerJid, int ending
     return SendAction(ownJid, peerJid, ending ? "closewhiteboard" : "whiteboard");
 }
 
-int XMPPSendRefuseAction(const char* peerJid, const char* ownJid, int whiteboard)
+int XMPPSendRefuseAction(const char* peerJid, const char* ownJid, int video)
 {
-    return SendAction(ownJid, peerJid, whiteboard ? "Refusewhiteboard" : "Refusevideo");
+    return SendAction(ownJid, peerJid, video ? "Refusevideo" : "Refusewhiteboard");
 }
 
 // The canned replies, in UTF-8 (the same bytes as their GBK texts converted).

@@ -42,12 +42,12 @@ int XMPPSendDataCancel(const char* transferId, const char* peerJid, const char* 
 
 // Action messages (the vtraction element) from ownJid to peerJid: shake;
 // video or "closevideo" when ending; whiteboard or "closewhiteboard" when
-// ending; and the refusal of a video ("Refusevideo") or whiteboard
-// ("Refusewhiteboard") session offered by the peer.
+// ending; and the refusal of a session offered by the peer: "Refusevideo"
+// when video is non-zero, else "Refusewhiteboard".
 int XMPPSendShake(const char* ownJid, const char* peerJid);
 int XMPPSendVideoAction(const char* ownJid, const char* peerJid, int ending);
 int XMPPSendWhiteboardAction(const char* ownJid, const char* peerJid, int ending);
-int XMPPSendRefuseAction(const char* peerJid, const char* ownJid, int whiteboard);
+int XMPPSendRefuseAction(const char* peerJid, const char* ownJid, int video);
 
 // Automatic reply to peerJid for the Account's state: away with reason 10, 11
 // or 12, or busy, sends the canned text (GBK, converted to UTF-8) as a chat

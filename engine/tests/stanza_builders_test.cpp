@@ -170,11 +170,11 @@ TEST_F(StanzaBuilders, EveryStanzaHasItsExactText)
          "<message xmlns=\"jabber:client\" id=\"{ID}\" to=\"" PEER "\" from=\"" OWN
          "\"><vtraction type=\"closewhiteboard\"/></message>",
          0, NULL, NULL},
-        {"video refused", [] { XMPPSendRefuseAction(PEER, OWN, 0); },
+        {"video refused", [] { XMPPSendRefuseAction(PEER, OWN, 1); },
          "<message xmlns=\"jabber:client\" id=\"{ID}\" to=\"" PEER "\" from=\"" OWN
          "\"><vtraction type=\"Refusevideo\"/></message>",
          0, NULL, NULL},
-        {"whiteboard refused", [] { XMPPSendRefuseAction(PEER, OWN, 1); },
+        {"whiteboard refused", [] { XMPPSendRefuseAction(PEER, OWN, 0); },
          "<message xmlns=\"jabber:client\" id=\"{ID}\" to=\"" PEER "\" from=\"" OWN
          "\"><vtraction type=\"Refusewhiteboard\"/></message>",
          0, NULL, NULL},
