@@ -2,10 +2,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+#include <new>
+#include <tinyxml.h>
 
 #include "engine/iq_answer.h"
 #include "engine/stanza_dom.h"
-#include "engine/xml_dom.h"
 #include "foundation/foundation.h"
 
 // Largest uncompressed payload accepted from a packed answer; a larger orglen
@@ -57,44 +58,125 @@ IXMLDOMNode* IqAnswerNextNode(IXMLDOMNodeList* list)
     return node;
 }
 
-IXMLDOMDocument2* IqAnswerPayload(IXMLDOMDocument2* document)
+// A UTF-16 text as new UTF-8 bytes (NUL-terminated), NULL when memory is short.
+static char* WideToUtf8(const wchar_t* text, int length)
 {
-    char* compress = XMPPGetNodeAttr(document, L"/iq/query", L"compress");
-    bool packed = compress != NULL && StrICompare(compress, "zip") == 0;
-    free(compress);
-    if (!packed) {
-        document->AddRef();
-        return document;
-    }
-    IXMLDOMDocument2* payload = NULL;
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, length, NULL, 0, NULL, NULL);
+    char* utf8 = (char*)SysAllocZero(size + 1);
+    if (utf8 != NULL && size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, size, NULL, NULL);
+    return utf8;
+}
+
+// The answer's packed payload unpacked and wrapped as "<iq><query>" +
+// payload + "</query></iq>"; NULL when it does not unpack.
+static char* UnpackedQuery(IXMLDOMDocument2* document)
+{
     char* orglenText = XMPPGetNodeAttr(document, L"/iq/query", L"orglen");
     char* packedText = XMPPGetNodeText(document, L"/iq/query");
     int orglen = orglenText != NULL ? atoi(orglenText) : 0;
     char* unpacked = NULL;
     if (packedText != NULL && orglen > 0 && orglen <= IQ_ANSWER_MAX_PAYLOAD)
         unpacked = UnzipBase64((int)strlen(packedText), packedText, orglen);
+    free(orglenText);
+    free(packedText);
     char* prefixed = unpacked != NULL ? PrependIqQuery(unpacked) : NULL;   // takes unpacked
     char* wrapped = prefixed != NULL ? StrAppend(prefixed, "</query></iq>") : NULL;
     if (wrapped == NULL)
         free(prefixed);
-    if (wrapped != NULL) {
-        int wideLength = MultiByteToWideChar(CP_UTF8, 0, wrapped, -1, NULL, 0);
-        wchar_t* wide = wideLength > 0 ? (wchar_t*)SysAllocZero(wideLength * (int)sizeof(wchar_t)) : NULL;
-        if (wide != NULL) {
-            MultiByteToWideChar(CP_UTF8, 0, wrapped, -1, wide, wideLength);
-            bool loaded = false;
-            payload = XmlDomLoad(wide, -1, &loaded);
-            if (payload != NULL && !loaded) {
-                payload->Release();
-                payload = NULL;
-            }
-            free(wide);
+    return wrapped;
+}
+
+// The answer's own /iq/query as UTF-8 text; NULL when it has none.
+static char* PlainQuery(IXMLDOMDocument2* document)
+{
+    IXMLDOMNode* query = NULL;
+    BSTR path = SysAllocString(L"/iq/query");
+    if (path == NULL || document->selectSingleNode(path, &query) != S_OK)
+        query = NULL;
+    SysFreeString(path);
+    if (query == NULL)
+        return NULL;
+    BSTR xml = NULL;
+    char* text = NULL;
+    if (query->get_xml(&xml) == S_OK && xml != NULL)
+        text = WideToUtf8(xml, (int)SysStringLen(xml));
+    SysFreeString(xml);
+    query->Release();
+    return text;
+}
+
+TiXmlDocument* IqAnswerItems(IXMLDOMDocument2* document)
+{
+    if (document == NULL)
+        return NULL;
+    char* compress = XMPPGetNodeAttr(document, L"/iq/query", L"compress");
+    bool packed = compress != NULL && StrICompare(compress, "zip") == 0;
+    free(compress);
+    char* text = packed ? UnpackedQuery(document) : PlainQuery(document);
+    if (text == NULL)
+        return NULL;
+    TiXmlDocument* items = new (std::nothrow) TiXmlDocument();
+    if (items != NULL) {
+        items->Parse(text, NULL, TIXML_ENCODING_UTF8);
+        const TiXmlElement* root = items->RootElement();
+        bool found = !items->Error() && root != NULL &&
+                     (packed ? root->FirstChildElement("query") != NULL : root->ValueStr() == "query");
+        if (!found) {
+            delete items;
+            items = NULL;
         }
-        free(wrapped);
     }
-    free(orglenText);
-    free(packedText);
-    return payload;
+    free(text);
+    return items;
+}
+
+void IqAnswerItemsFree(TiXmlDocument* items)
+{
+    delete items;
+}
+
+const TiXmlElement* IqAnswerNextItem(const TiXmlDocument* items, const TiXmlElement* previous, const char* name)
+{
+    if (previous != NULL)
+        return previous->NextSiblingElement(name);
+    if (items == NULL)
+        return NULL;
+    const TiXmlElement* query = items->RootElement();
+    if (query != NULL && query->ValueStr() == "iq")
+        query = query->FirstChildElement("query");
+    return query != NULL ? query->FirstChildElement(name) : NULL;
+}
+
+// UTF-8 text as a new text in the ANSI code page (ASCII is copied as it is).
+static char* Utf8ToAnsi(const char* text)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    while (*p != 0 && *p < 0x80)
+        p++;
+    if (*p == 0)
+        return StrDup(text);
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
+    wchar_t* wide = length > 0 ? (wchar_t*)SysAllocZero(length * (int)sizeof(wchar_t)) : NULL;
+    if (wide == NULL)
+        return NULL;
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, length);
+    char* ansi = XMPPWideToAnsi(wide, -1);
+    free(wide);
+    return ansi;
+}
+
+char* IqAnswerItemAttr(const TiXmlElement* item, const char* name)
+{
+    const char* value = item != NULL ? item->Attribute(name) : NULL;
+    return value != NULL ? Utf8ToAnsi(value) : NULL;
+}
+
+char* IqAnswerItemText(const TiXmlElement* item, const char* child)
+{
+    const TiXmlElement* element = item != NULL && child != NULL ? item->FirstChildElement(child) : item;
+    const char* text = element != NULL ? element->GetText() : NULL;
+    return text != NULL && text[0] != '\0' ? Utf8ToAnsi(text) : NULL;
 }
 
 IXMLDOMNode* IqAnswerAuthQuery(IXMLDOMNode* document)

@@ -1,7 +1,10 @@
-// Reading iq answers: the result test, node lists by XPath, and the payload
-// of an answer that may come packed (compress="zip" with orglen: the text of
+// Reading iq answers: the result test, node lists by XPath, and the items of
+// an answer that may come packed (compress="zip" with orglen: the text of
 // /iq/query is the zlib-compressed, base64-encoded UTF-8 payload of the query).
-// Used by the iq dispatcher and the result handlers on the receive thread.
+// The items (directory answers hold tens of thousands) are read with the light
+// TinyXML reader rather than the platform DOM, whose node objects cost several
+// microseconds each. Used by the iq dispatcher and the result handlers on the
+// receive thread.
 #ifndef VANTRI_ENGINE_IQ_ANSWER_H
 #define VANTRI_ENGINE_IQ_ANSWER_H
 
@@ -22,12 +25,29 @@ IXMLDOMNodeList* IqAnswerSelect(IXMLDOMNode* node, const wchar_t* xpath);
 // releases each node it gets.
 IXMLDOMNode* IqAnswerNextNode(IXMLDOMNodeList* list);
 
-// The document whose /iq/query holds the answer's items: for a packed answer a
-// new document "<iq><query>" + unpacked payload + "</query></iq>", otherwise
-// the answer itself (with one more reference). NULL when a packed payload does
-// not unpack or load: the caller then handles an empty list. The caller
-// releases what it gets.
-IXMLDOMDocument2* IqAnswerPayload(IXMLDOMDocument2* document);
+class TiXmlDocument;
+class TiXmlElement;
+
+// The query of the answer that holds its items: for a packed answer the query
+// of "<iq><query>" + unpacked payload + "</query></iq>", otherwise /iq/query
+// as the answer carries it. NULL when the answer has no query, or a packed
+// payload does not unpack or parse: the caller then handles an empty list.
+// Free with IqAnswerItemsFree.
+TiXmlDocument* IqAnswerItems(IXMLDOMDocument2* document);
+void IqAnswerItemsFree(TiXmlDocument* items);
+
+// The query's first child element named name (previous NULL), or the next
+// one after previous; NULL at the end.
+const TiXmlElement* IqAnswerNextItem(const TiXmlDocument* items, const TiXmlElement* previous, const char* name);
+
+// An item's attribute as a new text in the ANSI code page: an empty text when
+// the attribute is empty, NULL when it is absent.
+char* IqAnswerItemAttr(const TiXmlElement* item, const char* name);
+
+// The text of the item's first child element named child (the item's own text
+// when child is NULL) as a new text in the ANSI code page; NULL when there is
+// no such element or its text is empty.
+char* IqAnswerItemText(const TiXmlElement* item, const char* child);
 
 // The child element of /iq whose namespace is "jabber:iq:auth" (the
 // authentication fields); NULL when there is none. The caller releases it.

@@ -14,6 +14,7 @@ struct IqRequest;
 struct RosterContact;
 struct RosterStore;
 class CChat;
+class TiXmlElement;
 
 // Posts a message to a chat window (the engine knows chat windows only as
 // CChat pointers from the ChatWindowTable). Set at start-up by the
@@ -47,14 +48,14 @@ void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request);
 void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request);
 void XMPPOnRoster(IXMLDOMDocument2* document, IqRequest* request);
 
-// Adds the text of every /iq/query/group of the (possibly packed) answer to
-// store as a group path.
+// Adds the text of every group item of the (possibly packed) answer's query
+// to store as a group path.
 void XMPPAddGroupPaths(IXMLDOMDocument2* document, RosterStore* store);
 
-// A new contact (state offline) from an item's jid, name and subscription
-// ("to" 1, "from" 2, "both" 3, any case; else 0), store path "/" + jid. NULL
-// when the item has no jid or memory is short. The item stays the caller's.
-RosterContact* XMPPContactFromItem(IXMLDOMNode* item);
+// A new contact (state offline) from an answer item's jid, name and
+// subscription ("to" 1, "from" 2, "both" 3, any case; else 0), store path
+// "/" + jid. NULL when the item has no jid or memory is short.
+RosterContact* XMPPContactFromItem(const TiXmlElement* item);
 
 // Stores the roster items of a "result" answer (friends by subtype
 // "myfriends", the others in the department tree, all offered to the

@@ -51,10 +51,9 @@ void XMPPOnGroupUsers(IXMLDOMDocument2* document, IqRequest* request)
     if (!IqAnswerIsResult(document))
         return;
     ListNode* contacts = NULL;
-    IXMLDOMDocument2* payload = IqAnswerPayload(document);
-    IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
-    IXMLDOMNode* item;
-    while ((item = IqAnswerNextNode(items)) != NULL) {
+    TiXmlDocument* items = IqAnswerItems(document);
+    for (const TiXmlElement* item = IqAnswerNextItem(items, NULL, "item"); item != NULL;
+         item = IqAnswerNextItem(items, item, "item")) {
         RosterContact* contact = XMPPContactFromItem(item);
         if (contact != NULL) {
             ListNode* node = ListAppend(contacts, contact);   // the new node
@@ -63,12 +62,8 @@ void XMPPOnGroupUsers(IXMLDOMDocument2* document, IqRequest* request)
             else if (contacts == NULL)
                 contacts = node;   // the list is held by its first node
         }
-        item->Release();
     }
-    if (items != NULL)
-        items->Release();
-    if (payload != NULL)
-        payload->Release();
+    IqAnswerItemsFree(items);
     MainRosterStore.loaded = 1;
     // The callback owns the list; without one nobody would free it.
     if (EventHasCallback(XMPP_EV_GROUP_USERS))

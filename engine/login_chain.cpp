@@ -173,19 +173,15 @@ void XMPPOnDiscoItems(IXMLDOMDocument2* document, IqRequest* request)
 
 void XMPPAddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
 {
-    IXMLDOMDocument2* payload = IqAnswerPayload(document);
-    IXMLDOMNodeList* groups = IqAnswerSelect(payload, L"/iq/query/group");
-    IXMLDOMNode* node;
-    while ((node = IqAnswerNextNode(groups)) != NULL) {
-        char* path = XMPPNodeText(node);   // releases the node
+    TiXmlDocument* items = IqAnswerItems(document);
+    for (const TiXmlElement* group = IqAnswerNextItem(items, NULL, "group"); group != NULL;
+         group = IqAnswerNextItem(items, group, "group")) {
+        char* path = IqAnswerItemText(group, NULL);
         if (path != NULL)
             RosterAddGroupPath(path, store);
         free(path);
     }
-    if (groups != NULL)
-        groups->Release();
-    if (payload != NULL)
-        payload->Release();
+    IqAnswerItemsFree(items);
 }
 
 void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
@@ -198,13 +194,6 @@ void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
     XMPPAddGroupPaths(document, &MainRosterStore);
     XMPPFireCallback(NULL, XMPP_EV_GROUPS_LOADED);
     SendRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
-}
-
-// Attribute of an item node (the node stays the caller's).
-static char* ItemAttr(IXMLDOMNode* item, const wchar_t* name)
-{
-    item->AddRef();
-    return XMPPGetAttr(item, name);
 }
 
 static int SubscriptionOf(const char* text)
@@ -220,9 +209,9 @@ static int SubscriptionOf(const char* text)
     return ROSTER_SUB_NONE;
 }
 
-RosterContact* XMPPContactFromItem(IXMLDOMNode* item)
+RosterContact* XMPPContactFromItem(const TiXmlElement* item)
 {
-    char* jid = ItemAttr(item, L"jid");
+    char* jid = IqAnswerItemAttr(item, "jid");
     if (jid == NULL)
         return NULL;
     RosterContact* contact = RosterNewContact();
@@ -232,8 +221,8 @@ RosterContact* XMPPContactFromItem(IXMLDOMNode* item)
     }
     contact->state = ACCOUNT_STATUS_OFFLINE;
     contact->jid = jid;
-    contact->name = ItemAttr(item, L"name");
-    char* subscription = ItemAttr(item, L"subscription");
+    contact->name = IqAnswerItemAttr(item, "name");
+    char* subscription = IqAnswerItemAttr(item, "subscription");
     contact->subscription = SubscriptionOf(subscription);
     free(subscription);
     contact->storePath = StrPrintf("/%s", jid);
@@ -247,22 +236,15 @@ void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
         XMPPCloseAndDisconnect();
         return;
     }
-    IXMLDOMDocument2* payload = IqAnswerPayload(document);
-    IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
-    IXMLDOMNode* item;
-    while ((item = IqAnswerNextNode(items)) != NULL) {
-        RosterContact* contact = XMPPContactFromItem(item);
-        item->Release();
-        if (contact == NULL)
-            continue;
+    TiXmlDocument* items = IqAnswerItems(document);
+    for (const TiXmlElement* item = IqAnswerNextItem(items, NULL, "item"); item != NULL;
+         item = IqAnswerNextItem(items, item, "item")) {
+        RosterContact* contact = XMPPContactFromItem(item);   // NULL without a jid
         // A jid the table knows already keeps its record; this copy goes.
-        if (RosterAddUser(contact) != 0)
+        if (contact != NULL && RosterAddUser(contact) != 0)
             RosterFreeContact(contact);
     }
-    if (items != NULL)
-        items->Release();
-    if (payload != NULL)
-        payload->Release();
+    IqAnswerItemsFree(items);
     MainRosterStore.loaded = 1;
     XMPPFireCallback(NULL, XMPP_EV_USERS_LOADED);
     SendRequest(IQ_ROSTER, "<iq type=\"get\" id=\"%s\"><query xmlns=\"jabber:iq:roster\"/></iq>");
@@ -277,19 +259,14 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
         XMPPCloseAndDisconnect();
         return 0;
     }
-    IXMLDOMDocument2* payload = IqAnswerPayload(document);
-    IXMLDOMNodeList* items = IqAnswerSelect(payload, L"/iq/query/item[@jid]");
-    IXMLDOMNode* item;
-    while ((item = IqAnswerNextNode(items)) != NULL) {
+    TiXmlDocument* items = IqAnswerItems(document);
+    for (const TiXmlElement* item = IqAnswerNextItem(items, NULL, "item"); item != NULL;
+         item = IqAnswerNextItem(items, item, "item")) {
         RosterContact* contact = XMPPContactFromItem(item);
-        if (contact == NULL) {
-            item->Release();
+        if (contact == NULL)
             continue;
-        }
-        contact->subtype = ItemAttr(item, L"subtype");
-        item->AddRef();
-        contact->groupPath = XMPPGetChildText(item, L"group");   // releases both nodes
-        item->Release();
+        contact->subtype = IqAnswerItemAttr(item, "subtype");
+        contact->groupPath = IqAnswerItemText(item, "group");
         int placed = contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0
                          ? RosterAddFriend(contact)
                          : RosterAddContactToGroup(contact);
@@ -300,10 +277,7 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
         if (placed != 0 && listed != 0)
             RosterFreeContact(contact);
     }
-    if (items != NULL)
-        items->Release();
-    if (payload != NULL)
-        payload->Release();
+    IqAnswerItemsFree(items);
     return 1;
 }
 

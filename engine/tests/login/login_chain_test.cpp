@@ -480,7 +480,7 @@ TEST_F(LoginTest, TheDispatcherRunsTheHandlerOfTheRequestKindOrTakesAPush)
     IqRequest* refresh = XMPPNewRequest(IQ_ROSTER_REFRESH, NULL, NULL);
     ASSERT_NE(refresh, nullptr);
     ASSERT_TRUE(Inject(server_, "<iq type=\"result\" id=\"" + std::string(refresh->idText) +
-                                    "\"><query xmlns=\"jabber:iq:roster\"><item jid=\"erin@vantri.test\" name=\"E\" "
+                                    "\"><query xmlns=\"jabber:iq:roster\"><item name=\"no jid\"/><item jid=\"erin@vantri.test\" name=\"E &amp; &#x4E1C;\" "
                                     "subtype=\"MyFriends\" subscription=\"from\"><group>/研发部/新组</group></item>"
                                     "</query></iq>"));
     for (int i = 0; i < 200 && !IsFriend("erin@vantri.test"); i++)
@@ -491,6 +491,8 @@ TEST_F(LoginTest, TheDispatcherRunsTheHandlerOfTheRequestKindOrTakesAPush)
     RosterContact* erin = RosterFindByJid("erin@vantri.test");
     ASSERT_NE(erin, nullptr);
     EXPECT_EQ(erin->subscription, ROSTER_SUB_FROM);
+    EXPECT_EQ(Text(erin->name), "E & 东");
+    EXPECT_EQ(Text(erin->groupPath), "/研发部/新组");
 
     // An own vCard (no from): the Account's fields and the own avatar.
     volatile LONG calls = 0;

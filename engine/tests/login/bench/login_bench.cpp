@@ -74,13 +74,13 @@ int main(int argc, char** argv)
         XMPPSendChatMessage(NULL, "bob@vantri.test", "alice@vantri.test", body.c_str(), 0, 0);
     }
     int receipts = 0;
+    size_t counted = since;   // records looked at so far
     DWORD deadline = GetTickCount() + 120000;
     while (receipts < messages && GetTickCount() < deadline) {
-        HeadlessClient::WaitRecordCount(HeadlessClient::RecordCount(), 1000);
-        receipts = 0;
+        HeadlessClient::WaitRecordCount(counted, 1000);
         std::vector<PostedRecord> records = HeadlessClient::Records();
-        for (size_t i = since; i < records.size(); i++)
-            receipts += records[i].message == WM_IM_MSGREACHED;
+        for (; counted < records.size(); counted++)
+            receipts += records[counted].message == WM_IM_MSGREACHED;
     }
     QueryPerformanceCounter(&last);
     double seconds = Milliseconds(first, last) / 1000.0;
