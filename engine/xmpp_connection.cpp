@@ -18,6 +18,7 @@
 #include "engine/stanza_builders.h"
 #include "engine/stream_splitter.h"
 #include "engine/xmpp_event_table.h"
+#include "engine/xml_dom.h"
 #include "engine/xmpp_router.h"
 #include "foundation/foundation.h"
 
@@ -483,6 +484,8 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
         context->connThreadActive = false;
     if (exhausted)
         StartReconnectThread();
+    // The thread's DOM class factory belongs to its COM apartment.
+    XmlDomThreadRelease();
     if (SUCCEEDED(com))
         CoUninitialize();
     return 0;

@@ -51,9 +51,12 @@ int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int p
 // Returns 0 or the start failure's code.
 int XMPPConnectionRestart(XMPPConnection* connection);
 
-// Queues "</stream:stream>" and lets the send queue write it (at most
-// XMPP_CLOSE_DRAIN_MS), sets stopped, wakes a receive waiting on the socket
-// and closes the transport; the connection thread then ends. Any thread.
+// Queues "</stream:stream>" and waits at most XMPP_CLOSE_DRAIN_MS: on the
+// connection thread until the send queue has written it, on any other thread
+// until the connection thread has ended (the server answers the stream end
+// and closes the line; a line that fails from now on is not resumed). Then
+// sets stopped, wakes a receive waiting on the socket and closes the
+// transport; the connection thread then ends. Any thread.
 void XMPPConnectionClose(XMPPConnection* connection);
 
 // The transport's local IPv4 address as a new wide text (caller frees with

@@ -306,7 +306,8 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
         } else {
             ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 4u);
-            EXPECT_GE(ReconnectThreadsStarted(), reconnectThreads + 1);   // the 20-second loop takes over
+            // The 20-second loop takes over once the thread has ended.
+            EXPECT_TRUE(WaitUntil([&]() { return ReconnectThreadsStarted() >= reconnectThreads + 1; }, LOGIN_WAIT_MS));
             EXPECT_FALSE(g_clientContext->online);
             EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
             EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);
