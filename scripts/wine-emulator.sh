@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
 # ctest's emulator for the Windows test programs: runs one under Wine in the
 # build folder's private prefix (VANTRI_WINEPREFIX, set by scripts/ctest.sh).
+# The program writes into two files that are followed here until it ends.
+# Wine helpers that a program starts (the desktop process explorer.exe, when
+# it had ended for want of users) inherit the program's output and live on,
+# for minutes while other tests keep the desktop busy; were that output
+# ctest's pipe, ctest would wait for them past the test's time limit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 : "${VANTRI_WINEPREFIX:?run the tests through scripts/ctest.sh}"
-exec env WINEPREFIX="$VANTRI_WINEPREFIX" LC_ALL="$VANTRI_WINE_LOCALE" /usr/lib/wine/wine64 "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/vantri-out.XXXXXX")
+err=$(mktemp "${TMPDIR:-/tmp}/vantri-err.XXXXXX")
+env WINEPREFIX="$VANTRI_WINEPREFIX" LC_ALL="$VANTRI_WINE_LOCALE" /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &
+pid=$!
+tail -n +1 -s 0.1 --pid="$pid" -f "$err" >&2 &
+tail -n +1 -s 0.1 --pid="$pid" -f "$out"
+wait "$pid"
+rc=$?
+wait
+rm -f "$out" "$err"
+exit $rc
