@@ -417,6 +417,25 @@ TEST_F(LoginTest, GoingOfflineEndsTheStreamWithoutReconnecting)
     EXPECT_EQ(g_clientContext->sessionId, nullptr);
 }
 
+// Offline chosen while a reconnect loop waits: the loop restarts nothing.
+TEST_F(LoginTest, ChoosingOfflineStopsTheReconnectLoop)
+{
+    g_reconnectLoopPauseMs = 1000;
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    ASSERT_TRUE(HeadlessClient::Logout(LOGIN_WAIT_MS));   // ended, but not by the user's choice
+    int since = server_.Mark();
+    LONG threads = ReconnectThreadsStarted();
+    ASSERT_EQ(StartReconnectThread(), 0);                  // as the watchdog does
+    Sleep(200);   // the loop is most likely in its pause now (else it stops on entering)
+    g_clientContext->offlineByChoice = true;
+    Json::Value newConnection;
+    newConnection["dir"] = "event";
+    newConnection["regex"] = "^connect ";
+    EXPECT_TRUE(server_.Wait(newConnection, since, 2).isNull());
+    EXPECT_EQ(ReconnectThreadsStarted(), threads + 1);   // and starts no further loop
+    EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
+}
+
 // Quitting stops the connection thread at its next step (last: the quit flag
 // also ends the send and dispatcher threads of this process).
 TEST_F(LoginTest, QuittingWhileConnectingEndsTheThreadWithoutALogin)
