@@ -1,0 +1,60 @@
+/*
+ * launcher_command.h - the launcher's command line: the bounded copy it
+ * forwards, and the command that starts the client from the launcher's folder.
+ *
+ * Text is ANSI (the system code page, GBK on a Chinese system) as Windows hands
+ * it to WinMain; cuts and searches step over double-byte characters whole.
+ *
+ * Threads: no shared state; the launcher calls these on its one thread.
+ */
+#ifndef VANTRI_LAUNCHER_COMMAND_H
+#define VANTRI_LAUNCHER_COMMAND_H
+
+#include <stddef.h>
+
+#define LAUNCHER_COMMAND_BUFFER 1024                       /* bytes of the forwarded command line */
+#define LAUNCHER_COMMAND_MAX (LAUNCHER_COMMAND_BUFFER - 1) /* longest text kept, before its NUL */
+#define LAUNCHER_CLIENT_FILE "VantriClient.exe"            /* started from the launcher's own folder */
+
+/*
+ * The arguments in a whole ANSI command line (as GetCommandLineA gives it):
+ * the text after the program name (quoted, or up to the first blank) and the
+ * blanks that follow it. Bytes are compared unsigned, so a Chinese character
+ * that opens the arguments stays in them. Returns a pointer into commandLine
+ * (its end when there are no arguments), or "" for NULL.
+ */
+const char* LauncherArguments(const char* commandLine);
+
+/*
+ * Copies the command line into buffer (LAUNCHER_COMMAND_BUFFER bytes, zero
+ * filled first), at most LAUNCHER_COMMAND_MAX bytes; a double-byte character
+ * that would straddle the limit is left out whole, so the copy never ends in
+ * half a character. NULL commandLine gives an empty text.
+ * Returns the number of bytes copied (the length of the text in buffer).
+ */
+size_t LauncherCopyCommandLine(char* buffer, const char* commandLine);
+
+/*
+ * Length of the folder part of an ANSI path: up to and including its last
+ * backslash. A GBK trail byte 0x5C is part of its character, not a separator.
+ * Returns 0 for NULL or a path without a backslash.
+ */
+size_t LauncherFolderLength(const char* path);
+
+/*
+ * Builds the client's start command for a launcher whose module file is
+ * moduleFile: a double quote, the module's folder, LAUNCHER_CLIENT_FILE, a
+ * double quote and, when commandLine is not empty, a space and commandLine.
+ * Returns a new text that the caller frees with HeapFree(GetProcessHeap(), 0,
+ * text), or NULL for a NULL moduleFile or when memory runs out.
+ */
+char* LauncherBuildStartCommand(const char* moduleFile, const char* commandLine);
+
+/*
+ * Starts the client beside this program with commandLine (WinExec, SW_SHOW).
+ * Returns WinExec's result (above 31 when the client started), or 0 when this
+ * program's file name or the command could not be had. Nothing is reported.
+ */
+unsigned LauncherStartClient(const char* commandLine);
+
+#endif

@@ -1,0 +1,264 @@
+// Helpers of the launcher tests (see launcher_test_support.h).
+#include "launcher/tests/launcher_test_support.h"
+
+#include "launcher/client_window.h"
+
+#include <stdio.h>
+
+namespace {
+
+// A number that makes names unique within this test process.
+LONG NextSerial()
+{
+    static LONG serial = 0;
+    return InterlockedIncrement(&serial);
+}
+
+std::string TempFolder()
+{
+    char path[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, path);
+    return std::string(path, length);
+}
+
+BOOL CALLBACK CollectClientTitles(HWND window, LPARAM found)
+{
+    wchar_t title[LAUNCHER_TITLE_CHARS];
+    if (GetWindowTextW(window, title, LAUNCHER_TITLE_CHARS) > 0 && LauncherIsClientTitle(title))
+        ((std::vector<std::wstring>*)found)->push_back(title);
+    return TRUE;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* content)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    content->clear();
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &got, NULL) && got > 0)
+        content->append(chunk, got);
+    CloseHandle(file);
+    return true;
+}
+
+int HexValue(char digit)
+{
+    return digit <= '9' ? digit - '0' : digit - 'a' + 10;
+}
+
+} // namespace
+
+std::string TestFolder()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string LauncherBuiltPath()
+{
+    std::string launcher = TestFolder() + VT_LAUNCHER_FROM_TESTS;
+    for (char& c : launcher)
+        if (c == '/')
+            c = '\\';
+    return launcher;
+}
+
+std::vector<std::wstring> ClientTitledWindows()
+{
+    std::vector<std::wstring> found;
+    EnumWindows(CollectClientTitles, (LPARAM)&found);
+    return found;
+}
+
+LauncherFolder::LauncherFolder(const std::string& suffix)
+{
+    char name[64];
+    snprintf(name, sizeof(name), "vt_launcher_%lu_%ld", GetCurrentProcessId(), NextSerial());
+    path_ = TempFolder() + name + suffix + "\\";
+    ready_ = CreateDirectoryA(path_.c_str(), NULL) &&
+             CopyFileA(LauncherBuiltPath().c_str(), LauncherPath().c_str(), FALSE) &&
+             CopyFileA((TestFolder() + "launcher_standin_client.exe").c_str(), ClientPath().c_str(), FALSE);
+}
+
+LauncherFolder::~LauncherFolder()
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((path_ + entry.cFileName).c_str());
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path_.c_str());
+}
+
+LauncherRun RunLauncher(const LauncherFolder& folder, const std::string& arguments)
+{
+    LauncherRun run;
+    std::string command = "\"" + folder.LauncherPath() + "\"";
+    if (!arguments.empty())
+        command += " " + arguments;
+    std::vector<char> buffer(command.begin(), command.end());
+    buffer.push_back('\0');
+
+    run.job = CreateJobObjectA(NULL, NULL);
+    if (run.job == NULL)
+        return run;
+    // Whatever is left when the job is closed is ended with it.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(run.job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+
+    STARTUPINFOA startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &startup, &process))
+        return run;
+    if (AssignProcessToJobObject(run.job, process.hProcess))
+        ResumeThread(process.hThread);
+    else
+        TerminateProcess(process.hProcess, 99);
+    run.finished = WaitForSingleObject(process.hProcess, LAUNCHER_TEST_WAIT_MS) == WAIT_OBJECT_0;
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    if (QueryInformationJobObject(run.job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), NULL))
+        run.processes = accounting.TotalProcesses;
+    return run;
+}
+
+bool WaitForJobEmpty(LauncherRun& run)
+{
+    if (run.job == NULL)
+        return true;
+    bool empty = false;
+    DWORD start = GetTickCount();
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+        if (!QueryInformationJobObject(run.job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),
+                                       NULL))
+            break;
+        if (accounting.ActiveProcesses == 0) {
+            empty = true;
+            break;
+        }
+        if (GetTickCount() - start > LAUNCHER_TEST_WAIT_MS)
+            break;
+        Sleep(20);
+    }
+    CloseHandle(run.job);
+    run.job = NULL;
+    return empty;
+}
+
+bool WaitForFile(const std::string& path, std::string* content)
+{
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > LAUNCHER_TEST_WAIT_MS)
+            return false;
+        Sleep(20);
+    }
+    return ReadWholeFile(path, content);
+}
+
+bool ParseStartedFile(const std::string& content, StartedClient* started)
+{
+    size_t newline = content.find('\n');
+    if (newline == std::string::npos)
+        return false;
+    started->show = atoi(content.substr(0, newline).c_str());
+    started->commandLine = content.substr(newline + 1);
+    return true;
+}
+
+Receiver::Receiver(const std::vector<std::wstring>& titles)
+{
+    wchar_t temp[MAX_PATH];
+    wchar_t name[96];
+    LONG serial = NextSerial();
+    GetTempPathW(MAX_PATH, temp);
+    swprintf(name, 96, L"vt_launcher_records_%lu_%ld.txt", GetCurrentProcessId(), serial);
+    recordFile_ = std::wstring(temp) + name;
+    DeleteFileW(recordFile_.c_str());
+    swprintf(name, 96, L"Local\\vt_launcher_ready_%lu_%ld", GetCurrentProcessId(), serial);
+    HANDLE ready = CreateEventW(NULL, TRUE, FALSE, name);
+    if (ready == NULL)
+        return;
+
+    wchar_t folder[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, folder, MAX_PATH);
+    std::wstring program(folder, length);
+    program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"launcher_standin_receiver.exe";
+    std::wstring command = L"\"" + program + L"\" \"" + recordFile_ + L"\" \"" + name + L"\"";
+    for (const std::wstring& title : titles)
+        command += L" \"" + title + L"\"";
+    std::vector<wchar_t> buffer(command.begin(), command.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {sizeof(startup)};
+    if (CreateProcessW(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process_)) {
+        HANDLE waits[2] = {ready, process_.hProcess};
+        ready_ = WaitForMultipleObjects(2, waits, FALSE, LAUNCHER_TEST_WAIT_MS) == WAIT_OBJECT_0;
+    }
+    CloseHandle(ready);
+}
+
+Receiver::~Receiver()
+{
+    Stop();
+    if (process_.hProcess != NULL) {
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    DeleteFileW(recordFile_.c_str());
+}
+
+bool Receiver::Stop()
+{
+    if (process_.hProcess == NULL)
+        return true;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
+        return true;
+    PostThreadMessageW(process_.dwThreadId, WM_QUIT, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, LAUNCHER_TEST_WAIT_MS) == WAIT_OBJECT_0)
+        return true;
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, LAUNCHER_TEST_WAIT_MS);
+    return false;
+}
+
+std::vector<ReceivedCopy> Receiver::Records() const
+{
+    std::vector<ReceivedCopy> records;
+    std::string content;
+    char path[MAX_PATH * 2];
+    WideCharToMultiByte(CP_ACP, 0, recordFile_.c_str(), -1, path, sizeof(path), NULL, NULL);
+    if (!ReadWholeFile(path, &content))
+        return records;
+    size_t at = 0;
+    while (at < content.size()) {
+        size_t end = content.find('\n', at);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(at, end - at);
+        at = end + 1;
+        ReceivedCopy copy;
+        char hex[8192] = "";
+        int fields = sscanf(line.c_str(), "%d %llu %llu %lu %8191s", &copy.window, &copy.wparam, &copy.dwData,
+                            &copy.cbData, hex);
+        if (fields < 4)
+            continue;
+        for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2)
+            copy.bytes += (char)(HexValue(hex[i]) * 16 + HexValue(hex[i + 1]));
+        records.push_back(copy);
+    }
+    return records;
+}

@@ -1,0 +1,34 @@
+/*
+ * vtractive_main.cpp - VTRActive.exe, the launcher: what the system starts for
+ * a URL of the client's scheme. It hands its command line to the running
+ * client's main window, or starts the client from its own folder with that
+ * command line. It has no window, shows nothing and always exits with 0.
+ */
+#include <windows.h>
+
+#include "launcher/client_window.h"
+#include "launcher/launcher_command.h"
+#include "launcher/launcher_resource.h"
+
+/* The arguments are taken from the whole command line rather than from the
+ * text the C runtime hands to WinMain: its start-up code compares signed
+ * bytes and so skips bytes above 0x7F that follow the program name as if they
+ * were blanks, which cuts a leading Chinese character off the arguments. */
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    wchar_t title[LAUNCHER_STRING_CHARS];
+    wchar_t windowClass[LAUNCHER_STRING_CHARS];
+    char buffer[LAUNCHER_COMMAND_BUFFER];
+    LauncherState state;
+
+    LoadStringW(instance, IDS_APP_TITLE, title, LAUNCHER_STRING_CHARS);
+    LoadStringW(instance, IDC_VTRACTIVE, windowClass, LAUNCHER_STRING_CHARS);
+    LauncherCopyCommandLine(buffer, LauncherArguments(GetCommandLineA()));
+
+    state.commandLine = buffer;
+    state.found = FALSE;
+    EnumWindows(FindRunningClient, (LPARAM)&state);
+    if (!state.found)
+        LauncherStartClient(buffer);
+    return 0;
+}
