@@ -1,0 +1,81 @@
+/*
+ * menu.h - CMenu owns a menu handle (DestroyMenu when it goes); CMenuHandle
+ * borrows one (a sub-menu, a window's menu). Each method is one menu call.
+ * UI thread only.
+ */
+#ifndef VANTRI_CLASSLIB_MENU_H
+#define VANTRI_CLASSLIB_MENU_H
+
+#include <windows.h>
+
+#include "classlib/object.h"
+#include "classlib/text.h"
+
+class CWnd;
+
+class CMenu : public CObject {
+public:
+    HMENU m_hMenu = NULL;
+
+    CMenu() {}
+    ~CMenu() override { DestroyMenu(); }
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    operator HMENU() const { return m_hMenu; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
+    // Takes menu (a held menu is destroyed first); Detach gives it back unowned.
+    BOOL Attach(HMENU menu) { DestroyMenu(); m_hMenu = menu; return menu != NULL; }
+    HMENU Detach() { HMENU menu = m_hMenu; m_hMenu = NULL; return menu; }
+    BOOL DestroyMenu()
+    {
+        if (m_hMenu == NULL)
+            return FALSE;
+        BOOL done = ::DestroyMenu(m_hMenu);
+        m_hMenu = NULL;
+        return done;
+    }
+    BOOL CreateMenu() { return Attach(::CreateMenu()); }
+    BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+    // Loads a menu resource of the program; FALSE when there is none.
+    BOOL LoadMenu(UINT id);
+    BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = NULL) { return ::AppendMenuW(m_hMenu, flags, idOrPopup, text); }
+    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = NULL)
+    {
+        return ::InsertMenuW(m_hMenu, position, flags, idOrPopup, text);
+    }
+    BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = NULL)
+    {
+        return ::ModifyMenuW(m_hMenu, position, flags, idOrPopup, text);
+    }
+    BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+    BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
+    UINT CheckMenuItem(UINT id, UINT check) { return ::CheckMenuItem(m_hMenu, id, check); }
+    UINT EnableMenuItem(UINT id, UINT enable) { return ::EnableMenuItem(m_hMenu, id, enable); }
+    BOOL CheckMenuRadioItem(UINT first, UINT last, UINT item, UINT flags) { return ::CheckMenuRadioItem(m_hMenu, first, last, item, flags); }
+    int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+    UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+    UINT GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
+    int GetMenuString(UINT id, CString& text, UINT flags) const;
+    BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFOW info, BOOL byPosition = FALSE) const
+    {
+        return ::GetMenuItemInfoW(m_hMenu, item, byPosition, info);
+    }
+    BOOL SetMenuItemInfo(UINT item, LPCMENUITEMINFOW info, BOOL byPosition = FALSE)
+    {
+        return ::SetMenuItemInfoW(m_hMenu, item, byPosition, info);
+    }
+    HMENU GetSubMenu(int position) const { return ::GetSubMenu(m_hMenu, position); }
+    BOOL SetDefaultItem(UINT item, BOOL byPosition = FALSE) { return ::SetMenuDefaultItem(m_hMenu, item, byPosition); }
+    // Shows the menu as a pop-up; with TPM_RETURNCMD the chosen id, else non-zero on success.
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT ignored = NULL);
+};
+
+// A menu handle that is only borrowed: never destroyed here.
+class CMenuHandle : public CMenu {
+public:
+    CMenuHandle(HMENU menu = NULL) { m_hMenu = menu; }
+    ~CMenuHandle() override { m_hMenu = NULL; }
+};
+
+#endif

@@ -1,0 +1,165 @@
+/*
+ * window_test.cpp - window objects and handles: FromHandle, subclassing,
+ * destruction, and the tool-tip hit test fed by the pump.
+ */
+#include <gtest/gtest.h>
+
+#include "classlib/tests/test_windows.h"
+
+namespace {
+
+class CountingWindow : public CWnd {
+public:
+    int creates = 0;
+    int* postNcDestroys = nullptr;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        creates++;
+        return CWnd::OnCreate(cs);
+    }
+    void PostNcDestroy() override
+    {
+        if (postNcDestroys != nullptr)
+            (*postNcDestroys)++;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CountingWindow, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(Window, CreatedWindowSeesItsCreationAndMapsBackToItsObject)
+{
+    CountingWindow wnd;
+    int gone = 0;
+    wnd.postNcDestroys = &gone;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    EXPECT_EQ(1, wnd.creates);
+    EXPECT_EQ(&wnd, CWnd::FromHandle(wnd.m_hWnd));
+    EXPECT_EQ(&wnd, CWnd::FromHandlePermanent(wnd.m_hWnd));
+    HWND hWnd = wnd.m_hWnd;
+    EXPECT_TRUE(wnd.DestroyWindow());
+    EXPECT_EQ(NULL, wnd.m_hWnd);
+    EXPECT_EQ(1, gone);
+    EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+TEST(Window, ForeignWindowGetsOneTemporaryObjectUntilIdle)
+{
+    HWND foreign = ::CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ASSERT_NE((HWND)NULL, foreign);
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(foreign));
+    CWnd* first = CWnd::FromHandle(foreign);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(foreign, first->m_hWnd);
+    EXPECT_EQ(first, CWnd::FromHandle(foreign));
+    EXPECT_EQ(nullptr, CWnd::FromHandle(NULL));
+    CWnd::DeleteTempMap();
+    CWnd* later = CWnd::FromHandle(foreign);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(foreign, later->m_hWnd);
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(foreign));
+    ::DestroyWindow(foreign);
+    CWnd::DeleteTempMap();
+}
+
+class EditHook : public CEdit {
+public:
+    int chars = 0;
+
+protected:
+    void OnChar(UINT ch, UINT repeat, UINT flags)
+    {
+        chars++;
+        CEdit::OnChar(ch, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EditHook, CEdit)
+    ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+TEST(Window, SubclassedControlRoutesItsMessagesAndGivesThemBack)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateTestWindow(&parent));
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.m_hWnd,
+                                  (HMENU)(UINT_PTR)55, NULL, NULL);
+    EditHook hook;
+    ASSERT_TRUE(hook.SubclassDlgItem(55, &parent));
+    EXPECT_FALSE(CEdit().SubclassWindow(edit)); // one object per window
+    hook.SendMessage(WM_CHAR, L'a', 1);
+    hook.SendMessage(WM_CHAR, L'中', 1);
+    EXPECT_EQ(2, hook.chars);
+    EXPECT_EQ(CString(L"a中"), hook.GetWindowText());
+    EXPECT_EQ(edit, hook.UnsubclassWindow());
+    ::SendMessageW(edit, WM_CHAR, L'b', 1);
+    EXPECT_EQ(2, hook.chars);
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(edit));
+    parent.DestroyWindow();
+}
+
+TEST(Window, ObjectGoingOutOfScopeDestroysItsWindow)
+{
+    HWND hWnd = NULL;
+    {
+        CWnd wnd;
+        ASSERT_TRUE(CreateTestWindow(&wnd));
+        hWnd = wnd.m_hWnd;
+    }
+    EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+TEST(Window, ChildObjectsOfADestroyedParentLetGoOfTheirWindows)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateTestWindow(&parent));
+    CStatic label;
+    ASSERT_TRUE(label.Create(L"x", WS_VISIBLE, CRect(0, 0, 10, 10), &parent));
+    EXPECT_EQ(&parent, label.GetParent());
+    parent.DestroyWindow();
+    EXPECT_EQ(NULL, label.m_hWnd);
+}
+
+class TipWindow : public CWnd {
+public:
+    mutable std::vector<CPoint> asked;
+
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override
+    {
+        asked.push_back(point);
+        if (!CRect(10, 10, 50, 30).PtInRect(point))
+            return -1;
+        info->hwnd = m_hWnd;
+        info->uId = 1234;
+        info->rect = CRect(10, 10, 50, 30);
+        info->lpszText = LPSTR_TEXTCALLBACKW;
+        return 1234;
+    }
+};
+
+TEST(Window, PumpAsksTheWindowWithTipsForTheToolUnderTheMouse)
+{
+    TipWindow wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    CStatic child;
+    ASSERT_TRUE(child.Create(L"", WS_VISIBLE, CRect(100, 100, 150, 150), &wnd, 77));
+    wnd.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    PumpPostedMessages();
+    EXPECT_TRUE(wnd.asked.empty()); // tips not enabled yet
+
+    wnd.EnableToolTips(TRUE);
+    wnd.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    child.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)); // over a child: mapped to the owner
+    PumpPostedMessages();
+    ASSERT_EQ(2u, wnd.asked.size());
+    EXPECT_EQ(CPoint(20, 15), wnd.asked[0]);
+    EXPECT_EQ(CPoint(105, 106), wnd.asked[1]);
+    wnd.DestroyWindow();
+}
+
+} // namespace
