@@ -1,7 +1,12 @@
 /*
  * menu.h - CMenu owns a menu handle (DestroyMenu when it goes); CMenuHandle
  * borrows one (a sub-menu, a window's menu). Each method is one menu call.
- * UI thread only.
+ *
+ * Owner-drawn menus: a menu handle that a CMenu created, loaded or attached
+ * is registered with its object; a window's WM_MEASUREITEM and WM_DRAWITEM
+ * for a menu item go to MeasureItem and DrawItem of the object of the menu
+ * that holds the item (CWnd does the routing). A borrowed handle is not
+ * registered. UI thread only.
  */
 #ifndef VANTRI_CLASSLIB_MENU_H
 #define VANTRI_CLASSLIB_MENU_H
@@ -24,17 +29,19 @@ public:
 
     operator HMENU() const { return m_hMenu; }
     HMENU GetSafeHmenu() const { return m_hMenu; }
-    // Takes menu (a held menu is destroyed first); Detach gives it back unowned.
-    BOOL Attach(HMENU menu) { DestroyMenu(); m_hMenu = menu; return menu != NULL; }
-    HMENU Detach() { HMENU menu = m_hMenu; m_hMenu = NULL; return menu; }
-    BOOL DestroyMenu()
-    {
-        if (m_hMenu == NULL)
-            return FALSE;
-        BOOL done = ::DestroyMenu(m_hMenu);
-        m_hMenu = NULL;
-        return done;
-    }
+    // Takes menu (a held menu is destroyed first) and registers it with this
+    // object; Detach gives it back unowned and unregistered.
+    BOOL Attach(HMENU menu);
+    HMENU Detach();
+    BOOL DestroyMenu();
+    // The object registered for a menu handle, or NULL.
+    static CMenu* FromHandlePermanent(HMENU menu);
+    // The registered object of the menu that directly holds the item with
+    // this id (a command id, or a sub-menu handle for a pop-up item); NULL when none.
+    static CMenu* FindItemOwner(UINT_PTR itemId);
+    // Owner-draw callbacks for the items of this menu; the base does nothing.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis) { (void)mis; }
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis) { (void)dis; }
     BOOL CreateMenu() { return Attach(::CreateMenu()); }
     BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
     // Loads a menu resource of the program; FALSE when there is none.
@@ -75,7 +82,7 @@ public:
 class CMenuHandle : public CMenu {
 public:
     CMenuHandle(HMENU menu = NULL) { m_hMenu = menu; }
-    ~CMenuHandle() override { m_hMenu = NULL; }
+    ~CMenuHandle() override { Detach(); } // never destroys the menu
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "classlib/wnd.h"
 
 #include "classlib/app.h"
+#include "classlib/menu.h"
 #include "classlib/thread_state.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
@@ -332,6 +333,22 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     HWND control = NULL;
+    if (message == WM_DRAWITEM && ((DRAWITEMSTRUCT*)lParam)->CtlType == ODT_MENU) {
+        CMenu* menu = CMenu::FromHandlePermanent((HMENU)((DRAWITEMSTRUCT*)lParam)->hwndItem);
+        if (menu == NULL)
+            return FALSE;
+        menu->DrawItem((DRAWITEMSTRUCT*)lParam);
+        *result = TRUE;
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM && ((MEASUREITEMSTRUCT*)lParam)->CtlType == ODT_MENU) {
+        CMenu* menu = CMenu::FindItemOwner(((MEASUREITEMSTRUCT*)lParam)->itemID);
+        if (menu == NULL)
+            return FALSE;
+        menu->MeasureItem((MEASUREITEMSTRUCT*)lParam);
+        *result = TRUE;
+        return TRUE;
+    }
     switch (message) {
     case WM_NOTIFY:
         control = ((NMHDR*)lParam)->hwndFrom;

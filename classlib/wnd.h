@@ -266,7 +266,9 @@ protected:
     virtual void PreSubclassWindow() {}
     // Called after the window is gone (WM_NCDESTROY); an object on the heap may delete itself here.
     virtual void PostNcDestroy() {}
-    // Offers a control's notification or colour/draw/scroll message to the control object.
+    // Offers a control's notification or colour/draw/scroll message to the
+    // control object; menu items' WM_DRAWITEM and WM_MEASUREITEM go to the
+    // object of their menu (see menu.h).
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     WNDPROC m_pfnSuper = NULL; // the window's procedure before ours

@@ -1,0 +1,82 @@
+/*
+ * menu_test.cpp - owner-drawn menu items reach the object of their menu.
+ */
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "classlib/tests/test_windows.h"
+
+namespace {
+
+class DrawingMenu : public CMenu {
+public:
+    std::vector<UINT> measured;
+    std::vector<UINT> drawn;
+
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+    {
+        measured.push_back(mis->itemID);
+        mis->itemWidth = 120;
+        mis->itemHeight = 22;
+    }
+    void DrawItem(LPDRAWITEMSTRUCT dis) override { drawn.push_back(dis->itemID); }
+};
+
+TEST(Menu, OwnerDrawnItemsGoToTheMenuThatHoldsThem)
+{
+    CWnd wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    DrawingMenu top, sub;
+    ASSERT_TRUE(top.CreatePopupMenu());
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    top.AppendMenu(MF_OWNERDRAW, 501);
+    sub.AppendMenu(MF_OWNERDRAW, 601);
+    top.AppendMenu(MF_OWNERDRAW | MF_POPUP, (UINT_PTR)sub.m_hMenu);
+    EXPECT_EQ(&top, CMenu::FromHandlePermanent(top.m_hMenu));
+
+    MEASUREITEMSTRUCT mis = {ODT_MENU, 0, 601, 0, 0, 0};
+    EXPECT_TRUE(wnd.SendMessage(WM_MEASUREITEM, 0, (LPARAM)&mis));
+    EXPECT_EQ(120u, mis.itemWidth);
+    EXPECT_EQ(22u, mis.itemHeight);
+    MEASUREITEMSTRUCT popupItem = {ODT_MENU, 0, (UINT)(UINT_PTR)sub.m_hMenu, 0, 0, 0};
+    wnd.SendMessage(WM_MEASUREITEM, 0, (LPARAM)&popupItem);
+    EXPECT_EQ((std::vector<UINT>{601}), sub.measured);
+    EXPECT_EQ((std::vector<UINT>{(UINT)(UINT_PTR)sub.m_hMenu}), top.measured);
+
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = 501;
+    dis.hwndItem = (HWND)top.m_hMenu;
+    EXPECT_TRUE(wnd.SendMessage(WM_DRAWITEM, 0, (LPARAM)&dis));
+    EXPECT_EQ((std::vector<UINT>{501}), top.drawn);
+    EXPECT_TRUE(sub.drawn.empty());
+    wnd.DestroyWindow();
+}
+
+TEST(Menu, BorrowedOrDestroyedMenusAreNotRouted)
+{
+    CWnd wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    HMENU raw = ::CreatePopupMenu();
+    ::AppendMenuW(raw, MF_OWNERDRAW, 701, NULL);
+    {
+        CMenuHandle borrowed(raw);
+        EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(raw));
+    }
+    EXPECT_TRUE(::IsMenu(raw));
+    MEASUREITEMSTRUCT mis = {ODT_MENU, 0, 701, 0, 0, 0};
+    EXPECT_FALSE(wnd.SendMessage(WM_MEASUREITEM, 0, (LPARAM)&mis));
+    ::DestroyMenu(raw);
+
+    HMENU gone;
+    {
+        DrawingMenu menu;
+        menu.CreatePopupMenu();
+        gone = menu.m_hMenu;
+    }
+    EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(gone));
+    wnd.DestroyWindow();
+}
+
+} // namespace
