@@ -39,6 +39,28 @@ char* EncodeStoredPassword(const char* clearText)
     return stored;
 }
 
+/* Whether a data-protection blob's length fields add up to its size. The
+ * platform's unprotect trusts them (Wine's reads far past the blob on a
+ * damaged length and crashes), so a value damaged in the file is refused
+ * here. Layout: version, provider id, master-key version, master-key id,
+ * flags, then description, cipher id and key size, salt, HMAC key, hash id
+ * and size, second HMAC key, cipher text and signature, where each of the
+ * six variable parts is a 32-bit little-endian length and its bytes. */
+static bool ProtectedBlobAddsUp(const BYTE* blob, DWORD size)
+{
+    /* bytes of fixed fields before each variable part */
+    static const DWORD fixedBefore[] = {4 + 16 + 4 + 16 + 4, 4 + 4, 0, 4 + 4, 0, 0};
+    unsigned long long at = 0;
+    for (size_t i = 0; i < sizeof(fixedBefore) / sizeof(fixedBefore[0]); i++) {
+        at += fixedBefore[i];
+        if (at + 4 > size) return false;
+        DWORD length = (DWORD)blob[at] | (DWORD)blob[at + 1] << 8 | (DWORD)blob[at + 2] << 16 | (DWORD)blob[at + 3] << 24;
+        at += 4 + (unsigned long long)length;
+        if (at > size) return false;
+    }
+    return at == size;
+}
+
 /* Unprotects the base64 blob of a new-form value. */
 static char* DecodeProtected(const char* base64)
 {
@@ -49,7 +71,8 @@ static char* DecodeProtected(const char* base64)
     in.pbData = blob;
     in.cbData = (DWORD)Base64Decode(base64, length, blob);
     DATA_BLOB out = {0, NULL};
-    BOOL ok = in.cbData > 0 && CryptUnprotectData(&in, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    BOOL ok = ProtectedBlobAddsUp(in.pbData, in.cbData) &&
+              CryptUnprotectData(&in, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &out);
     free(blob);
     if (!ok) {
         SetError(PASSWORD_ERR_UNREADABLE, NULL);

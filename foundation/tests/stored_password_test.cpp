@@ -9,6 +9,7 @@
 
 #include "foundation/codecs.h"
 #include "foundation/stored_password.h"
+#include "damaged_password.h"
 #include "temp_folder.h"
 
 using testsupport::LastCode;
@@ -77,6 +78,19 @@ TEST(StoredPasswordTest, DamagedProtectedValueGivesNullAndRecordsTheError)
         SetError(ERR_OK, NULL);
         EXPECT_EQ(nullptr, DecodeStoredPassword(value.c_str()));
         EXPECT_EQ(PASSWORD_ERR_UNREADABLE, LastCode());
+    }
+}
+
+// The platform's unprotect reads where the blob's length fields point; a value
+// whose fields do not add up to its size is refused before it gets there.
+TEST(StoredPasswordTest, BlobWhoseLengthFieldsDoNotAddUpIsRefused)
+{
+    std::vector<std::string> damaged = testsupport::DamagedStoredPasswords();
+    ASSERT_GE(damaged.size(), 6u * 2 + 2); // every length field was found
+    for (const std::string& value : damaged) {
+        SetError(ERR_OK, NULL);
+        EXPECT_EQ(nullptr, DecodeStoredPassword(value.c_str())) << value;
+        EXPECT_EQ(PASSWORD_ERR_UNREADABLE, LastCode()) << value;
     }
 }
 
