@@ -5,6 +5,7 @@
 // that has not done so itself. Used by the splitter and the handlers on the
 // connection thread, and by tests and tools on their own threads.
 #include "engine/xml_dom.h"
+#include "engine/xml_dom_guard.h"
 
 // Per-thread state of this module.
 struct XmlDomThreadState {
@@ -69,6 +70,8 @@ IXMLDOMDocument2* XmlDomLoadBstr(BSTR text, bool* loaded)
     if (loaded) *loaded = false;
     IXMLDOMDocument2* document = XmlDomCreate();
     if (!document || !text) return document;
+    // text the platform's parser would choke on stays an empty document
+    if (!XmlDomInputAccepted(text, (int)SysStringLen(text))) return document;
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = document->loadXML(text, &ok);
     if (loaded) *loaded = (hr == S_OK && ok == VARIANT_TRUE);

@@ -19,7 +19,9 @@ IXMLDOMDocument2* XmlDomCreate(void);
 // A new document holding the parsed text (length characters; -1: up to the
 // terminating NUL). Returns the document, or NULL when it could not be made.
 // *loaded is set to true when the text parsed; on false the document is still
-// returned so that its parseError can be read (caller releases it).
+// returned so that its parseError can be read (caller releases it). Text that
+// XmlDomInputAccepted refuses is not handed to the parser: the document stays
+// empty and *loaded false.
 IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded);
 
 // The same for a text that already is a BSTR (it stays the caller's).
