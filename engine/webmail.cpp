@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <exception>
+#include <memory>
+
 #include <iconv.h>
 #include <json/json.h>
 
@@ -18,6 +21,10 @@
 // Log codes of the key steps (level 4).
 #define WEBMAIL_LOG_KEY_REPLY 3000
 #define WEBMAIL_LOG_KEY_RESULT 3001
+
+// Deepest nesting of arrays and objects read from a reply: the replies nest
+// three levels; the reader recurses once per level and throws beyond this.
+#define WEBMAIL_JSON_MAX_NESTING 64
 
 static WebmailReceiver g_receiver;
 
@@ -95,9 +102,26 @@ char* WebmailGetMd5Sid(void)
     return key;
 }
 
+// Parses a reply into root with the reader's nesting limit; false when it is
+// not JSON or nests deeper. jsoncpp reports what it refuses by exceptions:
+// none leaves here.
+static bool ParseReply(const char* reply, Json::Value* root)
+{
+    try {
+        Json::CharReaderBuilder builder;
+        builder.settings_["collectComments"] = false;
+        builder.settings_["stackLimit"] = WEBMAIL_JSON_MAX_NESTING;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        return reader->parse(reply, reply + strlen(reply), root, NULL);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Asks the "as" query of apptype (with the key) and parses the JSON reply into
 // root. false on any failure (recorded): no key, no reply, a reply that does
-// not parse or is not an object, or an integer ret_code other than 0.
+// not parse, nests too deep or is not an object, or an integer ret_code other
+// than 0.
 static bool QueryJson(const char* apptypeTail, Json::Value* root)
 {
     char* key = WebmailGetMd5Sid();
@@ -111,8 +135,7 @@ static bool QueryJson(const char* apptypeTail, Json::Value* root)
     free(path);
     if (reply == NULL)
         return false;
-    Json::Reader reader;
-    bool parsed = reader.parse(reply, reply + strlen(reply), *root, false);
+    bool parsed = ParseReply(reply, root);
     free(reply);
     if (!parsed || !root->isObject()) {
         SetError(WEBMAIL_ERR_REPLY, NULL);
@@ -140,10 +163,15 @@ static char* StringMember(const Json::Value& object, const char* name)
 
 int WebmailGetNewMailCount(void)
 {
-    Json::Value root;
-    if (!QueryJson("&apptype=mail_getnewmail&mbtype=new", &root))
+    try {
+        Json::Value root;
+        if (!QueryJson("&apptype=mail_getnewmail&mbtype=new", &root))
+            return 0;
+        return IntMember(root, "newmsgs");
+    } catch (const std::exception&) { // a reply the JSON library refuses while it is read
+        SetError(WEBMAIL_ERR_REPLY, NULL);
         return 0;
-    return IntMember(root, "newmsgs");
+    }
 }
 
 // The folder description in GBK: a new text converted from UTF-8 into a buffer
@@ -225,21 +253,27 @@ WebmailFolderList* WebmailGetFolderList(void)
     if (list == NULL)
         return NULL;
     WebmailFolderListInit(list);
-    const Json::Value& folders = root["folderlist"];
-    if (!folders.isArray())
-        return list;
-    for (Json::ArrayIndex i = 0; i < folders.size(); i++) {
-        if (!folders[i].isObject())
-            continue; // not a folder record: nothing to show for it
-        WebmailFolder* folder = FolderFromJson(folders[i]);
-        ListNode* node = folder != NULL ? ListAppend(list->last, folder) : NULL;
-        if (node == NULL) {
-            WebmailFolderFree(folder);
-            break;
+    try {
+        const Json::Value& folders = root["folderlist"];
+        if (!folders.isArray())
+            return list;
+        for (Json::ArrayIndex i = 0; i < folders.size(); i++) {
+            if (!folders[i].isObject())
+                continue; // not a folder record: nothing to show for it
+            WebmailFolder* folder = FolderFromJson(folders[i]);
+            ListNode* node = folder != NULL ? ListAppend(list->last, folder) : NULL;
+            if (node == NULL) {
+                WebmailFolderFree(folder);
+                break;
+            }
+            if (list->folders == NULL)
+                list->folders = node;
+            list->last = node;
         }
-        if (list->folders == NULL)
-            list->folders = node;
-        list->last = node;
+    } catch (const std::exception&) { // a reply the JSON library refuses while it is read
+        WebmailFolderListFree(list);
+        SetError(WEBMAIL_ERR_REPLY, NULL);
+        return NULL;
     }
     return list;
 }

@@ -235,6 +235,8 @@ TEST_F(Webmail, NewMailCountAndFallbacks)
         {"ret1", 0, WEBMAIL_ERR_REPLY},
         {"broken", 0, WEBMAIL_ERR_REPLY},
         {"notobject", 0, WEBMAIL_ERR_REPLY},
+        {"deep", 0, WEBMAIL_ERR_REPLY},       // nesting the JSON reader refuses by throwing
+        {"deepmember", 0, WEBMAIL_ERR_REPLY}, // well-formed, but nested deeper than any reply
         {"nolength", 0, WEBMAIL_ERR_REPLY}, // nothing read without a Content-Length
         {"hugelength", 0, WEBMAIL_ERR_REPLY},
         {"nouser-caps", 0, WEBMAIL_ERR_REPLY},
@@ -336,7 +338,7 @@ TEST_F(Webmail, FolderFieldsOfWrongTypesStayEmpty)
 TEST_F(Webmail, FolderListFailuresGiveNoList)
 {
     for (const char* node : {"ret1", "broken", "truncated", "notobject", "as-404", "as-drop", "as-stall", "nolength",
-                             "hugelength", "key-500", "nouser-caps"}) {
+                             "hugelength", "key-500", "nouser-caps", "deep", "deepmember"}) {
         SCOPED_TRACE(node);
         UseAccount(node);
         EXPECT_EQ(nullptr, WebmailGetFolderList());
@@ -404,6 +406,13 @@ TEST_F(Webmail, NewMailThreadSetsTheCountAlsoWhenItFails)
     ASSERT_EQ(0, WebmailStartNewMailCheck());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(window.delivered, 60000));
     EXPECT_EQ(0, window.count);
+
+    // A reply the JSON reader throws on ends the same way, in the thread.
+    window.count = -1;
+    UseAccount("deep");
+    ASSERT_EQ(0, WebmailStartNewMailCheck());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(window.delivered, 60000));
+    EXPECT_EQ(0, window.count);
 }
 
 TEST_F(Webmail, FolderThreadAddsEachFolderInOrder)
@@ -417,10 +426,13 @@ TEST_F(Webmail, FolderThreadAddsEachFolderInOrder)
     ExpectFolder(window.folders[2], "Projects", Gbk("项目 & <资料>"), 2, 1, 1);
     EXPECT_NE(GetCurrentThreadId(), window.thread);
 
-    window.folders.clear();
-    UseAccount("broken");
-    RunWorker(WebmailFolderListThread);
-    EXPECT_TRUE(window.folders.empty());
+    for (const char* node : {"broken", "deep"}) {
+        SCOPED_TRACE(node);
+        window.folders.clear();
+        UseAccount(node);
+        RunWorker(WebmailFolderListThread);
+        EXPECT_TRUE(window.folders.empty());
+    }
 }
 
 TEST_F(Webmail, UrlEncodingKeepsOnlyUnreservedBytes)

@@ -91,6 +91,8 @@ USERS = {
     "nolength": dict(node="nolength", password="pw", key="ok", answer="nolength", newmsgs=5),
     "hugelength": dict(node="hugelength", password="pw", key="ok", answer="hugelength", newmsgs=5),
     "counter": dict(node="counter", password="pw", key="ok", answer="counter", newmsgs=0),
+    "deep": dict(node="deep", password="pw", key="ok", answer="deep", newmsgs=5),
+    "deepmember": dict(node="deepmember", password="pw", key="ok", answer="deepmember", newmsgs=5),
 }
 
 
@@ -134,6 +136,12 @@ def answer_json(user, apptype):
         reply["folderlist"] = TYPED_FOLDERS
     elif mode == "notobject":
         return b'[{"ret_code": 0, "newmsgs": 5}]'
+    elif mode == "deep":   # 1,000 arrays opened and never closed
+        return b"[" * 1000
+    elif mode == "deepmember":   # a well-formed answer with one member nested 100 deep
+        reply["extra"] = 0
+        body = json.dumps(reply).encode("utf-8")
+        return body.replace(b'"extra": 0', b'"extra": ' + b"[" * 100 + b"]" * 100)
     body = json.dumps(reply, ensure_ascii=False).encode("utf-8")
     return body.replace(b"@BAD_UTF8@", BAD_UTF8)
 
