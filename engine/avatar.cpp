@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/user_files.h"
 #include "foundation/foundation.h"
+#include "foundation/xml_nesting.h"
 
 static void SetText(char** field, const char* text)
 {
@@ -59,9 +60,9 @@ int AvatarLoad(AvatarInfo* avatar, const char* jid)
         return 1;
     }
     TiXmlDocument document;
-    document.Parse(text, NULL, TIXML_ENCODING_UTF8);
+    bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
-    if (document.Error()) {
+    if (!parsed) {
         LogWrite(&g_moduleLog, 1, EngineLogSession(), 842, "Error in ServerConfig file(%s): %s", path,
                  document.ErrorDesc());
         free(path);

@@ -8,6 +8,7 @@
 #include "engine/iq_answer.h"
 #include "engine/stanza_dom.h"
 #include "foundation/foundation.h"
+#include "foundation/xml_nesting.h"
 
 // Largest uncompressed payload accepted from a packed answer; a larger orglen
 // is not believed (it would only make the client allocate for nothing).
@@ -118,9 +119,10 @@ TiXmlDocument* IqAnswerItems(IXMLDOMDocument2* document)
         return NULL;
     TiXmlDocument* items = new (std::nothrow) TiXmlDocument();
     if (items != NULL) {
-        items->Parse(text, NULL, TIXML_ENCODING_UTF8);
+        // a payload nested deeper than any answer is refused before it is parsed
+        bool parsed = XmlParseBounded(items, text, TIXML_ENCODING_UTF8);
         const TiXmlElement* root = items->RootElement();
-        bool found = !items->Error() && root != NULL &&
+        bool found = parsed && root != NULL &&
                      (packed ? root->FirstChildElement("query") != NULL : root->ValueStr() == "query");
         if (!found) {
             delete items;

@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/user_files.h"
 #include "foundation/foundation.h"
+#include "foundation/xml_nesting.h"
 
 // Replaces *field by a copy of text.
 static void SetText(char** field, const char* text)
@@ -44,9 +45,9 @@ bool UserSettingsLoad(const char* jid, UserSettings* settings)
     if (text == NULL)
         return false;
     TiXmlDocument document;
-    document.Parse(text, NULL, TIXML_ENCODING_UTF8);
+    bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
-    if (document.Error()) {
+    if (!parsed) {
         LogWrite(&g_moduleLog, 1, EngineLogSession(), 832, "Error in ServerConfig file(%s): %s", settings->path,
                  document.ErrorDesc());
         return false;

@@ -20,6 +20,7 @@
 #include "foundation/stored_password.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/xml_nesting.h"
 
 /* Log code of a configuration file that is not XML. */
 #define CONFIG_LOG_PARSE_ERROR 831
@@ -103,8 +104,7 @@ bool LoadClientConfig(const char* text)
 {
     if (text == NULL) return false;
     TiXmlDocument document;
-    document.Parse(text, NULL, TIXML_ENCODING_LEGACY);
-    if (document.Error()) {
+    if (!XmlParseBounded(&document, text, TIXML_ENCODING_LEGACY)) {
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, CONFIG_LOG_PARSE_ERROR, "Error in ServerConfig file(%s): %s",
                  document.Value(), document.ErrorDesc());
         return false;

@@ -283,6 +283,38 @@ TEST_F(UserFiles, AvatarXmlBadContentAndUnsafePhotoNames)
     AvatarInfoFree(avatar);
 }
 
+// user.xml and avatar.xml nested deeper than any such file (thousands of
+// levels would overflow the parser's stack) read as files that are not XML.
+TEST_F(UserFiles, DeeplyNestedUserAndAvatarFilesAreNotRead)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    std::string open, close;
+    for (int i = 0; i < 6000; i++) {
+        open += "<x>";
+        close += "</x>";
+    }
+    const std::string nestings[] = {open + close, open, open.substr(0, 30) + close.substr(0, 40)};
+    const bool read[] = {false, false, true};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(WriteTestFile(ConfFolder() + "\\user.xml",
+                                  "<USER><USER_XMPP_SERVER>deep.example</USER_XMPP_SERVER>" + nestings[i] + "</USER>"));
+        UserSettings settings;
+        memset(&settings, 0, sizeof(settings));
+        settings.xmppServer = StrDup("keep");
+        EXPECT_EQ(read[i], UserSettingsLoad("me@example.org", &settings));
+        EXPECT_EQ(read[i] ? "deep.example" : "keep", Text(settings.xmppServer));
+        UserSettingsClear(&settings);
+
+        ASSERT_TRUE(WriteTestFile(ConfFolder() + "\\avatar.xml",
+                                  "<avatar><photo>deep.png</photo>" + nestings[i] + "</avatar>"));
+        AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+        EXPECT_EQ(read[i] ? 0 : 1, AvatarLoad(avatar, "me@example.org"));
+        EXPECT_EQ(read[i] ? "deep.png" : "(null)", Text(avatar->photo));
+        AvatarInfoFree(avatar);
+    }
+}
+
 TEST_F(UserFiles, PickedPictureIsCopiedByItsEnding)
 {
     ASSERT_EQ(0, AccountOpenUserData(context_->account));

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/stored_password.h"
 #include "foundation/threads.h"
+#include "damaged_password.h"
 #include "temp_folder.h"
 
 using testsupport::LastCode;
@@ -234,6 +235,80 @@ TEST_F(ClientConfigTest, UnreadablePasswordLoadsAsNone)
     ASSERT_TRUE(LoadClientConfig(file.c_str()));
     EXPECT_TRUE(g_clientConfig.rememberPassword);
     EXPECT_EQ(nullptr, g_clientConfig.defaultPassword);
+}
+
+// A file cut anywhere before its root's end tag, as a crash while saving
+// leaves it, is not read: every value stays as it was.
+TEST_F(ClientConfigTest, FileCutAnywhereKeepsTheValues)
+{
+    ClientConfig config = *SetConfigDefaults();
+    config.defaultServer = (char*)"im.example.org";
+    config.defaultPort = 7000;
+    config.defaultAccount = (char*)"\xD5\xC5\xC8\xFD@example.org";
+    config.rememberPassword = true;
+    config.defaultPassword = (char*)"secret";
+    ASSERT_EQ(0, SaveClientConfig(&config, path_.c_str()));
+    std::string whole = ReadShared(path_);
+    size_t complete = whole.rfind("</VantriClient>") + strlen("</VantriClient>");
+    for (size_t cut = 0; cut <= whole.size(); cut++) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(testsupport::WriteWhole(path_, whole.substr(0, cut)));
+        SetConfigDefaults();
+        g_clientConfig.defaultPort = 6000;
+        char* text = ReadWholeFile(path_.c_str()); // NULL for the empty file
+        bool loaded = LoadClientConfig(text);
+        free(text);
+        EXPECT_EQ(cut >= complete, loaded);
+        EXPECT_EQ(cut >= complete ? 7000 : 6000, g_clientConfig.defaultPort);
+        EXPECT_EQ(cut >= complete ? "secret" : "(null)", Text(g_clientConfig.defaultPassword));
+    }
+}
+
+// Nesting deeper than any configuration is refused before the parser
+// recurses into it (thousands of levels overflow the stack).
+TEST_F(ClientConfigTest, NestingDeeperThanAnyConfigurationIsNotRead)
+{
+    std::string open, close;
+    for (int i = 0; i < 6000; i++) {
+        open += "<x>";
+        close += "</x>";
+    }
+    struct Case {
+        std::string file;
+        bool loaded;
+        int port;
+    } cases[] = {
+        {Wrap("<SYS_DEFAULT_PORT>7000</SYS_DEFAULT_PORT>\r\n" + open + close), false, 6000},
+        {Wrap("<SYS_DEFAULT_PORT>7000</SYS_DEFAULT_PORT>\r\n" + open), false, 6000},
+        {Wrap("<SYS_DEFAULT_PORT>7000</SYS_DEFAULT_PORT>\r\n" + open.substr(0, 60) + close.substr(0, 80)), true, 7000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testsupport::WriteWhole(path_, c.file));
+        g_clientConfig.defaultPort = 6000;
+        char* text = ReadWholeFile(path_.c_str());
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(c.loaded, LoadClientConfig(text));
+        free(text);
+        EXPECT_EQ(c.port, g_clientConfig.defaultPort);
+    }
+}
+
+// A remembered password damaged in the file loads as none; the platform's
+// unprotect never sees length fields that point outside the value.
+TEST_F(ClientConfigTest, PasswordDamagedInItsLengthFieldsLoadsAsNone)
+{
+    std::vector<std::string> damaged = testsupport::DamagedStoredPasswords();
+    ASSERT_FALSE(damaged.empty());
+    for (const std::string& value : damaged) {
+        ASSERT_TRUE(testsupport::WriteWhole(path_, Wrap("<SYS_REMEMBER_PASSWORD>TRUE</SYS_REMEMBER_PASSWORD>\r\n"
+                                                        "<SYS_DEFAULT_PASSWORD>" + value + "</SYS_DEFAULT_PASSWORD>\r\n")));
+        char* text = ReadWholeFile(path_.c_str());
+        ASSERT_NE(nullptr, text);
+        EXPECT_TRUE(LoadClientConfig(text)) << value;
+        free(text);
+        EXPECT_TRUE(g_clientConfig.rememberPassword);
+        EXPECT_EQ(nullptr, g_clientConfig.defaultPassword) << value;
+    }
 }
 
 TEST_F(ClientConfigTest, SaveToAFolderThatDoesNotExistFailsAndWritesNothing)

@@ -551,4 +551,64 @@ TEST_F(LoginTest, AnUnparsableStanzaEndsTheConnection)
     EXPECT_FALSE(g_clientContext->online);
 }
 
+std::string Repeat(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += piece;
+    return text;
+}
+
+// A packed all-users answer whose payload nests thousands of elements deep
+// (the parser would recurse once per level and overflow the receive thread's
+// stack) is read as an answer without items: the chain goes on to the roster.
+TEST_F(LoginTest, APackedUserListNestedThousandsDeepIsReadAsEmpty)
+{
+    Json::Value match;
+    match["ns"] = "vt:iq:allusers";
+    ASSERT_TRUE(server_.Fault(match, "silence"));
+    int since = server_.Mark();
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "fault silence"), since, 10).isNull());
+    Json::Value request = Seen("in", "vt:iq:allusers");
+    ASSERT_FALSE(request.isNull());
+    std::string text = request["text"].asString();
+    size_t at = text.find("id=\"");
+    ASSERT_NE(at, std::string::npos);
+    at += 4;
+    std::string id = text.substr(at, text.find('"', at) - at);
+
+    std::string payload = "<item jid=\"zed@vantri.test\" name=\"Zed\"/>" + Repeat("<x>", 6000) + Repeat("</x>", 6000);
+    char* packed = ZipBase64((int)payload.size(), payload.data());
+    ASSERT_NE(packed, nullptr);
+    std::string answer = "<iq type=\"result\" id=\"" + id + "\"><query xmlns=\"vt:iq:allusers\" compress=\"zip\" orglen=\"" +
+                         std::to_string(payload.size()) + "\">" + packed + "</query></iq>";
+    free(packed);
+    ASSERT_TRUE(Inject(server_, answer));
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, LOGIN_WAIT_MS, baseline_[XMPP_EV_ROSTER_LOADED] + 1));
+    EXPECT_FALSE(Seen("in", "jabber:iq:roster").isNull());
+    RosterStoreLock();
+    EXPECT_EQ(HashFind(MainRosterStore.allUsersTable, "zed@vantri.test"), nullptr);
+    RosterStoreUnlock();
+    EXPECT_FALSE(g_clientContext->xmpp.connection.stopped);
+}
+
+// A new stream header after a stream restart whose declaration has a version
+// of 60 digits (Wine's MSXML overruns its stack on it) is not parsed: the
+// session id stays, and authentication is asked for as after any header.
+TEST_F(LoginTest, AStreamHeaderWithAnOverlongVersionIsNotParsed)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    ASSERT_NE(g_clientContext->account->sessionId, nullptr);
+    std::string session = g_clientContext->account->sessionId;
+    int since = server_.Mark();
+    ASSERT_TRUE(Inject(server_, "<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/><?xml version=\"1." +
+                                    std::string(60, '0') +
+                                    "\"?><stream:stream xmlns=\"jabber:client\" "
+                                    "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"INJECTED\" "
+                                    "from=\"vantri.test\" version=\"1.0\">"));
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "jabber:iq:auth"), since, 20).isNull());
+    EXPECT_STREQ(g_clientContext->account->sessionId, session.c_str());
+}
+
 }  // namespace
