@@ -6,6 +6,7 @@
 #define VANTRI_CLASSLIB_CLASSLIB_H
 
 #include "classlib/app.h"
+#include "classlib/cmd_ui.h"
 #include "classlib/collections.h"
 #include "classlib/common_controls.h"
 #include "classlib/common_dialogs.h"

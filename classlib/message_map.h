@@ -94,6 +94,13 @@ protected:                                                                      
       HBRUSH brush = this->CtlColor(&dc, message - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX);        \
       if (brush != NULL) { *pResult = (LRESULT)brush; return TRUE; } }
 
+// The message that asks a window's map about a command's state (cmd_ui.h);
+// void fn(CCmdUI*)
+#define WM_VT_UPDATE_COMMAND_UI (WM_REFLECT_BASE - 1)
+#define ON_UPDATE_COMMAND_UI(id, fn)                                                           \
+    if (message == WM_VT_UPDATE_COMMAND_UI && (UINT)wParam == (UINT)(id))                      \
+    { this->fn((CCmdUI*)lParam); *pResult = TRUE; return TRUE; }
+
 // --- window messages with cracked arguments --------------------------------
 
 #define VT_ON_VOID(msg, call)                                                                  \

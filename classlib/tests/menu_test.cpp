@@ -80,3 +80,54 @@ TEST(Menu, BorrowedOrDestroyedMenusAreNotRouted)
 }
 
 } // namespace
+
+namespace {
+
+const UINT ID_COPY = 32806;
+const UINT ID_SELECT_ALL = 32808;
+
+class UpdatingWindow : public CWnd {
+public:
+    bool canCopy = false;
+
+protected:
+    void OnUpdateCopy(CCmdUI* ui) { ui->Enable(canCopy); }
+    void OnUpdateSelectAll(CCmdUI* ui)
+    {
+        ui->SetCheck(1);
+        ui->SetText(L"全选");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(UpdatingWindow, CWnd)
+    ON_UPDATE_COMMAND_UI(ID_COPY, OnUpdateCopy)
+    ON_UPDATE_COMMAND_UI(ID_SELECT_ALL, OnUpdateSelectAll)
+END_MESSAGE_MAP()
+
+TEST(Menu, UpdateHandlersSetTheStateOfTheirItems)
+{
+    UpdatingWindow wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_COPY, L"复制");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, ID_SELECT_ALL, L"select all");
+    menu.AppendMenu(MF_STRING, 40000, L"nobody answers");
+
+    EXPECT_EQ(2, UpdateMenuItems(&wnd, menu));
+    EXPECT_TRUE(menu.GetMenuState(ID_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(menu.GetMenuState(ID_SELECT_ALL, MF_BYCOMMAND) & MF_CHECKED);
+    CString text;
+    menu.GetMenuString(ID_SELECT_ALL, text, MF_BYCOMMAND);
+    EXPECT_EQ(CString(L"全选"), text);
+    EXPECT_EQ(0u, menu.GetMenuState(40000, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED));
+
+    wnd.canCopy = true;
+    UpdateMenuItems(&wnd, menu);
+    EXPECT_FALSE(menu.GetMenuState(ID_COPY, MF_BYCOMMAND) & MF_GRAYED);
+    wnd.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+/*
+ * cmd_ui.cpp - menu item updates through message maps.
+ */
+#include "classlib/cmd_ui.h"
+
+#include "classlib/wnd.h"
+
+void CCmdUI::Enable(BOOL on)
+{
+    if (m_pMenu != NULL)
+        ::EnableMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int check)
+{
+    if (m_pMenu != NULL)
+        ::CheckMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CCmdUI::SetText(LPCWSTR text)
+{
+    if (m_pMenu == NULL)
+        return;
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = (LPWSTR)text;
+    ::SetMenuItemInfoW(m_pMenu, m_nIndex, TRUE, &info);
+}
+
+BOOL CCmdUI::DoUpdate(CWnd* target)
+{
+    return target != NULL && target->SendMessage(WM_VT_UPDATE_COMMAND_UI, m_nID, (LPARAM)this) != 0;
+}
+
+int UpdateMenuItems(CWnd* target, HMENU menu)
+{
+    int answered = 0;
+    int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++) {
+        UINT id = ::GetMenuItemID(menu, i);
+        if (id == 0 || id == (UINT)-1)
+            continue; // separator or sub-menu
+        CCmdUI state;
+        state.m_nID = id;
+        state.m_nIndex = (UINT)i;
+        state.m_pMenu = menu;
+        if (state.DoUpdate(target))
+            answered++;
+    }
+    return answered;
+}
