@@ -1,0 +1,56 @@
+// Resource ids of the client program (VantriClient.rc). The numbers are the
+// ones the windows load by number (icons, cursors, bitmaps, menus, dialogs);
+// different resource types may share a number.
+#ifndef VANTRI_RES_RESOURCE_H
+#define VANTRI_RES_RESOURCE_H
+
+// Icons. The first icon of the program is its application icon.
+#define IDR_MAINFRAME 128
+#define IDI_VANTRI 149            // window icon of the client's dialogs
+#define IDI_TRAY_OFFLINE 162      // tray: offline (also while logging in)
+#define IDI_TRAY_AWAY 169         // tray: away
+#define IDI_TRAY_ONLINE 184       // tray: online
+#define IDI_TRAY_MESSAGE 185      // tray: messages are waiting (blinks with 184)
+#define IDI_STATE_OFFLINE 207     // chat window icon of an offline or invisible peer
+#define IDI_TRAY_INVISIBLE 211    // tray: invisible
+#define IDI_TRAY_BUSY 445         // tray: busy
+
+// Cursors.
+#define IDC_HAND_POINTER 151      // skinned push buttons
+
+// Bitmaps.
+#define IDB_IENOTIFIER_SKIN 145   // HTML notifier window shape, magenta is cut out
+#define IDB_FRIEND_SEL_LEFT 223   // friend list: selected row, left cap
+#define IDB_FRIEND_SEL_TILE 224   // friend list: selected row, middle tile
+#define IDB_FRIEND_SEL_RIGHT 225  // friend list: selected row, right cap
+#define IDB_FRIEND_LEFT 226       // friend list: normal row, left cap
+#define IDB_FRIEND_TILE 227       // friend list: normal row, tile
+#define IDB_SLIDER_CHANNEL 234    // volume slider channel (the slider takes its size)
+#define IDB_SLIDER_THUMB 235      // volume slider thumb: three 6 x 12 frames
+
+// Custom resources of type "GIF".
+#define IDR_GIF_LOGON_WAIT 213    // logging-in animation
+
+// Menus (owner-drawn when shown).
+#define IDR_MENU_STATUS 154       // main window status menu, submenu 0
+#define IDR_MENU_LOGON_STATUS 191 // logon dialog status choice, submenu 0
+
+// Commands of the status menus.
+#define ID_STATUS_SETTINGS 32778
+#define ID_STATUS_OFFLINE 32779
+#define ID_STATUS_INVISIBLE 32780
+#define ID_STATUS_AWAY_NO_REPLY 32781
+#define ID_STATUS_BUSY 32782
+#define ID_STATUS_ONLINE 32783
+#define ID_STATUS_AWAY_NOT_HERE 32784
+#define ID_STATUS_AWAY_WORKING 32785
+#define ID_STATUS_AWAY_LUNCH 32786
+#define ID_STATUS_EXIT 32797
+#define ID_LOGON_STATUS_ONLINE 32801
+#define ID_LOGON_STATUS_INVISIBLE 32802
+#define ID_LOGON_STATUS_OFFLINE 32803
+
+// Dialogs.
+#define IDD_WEBVIEW 217           // the small skinned browser window
+
+#endif
