@@ -3,7 +3,7 @@
 # arguments). Each function gets the target width and height and returns an
 # RGBA image, or a list of (image, delay) frames for an animated GIF, or a list
 # of images for an icon file, or text for an HTML page.
-import math
+import colorsys
 
 from PIL import Image, ImageDraw
 
@@ -593,7 +593,6 @@ def avatar(w, h, which):
 
 
 def _pastel(hue):
-    import colorsys
     r, g, b = colorsys.hls_to_rgb(hue / 360.0, 0.80, 0.55)
     return (int(r * 255), int(g * 255), int(b * 255))
 

@@ -8,7 +8,7 @@ import os
 import struct
 import subprocess
 
-from PIL import Image, ImageChops, ImageDraw, ImageFont
+from PIL import Image, ImageDraw, ImageFont
 
 SKIN = (55, 143, 193)          # the skin colour, COLORREF 0xC18F37
 SKIN_DARK = (5, 93, 143)       # skin colour less 50 a channel
