@@ -10,9 +10,10 @@ Paths under "skin/" are written below --skin-out, which receives
 (program folder + "\\themes\\blue\\zh-cn\\"); paths under "res/" are written
 to --res-out, where windres finds them for res/VantriClient.rc.
 
-Where it lands in the build tree: the build generates the folder once into
-<build>/skin/themes/blue/zh-cn (target vantri_skin) and copies it beside
-every program that reads the skin (res/CMakeLists.txt: VANTRI_SKIN_USERS).
+Where it lands in the build tree: the build generates the folder into
+<build>/bin/themes/blue/zh-cn (target vantri_skin), beside the shipped
+programs in <build>/bin, and copies it beside every other program that reads
+the skin (res/CMakeLists.txt: VANTRI_SKIN_USERS).
 
 After writing, every manifest row is checked against its file (exists,
 format, size; frames and delays of animated GIFs; magenta where the row asks

@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(readlink -f "${1:-$here/../../build/x86_64}")
-skin=$build/skin/themes/blue/zh-cn
+skin=$build/bin/themes/blue/zh-cn
 out=$build/skin-montage
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 [ -d "$skin" ] || { echo "no skin folder in $build (build first)" >&2; exit 1; }
