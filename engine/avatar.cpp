@@ -63,7 +63,7 @@ int AvatarLoad(AvatarInfo* avatar, const char* jid)
     bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
     if (!parsed) {
-        LogWrite(&g_moduleLog, 1, EngineLogSession(), 842, "Error in ServerConfig file(%s): %s", path,
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 842, "Error in ServerConfig file(%s): %s", path,
                  document.ErrorDesc());
         free(path);
         return 1;

@@ -8,6 +8,9 @@
 #define VANTRI_ENGINE_CLIENT_CONTEXT_H
 
 #include <windows.h>
+
+#include <atomic>
+
 #include "engine/xmpp.h"
 #include "engine/stanza_id.h"
 
@@ -21,23 +24,23 @@ class CChat;
 #define CLIENT_EXE_DIR_SIZE 1024
 
 struct ClientContext {
-    XMPP xmpp;                       // the XMPP client with its connection
-    Account* account;                // the logged-in account, made empty by the constructor
-    wchar_t* codePage;               // always "GBK" (heap text)
-    wchar_t* skinPath;               // program folder + "\themes\blue\zh-cn\"
-    wchar_t* modulePath;             // program folder + "\module\"
-    volatile bool captureTaken;      // the screen capture saved a picture
-    char exeDir[CLIENT_EXE_DIR_SIZE]; // program folder in ANSI, no trailing "\"
-    volatile bool uiReady;           // the main window finished its initialisation
-    CMAINDlg* mainWindow;            // NULL until the main window exists
-    volatile bool reconnecting;      // the connection thread resumes a dropped session
-    volatile bool connThreadActive;  // a connection thread runs or is about to start
-    volatile bool online;            // the session is logged in and usable
-    volatile bool loginRefused;      // the server refused the last authentication
-    volatile bool loggedInOnce;      // one login of this run succeeded
-    volatile bool offlineByChoice;   // the user chose offline or exit
-    char* sessionId;                 // stream id of the session (the Account's text), NULL offline
-    volatile int requestedStatus;    // AccountStatus the user asked for, 0 until a login was accepted
+    XMPP xmpp;                          // the XMPP client with its connection
+    Account* account;                   // the logged-in account, made empty by the constructor
+    wchar_t* codePage;                  // always "GBK" (heap text)
+    wchar_t* skinPath;                  // program folder + "\themes\blue\zh-cn\"
+    wchar_t* modulePath;                // program folder + "\module\"
+    std::atomic<bool> captureTaken;     // the screen capture saved a picture
+    char exeDir[CLIENT_EXE_DIR_SIZE];   // program folder in ANSI, no trailing "\"
+    std::atomic<bool> uiReady;          // the main window finished its initialisation
+    std::atomic<CMAINDlg*> mainWindow;  // NULL until the main window exists (set before uiReady)
+    std::atomic<bool> reconnecting;     // the connection thread resumes a dropped session
+    std::atomic<bool> connThreadActive; // a connection thread runs or is about to start
+    std::atomic<bool> online;           // the session is logged in and usable
+    std::atomic<bool> loginRefused;     // the server refused the last authentication
+    std::atomic<bool> loggedInOnce;     // one login of this run succeeded
+    std::atomic<bool> offlineByChoice;  // the user chose offline or exit
+    char* sessionId;                    // stream id of the session (the Account's text), NULL offline
+    std::atomic<int> requestedStatus;   // AccountStatus the user asked for, 0 until a login was accepted
 
     // Builds the XMPP object, sets the code page, clears flags and pointers,
     // fills exeDir (and g_exeDir) from the module file name, builds skinPath
@@ -54,7 +57,6 @@ extern char g_exeDir[CLIENT_EXE_DIR_SIZE];
 // Global tables (all live for the whole run).
 extern HashTable* ChatWindowTable;    // contact or room jid -> open CChat
 extern HANDLE ChatWindowTableMutex;
-extern HANDLE RosterStoreMutex;       // store-level lock of both contact stores
 extern HashTable* RoomTable;          // room jid -> RoomRecord
 extern HANDLE RoomTableMutex;
 // The two contact stores are defined with their type by the contact store;
@@ -72,7 +74,7 @@ const char* EngineLogSession(void);
 // ERR_MEMORY when the table cannot be allocated.
 int InitClientTables(void);
 
-// Makes the id-counter mutex, the RosterStoreMutex, both contact stores, the
+// Makes the id-counter mutex, both contact stores (once), the
 // RoomTable with its mutex, takes the id time base, starts the client's log
 // (LogInit, LogOpenFile) and empties the "temp" folder below the program folder.
 // Returns WipeDirectory's result.

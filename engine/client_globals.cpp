@@ -9,7 +9,6 @@ char g_exeDir[CLIENT_EXE_DIR_SIZE];
 
 HashTable* ChatWindowTable;
 HANDLE ChatWindowTableMutex;
-HANDLE RosterStoreMutex;
 HashTable* RoomTable;
 HANDLE RoomTableMutex;
 

@@ -33,14 +33,18 @@ int InitClientTables(void)
     return result != 0 ? result : registry;
 }
 
+static BOOL CALLBACK InitStores(PINIT_ONCE, PVOID, PVOID*)
+{
+    RosterStoreInit(&MainRosterStore);
+    RosterStoreInit(&DepartmentStore);
+    return TRUE;
+}
+
 int InitGlobals(void)
 {
+    static INIT_ONCE storesOnce = INIT_ONCE_STATIC_INIT;
     StanzaIdInit();
-    if (RosterStoreMutex == NULL) {
-        RosterStoreMutex = SysCreateMutex();
-        RosterStoreInit(&MainRosterStore);
-        RosterStoreInit(&DepartmentStore);
-    }
+    InitOnceExecuteOnce(&storesOnce, InitStores, NULL, NULL);
     if (RoomTable == NULL) {
         RoomTable = HashCreate(10);
         if (RoomTable == NULL)

@@ -20,7 +20,6 @@
 
 #define TRACE_MESSAGE_CODE 852
 #define TRACE_OTHER_CODE 853
-#define TRACE_LEVEL 4
 
 // One queued record: exactly one of the three pointers is set.
 struct InboundNode {
@@ -185,8 +184,8 @@ static void DispatchNode(InboundNode* node)
     if (node->message) {
         MessageRecord* record = node->message;
         if (traces)
-            LogWrite(&g_moduleLog, TRACE_LEVEL, SessionText(), TRACE_MESSAGE_CODE, "start to process message(from:%s)",
-                     Text(record->from));
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_MESSAGE_CODE,
+                     "start to process message(from:%s)", Text(record->from));
         if (IsHeadline(record))
             QueueHeadline(record);
         else if (!Post(WM_IM_MESSAGE, record))
@@ -194,15 +193,15 @@ static void DispatchNode(InboundNode* node)
     } else if (node->presence) {
         PresenceRecord* record = node->presence;
         if (traces)
-            LogWrite(&g_moduleLog, TRACE_LEVEL, SessionText(), TRACE_OTHER_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_OTHER_CODE,
                      "start to process Presence(from:%s Status:%s Show:%s)", Text(record->from), Text(record->status),
                      Text(record->show));
         if (!Post(WM_IM_PRESENCE, record)) PresenceRecordFree(record);
     } else if (node->sendData) {
         SendDataRecord* record = node->sendData;
         if (traces)
-            LogWrite(&g_moduleLog, TRACE_LEVEL, SessionText(), TRACE_OTHER_CODE, "start to process XMPPSendData(from:%s)",
-                     Text(record->from));
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_OTHER_CODE,
+                     "start to process XMPPSendData(from:%s)", Text(record->from));
         const Account* account = g_clientContext ? g_clientContext->account : NULL;
         // Signals of another login of the own account are not for this client.
         if ((account && StrICompare(record->from, account->jid) == 0) || !Post(WM_IM_SENDDATA, record))

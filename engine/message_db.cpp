@@ -52,7 +52,7 @@ static const char kNoticeInsertValues[] = " VALUES(?,?, ?, ?, ?, ?, ?, ?, ?, ?)"
 
 static void LogDbError(int code, const char* format, int sqliteCode)
 {
-    LogWrite(&g_moduleLog, 1, EngineLogSession(), code, format, sqliteCode);
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), code, format, sqliteCode);
 }
 
 // Runs one statement without rows; returns SQLite's result code.
@@ -133,8 +133,8 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
         rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", NULL, NULL, NULL);
     }
     if (rc != SQLITE_OK) {
-        LogWrite(&g_moduleLog, 1, EngineLogSession(), 3029, "fail to open messagelog(%s): %s", database->path,
-                 db != NULL ? sqlite3_errmsg(db) : "out of memory");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3029, "fail to open messagelog(%s): %s",
+                 database->path, db != NULL ? sqlite3_errmsg(db) : "out of memory");
         if (db != NULL)
             sqlite3_close(db);
         free(database->path);

@@ -109,7 +109,7 @@ static int CountConversation(MessageLogDb* database, const char* tfrom, const ch
     int count = 0;
     char* error = NULL;
     if (MessageDbQuery(database->db, sql, values, pattern == NULL ? 2 : 3, SqlCountCallback, &count, &error) < 0) {
-        LogWrite(&g_moduleLog, 1, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
                  error != NULL ? error : "");
         count = 0;
     }
@@ -180,7 +180,7 @@ int MessageLogLoadPage(int page, const char* tfrom, MessageLogDb* database, void
         char* error = NULL;
         rows = MessageDbQuery(database->db, sql, values, pattern != NULL ? 5 : 4, rowCallback, userData, &error);
         if (rows < 0)
-            LogWrite(&g_moduleLog, 1, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
                      error != NULL ? error : "");
         free(error);
         free(sql);

@@ -14,7 +14,7 @@ static const char kBulletinColumns[] = "sno,tfrom,tsendtime,tsubject,tcontent,tu
 
 static void LogReadFailure(int code, const char* format, const char* error)
 {
-    LogWrite(&g_moduleLog, 1, EngineLogSession(), code, format, error != NULL ? error : "");
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), code, format, error != NULL ? error : "");
 }
 
 void HeadlineLoadRecent(MessageLogDb* database, void* userData, MessageDbRowCallback rowCallback)

@@ -1,6 +1,6 @@
 // Reconnection and the connection-state callbacks (see reconnect.h). The loop
-// state (critical section, busy flag, count of loops that entered) is kept
-// here, once per process.
+// state (lock, busy flag, count of loops that entered) is kept here, once per
+// process.
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,27 +17,13 @@
 #define TRAY_TIP_RECONNECTING "\xD5\xFD\xD4\xDA\xD6\xD8\xD0\xC2\xB5\xC7\xC2\xBC\x2E\x2E\x2E" // "正在重新登录..."
 
 ConnectionUiHooks g_connectionUiHooks = {NULL, NULL, NULL, NULL, NULL, NULL};
-volatile DWORD g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
-volatile DWORD g_reconnectWatchdogPeriodMs = RECONNECT_WATCHDOG_PERIOD_MS;
+std::atomic<DWORD> g_reconnectLoopPauseMs(RECONNECT_LOOP_PAUSE_MS);
+std::atomic<DWORD> g_reconnectWatchdogPeriodMs(RECONNECT_WATCHDOG_PERIOD_MS);
 
-static CRITICAL_SECTION s_reconnectLock;
-static volatile LONG s_reconnectLockReady = 0;   // 0 not made, 1 being made, 2 ready
-static volatile bool s_reconnectBusy = false;   // a loop is running
-static volatile LONG s_loopsEntered = 0;        // loops that have entered
-static volatile LONG s_threadsStarted = 0;
-
-static CRITICAL_SECTION* ReconnectLock(void)
-{
-    if (s_reconnectLockReady != 2) {
-        if (InterlockedCompareExchange(&s_reconnectLockReady, 1, 0) == 0) {
-            InitializeCriticalSection(&s_reconnectLock);
-            InterlockedExchange(&s_reconnectLockReady, 2);
-        }
-        while (s_reconnectLockReady != 2)
-            Sleep(1);
-    }
-    return &s_reconnectLock;
-}
+static SysOnceLock s_reconnectLock;              // one loop at a time
+static std::atomic<bool> s_reconnectBusy(false); // a loop is running
+static std::atomic<LONG> s_loopsEntered(0);      // loops that have entered
+static std::atomic<LONG> s_threadsStarted(0);
 
 static void SetTip(const char* tip)
 {
@@ -86,7 +72,7 @@ int StartReconnectThread(void)
         SetError(ERR_BEGIN_THREAD, "reconnect thread");
         return ERR_BEGIN_THREAD;
     }
-    InterlockedIncrement(&s_threadsStarted);
+    s_threadsStarted++;
     CloseHandle(thread);
     return 0;
 }
@@ -112,13 +98,12 @@ void ReconnectMain(void)
     if (!context->loggedInOnce || context->offlineByChoice)
         return;
 
-    CRITICAL_SECTION* lock = ReconnectLock();
-    EnterCriticalSection(lock);
-    InterlockedIncrement(&s_loopsEntered);
+    SysOnceLockEnter(&s_reconnectLock);
+    s_loopsEntered++;
     if (s_reconnectBusy) {
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34010, "other already in reconect...");
-        InterlockedDecrement(&s_loopsEntered);
-        LeaveCriticalSection(lock);
+        s_loopsEntered--;
+        SysOnceLockLeave(&s_reconnectLock);
         return;
     }
     s_reconnectBusy = true;
@@ -145,9 +130,9 @@ void ReconnectMain(void)
         context->connThreadActive = true;
         XMPPConnectionRestart(&context->xmpp.connection);
     }
-    InterlockedDecrement(&s_loopsEntered);
+    s_loopsEntered--;
     s_reconnectBusy = false;
-    LeaveCriticalSection(lock);
+    SysOnceLockLeave(&s_reconnectLock);
     if (!context->online && !QuitFlag && !context->offlineByChoice)
         StartReconnectThread();
 }

@@ -11,11 +11,15 @@
 // start-up; hooks left NULL do nothing.
 // Threads: the watchdog and reconnect threads are plain Windows threads; the
 // callbacks run on the connection and send threads with the event table's
-// mutex held; SetOffline runs on the ending connection thread.
+// mutex held; SetOffline runs on the ending connection thread. The hooks run
+// on those engine threads too: they post to the windows and never send to
+// them or wait for the UI thread (engine/engine_ui.h).
 #ifndef VANTRI_ENGINE_RECONNECT_H
 #define VANTRI_ENGINE_RECONNECT_H
 
 #include <windows.h>
+
+#include <atomic>
 
 class CMAINDlg;
 
@@ -39,8 +43,8 @@ extern ConnectionUiHooks g_connectionUiHooks;
 
 // Pause of the reconnect loop and the watchdog, in milliseconds (the values
 // above; tests may shorten them).
-extern volatile DWORD g_reconnectLoopPauseMs;
-extern volatile DWORD g_reconnectWatchdogPeriodMs;
+extern std::atomic<DWORD> g_reconnectLoopPauseMs;
+extern std::atomic<DWORD> g_reconnectWatchdogPeriodMs;
 
 // Registers OnConnectFailed, OnSendFailed and OnRecvFailed for events 5, 6, 7.
 void ReconnectRegisterCallbacks(void);

@@ -14,31 +14,23 @@
 #include "engine/text_fields.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 
 RosterStore MainRosterStore;
 RosterStore DepartmentStore;
 
 #define ROSTER_TABLE_SIZE 10
 
-static CRITICAL_SECTION s_storeLock;
-static volatile LONG s_storeLockState = 0; // 0 none, 1 being made, 2 ready
+static SysOnceLock s_storeLock;
 
 void RosterStoreLock(void)
 {
-    if (s_storeLockState != 2) {
-        if (InterlockedCompareExchange(&s_storeLockState, 1, 0) == 0) {
-            InitializeCriticalSection(&s_storeLock);
-            InterlockedExchange(&s_storeLockState, 2);
-        } else {
-            while (s_storeLockState != 2) Sleep(0);
-        }
-    }
-    EnterCriticalSection(&s_storeLock);
+    SysOnceLockEnter(&s_storeLock);
 }
 
 void RosterStoreUnlock(void)
 {
-    LeaveCriticalSection(&s_storeLock);
+    SysOnceLockLeave(&s_storeLock);
 }
 
 void RosterGroupLock(RosterGroup* group)

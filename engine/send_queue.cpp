@@ -9,6 +9,9 @@
 #include <process.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
+
 #include "engine/client_context.h"
 #include "engine/xmpp.h"
 #include "engine/xmpp_transport.h"
@@ -18,7 +21,6 @@
 #include "foundation/threads.h"
 
 #define SEND_LOG_CODE 851
-#define SEND_LOG_LEVEL 4
 // How long XMPPSendQueueStop waits for the send thread to end its write.
 #define SEND_STOP_WAIT_MS 15000
 
@@ -36,7 +38,7 @@ struct SendQueue {
 };
 
 static SendQueue s_queue;
-static volatile LONG s_stopping = 0;
+static std::atomic<bool> s_stopping(false);
 
 static unsigned __stdcall XMPPSendThread(void* argument);
 
@@ -44,7 +46,7 @@ int XMPPSendQueueInit(XMPPConnection* connection)
 {
     if (!s_queue.mutex) s_queue.mutex = SysCreateMutex();
     s_queue.head = s_queue.tail = NULL;
-    s_stopping = 0;
+    s_stopping = false;
     connection->queuedCount = 0;
     connection->sendEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
     if (!connection->sendEvent) {
@@ -95,7 +97,7 @@ static char* MaskDigest(const char* text, const char* open)
 
 void XMPPSendQueueStop(XMPPConnection* connection)
 {
-    InterlockedExchange(&s_stopping, 1);
+    s_stopping = true;
     if (connection->sendEvent) SetEvent(connection->sendEvent);
     if (connection->sendThread) {
         if (WaitForSingleObject(connection->sendThread, SEND_STOP_WAIT_MS) != WAIT_OBJECT_0)
@@ -139,7 +141,7 @@ void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connectio
     else
         s_queue.head = entry;
     s_queue.tail = entry;
-    InterlockedIncrement(&connection->queuedCount);
+    connection->queuedCount++;
     SetEvent(connection->sendEvent);
     if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
@@ -179,7 +181,7 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed)
         entry = s_queue.head;
         s_queue.head = entry->next;
         if (!s_queue.head) s_queue.tail = NULL;
-        if (InterlockedDecrement(&connection->queuedCount) <= 0) {
+        if (--connection->queuedCount <= 0) {
             connection->queuedCount = 0;
             if (!s_queue.head) ResetEvent(connection->sendEvent);
         }
@@ -198,13 +200,14 @@ static unsigned __stdcall XMPPSendThread(void* argument)
         SendEntry* entry = TakeOldest(connection, &failed);
         if (failed) break;
         if (!entry) continue;
-        XMPPTransport* transport = connection->activeTransport ? connection->activeTransport : &connection->transport;
+        XMPPTransport* transport = connection->activeTransport;
+        if (!transport) transport = &connection->transport;
         int written = XMPPTransportSend(entry->length, transport, entry->text);
         if (written >= 0) {
             const char* digest = strstr(entry->text, DIGEST_OPEN);
             char* masked = digest ? MaskDigest(entry->text, digest) : NULL;
             const char* logged = digest ? (masked ? masked : "(authentication)") : entry->text;
-            LogWrite(&g_moduleLog, SEND_LOG_LEVEL, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
                      "send success:%s", logged);
             free(masked);
         } else {

@@ -34,17 +34,17 @@ static const wchar_t* const s_attributeLiterals[A_COUNT] = {
     L"compress", L"orglen", L"sid", L"code", L"roomname", L"clientaddr", L"clientport", L"login",
     L"localaddr", L"localport", L"jid", L"affiliation", L"role"};
 static BSTR s_attributeNames[A_COUNT];
-static volatile LONG s_namesState = 0; // 0 none, 1 being made, 2 ready
+static INIT_ONCE s_namesOnce = INIT_ONCE_STATIC_INIT;
+
+static BOOL CALLBACK MakeAttributeNames(PINIT_ONCE, PVOID, PVOID*)
+{
+    for (int i = 0; i < A_COUNT; i++) s_attributeNames[i] = SysAllocString(s_attributeLiterals[i]);
+    return TRUE;
+}
 
 static bool AttributeNamesReady(void)
 {
-    if (s_namesState == 2) return true;
-    if (InterlockedCompareExchange(&s_namesState, 1, 0) == 0) {
-        for (int i = 0; i < A_COUNT; i++) s_attributeNames[i] = SysAllocString(s_attributeLiterals[i]);
-        InterlockedExchange(&s_namesState, 2);
-    } else {
-        while (s_namesState != 2) Sleep(0);
-    }
+    InitOnceExecuteOnce(&s_namesOnce, MakeAttributeNames, NULL, NULL);
     for (int i = 0; i < A_COUNT; i++)
         if (!s_attributeNames[i]) return false;
     return true;

@@ -22,8 +22,6 @@ ListNode* RelayServerList = NULL;
 
 #define P2P_LOG_CODE 870
 #define P2P_ACCEPT_FAIL_CODE 871
-#define TRACE_LEVEL 4
-#define ERROR_LEVEL 1
 #define LISTEN_BACKLOG 5
 #define RELAY_PAIR_LINE "%s@@%s*%d&%d%%%c"
 #define RELAY_KIND_NUMBER 2
@@ -41,7 +39,7 @@ static const Account* CurrentAccount(void)
 // Detail trace (written while the configuration's detailTraces is on).
 #define TRACE(code, ...)                                                                                              \
     do {                                                                                                              \
-        if (g_clientConfig.detailTraces) LogWrite(&g_moduleLog, TRACE_LEVEL, Session(), code, __VA_ARGS__);          \
+        if (g_clientConfig.detailTraces) LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), code, __VA_ARGS__);      \
     } while (0)
 // Line written in any case.
 #define ALWAYS(level, code, ...) LogWrite(&g_moduleLog, level, Session(), code, __VA_ARGS__)
@@ -97,6 +95,15 @@ void TransProxyParseList(const char* text)
     StrSplitFree(entries);
 }
 
+// Records and returns the code of a failed step: the callee's own ERR_* code
+// when it gave one, else fallback.
+static int Failed(int calleeCode, int fallback)
+{
+    int code = calleeCode < -1 ? calleeCode : fallback;
+    SetError(code, NULL);
+    return code;
+}
+
 // Receives at most P2P_READ_MAX bytes within the answer limit into buffer
 // (P2P_READ_MAX + 1 bytes, zero-filled). Returns the count, or <= 0.
 static int ReadShortText(int sock, char* buffer)
@@ -110,16 +117,19 @@ static bool SameText(const char* received, int length, const char* expected)
     return length == (int)strlen(expected) && memcmp(received, expected, (size_t)length) == 0;
 }
 
-static bool SendText(int sock, const char* text, int seconds)
+// Sends all of text within seconds. 0, or the send's code (or ERR_NETWORK).
+static int SendText(int sock, const char* text, int seconds)
 {
     int length = (int)strlen(text);
-    return SockSendWait(sock, text, length, seconds) == length;
+    int sent = SockSendWait(sock, text, length, seconds);
+    return sent == length ? 0 : Failed(sent, ERR_NETWORK);
 }
 
 int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
 {
-    ALWAYS(TRACE_LEVEL, P2P_LOG_CODE, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
+    ALWAYS(LOG_LEVEL_DEBUG, P2P_LOG_CODE, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
     int sock = -1;
+    int result = 0;
     const Account* account = CurrentAccount();
     RosterContact* peer = RosterFindByJid(peerJid);
     const char* address = peer ? peer->publicAddr : NULL;
@@ -133,32 +143,39 @@ int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
     target.sin_family = AF_INET;
     target.sin_port = htons((u_short)port);
     target.sin_addr.s_addr = address ? inet_addr(address) : INADDR_NONE;
+    char answer[P2P_READ_MAX + 1];
+    int received = 0;
     if (!transferId || target.sin_addr.s_addr == INADDR_NONE) {
         TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 3");
-        return -1;
+        result = Failed(0, ERR_CONNECT);
+        goto cleanup;
     }
     TRACE(P2P_LOG_CODE, "P2PConnectPeer 2 server: %s port:%d", address, port);
     sock = SockCreate(true);
-    if (sock == -1 || SockConnectWait(P2P_CONNECT_SECONDS, sock, &target) != 0) {
+    result = sock == -1 ? Failed(0, ERR_SOCKET_CREATE) : SockConnectWait(P2P_CONNECT_SECONDS, sock, &target);
+    if (result != 0) {
         TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 4");
-        SockClose(sock);
-        return -1;
+        result = Failed(result, ERR_CONNECT);
+        goto cleanup;
     }
     TRACE(P2P_LOG_CODE, "P2PConnectPeer pszID:%s", transferId);
-    char answer[P2P_READ_MAX + 1];
-    int received = SendText(sock, transferId, P2P_ANSWER_SECONDS) ? ReadShortText(sock, answer) : -1;
+    result = SendText(sock, transferId, P2P_ANSWER_SECONDS);
+    received = result == 0 ? ReadShortText(sock, answer) : result;
     if (received <= 0) {
         TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 5");
-        SockClose(sock);
-        return -1;
+        result = Failed(received, ERR_NETWORK);
+        goto cleanup;
     }
     if (!SameText(answer, received, "ok")) {
         TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 6");
-        SockClose(sock);
-        return -1;
+        result = Failed(0, ERR_INVALID_MESSAGE);
+        goto cleanup;
     }
-    ALWAYS(TRACE_LEVEL, P2P_LOG_CODE, "P2PConnectPeer end sendid");
-    return sock;
+    ALWAYS(LOG_LEVEL_DEBUG, P2P_LOG_CODE, "P2PConnectPeer end sendid");
+    result = sock;
+cleanup:
+    if (result < 0) SockClose(sock);
+    return result;
 }
 
 int P2PAcceptPeer(const char* transferId, int port)
@@ -166,41 +183,50 @@ int P2PAcceptPeer(const char* transferId, int port)
     TRACE(P2P_LOG_CODE, "P2PAcceptPeer 2 port:%d", port);
     int listeners[1] = {-1};
     int listenerCount = 0;
+    int accepted[SOCK_ACCEPT_MAX];
+    int acceptedCount = 0;
+    int sock = -1;
+    char id[P2P_READ_MAX + 1];
+    int received = 0;
     int result = ListenOnPort(listeners, port, LISTEN_BACKLOG, &listenerCount);
     if (result != 0) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 3 %d", result);
-        return -1;
+        result = Failed(result, ERR_SOCKET_BIND);
+        goto cleanup;
     }
-    int accepted[SOCK_ACCEPT_MAX];
-    int acceptedCount = 0;
     result = AcceptAny(listeners, listenerCount, accepted, &acceptedCount);
-    SockClose(listeners[0]);
     if (result != 0 || acceptedCount < 1) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 4");
-        return -1;
+        result = Failed(result, ERR_NETWORK);
+        goto cleanup;
     }
-    int sock = accepted[0];
+    sock = accepted[0];
     TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid");
-    char id[P2P_READ_MAX + 1];
-    int received = ReadShortText(sock, id);
+    received = ReadShortText(sock, id);
     if (received <= 0) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 5");
-        SockClose(sock);
-        return -1;
+        result = Failed(received, ERR_NETWORK);
+        goto cleanup;
     }
     TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid 1 %s", id);
     if (!transferId || !SameText(id, received, transferId)) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 6 szBuffer:%s pszID:%s", id, transferId ? transferId : "");
-        SockClose(sock);
-        return -1;
+        result = Failed(0, ERR_INVALID_MESSAGE);
+        goto cleanup;
     }
-    if (!SendText(sock, "ok", P2P_ANSWER_SECONDS)) {
+    result = SendText(sock, "ok", P2P_ANSWER_SECONDS);
+    if (result != 0) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 7");
-        SockClose(sock);
-        return -1;
+        goto cleanup;
     }
     TRACE(P2P_LOG_CODE, "P2PAcceptPeer end recvid ");
-    return sock;
+    result = sock;
+cleanup:
+    // The listening socket goes in every case; a failed handshake closes the
+    // accepted one too.
+    SockClose(listeners[0]);
+    if (result < 0) SockClose(sock);
+    return result;
 }
 
 // IPv4 address of a relay host: dotted form first, else a name lookup.
@@ -219,42 +245,50 @@ int TransProxy(const char* transferId, int fileSize, bool sender)
     const RelayServer* relay = RelayServerList ? (const RelayServer*)RelayServerList->value : NULL;
     const Account* account = CurrentAccount();
     unsigned long address = relay && relay->host ? RelayAddress(relay->host) : INADDR_NONE;
+    int sock = -1;
+    int result = 0;
+    char* line = NULL;
+    char answer = 0;
+    struct sockaddr_in target;
     if (address == INADDR_NONE || !transferId || !account || !account->jidParts) {
-        ALWAYS(ERROR_LEVEL, 400, "TransProxy fail 1");
-        return -1;
+        ALWAYS(LOG_LEVEL_ERROR, 400, "TransProxy fail 1");
+        result = Failed(0, ERR_CONNECT);
+        goto cleanup;
     }
     TRACE(401, "TransProxy 2 server: %s port:%d", relay->host, relay->port);
-    struct sockaddr_in target;
     memset(&target, 0, sizeof(target));
     target.sin_family = AF_INET;
     target.sin_port = htons((u_short)relay->port);
     target.sin_addr.s_addr = address;
-    int sock = SockCreate(true);
-    if (sock == -1 || SockConnectWait(RELAY_CONNECT_SECONDS, sock, &target) != 0) {
-        ALWAYS(ERROR_LEVEL, 402, "TransProxy fail 4");
-        SockClose(sock);
-        return -1;
+    sock = SockCreate(true);
+    result = sock == -1 ? Failed(0, ERR_SOCKET_CREATE) : SockConnectWait(RELAY_CONNECT_SECONDS, sock, &target);
+    if (result != 0) {
+        ALWAYS(LOG_LEVEL_ERROR, 402, "TransProxy fail 4");
+        result = Failed(result, ERR_CONNECT);
+        goto cleanup;
     }
-    ALWAYS(TRACE_LEVEL, 403, "P2PConnectPeer starting sendid %s", transferId);
-    char* line = StrPrintf(RELAY_PAIR_LINE, account->jidParts->bareJid, transferId, RELAY_KIND_NUMBER, fileSize,
-                           sender ? 'S' : 'R');
+    ALWAYS(LOG_LEVEL_DEBUG, 403, "P2PConnectPeer starting sendid %s", transferId);
+    line = StrPrintf(RELAY_PAIR_LINE, account->jidParts->bareJid, transferId, RELAY_KIND_NUMBER, fileSize,
+                     sender ? 'S' : 'R');
     if (!line) {
-        SockClose(sock);
-        return -1;
+        result = ERR_MEMORY;   // recorded by StrPrintf
+        goto cleanup;
     }
     TRACE(404, "TransProxy TransID:%s", line);
-    bool sent = SendText(sock, line, RELAY_CONNECT_SECONDS);
-    free(line);
-    char answer = 0;
-    if (!sent || SockRecvByte(&answer, sock) != 1) {
-        ALWAYS(ERROR_LEVEL, 404, "TransProxy fail to recv return code");
-        SockClose(sock);
-        return -1;
+    result = SendText(sock, line, RELAY_CONNECT_SECONDS);
+    if (result != 0 || SockRecvByte(&answer, sock) != 1) {
+        ALWAYS(LOG_LEVEL_ERROR, 404, "TransProxy fail to recv return code");
+        result = Failed(result, ERR_NETWORK);
+        goto cleanup;
     }
     if (answer != 'S') {
-        ALWAYS(ERROR_LEVEL, 405, "TransProxy recv return fail code");
-        SockClose(sock);
-        return -1;
+        ALWAYS(LOG_LEVEL_ERROR, 405, "TransProxy recv return fail code");
+        result = Failed(0, ERR_INVALID_MESSAGE);
+        goto cleanup;
     }
-    return sock;
+    result = sock;
+cleanup:
+    free(line);
+    if (result < 0) SockClose(sock);
+    return result;
 }

@@ -34,19 +34,31 @@ extern ListNode* RelayServerList;
 // skipped; a host "all" (any case) stands for the XMPP server of this login.
 void TransProxyParseList(const char* text);
 
+// Every failure closes what was opened, records its code and returns it (a
+// negative ERR_* code; a socket is never negative):
+//   ERR_CONNECT          no usable address, no relay, or the connect failed
+//   ERR_TIMEOUT          the connect or a wait ran out of time
+//   ERR_SOCKET_CREATE    no socket could be made
+//   ERR_SOCKET_BIND      the listening port could not be taken
+//   ERR_NETWORK, ERR_NET_RECV, ERR_NET_EMPTY
+//                        a send or receive failed, or the peer closed
+//   ERR_INVALID_MESSAGE  the peer answered something else than expected
+//   ERR_MEMORY           out of memory
+
 // Sender side of a direct transfer: connects to the peer (its LAN address and
 // port when both sides share one public address, else its public address and
 // port), sends the transfer id and expects exactly "ok". Returns the connected
-// socket (the caller closes it) or -1.
+// socket (the caller closes it) or a code above.
 int P2PConnectPeer(const char* transferId, int port, const char* peerJid);
 
 // Receiving side: listens on port, accepts one connection, expects exactly the
-// transfer id and answers "ok". Returns the connected socket or -1.
+// transfer id and answers "ok". Returns the connected socket (the caller
+// closes it) or a code above.
 int P2PAcceptPeer(const char* transferId, int port);
 
 // Connects to the first relay and asks it to pair this side (sender or
-// receiver) of the transfer; returns the socket once the relay answered "S",
-// else -1.
+// receiver) of the transfer; returns the socket (the caller closes it) once
+// the relay answered "S", else a code above.
 int TransProxy(const char* transferId, int fileSize, bool sender);
 
 #endif

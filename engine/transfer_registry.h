@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 struct HashTable;
 struct BufferedFile;
 class CChat;
@@ -28,7 +30,7 @@ struct OutgoingTransfer {
     int panelKey;
     char* transferId;  // "%I64X" of NewId64 (heap text)
     HANDLE acceptEvent; // manual reset, set when the peer accepts
-    volatile unsigned char cancelled;
+    std::atomic<unsigned char> cancelled; // the send was cancelled (read by the transfer thread)
     int peerPort;
 };
 
@@ -39,8 +41,8 @@ struct IncomingTransfer {
     TransferOffer* offer;
     BufferedFile* openFile;
     char* targetPath;  // ANSI (heap text)
-    volatile unsigned char refused;
-    volatile unsigned char cancelledByPeer;
+    std::atomic<unsigned char> refused;         // the offer was refused (read by the transfer thread)
+    std::atomic<unsigned char> cancelledByPeer; // the peer cancelled (read by the transfer thread)
 };
 
 struct TransferRegistry {

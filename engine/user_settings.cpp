@@ -48,8 +48,8 @@ bool UserSettingsLoad(const char* jid, UserSettings* settings)
     bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
     if (!parsed) {
-        LogWrite(&g_moduleLog, 1, EngineLogSession(), 832, "Error in ServerConfig file(%s): %s", settings->path,
-                 document.ErrorDesc());
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 832, "Error in ServerConfig file(%s): %s",
+                 settings->path, document.ErrorDesc());
         return false;
     }
     const TiXmlElement* root = document.FirstChildElement();

@@ -44,9 +44,11 @@ struct WebmailFolderList {
     HANDLE mutex;      // guards folders; NULL runs unlocked
 };
 
-// What the webmail threads hand their results to: the main window's
-// SetNewMailCount and AddMailFolder. The main window registers it before it
-// starts the threads; the calls come on the worker threads.
+// What the webmail threads hand their results to. The main window registers
+// it before it starts the threads; the calls come on the worker threads, so
+// the functions post the count and a copy of the folder to the main window,
+// whose handlers then run SetNewMailCount and AddMailFolder on the UI thread
+// (engine/engine_ui.h).
 struct WebmailReceiver {
     void (*setNewMailCount)(void* user, int count);
     void (*addMailFolder)(void* user, const WebmailFolder* folder); // the folder is freed after the call

@@ -3,7 +3,7 @@
 // uses (dispatchers, room table, roster refresh).
 #include "engine/window_messages.h"
 
-volatile HWND g_mainWindowHandle = NULL;
+std::atomic<HWND> g_mainWindowHandle(NULL);
 
 BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -4,10 +4,13 @@
 // messages, and the receiver owns the record it gets in lparam.
 // Threads: posted from the receive thread, the dispatcher threads and the UI
 // thread; g_mainWindowHandle is written once by the main window (UI thread).
+// The rule for engine threads and windows: engine/engine_ui.h.
 #ifndef VANTRI_ENGINE_WINDOW_MESSAGES_H
 #define VANTRI_ENGINE_WINDOW_MESSAGES_H
 
 #include <windows.h>
+
+#include <atomic>
 
 #define WM_IM_RTCEVENT (WM_USER + 1100)      // wparam RTC event type, lparam event interface
 #define WM_IM_PRESENCE (WM_USER + 1310)      // lparam PresenceRecord
@@ -27,7 +30,7 @@
 
 // Window handle of the main window; NULL until it exists. The main window sets
 // it together with the ClientContext's mainWindow, before it sets uiReady.
-extern volatile HWND g_mainWindowHandle;
+extern std::atomic<HWND> g_mainWindowHandle;
 
 // Posts message to the main window. Returns TRUE when the message was queued;
 // FALSE when there is no main window or the post failed (the caller then still

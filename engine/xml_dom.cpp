@@ -13,18 +13,18 @@ struct XmlDomThreadState {
     bool comStarted; // CoInitializeEx was called here for this thread
 };
 
-static volatile LONG s_slotState = 0; // 0 none, 1 being made, 2 ready
+static INIT_ONCE s_slotOnce = INIT_ONCE_STATIC_INIT;
 static DWORD s_slot = TLS_OUT_OF_INDEXES;
+
+static BOOL CALLBACK AllocateDomSlot(PINIT_ONCE, PVOID, PVOID*)
+{
+    s_slot = TlsAlloc();
+    return TRUE;
+}
 
 static DWORD DomSlot(void)
 {
-    if (s_slotState == 2) return s_slot;
-    if (InterlockedCompareExchange(&s_slotState, 1, 0) == 0) {
-        s_slot = TlsAlloc();
-        InterlockedExchange(&s_slotState, 2);
-    } else {
-        while (s_slotState != 2) Sleep(0);
-    }
+    InitOnceExecuteOnce(&s_slotOnce, AllocateDomSlot, NULL, NULL);
     return s_slot;
 }
 
@@ -92,8 +92,9 @@ IXMLDOMDocument2* XmlDomLoad(const wchar_t* text, int length, bool* loaded)
 
 void XmlDomThreadRelease(void)
 {
-    if (s_slotState != 2 || s_slot == TLS_OUT_OF_INDEXES) return;
-    XmlDomThreadState* state = (XmlDomThreadState*)TlsGetValue(s_slot);
+    DWORD slot = DomSlot();
+    if (slot == TLS_OUT_OF_INDEXES) return;
+    XmlDomThreadState* state = (XmlDomThreadState*)TlsGetValue(slot);
     if (!state || !state->factory) return;
     state->factory->Release();
     state->factory = NULL;

@@ -3,32 +3,35 @@
 // thread, the inbound stream splitter and the socket transport. The records are
 // laid out here; the operations (XMPP:: methods, XMPPConnection* functions) are
 // written by the connection code. The connection thread, the send thread and
-// the UI thread all touch these fields; the flags are volatile.
+// the UI thread all touch these fields; the flags, the count and the
+// transport pointer are atomics.
 #ifndef VANTRI_ENGINE_XMPP_H
 #define VANTRI_ENGINE_XMPP_H
 
 #include <oleauto.h>
+
+#include <atomic>
 
 #include "engine/xmpp_transport.h"
 
 struct XMPPStreamSplitter;
 
 struct XMPPConnection {
-    volatile LONG queuedCount;        // texts waiting in the send queue
-    volatile bool queueOpen;          // the stream is up and the send queue accepts texts
-    XMPPTransport* activeTransport;   // the transport below once connected (remembered by the connect)
-    HANDLE sendEvent;                 // manual-reset event of the send queue
-    HANDLE sendThread;                // the one send thread
-    XMPPStreamSplitter* splitter;     // inbound stream splitter, made by XMPPConnectionInit, never freed
-    wchar_t* serverName;              // as given to XMPP::Connect (heap copy)
+    std::atomic<LONG> queuedCount;               // texts waiting in the send queue
+    std::atomic<bool> queueOpen;                 // the stream is up and the send queue accepts texts
+    std::atomic<XMPPTransport*> activeTransport; // the transport below once connected (remembered by the connect)
+    HANDLE sendEvent;                            // manual-reset event of the send queue
+    HANDLE sendThread;                           // the one send thread
+    XMPPStreamSplitter* splitter;                // inbound stream splitter, made by XMPPConnectionInit, never freed
+    wchar_t* serverName;                         // as given to XMPP::Connect (heap copy)
     int port;
     bool tlsAtOnce;
-    volatile bool tlsRequested;       // set by XMPP::RequestTls, taken by the connection thread
-    volatile bool compressionRequested; // set by XMPP::RequestCompression
-    volatile bool stopped;            // no connection thread runs (initially true)
-    volatile bool ended;              // the last connection thread has finished
-    XMPPTransport transport;          // the one transport of the process
-    volatile bool connected;          // outcome of the thread's first connect attempt
+    std::atomic<bool> tlsRequested;         // set by XMPP::RequestTls, taken by the connection thread
+    std::atomic<bool> compressionRequested; // set by XMPP::RequestCompression
+    std::atomic<bool> stopped;              // no connection thread runs (initially true)
+    std::atomic<bool> ended;                // the last connection thread has finished
+    XMPPTransport transport;                // the one transport of the process
+    std::atomic<bool> connected;            // outcome of the thread's first connect attempt
 };
 
 // The XMPP client. 17 virtual operations, each returning 0. Only Connect and

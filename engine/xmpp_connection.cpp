@@ -9,6 +9,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <atomic>
+
 #include "engine/xmpp_connection.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -23,13 +25,16 @@
 #include "foundation/foundation.h"
 
 // Handle and id of the last connection thread started (the handle is closed
-// when the next starts).
+// when the next starts). Start, restart and the waits of other threads take
+// s_threadLock for the handle; a start also checks and clears stopped under it,
+// so two threads starting at once cannot run two connection threads.
+static SysOnceLock s_threadLock;
 static HANDLE s_connectionThread = NULL;
-static volatile DWORD s_connectionThreadId = 0;
+static std::atomic<DWORD> s_connectionThreadId(0);
 // Set by XMPPConnectionClose for the running thread: a line that fails from
 // then on was ended by this side (or by the server answering the stream end),
 // so the thread must not reconnect. Cleared when a thread starts.
-static volatile LONG s_closeRequested = 0;
+static std::atomic<bool> s_closeRequested(false);
 
 static const char* Session(void)
 {
@@ -147,13 +152,13 @@ int XMPPConnectionInit(XMPPConnection* connection)
     return result;
 }
 
-// Starts the thread; the connection is marked running first so that a second
-// start finds it busy.
+// Starts the thread; s_threadLock is held. The connection is marked running
+// first so that a second start finds it busy.
 static int StartThread(XMPPConnection* connection)
 {
     connection->stopped = false;
     connection->ended = false;
-    InterlockedExchange(&s_closeRequested, 0);
+    s_closeRequested = false;
     if (s_connectionThread != NULL) {
         CloseHandle(s_connectionThread);
         s_connectionThread = NULL;
@@ -172,54 +177,85 @@ static int StartThread(XMPPConnection* connection)
 
 int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int port, bool tlsAtOnce)
 {
+    int result = 0;
+    SysOnceLockEnter(&s_threadLock);
     if (!connection->stopped)
-        return 0;
+        goto cleanup;
     if (g_clientContext != NULL)
         g_clientContext->reconnecting = false;
-    size_t length = server != NULL ? wcslen(server) : 0;
-    wchar_t* copy = (wchar_t*)SysAllocZero((int)((length + 1) * sizeof(wchar_t)));
-    if (copy == NULL)
-        return ERR_MEMORY;
-    if (length > 0)
-        memcpy(copy, server, length * sizeof(wchar_t));
-    free(connection->serverName);
-    connection->serverName = copy;
+    {
+        size_t length = server != NULL ? wcslen(server) : 0;
+        wchar_t* copy = (wchar_t*)SysAllocZero((int)((length + 1) * sizeof(wchar_t)));
+        if (copy == NULL) {
+            result = ERR_MEMORY;
+            goto cleanup;
+        }
+        if (length > 0)
+            memcpy(copy, server, length * sizeof(wchar_t));
+        free(connection->serverName);
+        connection->serverName = copy;
+    }
     connection->port = port;
     connection->tlsAtOnce = tlsAtOnce;
-    return StartThread(connection);
+    result = StartThread(connection);
+cleanup:
+    SysOnceLockLeave(&s_threadLock);
+    return result;
 }
 
 int XMPPConnectionRestart(XMPPConnection* connection)
 {
+    int result = 0;
+    SysOnceLockEnter(&s_threadLock);
     if (!connection->stopped) {
         if (g_clientContext != NULL)
             g_clientContext->connThreadActive = false;
-        return 0;
+    } else {
+        if (connection->splitter != NULL)
+            XMPPStreamReset(connection->splitter);
+        if (g_clientContext != NULL)
+            g_clientContext->reconnecting = true;
+        result = StartThread(connection);
     }
-    if (connection->splitter != NULL)
-        XMPPStreamReset(connection->splitter);
-    if (g_clientContext != NULL)
-        g_clientContext->reconnecting = true;
-    return StartThread(connection);
+    SysOnceLockLeave(&s_threadLock);
+    return result;
+}
+
+// A handle of the last connection thread that the caller closes, or NULL when
+// none was started (or the handle cannot be duplicated).
+static HANDLE LastThreadHandle(void)
+{
+    HANDLE copy = NULL;
+    SysOnceLockEnter(&s_threadLock);
+    if (s_connectionThread != NULL &&
+        !DuplicateHandle(GetCurrentProcess(), s_connectionThread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+        copy = NULL;
+    SysOnceLockLeave(&s_threadLock);
+    return copy;
 }
 
 void XMPPConnectionClose(XMPPConnection* connection)
 {
-    InterlockedExchange(&s_closeRequested, 1);
+    s_closeRequested = true;
     XMPPQueueSend("</stream:stream>", connection);
-    // Let the send thread write what is queued, the stream end included,
-    // before the socket goes away under it. From another thread, also give
-    // the server the same time to answer the stream end and close the line:
-    // the connection thread then ends by itself (queueOpen is cleared by its
-    // exit steps). On the connection thread itself (login chain error paths)
-    // there is nobody to wait for.
-    bool ownThread = GetCurrentThreadId() == s_connectionThreadId;
-    for (int waited = 0; waited < XMPP_CLOSE_DRAIN_MS; waited += 10) {
-        if (!connection->queueOpen)
-            break;
-        if (ownThread && XMPPSendQueueCount(connection) == 0 && !connection->transport.sending)
-            break;
-        Sleep(10);
+    if (GetCurrentThreadId() == s_connectionThreadId) {
+        // On the connection thread itself (login chain error paths) there is
+        // nobody to wait for: let the send thread write what is queued, the
+        // stream end included, before the socket goes away under it.
+        for (int waited = 0; waited < XMPP_CLOSE_DRAIN_MS; waited += 10) {
+            if (!connection->queueOpen || (XMPPSendQueueCount(connection) == 0 && !connection->transport.sending))
+                break;
+            Sleep(10);
+        }
+    } else if (connection->queueOpen) {
+        // From another thread, give the server the same time to answer the
+        // stream end and close the line: the connection thread then ends by
+        // itself. A thread with windows (the UI) keeps them alive meanwhile.
+        HANDLE thread = LastThreadHandle();
+        if (thread != NULL) {
+            SysWaitPumping(thread, XMPP_CLOSE_DRAIN_MS);
+            CloseHandle(thread);
+        }
     }
     // Mark the end: the connection thread must not take the failing receive
     // below for a dropped line and reconnect.
@@ -239,9 +275,12 @@ wchar_t* XMPPConnectionGetLocalAddress(XMPPConnection* connection)
 bool XMPPConnectionWaitEnded(XMPPConnection* connection, DWORD milliseconds)
 {
     (void)connection;
-    if (s_connectionThread == NULL)
+    HANDLE thread = LastThreadHandle();
+    if (thread == NULL)
         return true;
-    return WaitForSingleObject(s_connectionThread, milliseconds) == WAIT_OBJECT_0;
+    bool ended = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
 }
 
 void XMPPClearSessionId(void)

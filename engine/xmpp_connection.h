@@ -53,10 +53,14 @@ int XMPPConnectionRestart(XMPPConnection* connection);
 
 // Queues "</stream:stream>" and waits at most XMPP_CLOSE_DRAIN_MS: on the
 // connection thread until the send queue has written it, on any other thread
-// until the connection thread has ended (the server answers the stream end
-// and closes the line; a line that fails from now on is not resumed). Then
-// sets stopped, wakes a receive waiting on the socket and closes the
-// transport; the connection thread then ends. Any thread.
+// (while the stream is up) until the connection thread has ended (the server
+// answers the stream end and closes the line; a line that fails from now on
+// is not resumed). Then sets stopped, wakes a receive waiting on the socket
+// and closes the transport; the connection thread then ends. Any thread. On a
+// thread that owns windows the wait keeps dispatching their messages
+// (SysWaitPumping), so a window procedure may run inside this call: the main
+// window's offline and exit commands do not freeze the windows, and an engine
+// callback that sends to a window cannot deadlock with the close.
 void XMPPConnectionClose(XMPPConnection* connection);
 
 // The transport's local IPv4 address as a new wide text (caller frees with

@@ -2,7 +2,8 @@
 // login milestones. One callback slot per XMPPEventCode; the shell registers a
 // function and user data, the engine fires them on its own threads (connection,
 // receive and send threads) with the table's mutex held. The mutex is a Windows
-// mutex, so a callback may register or fire again on the same thread.
+// mutex, so a callback may register or fire again on the same thread. A
+// callback posts to windows and never sends to them (engine/engine_ui.h).
 #ifndef VANTRI_ENGINE_XMPP_EVENT_TABLE_H
 #define VANTRI_ENGINE_XMPP_EVENT_TABLE_H
 

@@ -47,7 +47,13 @@ static void UnlockBoth(XMPPTransport* transport)
 
 int XMPPTransportInit(XMPPTransport* transport)
 {
-    memset(transport, 0, sizeof(*transport));
+    // A plain record apart from its flags, which are set explicitly.
+    memset((void*)transport, 0, sizeof(*transport));
+    transport->connected = false;
+    transport->tlsActive = false;
+    transport->compressionActive = false;
+    transport->sending = false;
+    transport->receiving = false;
     InitializeCriticalSection(&transport->receiveLock);
     InitializeCriticalSection(&transport->sendLock);
     SecInvalidateHandle(&transport->credentials);
@@ -167,7 +173,8 @@ char* XMPPTransportReceive(XMPPTransport* transport, int* error)
             if (received == -1)
                 SetError(ERR_NETWORK, "recv failed");
             char* text = FormatError(code);
-            LogWrite(&g_moduleLog, 4, EngineLogSession(), 854, "recv network error:%s", text != NULL ? text : "");
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 854, "recv network error:%s",
+                     text != NULL ? text : "");
             free(text);
             *error = code;
             free(gathered);
@@ -301,9 +308,9 @@ int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes)
         if (result < 0) {
             char* text = FormatError(result);
             if (text != NULL && text[0] != '\0')
-                LogWrite(&g_moduleLog, 4, EngineLogSession(), 857, "send network error:%s", text);
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 857, "send network error:%s", text);
             else
-                LogWrite(&g_moduleLog, 4, EngineLogSession(), 858, "send network error");
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 858, "send network error");
             free(text);
             goto failed;
         }

@@ -15,6 +15,8 @@
 #include <security.h>
 #include <zlib.h>
 
+#include <atomic>
+
 struct XMPPTransport;
 
 // Failure hook: (user data, transport) -> int.
@@ -29,9 +31,9 @@ struct XMPPTransport {
     z_stream deflateStream;
     z_stream inflateStream;        // initialised with compression, never used (nothing inbound is compressed)
     unsigned char* compressBuffer; // output of the last compressed send
-    volatile bool connected;       // TCP connect succeeded
-    volatile bool tlsActive;       // handshake completed; sends are encrypted
-    volatile bool compressionActive; // sends are deflated
+    std::atomic<bool> connected;   // TCP connect succeeded
+    std::atomic<bool> tlsActive;   // handshake completed; sends are encrypted
+    std::atomic<bool> compressionActive; // sends are deflated
     CredHandle credentials;
     CtxtHandle securityContext;
     ULONG contextRequestFlags;
@@ -45,8 +47,8 @@ struct XMPPTransport {
     void* sendFailedData;
     XMPPTransportHook receiveFailedHook;
     void* receiveFailedData;
-    volatile bool sending;         // a send is in progress (read by receive)
-    volatile bool receiving;       // a receive is in progress
+    std::atomic<bool> sending;     // a send is in progress (read by receive)
+    std::atomic<bool> receiving;   // a receive is in progress
     wchar_t* tlsServerName;        // host name the TLS start validates (copy of the connect name)
 };
 

@@ -16,6 +16,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "foundation/format_check.h"
+
 #define FILE_BUFFER_SIZE 1024
 #define FILE_PATH_MAX 260 /* buffer size: 259 characters and NUL */
 
@@ -71,8 +73,8 @@ int FileRead(int length, BufferedFile* file, void* buffer);
 
 /* Formats with StrVPrintf and writes; FileWrite's result; 0 for NULL file
  * or format. */
-int FilePrintf(BufferedFile* file, const char* format, ...);
-int FileVPrintf(const char* format, BufferedFile* file, va_list args);
+int FilePrintf(BufferedFile* file, const char* format, ...) SYS_PRINTF_FORMAT(2, 3);
+int FileVPrintf(const char* format, BufferedFile* file, va_list args) SYS_PRINTF_FORMAT(1, 0);
 
 /* Writes the buffer out and flushes the system's buffers; 0 or
  * ERR_FILE_SYNC (lastFailure 3). */

@@ -46,7 +46,7 @@ typedef struct ModuleLog {
     int day;                      /* 1-31 */
     HANDLE mutex;                 /* guards file and queue; NULL runs unlocked */
     int moduleId;                 /* LOG_MODULE_CLIENT */
-    volatile LONG threadsStarted; /* writer and clean-up threads run */
+    LONG threadsStarted;          /* writer and clean-up threads run; set by InterlockedCompareExchange */
     LogQueueNode queue;           /* sentinel of the pending lines */
     HANDLE event;                 /* manual-reset: set while lines are queued */
     int queued;                   /* number of queued lines */
@@ -84,7 +84,8 @@ bool LogDateChanged(ModuleLog* log);
  * when a file is open and level <= SYS_LOG_LEVEL. A NULL session writes "0".
  * The first line of a new local date goes to that date's file.
  */
-void LogWrite(ModuleLog* log, int level, const char* session, int code, const char* format, ...);
+void LogWrite(ModuleLog* log, int level, const char* session, int code, const char* format, ...)
+    SYS_PRINTF_FORMAT(5, 6);
 
 /* Queues a heap copy of a ready line and sets the event. 0, ERR_MEMORY or
  * ERR_TIMEOUT (recorded; the line is dropped). */

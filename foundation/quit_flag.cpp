@@ -3,4 +3,4 @@
  */
 #include "foundation/quit_flag.h"
 
-volatile LONG QuitFlag = 0;
+std::atomic<LONG> QuitFlag(0);

@@ -15,6 +15,8 @@
 #include <stdarg.h>
 #include <time.h>
 
+#include "foundation/format_check.h"
+
 class TiXmlElement;
 
 /* Copy of text; NULL for NULL (or ERR_MEMORY). */
@@ -24,10 +26,10 @@ char* StrDup(const char* text);
 int StrLen(const char* text);
 
 /* vprintf into a new string (1024 bytes first, doubled until it fits). */
-char* StrVPrintf(const char* format, va_list args);
+char* StrVPrintf(const char* format, va_list args) SYS_PRINTF_FORMAT(1, 0);
 
 /* printf into a new string; NULL for a NULL format. */
-char* StrPrintf(const char* format, ...);
+char* StrPrintf(const char* format, ...) SYS_PRINTF_FORMAT(1, 2);
 
 /*
  * Appends text to the heap string s (or to nothing when s is NULL) and

@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "foundation/strings.h"
 #include "foundation/threads.h"
 
@@ -260,12 +262,13 @@ const int ErrorTableCount = (int)(sizeof(ErrorTable) / sizeof(ErrorTable[0]));
 
 namespace {
 
-/* Slot allocation: the first thread to swap the flag allocates; the others
- * wait in 200 ms steps until the key is published. */
-volatile LONG g_slotClaimed = 0;
-volatile LONG g_slotReady = 0;
-volatile LONG g_slotKey = ERR_BAD_TLS_KEY;
-volatile DWORD g_allocatingThread = 0;
+/* Slot allocation, once per process through the platform's once-initialisation
+ * (other threads wait inside it until the key is published). A failing slot
+ * allocation records its code and so comes back here on the allocating
+ * thread: that nested call finds no key yet. */
+INIT_ONCE g_slotOnce = INIT_ONCE_STATIC_INIT;
+int g_slotKey = ERR_BAD_TLS_KEY;
+std::atomic<DWORD> g_allocatingThread(0);
 
 int FindRow(int code)
 {
@@ -281,25 +284,23 @@ void DestroyRecord(void* record)
     FreeThreadError((ThreadError*)record);
 }
 
+BOOL CALLBACK AllocateSlot(PINIT_ONCE, PVOID, PVOID*)
+{
+    g_allocatingThread = GetCurrentThreadId();
+    int key = ERR_BAD_TLS_KEY;
+    if (SysAllocSlot(&key, DestroyRecord) < 0)
+        key = ERR_BAD_TLS_KEY;
+    g_slotKey = key;
+    g_allocatingThread = 0;
+    return TRUE;
+}
+
 int ErrorSlotKey()
 {
-    if (!g_slotReady) {
-        if (InterlockedExchange(&g_slotClaimed, 1) == 0) {
-            g_allocatingThread = GetCurrentThreadId();
-            int key = ERR_BAD_TLS_KEY;
-            if (SysAllocSlot(&key, DestroyRecord) < 0)
-                key = ERR_BAD_TLS_KEY;
-            InterlockedExchange(&g_slotKey, key);
-            InterlockedExchange(&g_slotReady, 1);
-        } else if (g_allocatingThread == GetCurrentThreadId()) {
-            /* A failing slot allocation records its code: no record yet. */
-            return ERR_BAD_TLS_KEY;
-        } else {
-            while (!g_slotReady)
-                Sleep(200);
-        }
-    }
-    return (int)g_slotKey;
+    if (g_allocatingThread == GetCurrentThreadId())
+        return ERR_BAD_TLS_KEY;
+    InitOnceExecuteOnce(&g_slotOnce, AllocateSlot, NULL, NULL);
+    return g_slotKey;
 }
 
 } // namespace

@@ -27,6 +27,7 @@ enum {
     ERR_FILE_OPEN = -19,        /* "Unable to open file" */
     ERR_FILE_WRITE = -21,       /* "Unable to write file" */
     ERR_SOCKNAME = -36,         /* "Error getting sock address info" */
+    ERR_INVALID_MESSAGE = -80,  /* "Invalid message format": a peer's answer or text that cannot be used */
     ERR_SETSOCKOPT = -85,       /* "Error in function {setsockopt}" */
     ERR_CREATE_EVENT = -86,     /* "Error in function {CreateEvent}" */
     ERR_BEGIN_THREAD = -90,     /* "Error in function {_beginthreadex}" */

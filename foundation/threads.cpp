@@ -16,6 +16,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+
 #include "foundation/thread_error.h"
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
 enum { SLOT_FREE = 0, SLOT_ALLOCATED = 1 };
 
 struct SlotEntry {
-    volatile LONG state;           /* SLOT_FREE or SLOT_ALLOCATED */
+    std::atomic<LONG> state;       /* SLOT_FREE or SLOT_ALLOCATED; written under g_slotLock */
     SysSlotDestructor destructor;  /* NULL: nothing to run at thread end */
 };
 
@@ -216,6 +218,84 @@ int SysLockMutex(int seconds, HANDLE mutex)
          * the operation is skipped, so hand ownership back or every other
          * thread would block on it for ever. */
         ReleaseMutex(mutex);
+    }
+    SetError(ERR_TIMEOUT, NULL);
+    return ERR_TIMEOUT;
+}
+
+static BOOL CALLBACK InitOnceLock(PINIT_ONCE, PVOID lock, PVOID*)
+{
+    InitializeCriticalSection(&((SysOnceLock*)lock)->section);
+    return TRUE;
+}
+
+void SysOnceLockEnter(SysOnceLock* lock)
+{
+    InitOnceExecuteOnce(&lock->once, InitOnceLock, lock, NULL);
+    EnterCriticalSection(&lock->section);
+}
+
+void SysOnceLockLeave(SysOnceLock* lock)
+{
+    LeaveCriticalSection(&lock->section);
+}
+
+static BOOL CALLBACK NoteWindow(HWND, LPARAM found)
+{
+    *(bool*)found = true;
+    return FALSE;
+}
+
+static bool ThreadOwnsWindows(void)
+{
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), NoteWindow, (LPARAM)&found);
+    return found;
+}
+
+/* Dispatches what waits in the thread's queue. false when WM_QUIT came (it is
+ * posted again for the thread's own loop, which ends on it). */
+static bool DispatchWaitingMessages(void)
+{
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+int SysWaitPumping(HANDLE handle, DWORD milliseconds)
+{
+    bool pumping = ThreadOwnsWindows();
+    bool quitSeen = false; /* after WM_QUIT only messages sent by other threads are run */
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+        DWORD remaining = INFINITE;
+        if (milliseconds != INFINITE) {
+            ULONGLONG spent = GetTickCount64() - start;
+            remaining = spent >= milliseconds ? 0 : (DWORD)(milliseconds - spent);
+        }
+        DWORD wait = !pumping ? WaitForSingleObject(handle, remaining)
+                              : MsgWaitForMultipleObjectsEx(1, &handle, remaining,
+                                                            quitSeen ? QS_SENDMESSAGE : QS_ALLINPUT,
+                                                            MWMO_INPUTAVAILABLE);
+        if (wait == WAIT_OBJECT_0)
+            return 0;
+        if (!pumping || wait != WAIT_OBJECT_0 + 1)
+            break;
+        if (quitSeen) {
+            MSG message;
+            PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else {
+            quitSeen = !DispatchWaitingMessages();
+        }
+        if (remaining == 0 && WaitForSingleObject(handle, 0) != WAIT_OBJECT_0)
+            break;
     }
     SetError(ERR_TIMEOUT, NULL);
     return ERR_TIMEOUT;

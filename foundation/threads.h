@@ -18,6 +18,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "foundation/format_check.h"
+
 /* Number of thread slots. */
 #define SYS_SLOT_COUNT 64
 
@@ -78,6 +80,39 @@ HANDLE SysCreateMutex(void);
  */
 int SysLockMutex(int seconds, HANDLE mutex);
 
+/*
+ * A module lock made on first use through the platform's once-initialisation,
+ * for locks that must work whichever thread comes first, before any start-up
+ * code ran. A zero-filled SysOnceLock (a static one, or SYS_ONCE_LOCK_INIT) is
+ * ready to use; it is never destroyed.
+ */
+typedef struct SysOnceLock {
+    INIT_ONCE once;
+    CRITICAL_SECTION section; /* initialised by the first Enter */
+} SysOnceLock;
+#define SYS_ONCE_LOCK_INIT {INIT_ONCE_STATIC_INIT, {}}
+
+/* Enters the lock (re-entrant for the thread that holds it), making its
+ * critical section first when needed. Cannot fail. */
+void SysOnceLockEnter(SysOnceLock* lock);
+/* Leaves a lock entered by the calling thread. */
+void SysOnceLockLeave(SysOnceLock* lock);
+
+/*
+ * Waits up to milliseconds (INFINITE: no limit) for handle to be signalled.
+ * When the calling thread owns windows it keeps dispatching their messages
+ * meanwhile (input, painting, messages sent from other threads), so the wait
+ * neither freezes a window nor deadlocks with a thread that sends to one.
+ * As in any modal loop, a WM_QUIT met meanwhile is posted again for the
+ * thread's own loop (from then on only messages sent by other threads are
+ * run), and messages posted to the thread rather than to a window are
+ * dropped; a window procedure run from here may call into its caller again.
+ * A thread without windows simply waits.
+ * Returns 0 when the handle was signalled, else ERR_TIMEOUT (recorded: time
+ * limit, or a handle that cannot be waited on).
+ */
+int SysWaitPumping(HANDLE handle, DWORD milliseconds);
+
 /* Zero-filled heap block (free with free()); NULL with ERR_MEMORY. */
 void* SysAllocZero(int size);
 
@@ -85,6 +120,6 @@ void* SysAllocZero(int size);
 char* SysStrDup(const char* text);
 
 /* Bounded printf into buffer; returns the C library's count. */
-int SysSnprintf(char* buffer, int size, const char* format, ...);
+int SysSnprintf(char* buffer, int size, const char* format, ...) SYS_PRINTF_FORMAT(3, 4);
 
 #endif

@@ -13,6 +13,7 @@
 
 #include "engine/account.h"
 #include "engine/client_context.h"
+#include "engine/roster_store.h"
 #include "engine/tests/core_test_support.h"
 #include "engine/transfer_registry.h"
 #include "foundation/foundation.h"
@@ -135,7 +136,8 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
     EXPECT_FALSE(TestPathExists(temp + "\\sub"));
     EXPECT_NE(nullptr, ChatWindowTable);
     EXPECT_NE(nullptr, RoomTable);
-    EXPECT_NE(nullptr, RosterStoreMutex);
+    EXPECT_NE(nullptr, MainRosterStore.root);
+    EXPECT_NE(nullptr, DepartmentStore.root);
     EXPECT_NE(nullptr, g_transferRegistry.outgoing);
     EXPECT_NE(nullptr, g_transferRegistry.incoming);
 

@@ -430,14 +430,14 @@ TEST_F(StanzaBuilders, SendTraceLeavesTheDigestOut)
 TEST_F(StanzaBuilders, NothingIsBuiltWhileQuitting)
 {
     std::string sent = wire_.Sent([] {
-        InterlockedExchange(&QuitFlag, 1);
+        QuitFlag = 1;
         char id[CHAT_MESSAGE_ID_SIZE] = "x";
         XMPPSendChatMessage(id, PEER, OWN, "b", 0, 0);
         XMPPSendPresence(NULL, NULL, NULL);
         XMPPRequestAllGroups();
         XMPPSendRaw("<raw/>");
         EXPECT_EQ('\0', id[0]);
-        InterlockedExchange(&QuitFlag, 0);
+        QuitFlag = 0;
     });
     EXPECT_EQ("", sent);
     EXPECT_EQ(0, IqRequestPendingCount());

@@ -1,6 +1,7 @@
 // File-transfer channels on real 127.0.0.1 sockets: the relay list, the
 // direct handshake (own and LAN addresses, wrong ids, answers other than
-// "ok") and the relay handshake against a small relay started by the test.
+// "ok") and the relay handshake against a small relay started by the test;
+// every failure returns the code it records.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -24,6 +25,7 @@
 #include "foundation/list.h"
 #include "foundation/sockets.h"
 #include "foundation/strings.h"
+#include "foundation/thread_error.h"
 
 namespace {
 
@@ -60,6 +62,13 @@ protected:
     ListNode* savedRelays_;
 };
 
+// The code the calling thread recorded last.
+int Recorded()
+{
+    ThreadError* record = GetThreadError();
+    return record != nullptr ? record->code : 0;
+}
+
 // Sends a few bytes one way and reads them on the other socket.
 std::string Across(int from, int to, const char* text)
 {
@@ -81,9 +90,10 @@ struct DirectPair {
             accepted = P2PAcceptPeer(acceptId, port);
             done = true;
         });
-        for (int attempt = 0; attempt < 100 && connected == -1 && !done; attempt++) {
+        for (int attempt = 0; attempt < 100 && connected < 0 && !done; attempt++) {
             connected = P2PConnectPeer(connectId, connectPort, peer.c_str());
-            if (connected == -1) Sleep(50);
+            if (connected < 0)
+                Sleep(50);
         }
         receiver.join();
     }
@@ -115,34 +125,46 @@ TEST_F(TransferChannels, DirectHandshake)
     int port = LoopbackPeer::UnusedPort();
     {
         DirectPair pair("4F2A0001", "4F2A0001", port, port, Peer("127.0.0.1", "10.255.255.1", 1));
-        ASSERT_NE(-1, pair.accepted);
-        ASSERT_NE(-1, pair.connected);
+        ASSERT_GE(pair.accepted, 0);
+        ASSERT_GE(pair.connected, 0);
         EXPECT_EQ("data", Across(pair.connected, pair.accepted, "data"));
     }
     {
         // Same public address as the own one: the LAN address and port are used.
         int lanPort = LoopbackPeer::UnusedPort();
         DirectPair pair("4F2A0002", "4F2A0002", lanPort, 1, Peer("198.51.100.7", "127.0.0.1", lanPort));
-        ASSERT_NE(-1, pair.accepted);
-        ASSERT_NE(-1, pair.connected);
+        ASSERT_GE(pair.accepted, 0);
+        ASSERT_GE(pair.connected, 0);
         EXPECT_EQ("lan", Across(pair.accepted, pair.connected, "lan"));
     }
     {
-        DirectPair pair("4F2A0003", "4f2a0003", LoopbackPeer::UnusedPort(), 0, Peer("127.0.0.1", NULL, 0));
-        EXPECT_EQ(-1, pair.accepted); // the id is compared exactly
-        EXPECT_EQ(-1, pair.connected);
+        int idPort = LoopbackPeer::UnusedPort();
+        DirectPair pair("4F2A0003", "4f2a0003", idPort, idPort, Peer("127.0.0.1", NULL, 0));
+        EXPECT_EQ(ERR_INVALID_MESSAGE, pair.accepted); // the id is compared exactly
+        EXPECT_LT(pair.connected, 0);
     }
-    EXPECT_EQ(-1, P2PConnectPeer("4F2A0004", port, "stranger@example.com"));
-    EXPECT_EQ(-1, P2PConnectPeer("4F2A0004", port, Peer(NULL, "127.0.0.1", port).c_str()));
-    EXPECT_EQ(-1, P2PConnectPeer("4F2A0004", port, Peer("not-an-address", NULL, 0).c_str()));
+    // No usable address: unknown peer, no public address, not a dotted address.
+    for (const std::string& peer :
+         {std::string("stranger@example.com"), Peer(NULL, "127.0.0.1", port), Peer("not-an-address", NULL, 0)}) {
+        EXPECT_EQ(ERR_CONNECT, P2PConnectPeer("4F2A0004", port, peer.c_str())) << peer;
+        EXPECT_EQ(ERR_CONNECT, Recorded()) << peer;
+    }
+    // Nobody listens on the port.
+    std::string nobody = Peer("127.0.0.1", NULL, 0);
+    EXPECT_EQ(ERR_CONNECT, P2PConnectPeer("4F2A0004", LoopbackPeer::UnusedPort(), nobody.c_str()));
+    EXPECT_EQ(ERR_CONNECT, Recorded());
 }
 
 TEST_F(TransferChannels, OnlyAnExactOkCompletesTheConnectingSide)
 {
     struct Case {
         const char* answer;
-        bool accepted;
-    } cases[] = {{"ok", true}, {"OK", false}, {"xok", false}, {"ok!", false}, {"", false}};
+        int failure; // 0: the socket is returned
+    } cases[] = {{"ok", 0},
+                 {"OK", ERR_INVALID_MESSAGE},
+                 {"xok", ERR_INVALID_MESSAGE},
+                 {"ok!", ERR_INVALID_MESSAGE},
+                 {"", ERR_NET_EMPTY}}; // closed without an answer
     for (const Case& c : cases) {
         LoopbackPeer receiver;
         std::string peer = Peer("127.0.0.1", NULL, 0);
@@ -156,7 +178,12 @@ TEST_F(TransferChannels, OnlyAnExactOkCompletesTheConnectingSide)
         int sock = P2PConnectPeer("4F2A0009", receiver.port(), peer.c_str());
         answer.join();
         EXPECT_EQ("4F2A0009", id);
-        EXPECT_EQ(c.accepted, sock != -1) << c.answer;
+        if (c.failure == 0) {
+            EXPECT_GE(sock, 0) << c.answer;
+        } else {
+            EXPECT_EQ(c.failure, sock) << c.answer;
+            EXPECT_EQ(c.failure, Recorded()) << c.answer;
+        }
         SockClose(sock);
     }
 }
@@ -166,7 +193,11 @@ TEST_F(TransferChannels, ListeningSideAnswersOkOnlyToItsId)
     for (const char* sent : {"4F2A0010", "4F2A001", "x4F2A0010"}) {
         int port = LoopbackPeer::UnusedPort();
         int sock = -1;
-        std::thread listener([&] { sock = P2PAcceptPeer("4F2A0010", port); });
+        int recorded = 0;
+        std::thread listener([&] {
+            sock = P2PAcceptPeer("4F2A0010", port);
+            recorded = Recorded();
+        });
         SOCKET client = INVALID_SOCKET;
         for (int attempt = 0; attempt < 100; attempt++) {
             client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -187,7 +218,12 @@ TEST_F(TransferChannels, ListeningSideAnswersOkOnlyToItsId)
         int received = recv(client, answer, sizeof(answer) - 1, 0);
         listener.join();
         bool right = strcmp(sent, "4F2A0010") == 0;
-        EXPECT_EQ(right, sock != -1) << sent;
+        if (right) {
+            EXPECT_GE(sock, 0) << sent;
+        } else {
+            EXPECT_EQ(ERR_INVALID_MESSAGE, sock) << sent;
+            EXPECT_EQ(ERR_INVALID_MESSAGE, recorded) << sent;
+        }
         EXPECT_EQ(right ? "ok" : "", std::string(answer, received > 0 ? received : 0)) << sent;
         closesocket(client);
         SockClose(sock);
@@ -275,8 +311,8 @@ TEST_F(TransferChannels, RelayPairsSenderAndReceiver)
     std::thread other([&] { receiver = TransProxy("4F2A0020", 123456, false); });
     sender = TransProxy("4F2A0020", 123456, true);
     other.join();
-    ASSERT_NE(-1, sender);
-    ASSERT_NE(-1, receiver);
+    ASSERT_GE(sender, 0);
+    ASSERT_GE(receiver, 0);
     EXPECT_EQ("file bytes", Across(sender, receiver, "file bytes"));
     SockClose(sender);
     SockClose(receiver);
@@ -294,21 +330,25 @@ TEST_F(TransferChannels, RelayRefusalOrNoAnswerFails)
         UseRelay("127.0.0.1", relay.port());
         int receiver = -1;
         std::thread other([&] { receiver = TransProxy("4F2A0021", 1, false); });
-        EXPECT_EQ(-1, TransProxy("4F2A0021", 1, true));
+        EXPECT_EQ(ERR_INVALID_MESSAGE, TransProxy("4F2A0021", 1, true));
+        EXPECT_EQ(ERR_INVALID_MESSAGE, Recorded());
         other.join();
-        EXPECT_EQ(-1, receiver);
+        EXPECT_EQ(ERR_INVALID_MESSAGE, receiver);
     }
     RelayServerList = NULL;
     {
         // The relay closes without an answer.
         Relay relay('S', 1);
         UseRelay("127.0.0.1", relay.port());
-        EXPECT_EQ(-1, TransProxy("4F2A0022", 1, true));
+        EXPECT_EQ(ERR_NETWORK, TransProxy("4F2A0022", 1, true));
+        EXPECT_EQ(ERR_NETWORK, Recorded());
     }
     RelayServerList = NULL;
-    EXPECT_EQ(-1, TransProxy("4F2A0023", 1, true)); // no relay known
+    EXPECT_EQ(ERR_CONNECT, TransProxy("4F2A0023", 1, true)); // no relay known
+    EXPECT_EQ(ERR_CONNECT, Recorded());
     UseRelay("127.0.0.1", LoopbackPeer::UnusedPort());
-    EXPECT_EQ(-1, TransProxy("4F2A0023", 1, true)); // nobody listens
+    EXPECT_EQ(ERR_CONNECT, TransProxy("4F2A0023", 1, true)); // nobody listens
+    EXPECT_EQ(ERR_CONNECT, Recorded());
 }
 
 } // namespace

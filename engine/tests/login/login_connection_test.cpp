@@ -442,7 +442,7 @@ TEST_F(LoginTest, QuittingWhileConnectingEndsTheThreadWithoutALogin)
 {
     int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
     ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
-    InterlockedExchange(&QuitFlag, 1);
+    QuitFlag = 1;
     ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
     EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
     EXPECT_TRUE(NotSeen("in", "<digest>", 1));
