@@ -114,8 +114,13 @@ bool RtfReader::Read()
             log.flush();
             return true;
         }
-        if (current_.use_count() == 1)
-            spare_ = std::move(current_); /* its group ends: keep it for the next copy */
+        if (current_.use_count() == 1) {
+            /* Its group ends: keep it for the next copy, without its colour
+               table (a longer table kept alive would make the next one that
+               grows copy its entries). */
+            spare_ = std::move(current_);
+            spare_->colours = RtfColourTable();
+        }
         current_ = stack_.back().first;
         if (--stack_.back().second == 0)
             stack_.pop_back();
@@ -295,17 +300,20 @@ void RtfReader::SkipGroup()
 
 void RtfReader::ReadColourTable()
 {
-    RtfStyle& style = EditStyle();
+    /* Entries are gathered first: the group's closing brace ends the group
+       below, and the style current then gets them. */
+    RtfColour parsing = current_->parsing;
+    std::vector<RtfColour> added;
     std::string word;
     bool collecting = false;
     int depth = 1;
     int c;
     while (depth > 0) {
         if (!GetChar(&c))
-            return;
+            break;
         if (!collecting) {
             if (c == ';')
-                style.colours.push_back(style.parsing);
+                added.push_back(parsing);
             else if (c == '\\') {
                 collecting = true;
                 word.clear();
@@ -327,18 +335,27 @@ void RtfReader::ReadColourTable()
         int value = split < word.size() ? ParseParameter(word.c_str() + split) : 1;
         std::string keyword = word.substr(0, split);
         if (keyword == "red") {
-            style.parsing.redUnset = 0;
-            style.parsing.red = value;
+            parsing.redUnset = 0;
+            parsing.red = value;
         } else if (keyword == "green") {
-            style.parsing.greenUnset = 0;
-            style.parsing.green = value;
+            parsing.greenUnset = 0;
+            parsing.green = value;
         } else if (keyword == "blue") {
-            style.parsing.blueUnset = 0;
-            style.parsing.blue = value;
+            parsing.blueUnset = 0;
+            parsing.blue = value;
         } else {
             logger_.Stream(2) << ".\\docformat\\RtfReader" << 519 << "Not recognised\n";
         }
     }
+    /* The closing brace is read here, so the group ends here: its saved
+       style leaves the stack. The table, and whatever the group changed
+       before it, stays in effect after the group. */
+    if (depth == 0 && !stack_.empty() && --stack_.back().second == 0)
+        stack_.pop_back();
+    RtfStyle& style = EditStyle();
+    for (const RtfColour& colour : added)
+        style.colours.push_back(colour);
+    style.parsing = parsing;
 }
 
 }  // namespace DoxEngine

@@ -58,7 +58,9 @@ public:
 
     /* Skips the rest of the current group, its closing brace included. */
     void SkipGroup();
-    /* Reads \colortbl entries up to the group's closing brace (consumed). */
+    /* Reads \colortbl entries up to the group's closing brace, which ends
+       the group on the style stack; the entries join the style current
+       after it, so the table stays in effect. */
     void ReadColourTable();
 
     /* Writes text code: opens the table state first and honours the

@@ -11,7 +11,8 @@
 #ifndef VANTRI_DOCFORMAT_RTF_STYLE_H
 #define VANTRI_DOCFORMAT_RTF_STYLE_H
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "docformat/text_style.h"
 
@@ -26,6 +27,37 @@ struct RtfColour {
     int red;
     int green;
     int blue;
+};
+
+/*
+ * A colour table that many styles share. Every saved style keeps its table,
+ * and tables only ever grow by appending, so a copy is the store and a
+ * length: copying costs nothing, and appending writes in place unless a
+ * longer table still sees the store (then this one moves to a copy of its
+ * own entries). The store drops entries that no table sees any more, so
+ * repeated tables in one group level cost their entries, not copies.
+ * One conversion, one thread.
+ */
+class RtfColourTable {
+public:
+    RtfColourTable() : length_(0) {}
+    RtfColourTable(const RtfColourTable& other);
+    RtfColourTable& operator=(const RtfColourTable& other);
+    ~RtfColourTable();
+
+    size_t size() const { return length_; }
+    /* Entry index (below size()). */
+    const RtfColour& operator[](size_t index) const;
+    /* Appends one entry; throws std::bad_alloc when memory runs out. */
+    void push_back(const RtfColour& colour);
+
+private:
+    struct Store;
+    void Attach(const std::shared_ptr<Store>& store, size_t length);
+    void Detach();
+
+    std::shared_ptr<Store> store_; /* NULL while empty */
+    size_t length_;
 };
 
 class RtfStyle {
@@ -44,7 +76,7 @@ public:
     void SetColourIndex(int index);
 
     int intbl;                   /* non-zero while paragraphs are table paragraphs */
-    std::vector<RtfColour> colours; /* the colour table */
+    RtfColourTable colours;      /* the colour table */
     RtfColour parsing;           /* the entry the colour-table reader is filling */
     TextStyle textStyle;         /* what the writer is given */
     int cols;                    /* the section's column count, 0 when none given */

@@ -114,6 +114,48 @@ TEST(ConvertRtfToTextHostile, DeepNestingStaysSmall)
     EXPECT_LT(after.PeakWorkingSetSize - before.WorkingSetSize, (SIZE_T)256 * 1024 * 1024);
 }
 
+/* Peak working set that converting rtf adds (Wine keeps the peak of the
+   working set, not that of the page-file usage). */
+SIZE_T PeakGrowthOfConverting(const std::string& rtf, const std::string& expected)
+{
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    before.cb = after.cb = sizeof before;
+    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+    EXPECT_EQ(Convert(rtf), expected);
+    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+    return after.PeakWorkingSetSize > before.WorkingSetSize ? after.PeakWorkingSetSize - before.WorkingSetSize : 0;
+}
+
+TEST(ConvertRtfToTextHostile, RepeatedColourTablesStaySmall)
+{
+    /* 100,000 one-entry tables (1.2 MB): each closes its group, and the
+       entries add up in one table of 100,000 colours. Were each group left
+       open with its own copy of all colours before it, they would take
+       some 80 GB. */
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 100000; i++)
+        rtf += "{\\colortbl;}";
+    rtf += "{\\colortbl\\red255\\green0\\blue0;}\\cf100000 red}after";
+    EXPECT_LT(PeakGrowthOfConverting(rtf, "redafter"), (SIZE_T)64 * 1024 * 1024);
+}
+
+TEST(ConvertRtfToTextHostile, LargeColourTableWithManyGroupsStaysSmall)
+{
+    /* A table of 50,000 colours, then groups that copy the style or read a
+       table of their own: no group copies the 50,000 entries. */
+    std::string rtf = "{\\rtf1{\\colortbl";
+    for (int i = 0; i < 50000; i++)
+        rtf += "\\red1;";
+    rtf += "}";
+    for (int i = 0; i < 20000; i++)
+        rtf += "{\\b b}{{\\colortbl;}\\cf50000 c}";
+    rtf += "}";
+    std::string expected;
+    for (int i = 0; i < 20000; i++)
+        expected += "bc";
+    EXPECT_LT(PeakGrowthOfConverting(rtf, expected), (SIZE_T)64 * 1024 * 1024);
+}
+
 /*
  * Random bodies made of letters, spaces, "\par " and braces, against a naive
  * reference: letters and spaces stay, "\par " is LF, braces vanish.
