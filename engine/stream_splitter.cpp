@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+
 #include "engine/xml_dom.h"
 #include "foundation/thread_error.h"
 
@@ -13,6 +15,7 @@
 #define SPLITTER_KEEP_CAPACITY 65536
 
 static const wchar_t CDATA_OPENER[] = L"<![CDATA[";
+static const wchar_t COMMENT_OPENER[] = L"<!--";
 
 // ---- growable texts ----------------------------------------------------
 
@@ -189,7 +192,7 @@ static void ClearFragment(XMPPStreamSplitter* splitter)
     TextClear(&splitter->attributeValue);
     splitter->tagState = TAG_BEFORE;
     splitter->depth = 0;
-    splitter->inCData = false;
+    splitter->sectionEnd = NULL;
     splitter->inChildTag = false;
     splitter->childQuote = 0;
 }
@@ -289,24 +292,46 @@ static bool CompleteStanza(XMPPStreamSplitter* splitter)
     return routed;
 }
 
+// Markup whose content is not looked at starts after the last character
+// read; it ends at the first end text after that.
+static void StartSection(XMPPStreamSplitter* splitter, const wchar_t* end)
+{
+    splitter->sectionEnd = end;
+    splitter->sectionStart = splitter->raw.length;
+}
+
+// c ends the current section.
+static bool EndsSection(const XMPPStreamSplitter* splitter, wchar_t c)
+{
+    int length = (int)wcslen(splitter->sectionEnd);
+    return c == L'>' && splitter->raw.length - length >= splitter->sectionStart &&
+           TextEndsWith(&splitter->raw, splitter->sectionEnd, length);
+}
+
 // Inside a stanza: counts child elements until the stanza's own end tag.
+// CDATA sections, comments and processing instructions are no elements.
 static void StanzaContentChar(XMPPStreamSplitter* splitter, wchar_t c)
 {
-    if (splitter->inCData) {
-        if (c == L'>' && TextEndsWith(&splitter->raw, L"]]>", 3)) splitter->inCData = false;
+    if (splitter->sectionEnd) {
+        if (EndsSection(splitter, c)) splitter->sectionEnd = NULL;
         return;
     }
     if (splitter->childQuote) {
         if (c == splitter->childQuote) splitter->childQuote = 0;
         return;
     }
-    if (c == L'[' && TextEndsWith(&splitter->raw, CDATA_OPENER, 9)) {
-        splitter->inCData = true;
+    if ((c == L'[' && TextEndsWith(&splitter->raw, CDATA_OPENER, 9)) ||
+        (c == L'-' && TextEndsWith(&splitter->raw, COMMENT_OPENER, 4))) {
+        StartSection(splitter, c == L'[' ? L"]]>" : L"-->");
         splitter->inChildTag = false;
         splitter->depth--; // the "<!" had counted as an opening
         return;
     }
     wchar_t previous = PreviousChar(splitter);
+    if (previous == L'<' && !splitter->inChildTag && c == L'?') {
+        StartSection(splitter, L"?>");
+        return;
+    }
     if (previous == L'<' && !splitter->inChildTag) {
         splitter->inChildTag = true;
         if (c != L'/') {
@@ -352,15 +377,33 @@ static bool HandleChar(XMPPStreamSplitter* splitter, wchar_t c)
             splitter->outerState = SPLIT_IN_STANZA;
             splitter->inChildTag = false;
             splitter->childQuote = 0;
-            splitter->inCData = false;
+            splitter->sectionEnd = NULL;
             return true;
         }
-        return TagChar(splitter, c);
+        if (!TagChar(splitter, c)) return false;
+        if (splitter->tagState == TAG_ELEMENT_NAME) {
+            // A comment or processing instruction instead of a stanza.
+            const SplitterText* name = &splitter->elementName;
+            if (name->length == 1 && name->chars[0] == L'?') {
+                splitter->outerState = SPLIT_SKIPPED_MARKUP;
+                StartSection(splitter, L"?>");
+            } else if (name->length == 3 && memcmp(name->chars, L"!--", 3 * sizeof(wchar_t)) == 0) {
+                splitter->outerState = SPLIT_SKIPPED_MARKUP;
+                StartSection(splitter, L"-->");
+            }
+        }
+        return true;
     case SPLIT_IN_STANZA:
         StanzaContentChar(splitter, c);
         return true;
     case SPLIT_STANZA_END_TAG:
         if (c == L'>') return CompleteStanza(splitter);
+        return true;
+    case SPLIT_SKIPPED_MARKUP:
+        if (EndsSection(splitter, c)) {
+            ClearFragment(splitter);
+            splitter->outerState = SPLIT_BETWEEN_STANZAS;
+        }
         return true;
     }
     return true;
@@ -373,16 +416,18 @@ static bool HandleChar(XMPPStreamSplitter* splitter, wchar_t c)
 static int QuietRun(const XMPPStreamSplitter* splitter, const wchar_t* text, int count)
 {
     int n = 0;
-    if (splitter->outerState == SPLIT_STANZA_END_TAG) {
+    if (splitter->outerState == SPLIT_STANZA_END_TAG || splitter->outerState == SPLIT_SKIPPED_MARKUP) {
         while (n < count && text[n] != L'>') n++;
     } else if (splitter->outerState != SPLIT_IN_STANZA) {
         return 0;
-    } else if (splitter->inCData) {
+    } else if (splitter->sectionEnd) {
         while (n < count && text[n] != L'>') n++;
     } else if (splitter->childQuote) {
         while (n < count && text[n] != splitter->childQuote) n++;
     } else if (splitter->inChildTag) {
-        while (n < count && text[n] != L'"' && text[n] != L'\'' && text[n] != L'>' && text[n] != L'[') n++;
+        while (n < count && text[n] != L'"' && text[n] != L'\'' && text[n] != L'>' && text[n] != L'[' &&
+               text[n] != L'-')
+            n++;
     } else if (splitter->raw.length == 0 || splitter->raw.chars[splitter->raw.length - 1] != L'<') {
         // Between markup: everything up to the next "<" ("<" decides with the character after it).
         while (n < count && text[n] != L'<') n++;
@@ -399,6 +444,8 @@ static int TagRun(XMPPStreamSplitter* splitter, const wchar_t* text, int count, 
     int n = 0;
     switch (splitter->tagState) {
     case TAG_ELEMENT_NAME:
+        // The first three characters one by one: they may open a comment.
+        if (splitter->elementName.length < 3) return 0;
         while (n < count && !IsSpace(text[n]) && text[n] != L'>' && text[n] != L'/') n++;
         *target = &splitter->elementName;
         break;

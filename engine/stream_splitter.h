@@ -20,7 +20,8 @@ enum XMPPSplitterOuterState {
     SPLIT_STREAM_HEADER = 1,
     SPLIT_BETWEEN_STANZAS = 2,
     SPLIT_IN_STANZA = 3,
-    SPLIT_STANZA_END_TAG = 4
+    SPLIT_STANZA_END_TAG = 4,
+    SPLIT_SKIPPED_MARKUP = 5 // a comment or processing instruction between stanzas, dropped
 };
 
 // Tag states.
@@ -81,7 +82,9 @@ struct XMPPStreamSplitter {
     SplitterText attributeValue;
     wchar_t quote;                     // quote that opened the current attribute value
     int depth;                         // nesting level inside the current stanza
-    bool inCData;                      // inside a CDATA section of the current stanza
+    const wchar_t* sectionEnd;         // "]]>", "-->" or "?>" inside a CDATA section, comment or
+                                       // processing instruction (NULL outside one)
+    int sectionStart;                  // length of raw where that section's content starts
     bool inChildTag;                   // inside the markup of a child start or end tag
     wchar_t childQuote;                // quote of an attribute value in a child tag, 0 outside
     XMPPHeaderHandler onHeader;

@@ -1,7 +1,8 @@
 // The stream splitter on real MSXML documents: complete streams cut at every
 // position, one character at a time and all at once; the stream header with
 // and without a declaration; restarts after "success"; namespaces carried
-// into stanzas; markup characters in attribute values and text; CDATA; and
+// into stanzas; markup characters in attribute values and text; CDATA,
+// comments and processing instructions (also routed to the main window); and
 // hostile input (unterminated and huge stanzas, invalid text, deep nesting,
 // DTDs, unparsable stanzas), which must end in the error path, never a crash,
 // a hang or unbounded memory.
@@ -12,9 +13,15 @@
 
 #include <windows.h>
 
+#include "engine/client_context.h"
+#include "engine/dispatch_queues.h"
 #include "engine/stanza_dom.h"
+#include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
+#include "engine/tests/stanza_test_support.h"
+#include "engine/window_messages.h"
 #include "engine/xml_dom.h"
+#include "engine/xmpp_router.h"
 
 namespace {
 
@@ -121,6 +128,12 @@ std::vector<StreamCase> StreamCases()
          "<message id='m3' type=\"chat\"><body>\xe4\xbd\xa0</body></message><iq xmlns='urn:other' id='i2'/>",
          1,
          {"message|m3|jabber:client|\xc4\xe3", "iq|i2|urn:other|-"}},
+        {"comments and processing instructions", std::string(HEADER) +
+             "<!-- before --><?pi a='>'?>\n<message id='c1'><!-- a <b> 'q\" - x --><?go x=\"</message>\"?>"
+             "<body>x</body><!----></message><!--a--> <?b?><presence id='p2'><?q?></presence>"
+             "<iq id='i3'><query xmlns='jabber:iq:roster'><!--<item/>--><item jid='a@b'/></query></iq>",
+         1,
+         {"message|c1|jabber:client|x", "presence|p2|jabber:client|-", "iq|i3|jabber:client|-"}},
         {"new stream after success", std::string(HEADER) +
              "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>" + HEADER + "<message id='m4'><body>b</body></message>",
          2,
@@ -211,11 +224,80 @@ TEST_F(StreamSplitter, ResetStartsANewStreamAndForgetsAHalfStanza)
     EXPECT_EQ(std::vector<std::string>{"message|m5|jabber:client|ok"}, s.record.stanzas);
 }
 
-TEST_F(StreamSplitter, CommentsLeaveTheStanzaOpen)
+TEST_F(StreamSplitter, CommentsAndInstructionsEndWhereTheirEndIs)
 {
-    Splitter s;
-    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<message id='c'><!-- note --><body>x</body></message>")));
-    EXPECT_TRUE(s.record.stanzas.empty());
+    struct Case {
+        const char* name;
+        const char* stream;
+        std::vector<std::string> stanzas;
+    } cases[] = {
+        // In XML "<!-->" does not end the comment it opens, nor "<?x>" an instruction.
+        {"comment goes on after its own dashes", "<message id='a'><!--></message><presence id='b'/>--></message>",
+         {"message|a|jabber:client|-"}},
+        {"instruction goes on after a lone '>'", "<message id='a'><?x ></message> ?></message>",
+         {"message|a|jabber:client|-"}},
+        {"comment that looks like an end tag", "<message id='a'><!--</message>--></message><presence id='b'/>",
+         {"message|a|jabber:client|-", "presence|b|jabber:client|-"}},
+        {"unclosed comment between stanzas swallows what follows", "<!-- <message id='a'/>", {}},
+    };
+    for (const Case& c : cases) {
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        EXPECT_TRUE(s.Feed(Wide(c.stream))) << c.name;
+        EXPECT_EQ(c.stanzas, s.record.stanzas) << c.name;
+        EXPECT_EQ(0, s.record.parseErrors) << c.name;
+    }
+}
+
+// Stand-in for the main window: takes what the inbound dispatcher posts.
+struct RoutedRecords : HiddenMainWindow {
+    std::vector<std::string> taken; // "message:from:body" or "presence:from"
+    void Drain()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, handle(), 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_IM_MESSAGE) {
+                MessageRecord* record = (MessageRecord*)msg.lParam;
+                taken.push_back(std::string("message:") + record->from + ":" + (record->body ? record->body : ""));
+                MessageRecordFree(record);
+            } else if (msg.message == WM_IM_PRESENCE) {
+                PresenceRecord* record = (PresenceRecord*)msg.lParam;
+                taken.push_back(std::string("presence:") + record->from);
+                PresenceRecordFree(record);
+            } else {
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+};
+
+bool Route(void*, const wchar_t* name, IXMLDOMDocument2* document)
+{
+    return XMPPRouteStanza(name, document);
+}
+
+TEST_F(StreamSplitter, StanzasWithCommentsReachTheMainWindow)
+{
+    ClientContext* context = StanzaTestContext();
+    ASSERT_EQ(0, InitDispatchQueues());
+    RoutedRecords window;
+    context->uiReady = true;
+    XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(NULL, NULL);
+    XMPPStreamSetHandlers(splitter, NULL, Route, NULL);
+    std::wstring stream = Wide(std::string(HEADER) +
+                               "<message from='bob@x' type='chat' id='1'><!-- kept? --><body>one</body><?pi?>"
+                               "</message><!-- between --><presence from='carol@x'><?q?><status>s</status>"
+                               "</presence><message from='dave@x' type='chat' id='2'><body>two</body></message>");
+    EXPECT_TRUE(XMPPStreamFeed(splitter, stream.data(), (int)stream.size()));
+    XMPPStreamSplitterFree(splitter);
+    DWORD started = GetTickCount();
+    while (window.taken.size() < 3 && GetTickCount() - started < 30000) {
+        window.Drain();
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 100, QS_ALLINPUT);
+    }
+    EXPECT_EQ((std::vector<std::string>{"message:bob@x:one", "presence:carol@x", "message:dave@x:two"}),
+              window.taken);
+    context->uiReady = false;
 }
 
 TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRefused)
