@@ -39,3 +39,22 @@ wine_prefix_init() {
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
     touch "$prefix/.vantri-ready"
 }
+
+# wine_x_session <script> <build> [args...]: the session a script runs Wine
+# programs of an x86_64 build in: the build folder's private prefix (made once,
+# exported as VANTRI_WINEPREFIX), an X server (Xvfb) of its own for their
+# windows (the script is run again inside xvfb-run with the same arguments),
+# and one persistent, warmed-up wineserver, ended when the script exits.
+wine_x_session() {
+    local script=$1 build=$2
+    shift 2
+    export VANTRI_WINEPREFIX=$build/wineprefix
+    wine_prefix_init "$VANTRI_WINEPREFIX"
+    if [ -z "${VANTRI_IN_XVFB:-}" ]; then
+        export VANTRI_IN_XVFB=1
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$build" "$@"
+    fi
+    WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -p
+    trap 'WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+    wine_run "$VANTRI_WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
+}
