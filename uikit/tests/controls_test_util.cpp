@@ -1,0 +1,119 @@
+#include "uikit/tests/controls_test_util.h"
+
+#include <cstdlib>
+
+BOOL RecordingParent::CreateShown(int width, int height)
+{
+    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW), (HBRUSH)::GetStockObject(WHITE_BRUSH)),
+                  L"controls test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, width, height, NULL, NULL))
+        return FALSE;
+    UpdateWindow();
+    return TRUE;
+}
+
+int RecordingParent::CountScrolls(int code) const
+{
+    int n = 0;
+    for (const Request& r : scrolls)
+        n += r.code == code;
+    return n;
+}
+
+LRESULT RecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL || message == WM_HSCROLL) {
+        Request r = {message, (int)LOWORD(wParam), (int)(short)HIWORD(wParam), (HWND)lParam};
+        scrolls.push_back(r);
+        if (onScroll)
+            onScroll(r);
+        return 0;
+    }
+    if (message == 32798) {
+        hovers.push_back({wParam, lParam});
+        return 0;
+    }
+    if (message == WM_USER + 100) {
+        selects.push_back({wParam, lParam});
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > 10000)
+            return done();
+        MSG msg;
+        if (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (!AfxPreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        } else {
+            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+COLORREF ClientPixel(HWND hWnd, int x, int y)
+{
+    POINT p = {x, y};
+    ::ClientToScreen(hWnd, &p);
+    HDC screen = ::GetDC(NULL);
+    COLORREF c = ::GetPixel(screen, p.x, p.y);
+    ::ReleaseDC(NULL, screen);
+    return c;
+}
+
+std::wstring WriteSolidBmp(const wchar_t* name, int width, int height, COLORREF colour, int px, int py,
+                           COLORREF colour2)
+{
+    wchar_t dir[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    int row = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = row * height;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    std::vector<BYTE> pixels(info.biSizeImage);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            COLORREF c = (x == px && (height - 1 - y) == py) ? colour2 : colour;
+            BYTE* p = &pixels[y * row + x * 3];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (f != NULL) {
+        fwrite(&file, sizeof(file), 1, f);
+        fwrite(&info, sizeof(info), 1, f);
+        fwrite(pixels.data(), 1, pixels.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+COLORREF BlendWhite(COLORREF dst, int alpha)
+{
+    auto mix = [alpha](int d) { return (255 * alpha + d * (255 - alpha)) / 255; };
+    return RGB(mix(GetRValue(dst)), mix(GetGValue(dst)), mix(GetBValue(dst)));
+}
+
+bool NearColour(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs((int)GetRValue(a) - (int)GetRValue(b)) <= tolerance &&
+           std::abs((int)GetGValue(a) - (int)GetGValue(b)) <= tolerance &&
+           std::abs((int)GetBValue(a) - (int)GetBValue(b)) <= tolerance;
+}

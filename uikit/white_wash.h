@@ -1,0 +1,30 @@
+/*
+ * white_wash.h - the translucent white washes that the skinned controls are
+ * drawn with: white blended over a rectangle with a constant alpha per row or
+ * per column, stepping from one transparency percentage to another.
+ */
+#ifndef VANTRI_UIKIT_WHITE_WASH_H
+#define VANTRI_UIKIT_WHITE_WASH_H
+
+#include <windows.h>
+
+// Alpha of a transparency percentage: 255 - 255 * percent / 100 (100 adds no
+// white, 0 is pure white).
+BYTE WashAlpha(int percent);
+
+// Blends white over rect of dc. With equal percentages the whole rectangle is
+// blended once with WashAlpha(percent); otherwise line i of n (rows from the
+// top, or columns from the left when byColumns) gets
+// WashAlpha(from) + (WashAlpha(to) - WashAlpha(from)) * i / n. Draws nothing
+// for an empty rectangle or a NULL dc.
+void WashWhite(HDC dc, const RECT& rect, int percentFrom, int percentTo, BOOL byColumns);
+
+// Blends one colour over rect of dc with a constant alpha; nothing for an
+// empty rectangle.
+void BlendSolid(HDC dc, const RECT& rect, COLORREF colour, BYTE alpha);
+
+// Blends white over rect of dc with a constant alpha per row: row i of n gets
+// alphaFrom + (alphaTo - alphaFrom) * i / n.
+void BlendWhiteRows(HDC dc, const RECT& rect, int alphaFrom, int alphaTo);
+
+#endif
