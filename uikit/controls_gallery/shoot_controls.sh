@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots the controls gallery under Xvfb into the build tree:
-#   bash uikit/gallery/shoot_controls.sh [build/x86_64]
+#   bash uikit/controls_gallery/shoot_controls.sh [build/x86_64]
 # Writes <build>/gallery/controls.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,7 +15,7 @@ if [ -z "${VANTRI_IN_XVFB:-}" ]; then
 fi
 mkdir -p "$build/gallery"
 out=$build/gallery/controls.bmp
-wine_run "$VANTRI_WINEPREFIX" "$build/uikit/uikit_gallery.exe" "Z:$out" \
+wine_run "$VANTRI_WINEPREFIX" "$build/uikit/uikit_controls_gallery.exe" "Z:$out" \
     > "$build/gallery/controls.log" 2>&1
 convert "$out" "$build/gallery/controls.png"
 echo "$build/gallery/controls.png"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "uikit/skin_scroll_wnd.h"
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 namespace {
 

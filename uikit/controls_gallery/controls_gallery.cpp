@@ -95,8 +95,6 @@ public:
                       L"Vantri controls gallery", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 760, 520, NULL,
                       NULL))
             return FALSE;
-        CFont* none = NULL;
-        (void)none;
         // Vertical tab strip: four items, item 1 selected, item 2 hovered.
         stack.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 190), this, 10);
         stack.SetItemCount(4);
@@ -189,12 +187,13 @@ void PumpAll()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
-    int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    wchar_t output[MAX_PATH] = {};
+    if (argc > 1)
+        ::MultiByteToWideChar(CP_ACP, 0, argv[1], -1, output, MAX_PATH);
     GalleryWindow gallery;
     if (!gallery.Build())
         return 1;
@@ -212,7 +211,7 @@ int main()
         gallery.buttons[i].DrawButton();
     if (argc > 1) {
         HDC dc = ::GetWindowDC(gallery.m_hWnd);
-        bool saved = SaveBmp(dc, 760, 520, argv[1]);
+        bool saved = SaveBmp(dc, 760, 520, output);
         ::ReleaseDC(gallery.m_hWnd, dc);
         gallery.DestroyWindow();
         return saved ? 0 : 2;

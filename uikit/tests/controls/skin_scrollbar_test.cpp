@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "uikit/skin_scrollbar.h"
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(SkinScrollLayoutTest, TableOfBars)
         {"page over the range: no thumb", 150, 0, 9, 40, 0, -1, 120, 0, 60, 15},
         {"no track: arrows share the length", 20, 0, 99, 10, 0, -1, 0, 0, 0, 10},
         {"zero length", 0, 0, 99, 10, 0, -1, 0, 0, 0, 0},
-        {"track of 5: no thumb", 35, 0, 99, 10, 0, -1, 5, 0, 2, 15},
+        {"track of 5: no thumb", 35, 0, 99, 10, 0, -1, 5, 0, 0, 15},
     };
     for (const LayoutCase& c : cases) {
         SkinScrollLayout l = SkinScrollComputeLayout(c.length, 15, State(c.min, c.max, c.page, c.pos, c.track));

@@ -7,7 +7,7 @@
 
 #include "uikit/skin_btn.h"
 #include "uikit/skin_logon_btn.h"
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 namespace {
 

@@ -40,7 +40,7 @@ protected:
 // Runs the message loop until done() holds or 10 s pass (a guard against a
 // hang, not a wait for time); the final done().
 bool WaitFor(const std::function<bool()>& done);
-// The screen colour at a client point of a window.
+// The colour at a client point of a window (read through the window's DC).
 COLORREF ClientPixel(HWND hWnd, int x, int y);
 // Writes a 24-bit BMP of width x height filled with colour, pixel (px, py)
 // (when px >= 0) in colour2; returns its path in the temp folder.

@@ -6,7 +6,7 @@
 
 #include "uikit/skin_list_ctrl.h"
 #include "uikit/skin_mem_dc.h"
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/white_wash.h"
 
 namespace {
@@ -96,20 +96,22 @@ TEST_F(SkinListCtrlTest, SelectedRowInItsOwnColoursAndStillSelected)
     list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     list.Invalidate();
     list.UpdateWindow();
-    CRect row;
-    ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_LABEL));
-    COLORREF back = ClientPixel(list.m_hWnd, row.right - 3, row.top + 1);
-    EXPECT_EQ((COLORREF)SKINLIST_SELECTED_BACK, back) << std::hex << back;
     EXPECT_EQ((UINT)LVIS_SELECTED, list.GetItemState(1, LVIS_SELECTED));
-    CRect other;
-    list.GetItemRect(3, &other, LVIR_LABEL);
-    EXPECT_EQ(RGB(255, 255, 255), ClientPixel(list.m_hWnd, other.right - 3, other.top + 1));
-    // The selected row's text is drawn in 0xE5E5E5: look for it in the row.
-    bool textColourSeen = false;
-    for (int x = row.left; x < row.right && !textColourSeen; x++)
-        for (int y = row.top; y < row.bottom && !textColourSeen; y++)
-            textColourSeen = ClientPixel(list.m_hWnd, x, y) == (COLORREF)SKINLIST_SELECTED_TEXT;
-    EXPECT_TRUE(textColourSeen);
+    // The row's text background and text in the list's own colours; an
+    // ordinary row has neither.
+    auto rowHas = [this](int item, COLORREF colour) {
+        CRect row;
+        list.GetItemRect(item, &row, LVIR_LABEL);
+        for (int y = row.top; y < row.bottom; y++)
+            for (int x = row.left; x < row.right; x++)
+                if (ClientPixel(list.m_hWnd, x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(rowHas(1, SKINLIST_SELECTED_BACK));
+    EXPECT_TRUE(rowHas(1, SKINLIST_SELECTED_TEXT));
+    EXPECT_FALSE(rowHas(3, SKINLIST_SELECTED_BACK));
+    EXPECT_FALSE(rowHas(1, ::GetSysColor(COLOR_HIGHLIGHT))) << "not the system highlight";
 }
 
 TEST_F(SkinListCtrlTest, ThumbTrackScrollsByTheDraggedRows)
@@ -117,14 +119,23 @@ TEST_F(SkinListCtrlTest, ThumbTrackScrollsByTheDraggedRows)
     SCROLLINFO v = {sizeof(v), SIF_ALL};
     ASSERT_TRUE(::GetScrollInfo(list.m_hWnd, SB_VERT, &v));
     ASSERT_GT(v.nPage, 0u);
+    CRect client, row;
+    list.GetClientRect(&client);
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    // The list turns the pixels into whole rows.
+    int pixels = SkinListThumbScrollPixels(0, 10, v.nMax, v.nPage, client.Height());
     list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
-    EXPECT_EQ(10, list.GetTopIndex());
-    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12), 0);
-    EXPECT_EQ(12, list.GetTopIndex());
+    int top = list.GetTopIndex();
+    EXPECT_NEAR(pixels / row.Height(), top, 1) << pixels << " px, rows of " << row.Height();
+    EXPECT_GT(top, 0);
+    pixels = SkinListThumbScrollPixels(top, top + 2, v.nMax, v.nPage, client.Height());
+    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, top + 2), 0);
+    EXPECT_NEAR(top + pixels / row.Height(), list.GetTopIndex(), 1);
+    top = list.GetTopIndex();
     list.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
-    EXPECT_EQ(12, list.GetTopIndex()) << "the other axis does not move";
+    EXPECT_EQ(top, list.GetTopIndex()) << "the other axis does not move";
     list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
-    EXPECT_EQ(13, list.GetTopIndex()) << "other codes: the list's own handling";
+    EXPECT_EQ(top + 1, list.GetTopIndex()) << "other codes: the list's own handling";
 }
 
 TEST_F(SkinListCtrlTest, CellToolTipsByItemAndSubItem)

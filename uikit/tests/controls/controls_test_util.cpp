@@ -1,4 +1,4 @@
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 #include <cstdlib>
 
@@ -60,11 +60,11 @@ bool WaitFor(const std::function<bool()>& done)
 
 COLORREF ClientPixel(HWND hWnd, int x, int y)
 {
-    POINT p = {x, y};
-    ::ClientToScreen(hWnd, &p);
-    HDC screen = ::GetDC(NULL);
-    COLORREF c = ::GetPixel(screen, p.x, p.y);
-    ::ReleaseDC(NULL, screen);
+    // The window's own DC reads what was drawn into the window, whether or
+    // not it has reached the X server yet.
+    HDC dc = ::GetDC(hWnd);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(hWnd, dc);
     return c;
 }
 

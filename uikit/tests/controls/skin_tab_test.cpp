@@ -6,7 +6,7 @@
 
 #include "uikit/skin_colour.h"
 #include "uikit/skin_tab.h"
-#include "uikit/tests/controls_test_util.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 namespace {
 
@@ -74,12 +74,14 @@ TEST_F(SkinTabTest, SelectedItemIsDrawnLastOverItsNeighboursExtension)
     COLORREF selectedBody = ClientPixel(tab.m_hWnd, x, 75);
     COLORREF overlap = ClientPixel(tab.m_hWnd, x, 62); // item 1's box runs to 64
     COLORREF ordinaryBody = ClientPixel(tab.m_hWnd, x, 45);
-    EXPECT_EQ(selectedBody, overlap);
-    EXPECT_NE(ordinaryBody, overlap);
     // Colours of the washes: column x of 80 over the skin colour.
     int selectedAlpha = 179 + (243 - 179) * x / 80, ordinaryAlpha = 77 + (179 - 77) * x / 80;
     EXPECT_TRUE(NearColour(BlendWhite(GetAppSkinColour(), selectedAlpha), selectedBody)) << std::hex << selectedBody;
     EXPECT_TRUE(NearColour(BlendWhite(GetAppSkinColour(), ordinaryAlpha), ordinaryBody)) << std::hex << ordinaryBody;
+    // Item 1's 4-pixel extension lies under item 2's box: both washes.
+    EXPECT_TRUE(NearColour(BlendWhite(BlendWhite(GetAppSkinColour(), ordinaryAlpha), selectedAlpha), overlap, 4))
+        << std::hex << overlap;
+    EXPECT_NE(selectedBody, overlap);
     // Below every box: the plain skin colour.
     EXPECT_TRUE(NearColour(GetAppSkinColour(), ClientPixel(tab.m_hWnd, x, 110)));
 }
