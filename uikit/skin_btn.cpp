@@ -237,6 +237,18 @@ void CSkinBtn::DrawIconAt(CDC* dc, int dx, int dy)
         dc->DrawIconEx(m_iconX + dx, m_iconY + dy, m_icon, m_iconWidth, m_iconHeight);
 }
 
+void CSkinBtn::DrawLook(CDC* dc, const CImage& face, const CImage& overlay, const CRect& overlayRect, int firstSlice,
+                        int shift, COLORREF textColour)
+{
+    face.Draw(dc->m_hDC, 0, 0);
+    overlay.Draw(dc->m_hDC, overlayRect);
+    if (!m_imgStrip.IsNull()) {
+        DrawStrip(dc, firstSlice, 0, 0);
+        DrawIconAt(dc, shift, shift);
+    }
+    DrawCaption(dc, textColour, shift, shift);
+}
+
 void CSkinBtn::DrawButton()
 {
     if (m_hWnd == NULL)
@@ -262,41 +274,22 @@ void CSkinBtn::DrawButton()
         DrawCaption(&buffer, m_normalTextColour, 0, 0);
         m_resetLookOnce = 0;
     } else {
-        BOOL strip = !m_imgStrip.IsNull();
         switch (m_state) {
         case SKINBTN_NORMAL:
-            m_imgNormal.Draw(buffer.m_hDC, 0, 0);
-            m_imgNormalOverlay.Draw(buffer.m_hDC, m_overlayRect);
-            if (strip) {
-                DrawStrip(&buffer, 0, 0, 0);
-                DrawIconAt(&buffer, 0, 0);
-            }
-            DrawCaption(&buffer, m_normalTextColour, 0, 0);
+            DrawLook(&buffer, m_imgNormal, m_imgNormalOverlay, m_overlayRect, 0, 0, m_normalTextColour);
             break;
         case SKINBTN_HOVER:
-            m_imgHover.Draw(buffer.m_hDC, 0, 0);
-            m_imgHoverOverlay.Draw(buffer.m_hDC, m_overlayRect);
-            if (strip) {
-                DrawStrip(&buffer, 3, 0, 0);
-                DrawIconAt(&buffer, 0, 0);
-            }
-            DrawCaption(&buffer, m_hoverTextColour, 0, 0);
+            DrawLook(&buffer, m_imgHover, m_imgHoverOverlay, m_overlayRect, 3, 0, m_hoverTextColour);
             break;
         case SKINBTN_DOWN:
-            m_imgDown.Draw(buffer.m_hDC, 0, 0);
-            m_imgHoverOverlay.Draw(buffer.m_hDC, shifted);
-            if (strip) {
-                DrawStrip(&buffer, 6, 0, 0);
-                DrawIconAt(&buffer, 1, 1);
-            }
-            DrawCaption(&buffer, m_hoverTextColour, 1, 1);
+            DrawLook(&buffer, m_imgDown, m_imgHoverOverlay, shifted, 6, 1, m_hoverTextColour);
             break;
         default:
             m_imgDisabled.Draw(buffer.m_hDC, 0, 0);
             if (!m_imgNormalOverlay.IsNull()) {
                 m_imgNormalOverlay.Draw(buffer.m_hDC, m_overlayRect);
                 DrawCaption(&buffer, m_normalTextColour, 0, 0);
-            } else if (strip) {
+            } else if (!m_imgStrip.IsNull()) {
                 DrawStrip(&buffer, 9, 0, 0);
                 DrawCaption(&buffer, m_normalTextColour, 0, 0);
                 DrawIconAt(&buffer, 0, 0);

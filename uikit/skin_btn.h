@@ -72,6 +72,10 @@ private:
     void DrawStrip(CDC* dc, int firstSlice, int dx, int dy);
     void DrawCaption(CDC* dc, COLORREF colour, int dx, int dy);
     void DrawIconAt(CDC* dc, int dx, int dy);
+    // One look: face, overlay, the strip from firstSlice with the icon, the
+    // caption; icon and caption moved shift pixels right and down.
+    void DrawLook(CDC* dc, const CImage& face, const CImage& overlay, const CRect& overlayRect, int firstSlice,
+                  int shift, COLORREF textColour);
     CBitmap m_backgroundBitmap;
     HBITMAP m_oldBackgroundBitmap = NULL;
 };

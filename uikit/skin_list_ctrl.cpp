@@ -2,18 +2,15 @@
 
 #include "uikit/skin_colour.h"
 #include "uikit/skin_mem_dc.h"
+#include "uikit/tool_tip_text.h"
 
-#define ON_SKINLIST_TOOLTIP()                                                                    \
-    if (message == WM_NOTIFY && (((NMHDR*)lParam)->code == TTN_NEEDTEXTA ||                      \
-                                 ((NMHDR*)lParam)->code == TTN_NEEDTEXTW)) {                     \
-        *pResult = 0; if (this->OnToolTipText((NMHDR*)lParam, pResult)) return TRUE; }
 
 BEGIN_MESSAGE_MAP(CSkinListCtrl, CListCtrl)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_NCCALCSIZE()
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
-    ON_SKINLIST_TOOLTIP()
+    ON_TOOLTIP_NEEDTEXT(OnToolTipText)
 END_MESSAGE_MAP()
 
 // Whether the item being drawn was selected (one value for the program: all
@@ -103,13 +100,7 @@ BOOL CSkinListCtrl::OnToolTipText(NMHDR* header, LRESULT* result)
     CString text = TipTextAt(CPoint(cursor));
     if (text.IsEmpty())
         return TRUE;
-    if (header->code == TTN_NEEDTEXTW) {
-        lstrcpynW(wide->szText, text, 80);
-    } else {
-        NMTTDISPINFOA* narrow = (NMTTDISPINFOA*)header;
-        ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow->szText, 80, NULL, NULL);
-        narrow->szText[79] = 0;
-    }
+    CopyToolTipText(header, text);
     return TRUE;
 }
 

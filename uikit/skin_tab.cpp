@@ -2,12 +2,9 @@
 
 #include "uikit/skin_colour.h"
 #include "uikit/skin_mem_dc.h"
+#include "uikit/tool_tip_text.h"
 #include "uikit/white_wash.h"
 
-#define ON_SKINTAB_TOOLTIP()                                                                     \
-    if (message == WM_NOTIFY && (((NMHDR*)lParam)->code == TTN_NEEDTEXTA ||                      \
-                                 ((NMHDR*)lParam)->code == TTN_NEEDTEXTW)) {                     \
-        *pResult = 0; if (this->OnToolTipText((NMHDR*)lParam, pResult)) return TRUE; }
 
 BEGIN_MESSAGE_MAP(CSkinTab, CStatic)
     ON_WM_PAINT()
@@ -15,7 +12,7 @@ BEGIN_MESSAGE_MAP(CSkinTab, CStatic)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSELEAVE()
     ON_WM_ERASEBKGND()
-    ON_SKINTAB_TOOLTIP()
+    ON_TOOLTIP_NEEDTEXT(OnToolTipText)
 END_MESSAGE_MAP()
 
 CSkinTab::CSkinTab()
@@ -245,13 +242,6 @@ BOOL CSkinTab::OnToolTipText(NMHDR* header, LRESULT* result)
     key.Format(L"%d", (int)header->idFrom);
     if (!m_tipTexts.Lookup(key, text))
         return TRUE;
-    if (header->code == TTN_NEEDTEXTW) {
-        NMTTDISPINFOW* info = (NMTTDISPINFOW*)header;
-        lstrcpynW(info->szText, text, 80);
-    } else {
-        NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
-        ::WideCharToMultiByte(CP_ACP, 0, text, -1, info->szText, 80, NULL, NULL);
-        info->szText[79] = 0;
-    }
+    CopyToolTipText(header, text);
     return TRUE;
 }
