@@ -47,7 +47,11 @@ on_duplicate, grace}; drop {user}; end_stream {user}; server_ping {user};
 headline {to, from, subtype, mbtype, msgid, url, subject, body}; send {user,
 text}; sessions; transcript {since, match {dir, user, conn, contains, regex}};
 wait {match, since, timeout}; rooms; friends {user}; stats (time and size of
-the directory answers); shutdown.
+the directory answers); chaos {user, seed, drops, gap [min, max], kinds,
+resume_share} (seeded drops of one user's line before, during and after reads
+and writes and during resumes, see chaos.py; no user: off); chaos_status
+(drops done by kind, and what waits in session pending lists and offline
+storage); shutdown.
 """
 
 import argparse
@@ -59,10 +63,15 @@ import json
 import os
 import re
 import secrets
+import socket
+import struct
 import sys
 import time
 import xml.etree.ElementTree as ET
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chaos import Chaos  # noqa: E402
 
 NS_CLIENT = "jabber:client"
 NS_STREAM = "http://etherx.jabber.org/streams"
@@ -411,7 +420,7 @@ class Session:
         return "%s/%s" % (self.bare, self.resource)
 
     def send(self, text):
-        if self.conn is not None and not self.conn.closed:
+        if self.conn is not None and not self.conn.closed and not self.conn.doomed:
             self.conn.send(text)
         else:
             self.pending.append(text)
@@ -443,6 +452,7 @@ class Connection:
         self.local_addr = ""
         self.local_port = ""
         self.closed = False
+        self.doomed = False       # a drop is on its way: nothing more is written
         self.out = asyncio.Queue()
         self.merge_buf = []
         self.writer_task = asyncio.ensure_future(self._write_loop())
@@ -458,6 +468,12 @@ class Connection:
             return
         while text.endswith("\n") or text.endswith("\r"):
             text = text[:-1]   # the client only completes a receive on ">"
+        chaos = self.server.chaos
+        if chaos is not None and chaos.watches(self.user):
+            kind = chaos.on_write()
+            if kind is not None:
+                self.chaos_write(kind, text)
+                return
         self.server.record(self, "out", text)
         shape = self.server.shape_for(self.user)
         if shape.merge > 1:
@@ -488,6 +504,36 @@ class Connection:
             self.out.put_nowait((data[prev:cut], shape.delay if cut != len(data) else 0))
             prev = cut
 
+    def chaos_write(self, kind, text):
+        """A drop before, during or after writing text."""
+        self.server.record(self, "event", "chaos %s" % kind)
+        self.doomed = True
+        if kind == "before_write":
+            if self.session is not None:
+                self.session.pending.append(text)
+            self.hard_abort()
+            return
+        self.server.record(self, "out", text)
+        data = text.encode("utf-8")
+        if kind == "during_write":
+            data = data[:self.server.chaos.cut(len(data))]
+        self.out.put_nowait((data, 0))
+        self.out.put_nowait((b"", "abort"))
+
+    def hard_abort(self):
+        """Drops the line with a reset, as a dead line ends."""
+        if self.closed:
+            return
+        self.closed = True
+        self.doomed = True
+        try:
+            sock = self.writer.get_extra_info("socket")
+            if sock is not None:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+        self.writer.transport.abort()
+
     def send_raw_bytes(self, data):
         if not self.closed:
             self.server.record(self, "out", data.decode("utf-8", "replace"))
@@ -501,6 +547,9 @@ class Connection:
                     break
                 self.writer.write(data)
                 await self.writer.drain()
+                if pause == "abort":
+                    self.hard_abort()
+                    break
                 if pause:
                     await asyncio.sleep(pause)
         except (ConnectionError, OSError):
@@ -538,7 +587,13 @@ class Connection:
                         self.send("</stream:stream>")
                         await self.close()
                         break
+                    drop = self.server.chaos_read(self, tok)
+                    if drop == "before_read":
+                        self.hard_abort()
+                        break
                     await self.server.handle_token(self, tok)
+                    if drop == "after_read":
+                        self.hard_abort()
                     if self.closed:
                         break
         except (ConnectionError, OSError):
@@ -581,7 +636,18 @@ class OrgServer:
         self.offline = {}             # bare (lower) -> [text]
         self.transcript = []
         self.stats = {}
+        self.chaos = None             # seeded drops of one user's line (chaos.py)
         self.cond = asyncio.Condition()
+
+    def chaos_read(self, conn, tok):
+        """The chaos drop due at a stanza read from conn, or None."""
+        if tok.kind != "stanza" or self.chaos is None or not self.chaos.watches(conn.user):
+            return None
+        kind = self.chaos.on_read()
+        if kind is not None:
+            self.record(conn, "in", tok.raw)
+            self.record(conn, "event", "chaos %s" % kind)
+        return kind
 
     def next_conn_id(self):
         self.conn_seq += 1
@@ -749,6 +815,11 @@ class OrgServer:
     async def handle_resume(self, conn, sid):
         forced = self.resume_answers.pop(0) if self.resume_answers else "auto"
         s = self.sessions.get(sid)
+        drop = self.chaos.on_resume() if s is not None and self.chaos is not None and self.chaos.watches(s.bare) else None
+        if drop == "resume_silent":
+            self.record(conn, "event", "chaos %s" % drop)
+            conn.hard_abort()
+            return
         if forced == "silence":
             self.record(conn, "event", "resume silence")
             return
@@ -773,6 +844,12 @@ class OrgServer:
             old.session = None
             await old.close(abort=True)
         self.record(conn, "event", "resumed %s" % s.full)
+        if drop == "resume_answered":
+            # what waited for the session stays in its pending list
+            self.record(conn, "event", "chaos %s" % drop)
+            conn.doomed = True
+            conn.out.put_nowait((b"", "abort"))
+            return
         if self.resume_mode == "header":
             await asyncio.sleep(0.05)   # keep the header out of the client's 6-byte resume read
             self.open_stream(conn)
@@ -1117,6 +1194,18 @@ class OrgServer:
             self.faults.append({"match": cmd.get("match", {}), "action": cmd["action"],
                                 "times": int(cmd.get("times", 1))})
             return {}
+        if op == "chaos":
+            if not cmd.get("user"):
+                self.chaos = None
+                return {}
+            gap = cmd.get("gap", [50, 150])
+            self.chaos = Chaos(cmd["user"], cmd.get("seed", 1), cmd.get("drops", 100), (gap[0], gap[1]),
+                               cmd.get("kinds") or (), cmd.get("resume_share", 0.2))
+            return {"status": self.chaos.status()}
+        if op == "chaos_status":
+            return {"status": self.chaos.status() if self.chaos is not None else None,
+                    "pending": {s.full: len(s.pending) for s in self.sessions.values()},
+                    "offline": {k: len(v) for k, v in self.offline.items()}}
         if op == "clear_faults":
             self.faults = []
             return {}

@@ -399,6 +399,64 @@ class OrgServerTest(unittest.TestCase):
         c.send('<iq type="get" id="D1"><query xmlns="jabber:iq:roster"/></iq>')
         self.assertEqual(c.recv_raw(), b"")
 
+    def test_chaos_drops(self):
+        """Each drop kind at its point, what the session keeps, the same seed
+        giving the same drops."""
+        from chaos import Chaos
+        seq = lambda seed: [(c.on_read() or c.on_write() or c.on_resume()) for c in [Chaos("a", seed, 30, (1, 4))]
+                            for _ in range(200)]
+        self.assertEqual(seq(7), seq(7))
+        self.assertEqual(sum(1 for k in seq(7) if k), 30)
+        cases = [("before_read", False, False), ("after_read", True, False),
+                 ("before_write", True, True), ("after_write", True, False)]
+        for kind, delivered, kept in cases:
+            with self.subTest(kind):
+                self.ctl(op="reset")
+                a = self.client().online("alice")
+                b = self.client().online("bob")
+                self.ctl(op="chaos", user="alice@vantri.test", seed=3, drops=1, gap=[1, 1], kinds=[kind],
+                         resume_share=0)
+                if kind.endswith("_read"):
+                    a.send('<message type="chat" id="C1" to="bob@vantri.test"><body>c1</body></message>')
+                else:
+                    b.send('<message type="chat" id="C1" to="alice@vantri.test"><body>c1</body></message>')
+                with self.assertRaises((AssertionError, ConnectionError)):
+                    a.stanza("never", timeout=3)     # the line is gone
+                st = self.ctl(op="chaos_status")
+                self.assertEqual(st["status"]["by_kind"], {kind: 1})
+                if kind.endswith("_read"):
+                    self.assertEqual(not b.silent("c1", 1), delivered)
+                else:
+                    self.assertEqual(sum(st["pending"].values()) == 1, kept)
+        # a resume after a drop is dropped too (unanswered or right after "<<00>>"); the next one
+        # gets what waited for the session
+        for seed in (1, 2, 3, 4):
+            with self.subTest(resume_seed=seed):
+                self.ctl(op="reset")
+                a = self.client().online("alice")
+                b = self.client().online("bob")
+                self.ctl(op="chaos", user="alice@vantri.test", seed=seed, drops=2, gap=[1, 1],
+                         kinds=["before_write"], resume_share=1)
+                b.send('<message type="chat" id="C2" to="alice@vantri.test"><body>c2</body></message>')
+                self.ctl(op="wait", match={"dir": "event", "contains": "chaos before_write"}, timeout=5)
+                first = self.client(resume_sid=a.sid)
+                first.send("<<%s>>" % a.sid)
+                try:
+                    answer = first.recv_raw(6) + first.recv_raw(100)
+                except ConnectionError:
+                    answer = b"reset"
+                # a reset may throw away "<<00>>" before the client reads it, as on a dead line
+                self.assertIn(answer, (b"", b"reset", b"<<00>>", b"<<00>>reset"))
+                resume_kind = [k for k in self.ctl(op="chaos_status")["status"]["by_kind"] if k.startswith("resume")]
+                self.assertEqual(len(resume_kind), 1)
+                if answer.startswith(b"<<00>>"):
+                    self.assertEqual(resume_kind, ["resume_answered"])
+                second = self.client(resume_sid=a.sid)
+                second.send("<<%s>>" % a.sid)
+                self.assertEqual(second.recv_raw(6), b"<<00>>")
+                second.scanner.implicit_stream()
+                second.stanza("c2")
+
     def test_pushes_and_queries(self):
         a = self.client().online("alice")
         b = self.client().online("bob")
