@@ -5,7 +5,10 @@
 // A packed message is echoed packed. A body "!presence <show> <status>" makes
 // it send that presence instead.
 // It ends when its connection ends, or after three minutes.
-// Usage: login_peer.exe <jid> <password>   (port file as for the tests)
+// Usage: login_peer.exe <jid> <password> [received-log]   (port file as for
+// the tests). With a received-log file it writes the body of every chat
+// message it receives there, one a line, and runs until it is ended (a
+// dropped line is resumed or logged in again by the engine meanwhile).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,14 +63,20 @@ int main(int argc, char** argv)
     if (!HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 60000))
         return HeadlessClient::EndProcess(3);
     const char* ownJid = g_clientContext->account->jidParts->bareJid;
+    FILE* received = argc > 3 ? fopen(argv[3], "ab") : NULL;
     size_t handled = 0;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 180000 && HeadlessClient::EventCount(XMPP_EV_CONNECTION_END) == 0) {
+    while (received != NULL ||
+           (GetTickCount() - start < 180000 && HeadlessClient::EventCount(XMPP_EV_CONNECTION_END) == 0)) {
         std::vector<PostedRecord> records = HeadlessClient::Records();
         for (; handled < records.size(); handled++) {
             const PostedRecord& r = records[handled];
             if (r.message != WM_IM_MESSAGE || r.Get("type") == "error")
                 continue;
+            if (received != NULL) {
+                fprintf(received, "%s\n", r.Get("body").c_str());
+                fflush(received);
+            }
             if (!r.Has("orgfrom") && r.Has("id"))
                 XMPPSendMessageReached(r.Get("id").c_str(), r.Get("from").c_str(), ownJid);
             Echo(r, ownJid);

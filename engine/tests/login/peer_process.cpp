@@ -17,7 +17,7 @@ std::wstring Widen(const std::string& text)
 
 }  // namespace
 
-bool PeerProcess::Start(OrgServerLink& server, const char* jid, const char* password)
+bool PeerProcess::Start(OrgServerLink& server, const char* jid, const char* password, const char* extra)
 {
     wchar_t exe[MAX_PATH];
     DWORD length = GetModuleFileNameW(NULL, exe, MAX_PATH);
@@ -25,6 +25,8 @@ bool PeerProcess::Start(OrgServerLink& server, const char* jid, const char* pass
         length--;
     std::wstring command = L"\"" + std::wstring(exe, length) + L"login_peer.exe\" " + Widen(jid) + L" " +
                            Widen(password);
+    if (extra != NULL)
+        command += L" " + Widen(extra);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     int since = server.Mark();

@@ -12,7 +12,8 @@
 // A second client: login_peer.exe beside the test program, logged in as jid.
 class PeerProcess {
 public:
-    bool Start(OrgServerLink& server, const char* jid, const char* password);
+    // extra: further arguments for login_peer.exe (quoted as needed), or NULL.
+    bool Start(OrgServerLink& server, const char* jid, const char* password, const char* extra = NULL);
     void Stop();
     ~PeerProcess() { Stop(); }
 
