@@ -4,6 +4,9 @@
 // The mutex is held only to link or unlink an entry, never during the write,
 // so a caller never waits for the network; with one consumer the order on the
 // wire is still the order of the XMPPQueueSend calls.
+// A text whose write fails is not lost: it goes back first in line and the
+// queue holds until the connection thread has resumed the session (or opened
+// a new stream) on a new line; then it goes out again.
 #include "engine/send_queue.h"
 
 #include <process.h>
@@ -39,6 +42,11 @@ struct SendQueue {
 
 static SendQueue s_queue;
 static std::atomic<bool> s_stopping(false);
+// Non-zero while nothing may be written (see XMPPSendQueueHold).
+static volatile LONG s_held = 0;
+// Counts the releases: a write that failed on a line that has been replaced
+// meanwhile must not hold the queue again.
+static volatile LONG s_lineGeneration = 0;
 
 static unsigned __stdcall XMPPSendThread(void* argument);
 
@@ -116,7 +124,8 @@ void XMPPSendQueueStop(XMPPConnection* connection)
     connection->queuedCount = 0;
 }
 
-void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connection)
+// Links a new copy of text at the tail, or at the head when first is set.
+static void QueueCopy(const char* text, int length, XMPPConnection* connection, bool first)
 {
     if (!text || !connection || !connection->queueOpen) return;
     if (length < 0) length = (int)strlen(text);
@@ -136,19 +145,67 @@ void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connectio
         FreeEntry(entry);
         return;
     }
-    if (s_queue.tail)
-        s_queue.tail->next = entry;
-    else
+    if (first) {
+        entry->next = s_queue.head;
         s_queue.head = entry;
-    s_queue.tail = entry;
+        if (!s_queue.tail) s_queue.tail = entry;
+    } else {
+        if (s_queue.tail)
+            s_queue.tail->next = entry;
+        else
+            s_queue.head = entry;
+        s_queue.tail = entry;
+    }
     connection->queuedCount++;
     SetEvent(connection->sendEvent);
     if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
+void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connection)
+{
+    QueueCopy(text, length, connection, false);
+}
+
 void XMPPQueueSend(const char* text, XMPPConnection* connection)
 {
-    XMPPQueueSendLength(text, -1, connection);
+    QueueCopy(text, -1, connection, false);
+}
+
+void XMPPQueueSendFirst(const char* text, XMPPConnection* connection)
+{
+    QueueCopy(text, -1, connection, true);
+}
+
+void XMPPSendQueueHold(XMPPConnection* connection)
+{
+    (void)connection;
+    InterlockedExchange(&s_held, 1);
+}
+
+void XMPPSendQueueRelease(XMPPConnection* connection)
+{
+    InterlockedIncrement(&s_lineGeneration);
+    InterlockedExchange(&s_held, 0);
+    if (connection && connection->sendEvent) SetEvent(connection->sendEvent);
+}
+
+bool XMPPSendQueueHeld(void)
+{
+    return InterlockedCompareExchange(&s_held, 0, 0) != 0;
+}
+
+// Puts an entry whose write failed back first in line.
+static void PutBack(SendEntry* entry, XMPPConnection* connection)
+{
+    if (SysLockMutex(-1, s_queue.mutex) != 0) {
+        FreeEntry(entry);
+        return;
+    }
+    entry->next = s_queue.head;
+    s_queue.head = entry;
+    if (!s_queue.tail) s_queue.tail = entry;
+    connection->queuedCount++;
+    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 int XMPPSendRaw(const char* text)
@@ -175,7 +232,7 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed)
         return NULL;
     }
     SendEntry* entry = NULL;
-    if (!connection->queueOpen || !s_queue.head) {
+    if (!connection->queueOpen || s_held || !s_queue.head) {
         ResetEvent(connection->sendEvent);
     } else {
         entry = s_queue.head;
@@ -202,6 +259,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
         if (!entry) continue;
         XMPPTransport* transport = connection->activeTransport;
         if (!transport) transport = &connection->transport;
+        LONG lineBefore = InterlockedCompareExchange(&s_lineGeneration, 0, 0);
         int written = XMPPTransportSend(entry->length, transport, entry->text);
         if (written >= 0) {
             const char* digest = strstr(entry->text, DIGEST_OPEN);
@@ -210,11 +268,20 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
                      "send success:%s", logged);
             free(masked);
+            FreeEntry(entry);
         } else {
-            // A failed text is not retried; the failure hook starts a reconnect.
-            Sleep(SEND_QUEUE_FAILURE_PAUSE_MS);
+            // The line is gone (the failure hook has logged it and asked for a
+            // reconnect; the receive fails on it too): keep the text first in
+            // line and hold until the connection thread has a line again.
+            // When it already has one (it released the queue during this
+            // write), go on at once.
+            PutBack(entry, connection);
+            if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) == lineBefore) {
+                InterlockedExchange(&s_held, 1);
+                if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) != lineBefore)
+                    InterlockedExchange(&s_held, 0);   // released meanwhile
+            }
         }
-        FreeEntry(entry);
     }
     return 0;
 }

@@ -12,8 +12,6 @@
 
 struct XMPPConnection;
 
-// Pause of the send thread after a failed write, in milliseconds.
-#define SEND_QUEUE_FAILURE_PAUSE_MS 2000
 
 // Creates the queue mutex (ERR_CREATE_MUTEX recorded when it cannot be made;
 // the queue then runs unlocked), an empty list, count 0, the send event
@@ -35,6 +33,20 @@ void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connectio
 // Queues a ready text on the ClientContext's connection unless QuitFlag is
 // set. Returns 1 for a NULL text, else 0.
 int XMPPSendRaw(const char* text);
+
+// Queues a copy of text ahead of everything waiting (the start of a new
+// stream must precede what the last stream left). As XMPPQueueSend otherwise.
+void XMPPQueueSendFirst(const char* text, XMPPConnection* connection);
+
+// Holds the send thread: texts are queued and kept, nothing is written until
+// XMPPSendQueueRelease. The connection thread holds the queue while it
+// connects, resumes or opens a stream, so that nothing goes out ahead of the
+// resume request and nothing is written into a line that is not up yet. A
+// failed write holds the queue too (its text is kept first in line) until the
+// connection thread has the line back. Any thread.
+void XMPPSendQueueHold(XMPPConnection* connection);
+void XMPPSendQueueRelease(XMPPConnection* connection);
+bool XMPPSendQueueHeld(void);
 
 // Number of texts waiting in the queue (for tests and traces).
 int XMPPSendQueueCount(XMPPConnection* connection);

@@ -307,6 +307,10 @@ void XMPPClearSessionId(void)
 bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
 {
     XMPPTransport* transport = &connection->transport;
+    // Nothing goes out until the stream is resumed or its start is queued
+    // first: texts written now would precede the resume request, or go into a
+    // line that is not there, and be lost.
+    XMPPSendQueueHold(connection);
     if (XMPPTransportConnect(transport, connection->serverName, connection->port) != 0)
         return false;   // the transport has fired XMPP_EV_CONNECT_FAILED
     if (reconnect)
@@ -324,10 +328,15 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     bool resuming = reconnect && account != NULL && account->sessionId != NULL;
     if (!resuming && connection->splitter != NULL)
         XMPPStreamReset(connection->splitter);
+    // A resumed stream goes on with whole stanzas: a stanza that the old line
+    // cut off would swallow them all.
+    if (resuming && connection->splitter != NULL)
+        XMPPStreamDropPartial(connection->splitter);
     if (XMPPOpenStream(connection, reconnect) != XMPP_OPEN_OK) {
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 6326, "fail to connect to xmppserver");
         return false;
     }
+    XMPPSendQueueRelease(connection);
     return true;
 }
 
@@ -347,15 +356,16 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
     }
     if (QuitFlag)
         return XMPP_OPEN_OK;
-    XMPPQueueSend("<?xml version=\"1.0\"?>", connection);
     const char* domain = account->jidParts->domain != NULL ? account->jidParts->domain : "";
     char* escapedDomain = XmlEscape(domain);
     char* header = StrPrintf("<stream:stream to=\"%s\" xml:lang=\"zh-cn\" xmlns=\"jabber:client\" "
                              "xmlns:stream=\"http://etherx.jabber.org/streams\" version=\"1.0\" "
                              "clientversion=\"%s_%s\">",
                              escapedDomain != NULL ? escapedDomain : "", VANTRI_CLIENT_VERSION, VANTRI_CLIENT_BUILD);
+    // Ahead of whatever the last stream left in the queue (the queue is held).
     if (header != NULL)
-        XMPPQueueSend(header, connection);
+        XMPPQueueSendFirst(header, connection);
+    XMPPQueueSendFirst("<?xml version=\"1.0\"?>", connection);
     free(header);
     free(escapedDomain);
     return XMPP_OPEN_OK;

@@ -368,17 +368,27 @@ int SignalSendFailed(void* event, void*)
     return 0;
 }
 
-TEST_F(StanzaBuilders, FailedWriteIsDroppedAndSendingGoesOn)
+TEST_F(StanzaBuilders, FailedWriteIsKeptForTheNextLine)
 {
+    XMPPConnection* connection = &context_->xmpp.connection;
     HANDLE failed = CreateEventW(NULL, TRUE, FALSE, NULL);
     XMPPSetCallback(SignalSendFailed, failed, XMPP_EV_SEND_FAILED);
     // The connection is gone under the queue: the write fails.
-    XMPPTransportClose(&context_->xmpp.connection.transport);
+    XMPPTransportClose(&connection->transport);
     XMPPSendRaw("<into-the-void/>");
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(failed, 30000));
-    // The failed text is not retried; the next connection gets what follows.
+    // The text stays first in line and the queue holds: nothing more is
+    // written into the dead line, what follows waits behind it.
+    DWORD start = GetTickCount();
+    while (!XMPPSendQueueHeld() && GetTickCount() - start < 10000)
+        Sleep(5);
+    ASSERT_TRUE(XMPPSendQueueHeld());
+    XMPPSendRaw("<after/>");
+    EXPECT_EQ(2, XMPPSendQueueCount(connection));
+    // The next line gets both, in their order.
     ASSERT_TRUE(wire_.Reconnect());
-    EXPECT_EQ("<after/>", wire_.Sent([] { XMPPSendRaw("<after/>"); }));
+    EXPECT_EQ("<into-the-void/><after/>", wire_.Sent([] {}));
+    EXPECT_EQ(0, XMPPSendQueueCount(connection));
     XMPPSetCallback(NULL, NULL, XMPP_EV_SEND_FAILED);
     CloseHandle(failed);
 }

@@ -45,6 +45,7 @@ WireCapture::WireCapture() : peer_(new LoopbackPeer()), connected_(false)
     setsockopt(peer_->client(), SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));
     connection->activeTransport = &connection->transport;
     connection->queueOpen = true;
+    XMPPSendQueueRelease(connection);   // the line is up, as the connection thread says
     connected_ = true;
 }
 
@@ -69,6 +70,7 @@ bool WireCapture::Reconnect()
     if (!peer_->Accept()) return false;
     DWORD limit = 10000;
     setsockopt(peer_->client(), SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));
+    XMPPSendQueueRelease(connection);
     connected_ = true;
     return true;
 }
