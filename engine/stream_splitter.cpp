@@ -204,6 +204,13 @@ void XMPPStreamReset(XMPPStreamSplitter* splitter)
     ClearFragment(splitter);
 }
 
+void XMPPStreamDropPartial(XMPPStreamSplitter* splitter)
+{
+    if (!splitter || splitter->outerState < SPLIT_BETWEEN_STANZAS) return;
+    splitter->outerState = SPLIT_BETWEEN_STANZAS;
+    ClearFragment(splitter);
+}
+
 static bool IsSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';

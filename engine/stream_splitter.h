@@ -115,6 +115,13 @@ bool XMPPStreamFeed(XMPPStreamSplitter* splitter, const wchar_t* text, int lengt
 // connection thread, before a session restart). The namespace map is kept.
 void XMPPStreamReset(XMPPStreamSplitter* splitter);
 
+// Drops the stanza begun so far and goes on between stanzas, inside the
+// stream (the header and its namespaces are kept). After a session resume on a
+// new line: the rest of a stanza cut off by the old line never comes, and
+// the resumed stream goes on with whole stanzas. Nothing happens in the prolog
+// or the stream header.
+void XMPPStreamDropPartial(XMPPStreamSplitter* splitter);
+
 // Parses the raw text of the complete stanza elementName (namespace
 // declarations of the stream header added to its start tag) into a new
 // document and hands it to the stanza handler, or to the parse-error handler

@@ -224,6 +224,40 @@ TEST_F(StreamSplitter, ResetStartsANewStreamAndForgetsAHalfStanza)
     EXPECT_EQ(std::vector<std::string>{"message|m5|jabber:client|ok"}, s.record.stanzas);
 }
 
+// A resumed stream goes on with whole stanzas after a line that cut one off:
+// the cut-off stanza is dropped, the stream and its namespaces stay.
+TEST_F(StreamSplitter, DroppingAPartialStanzaGoesOnInTheSameStream)
+{
+    const struct {
+        const char* name;
+        const char* cutOff;   // what the old line delivered after the header
+    } cases[] = {
+        {"inside a start tag's attribute", "<message id='m1' to=\"a@b"},
+        {"inside the body", "<message id='m1'><body>hal"},
+        {"inside a CDATA section", "<message id='m1'><body><![CDATA[ <x> "},
+        {"inside the end tag", "<message id='m1'><body>x</body></mess"},
+        {"between stanzas", "<presence id='p0'/>  "},
+    };
+    for (const auto& c : cases) {
+        Splitter s;
+        ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + c.cutOff))) << c.name;
+        size_t before = s.record.stanzas.size();
+        XMPPStreamDropPartial(s.get());
+        ASSERT_TRUE(s.Feed(L"<message id='m2'><body>ok</body></message><iq id='i2' type='result'/>")) << c.name;
+        EXPECT_EQ(1u, s.record.headers.size()) << c.name;
+        ASSERT_EQ(before + 2, s.record.stanzas.size()) << c.name;
+        EXPECT_EQ("message|m2|jabber:client|ok", s.record.stanzas[before]) << c.name;
+        EXPECT_EQ("iq|i2|jabber:client|-", s.record.stanzas[before + 1]) << c.name;
+        EXPECT_EQ(0, s.record.parseErrors) << c.name;
+    }
+    // In the prolog nothing is dropped: the header still completes.
+    Splitter s;
+    ASSERT_TRUE(s.Feed(L"<?xml version='1.0'?><stream:str"));
+    XMPPStreamDropPartial(s.get());
+    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER).substr(32))));
+    EXPECT_EQ(1u, s.record.headers.size());
+}
+
 TEST_F(StreamSplitter, CommentsAndInstructionsEndWhereTheirEndIs)
 {
     struct Case {

@@ -261,6 +261,70 @@ TEST_F(LoginTest, ADroppedSocketResumesTheSession)
     EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_ONLINE);
 }
 
+// Messages written while the line is being resumed wait for the resume: none
+// goes out ahead of the resume request or into a line whose resume is still
+// unanswered (the server would take it for a new stream and lose it).
+TEST_F(LoginTest, MessagesQueuedDuringAResumeGoOutAfterIt)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    Json::Value answers;
+    answers["op"] = "resume";
+    answers["answers"].append("silence");   // the first request stays unanswered
+    ASSERT_TRUE(server_.Ok(answers));
+    Json::Value drop;
+    drop["op"] = "drop";
+    drop["user"] = ALICE;
+    ASSERT_TRUE(server_.Ok(drop));
+    Json::Value silent = Seen("event", "resume silence");
+    ASSERT_FALSE(silent.isNull());
+    const int count = 3;
+    for (int i = 0; i < count; i++) {
+        std::string body = "held " + std::to_string(i);
+        XMPPSendChatMessage(NULL, BOB, ALICE, body.c_str(), 0, 0);
+    }
+    ASSERT_FALSE(Seen("event", "resumed alice@vantri.test").isNull());
+    for (int i = 0; i < count; i++) {
+        std::string body = "<body>held " + std::to_string(i) + "</body>";
+        EXPECT_FALSE(Seen("in", body.c_str(), ALICE).isNull()) << body;
+    }
+    // The unanswered line carried the resume request only.
+    Json::Value onSilent;
+    onSilent["dir"] = "in";
+    onSilent["conn"] = silent["conn"];
+    EXPECT_EQ(server_.Transcript(onSilent, mark_).size(), 1u);
+}
+
+// A line dropped in the middle of a stanza to this client: the resumed stream
+// goes on with whole stanzas, and they arrive (the cut-off one is lost with
+// the old line).
+TEST_F(LoginTest, AStanzaCutOffByADropDoesNotSwallowTheResumedStream)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    size_t since = HeadlessClient::RecordCount();
+    Json::Value chaos;
+    chaos["op"] = "chaos";
+    chaos["user"] = ALICE;
+    chaos["drops"] = 1;
+    chaos["gap"].append(1);
+    chaos["gap"].append(1);
+    chaos["kinds"].append("during_write");
+    chaos["resume_share"] = 0;
+    ASSERT_TRUE(server_.Ok(chaos));
+    Json::Value headline;
+    headline["op"] = "headline";
+    headline["to"] = ALICE;
+    headline["body"] = "cut off";
+    ASSERT_TRUE(server_.Ok(headline));
+    ASSERT_FALSE(Seen("event", "chaos during_write").isNull());
+    ASSERT_FALSE(Seen("event", "resumed alice@vantri.test").isNull());
+    headline["body"] = "after the resume";
+    ASSERT_TRUE(server_.Ok(headline));
+    EXPECT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "after the resume"; },
+        LOGIN_WAIT_MS, NULL, since));
+    EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
+}
+
 struct ResumeCase {
     const char* name;
     std::vector<const char*> answers;   // forced answers of the next resume requests
