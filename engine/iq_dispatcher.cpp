@@ -6,6 +6,7 @@
 
 #include "engine/iq_dispatcher.h"
 #include "engine/account.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_answer.h"
@@ -193,6 +194,8 @@ void XMPPOnMessageStatus(IXMLDOMDocument2* document)
     char* sendId = XMPPGetNodeAttr(document, L"/iq/query", L"sendid");
     char* result = XMPPGetNodeAttr(document, L"/iq/query", L"result");
     char* from = XMPPGetNodeAttr(document, L"/iq", L"from");
+    if (sendId != NULL && result != NULL && strcmp(result, "reach") == 0)
+        ChatOutboxReached(sendId);
     if (sendId != NULL && result != NULL && from != NULL) {
         CChat* chat = FindChatWindow(from);
         ChatWindowPoster post = g_postToChatWindow;

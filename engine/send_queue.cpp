@@ -15,6 +15,7 @@
 
 #include <atomic>
 
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/xmpp.h"
 #include "engine/xmpp_transport.h"
@@ -68,6 +69,8 @@ int XMPPSendQueueInit(XMPPConnection* connection)
     }
     return 0;
 }
+
+static const char STREAM_END[] = "</stream:stream>";
 
 // Element of the authentication iq whose text derives from the password.
 static const char DIGEST_OPEN[] = "<digest>";
@@ -184,9 +187,35 @@ void XMPPSendQueueHold(XMPPConnection* connection)
 
 void XMPPSendQueueRelease(XMPPConnection* connection)
 {
+    // Under the queue mutex: the send thread tests the hold and resets the
+    // event under it, so the signal below cannot fall between the two.
+    bool locked = SysLockMutex(-1, s_queue.mutex) == 0;
     InterlockedIncrement(&s_lineGeneration);
     InterlockedExchange(&s_held, 0);
     if (connection && connection->sendEvent) SetEvent(connection->sendEvent);
+    if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
+}
+
+void XMPPSendQueueDiscard(const char* text, XMPPConnection* connection)
+{
+    if (!text || !connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
+    SendEntry* prev = NULL;
+    for (SendEntry* entry = s_queue.head; entry;) {
+        SendEntry* next = entry->next;
+        if (strcmp(entry->text, text) == 0) {
+            if (prev)
+                prev->next = next;
+            else
+                s_queue.head = next;
+            if (s_queue.tail == entry) s_queue.tail = prev;
+            connection->queuedCount--;
+            FreeEntry(entry);
+        } else {
+            prev = entry;
+        }
+        entry = next;
+    }
+    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 bool XMPPSendQueueHeld(void)
@@ -268,6 +297,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
                      "send success:%s", logged);
             free(masked);
+            ChatOutboxWritten(entry->text);
             FreeEntry(entry);
         } else {
             // The line is gone (the failure hook has logged it and asked for a
@@ -275,7 +305,11 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             // line and hold until the connection thread has a line again.
             // When it already has one (it released the queue during this
             // write), go on at once.
-            PutBack(entry, connection);
+            // A stream end is not kept: the stream it ended is gone.
+            if (strcmp(entry->text, STREAM_END) == 0)
+                FreeEntry(entry);
+            else
+                PutBack(entry, connection);
             if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) == lineBefore) {
                 InterlockedExchange(&s_held, 1);
                 if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) != lineBefore)

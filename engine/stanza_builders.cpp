@@ -10,14 +10,29 @@
 #include <stdlib.h>
 #include <string.h>
 #include "engine/account.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/room_table.h"
+#include "engine/roster_store.h"
 #include "engine/stanza_id.h"
 #include "foundation/charset.h"
 #include "foundation/digest.h"
 #include "foundation/list.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+
+// A contact that runs this client (its last presence named "VantriClient",
+// or none came yet, as the chat window decides) answers receipts; rooms and
+// other peers do not.
+static bool PeerAnswersReceipts(const char* peerJid)
+{
+    if (!peerJid) return false;
+    RosterStoreLock();
+    RosterContact* contact = RosterFindByJid(peerJid);
+    bool answers = contact && (!contact->resource || StrICompare(contact->resource, "VantriClient") == 0);
+    RosterStoreUnlock();
+    return answers;
+}
 
 int XMPPSendChatMessage(char* idOut, const char* peerJid, const char* ownJid, const char* body, int zip, int orglen)
 {
@@ -31,6 +46,8 @@ int XMPPSendChatMessage(char* idOut, const char* peerJid, const char* ownJid, co
                                      id, v[0], v[1], orglen, v[2])
                          : StrPrintf("<message type=\"chat\" id=\"%s\" to=\"%s\" from=\"%s\"><body>%s</body></message>",
                                      id, v[0], v[1], v[2]);
+        // Kept until its receipt comes, for a resend after a dropped line.
+        if (text && PeerAnswersReceipts(peerJid)) ChatOutboxAdd(id, text);
         BuilderQueue(text);
         if (idOut) {
             strncpy(idOut, id, CHAT_MESSAGE_ID_SIZE - 1);

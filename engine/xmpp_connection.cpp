@@ -13,6 +13,7 @@
 
 #include "engine/xmpp_connection.h"
 #include "engine/account.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/send_queue.h"
@@ -350,6 +351,10 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
             return XMPP_OPEN_RESUME_FAILED;
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 8328, "success to reconnect(sessionid:%s)",
                  account->sessionId != NULL ? account->sessionId : "");
+        // The old line may have swallowed what was written last: chat
+        // messages still without their receipt go out again first (the
+        // queue is held until the caller releases it).
+        ChatOutboxResend(connection);
         account->status = ACCOUNT_STATUS_ONLINE;
         ShowLoggedInTip();
         return XMPP_OPEN_OK;
@@ -403,6 +408,11 @@ int XMPPReceiveStep(XMPPConnection* connection)
 {
     if (QuitFlag)
         return XMPP_STEP_STOP;
+    static DWORD lastOverdueCheck = 0;
+    if (GetTickCount() - lastOverdueCheck >= 1000) {
+        lastOverdueCheck = GetTickCount();
+        ChatOutboxResendOverdue(connection);
+    }
     int error = 0;
     char* text = XMPPTransportReceive(&connection->transport, &error);
     if (text == NULL) {
@@ -520,6 +530,9 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     // Exit steps. The stream end goes out only through XMPPConnectionClose and
     // the login chain's error paths.
     connection->queueOpen = false;
+    // What else waits goes out on the next connection; a stream end that
+    // could not be written belonged to this one.
+    XMPPSendQueueDiscard("</stream:stream>", connection);
     if (connection->splitter != NULL)
         XMPPStreamReset(connection->splitter);
     XMPPTransportClose(&connection->transport);

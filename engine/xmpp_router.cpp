@@ -6,11 +6,13 @@
 
 #include "engine/xmpp_router.h"
 #include "engine/account.h"
+#include "engine/chat_duplicates.h"
 #include "engine/client_context.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/send_queue.h"
+#include "engine/stanza_builders.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
 #include "engine/xml_dom.h"
@@ -33,6 +35,15 @@ bool XMPPRouteStanza(const wchar_t* elementName, IXMLDOMDocument2* document)
     return true;
 }
 
+// A one-to-one chat message (type chat, no orgfrom) that arrived before: its
+// sender wrote it again after a dropped line.
+static bool IsChatCopy(const MessageRecord* record)
+{
+    if (record->type == NULL || StrICompare(record->type, "chat") != 0 || record->orgfrom != NULL)
+        return false;
+    return ChatMessageSeenBefore(record->from, record->id);
+}
+
 void XMPPOnMessage(IXMLDOMDocument2* document)
 {
     MessageRecord* record = ParseMessageStanza(document);
@@ -41,6 +52,14 @@ void XMPPOnMessage(IXMLDOMDocument2* document)
     if (g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 831, "new message reach(from:%s)",
                  record->from != NULL ? record->from : "");
+    if (IsChatCopy(record)) {
+        // Shown already; its receipt may be what a dropped line swallowed.
+        const Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+        if (account != NULL && account->jidParts != NULL)
+            XMPPSendMessageReached(record->id, record->from, account->jidParts->bareJid);
+        MessageRecordFree(record);
+        return;
+    }
     QueueIncomingMessage(record);
 }
 

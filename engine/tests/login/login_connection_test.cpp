@@ -325,6 +325,68 @@ TEST_F(LoginTest, AStanzaCutOffByADropDoesNotSwallowTheResumedStream)
     EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
 }
 
+// A chat message the dropped line swallowed (the server read it and lost it
+// with the line) goes out again after the resume: it reaches the peer, whose
+// receipt and echo come back.
+TEST_F(LoginTest, AMessageSwallowedByADropIsWrittenAgainAfterTheResume)
+{
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start(server_, BOB, "bob-pw"));
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    HeadlessClient::OpenChatWindow(BOB);
+    size_t since = HeadlessClient::RecordCount();
+    Json::Value chaos;
+    chaos["op"] = "chaos";
+    chaos["user"] = ALICE;
+    chaos["drops"] = 1;
+    chaos["gap"].append(1);
+    chaos["gap"].append(1);
+    chaos["kinds"].append("before_read");
+    chaos["resume_share"] = 0;
+    ASSERT_TRUE(server_.Ok(chaos));
+    char id[CHAT_MESSAGE_ID_SIZE] = "";
+    XMPPSendChatMessage(id, BOB, ALICE, "swallowed", 0, 0);
+    ASSERT_FALSE(Seen("event", "chaos before_read").isNull());
+    std::string sent = id;
+    EXPECT_TRUE(HeadlessClient::WaitRecord(
+        [&](const PostedRecord& r) { return r.message == WM_IM_MSGREACHED && r.Get("id") == sent; }, LOGIN_WAIT_MS,
+        NULL, since));
+    EXPECT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return IsMessageFrom(r, BOB) && r.Get("body") == "swallowed"; }, LOGIN_WAIT_MS,
+        NULL, since));
+}
+
+// A chat message that arrives a second time (its sender wrote it again after
+// a drop) is handed on once; the copy's receipt is answered again.
+TEST_F(LoginTest, ACopyOfAChatMessageIsHandedOnOnceAndAnsweredAgain)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    size_t since = HeadlessClient::RecordCount();
+    Json::Value send;
+    send["op"] = "send";
+    send["user"] = ALICE;
+    const char* texts[] = {
+        "<message type=\"chat\" id=\"DUP1\" from=\"bob@vantri.test\" to=\"alice@vantri.test\"><body>once</body></message>",
+        "<message type=\"chat\" id=\"DUP1\" from=\"bob@vantri.test\" to=\"alice@vantri.test\"><body>once</body></message>",
+        "<message type=\"chat\" id=\"DUP2\" from=\"bob@vantri.test\" to=\"alice@vantri.test\"><body>after</body></message>",
+    };
+    for (const char* text : texts) {
+        send["text"] = text;
+        ASSERT_TRUE(server_.Ok(send));
+    }
+    ASSERT_FALSE(Seen("in", "sendid=\"DUP1\"", ALICE).isNull());
+    ASSERT_TRUE(HeadlessClient::WaitRecord(
+        [](const PostedRecord& r) { return IsMessageFrom(r, BOB) && r.Get("id") == "DUP2"; }, LOGIN_WAIT_MS, NULL,
+        since));
+    int copies = 0;
+    std::vector<PostedRecord> records = HeadlessClient::Records();
+    for (size_t i = since; i < records.size(); i++)
+        copies += IsMessageFrom(records[i], BOB) && records[i].Get("id") == "DUP1";
+    EXPECT_EQ(1, copies);
+    // Only the copy was answered by the engine (the first is the chat window's).
+    EXPECT_EQ(1u, server_.Transcript(OrgServerLink::Match("in", "sendid=\"DUP1\"", ALICE), mark_).size());
+}
+
 struct ResumeCase {
     const char* name;
     std::vector<const char*> answers;   // forced answers of the next resume requests

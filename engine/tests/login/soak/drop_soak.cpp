@@ -1,6 +1,7 @@
 // Soak of the message path across dropped lines: this client (alice) sends
 // chat messages to a second client (bob, login_peer.exe in its own process,
-// which answers each with its receipt and an echo) through the scripted
+// which answers each with its receipt and an echo; alice answers each echo
+// with its receipt, as the chat window does) through the scripted
 // organisation server, while the server drops one client's line at seeded
 // moments: before, during and after reads and writes, and during the resume
 // that follows (the server's chaos op). At the end it prints, one figure a
@@ -96,6 +97,9 @@ struct Inbound {
                 int n = BodyNumber(r.Get("body"));
                 if (n >= 0)
                     echoes[n]++;
+                // The chat window answers what it shows with its receipt.
+                if (r.Has("id") && !r.Has("orgfrom"))
+                    XMPPSendMessageReached(r.Get("id").c_str(), r.Get("from").c_str(), ALICE);
             }
         }
     }
@@ -231,7 +235,7 @@ int main(int argc, char** argv)
         char id[128] = "";
         XMPPSendChatMessage(id, BOB, ALICE, body.c_str(), 0, 0);
         idToNumber[id] = i;
-        if (i % 100 == 0)
+        if (i % 10 == 0)
             inbound.Take();
     }
 
