@@ -301,15 +301,7 @@ TEST_F(LoginTest, AStanzaCutOffByADropDoesNotSwallowTheResumedStream)
 {
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     size_t since = HeadlessClient::RecordCount();
-    Json::Value chaos;
-    chaos["op"] = "chaos";
-    chaos["user"] = ALICE;
-    chaos["drops"] = 1;
-    chaos["gap"].append(1);
-    chaos["gap"].append(1);
-    chaos["kinds"].append("during_write");
-    chaos["resume_share"] = 0;
-    ASSERT_TRUE(server_.Ok(chaos));
+    ASSERT_TRUE(server_.DropOnce(ALICE, "during_write"));
     Json::Value headline;
     headline["op"] = "headline";
     headline["to"] = ALICE;
@@ -335,15 +327,7 @@ TEST_F(LoginTest, AMessageSwallowedByADropIsWrittenAgainAfterTheResume)
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     HeadlessClient::OpenChatWindow(BOB);
     size_t since = HeadlessClient::RecordCount();
-    Json::Value chaos;
-    chaos["op"] = "chaos";
-    chaos["user"] = ALICE;
-    chaos["drops"] = 1;
-    chaos["gap"].append(1);
-    chaos["gap"].append(1);
-    chaos["kinds"].append("before_read");
-    chaos["resume_share"] = 0;
-    ASSERT_TRUE(server_.Ok(chaos));
+    ASSERT_TRUE(server_.DropOnce(ALICE, "before_read"));
     char id[CHAT_MESSAGE_ID_SIZE] = "";
     XMPPSendChatMessage(id, BOB, ALICE, "swallowed", 0, 0);
     ASSERT_FALSE(Seen("event", "chaos before_read").isNull());

@@ -160,6 +160,19 @@ bool OrgServerLink::Fault(const Json::Value& match, const char* action, int time
     return Ok(command);
 }
 
+bool OrgServerLink::DropOnce(const char* user, const char* kind)
+{
+    Json::Value command;
+    command["op"] = "chaos";
+    command["user"] = user;
+    command["drops"] = 1;
+    command["gap"].append(1);
+    command["gap"].append(1);
+    command["kinds"].append(kind);
+    command["resume_share"] = 0;
+    return Ok(command);
+}
+
 Json::Value OrgServerLink::Match(const char* dir, const char* contains, const char* user)
 {
     Json::Value match(Json::objectValue);

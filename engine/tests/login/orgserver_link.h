@@ -37,6 +37,10 @@ public:
     // One fault for requests matching match (stanza, ns, type, user, contains):
     // action "error", "conflict", "silence" or "drop", times times.
     bool Fault(const Json::Value& match, const char* action, int times = 1);
+    // One drop of user's line at the next point of kind (before_read,
+    // after_read, before_write, during_write, after_write; see the server's
+    // chaos.py), with no drop of the resume that follows.
+    bool DropOnce(const char* user, const char* kind);
 
     static Json::Value Match(const char* dir, const char* contains, const char* user = NULL);
 
