@@ -1,11 +1,37 @@
 # Test and benchmark programs. Tests are GoogleTest programs, one per
 # subsystem, run by ctest under Wine (the emulator set by scripts/build.sh for
 # the x86_64 build); the i686 build only compiles them.
-include(GoogleTest)
-
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     enable_testing()
 endif()
+
+# vantri_add_suite_tests(<target> [ONE_PROCESS_PER_CASE] [WORKING_DIRECTORY <dir>]
+#                        [PROPERTIES <test property> <value> ...])
+# Gives the GoogleTest program <target> one ctest test per suite, named
+# "<target>.<Suite>" and labelled <target>, each running the suite's cases in
+# one process (see VantriSuiteTests.cmake, which ctest reads when it starts).
+# ONE_PROCESS_PER_CASE: one test per case ("<target>.<Suite>.<Case>") for a
+# program whose cases need a fresh process each. PROPERTIES are set on every
+# test.
+function(vantri_add_suite_tests target)
+    cmake_parse_arguments(S "ONE_PROCESS_PER_CASE" "WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+    if(NOT S_WORKING_DIRECTORY)
+        set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(_vt_program [==[${target}]==])
+set(_vt_exe [==[$<TARGET_FILE:${target}>]==])
+set(_vt_emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(_vt_workdir [==[${S_WORKING_DIRECTORY}]==])
+set(_vt_list [==[${CMAKE_CURRENT_BINARY_DIR}/${target}.suites]==])
+set(_vt_props [==[${S_PROPERTIES}]==])
+set(_vt_per_case ${S_ONE_PROCESS_PER_CASE})
+set(_vt_self [==[${include_file}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/VantriSuiteTests.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
 
 # vantri_add_test_program(<name> SOURCES <files...> [LIBS <targets...>]
 #                         [PROPERTIES <test property> <value> ...])
@@ -16,11 +42,7 @@ function(vantri_add_test_program name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 120
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES TIMEOUT 300 LABELS ${name} ${T_PROPERTIES})
+        vantri_add_suite_tests(${name} PROPERTIES ${T_PROPERTIES})
     endif()
 endfunction()
 

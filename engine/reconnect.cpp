@@ -24,6 +24,7 @@ static SysOnceLock s_reconnectLock;              // one loop at a time
 static std::atomic<bool> s_reconnectBusy(false); // a loop is running
 static std::atomic<LONG> s_loopsEntered(0);      // loops that have entered
 static std::atomic<LONG> s_threadsStarted(0);
+static std::atomic<LONG> s_threadsRunning(0);        // started and not yet ended
 
 static void SetTip(const char* tip)
 {
@@ -56,19 +57,22 @@ DWORD WINAPI ReconnectWatchdogProc(void* unused)
 DWORD WINAPI ReconnectThreadProc(void* unused)
 {
     (void)unused;
-    if (s_reconnectBusy)
-        return 0;
-    HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
-    ReconnectMain();
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    if (!s_reconnectBusy) {
+        HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+        ReconnectMain();
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }
+    s_threadsRunning--;
     return 0;
 }
 
 int StartReconnectThread(void)
 {
+    s_threadsRunning++;
     HANDLE thread = CreateThread(NULL, 0, ReconnectThreadProc, NULL, 0, NULL);
     if (thread == NULL) {
+        s_threadsRunning--;
         SetError(ERR_BEGIN_THREAD, "reconnect thread");
         return ERR_BEGIN_THREAD;
     }
@@ -80,6 +84,30 @@ int StartReconnectThread(void)
 LONG ReconnectThreadsStarted(void)
 {
     return s_threadsStarted;
+}
+
+LONG ReconnectThreadsRunning(void)
+{
+    return s_threadsRunning;
+}
+
+LONG ReconnectLoopsRunning(void)
+{
+    return s_loopsEntered;
+}
+
+// The loop's pause, cut short once the user chose offline or the client
+// quits: the loop then ends at once instead of a pause later.
+static void ReconnectPause(ClientContext* context)
+{
+    DWORD started = GetTickCount();
+    while (!QuitFlag && !context->offlineByChoice) {
+        DWORD elapsed = GetTickCount() - started;
+        if (elapsed >= g_reconnectLoopPauseMs)
+            return;
+        DWORD left = g_reconnectLoopPauseMs - elapsed;
+        Sleep(left < RECONNECT_PAUSE_SLICE_MS ? left : RECONNECT_PAUSE_SLICE_MS);
+    }
 }
 
 void ReconnectMain(void)
@@ -113,7 +141,7 @@ void ReconnectMain(void)
             break;
         if (context->connThreadActive) {
             LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3429, "connection main thread runing...");
-            Sleep(g_reconnectLoopPauseMs);
+            ReconnectPause(context);
             if (busyWaits > RECONNECT_MAX_BUSY_WAITS - 1) {
                 LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3430, "try too many times reconnect");
                 break;
@@ -121,7 +149,7 @@ void ReconnectMain(void)
             busyWaits++;
             continue;
         }
-        Sleep(g_reconnectLoopPauseMs);
+        ReconnectPause(context);
         if (context->xmpp.connection.connected || QuitFlag || context->offlineByChoice)
             break;
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3401, "reconect...");

@@ -25,6 +25,8 @@ class CMAINDlg;
 
 #define RECONNECT_WATCHDOG_PERIOD_MS 180000
 #define RECONNECT_LOOP_PAUSE_MS 20000
+// The loop's pause looks this often whether it should end early.
+#define RECONNECT_PAUSE_SLICE_MS 100
 // The loop gives up waiting for a busy connection thread after this many waits.
 #define RECONNECT_MAX_BUSY_WAITS 4
 
@@ -66,6 +68,10 @@ void ReconnectMain(void);
 
 // Number of reconnect threads started in this run (for traces and tests).
 LONG ReconnectThreadsStarted(void);
+// Reconnect threads started and not yet ended, and reconnect loops inside
+// ReconnectMain now (on any thread); for tests that wait until none is left.
+LONG ReconnectThreadsRunning(void);
+LONG ReconnectLoopsRunning(void);
 
 // XMPP_EV_CONNECT_FAILED: before the first login the connect-failure box and
 // the logon's input view; logs "fail to connect server". Returns 0.

@@ -439,6 +439,7 @@ TEST_F(StanzaBuilders, SendTraceLeavesTheDigestOut)
 
 TEST_F(StanzaBuilders, NothingIsBuiltWhileQuitting)
 {
+    int pending = IqRequestPendingCount(); // earlier tests of this process may have left some
     std::string sent = wire_.Sent([] {
         QuitFlag = 1;
         char id[CHAT_MESSAGE_ID_SIZE] = "x";
@@ -450,7 +451,7 @@ TEST_F(StanzaBuilders, NothingIsBuiltWhileQuitting)
         QuitFlag = 0;
     });
     EXPECT_EQ("", sent);
-    EXPECT_EQ(0, IqRequestPendingCount());
+    EXPECT_EQ(pending, IqRequestPendingCount());
 }
 
 TEST(AuthDigest, IsSha1OfSessionIdAndPasswordInUtf8)

@@ -146,18 +146,20 @@ TEST_F(SocketsTest, LargeSendReachesASlowReaderWhole)
 {
     int client, server;
     Pair(&client, &server);
-    // more than the system buffers take at once: the send goes out in parts
+    // more than the system buffers take at once: the send goes out in parts.
+    // The waits are upper bounds only: on a busy machine the reader may need
+    // many seconds for what the sender hands over at once.
     std::string data = Pattern(24 << 20);
     std::string received;
     std::thread reader([&] {
         std::vector<char> chunk(4096);
         while (received.size() < data.size()) {
-            int got = SockRecvWait(server, chunk.data(), (int)chunk.size(), 10);
+            int got = SockRecvWait(server, chunk.data(), (int)chunk.size(), 120);
             if (got <= 0) break;
             received.append(chunk.data(), got);
         }
     });
-    EXPECT_EQ((int)data.size(), SockSendWait(client, data.data(), (int)data.size(), 10));
+    EXPECT_EQ((int)data.size(), SockSendWait(client, data.data(), (int)data.size(), 120));
     reader.join();
     EXPECT_TRUE(received == data) << received.size();
 }

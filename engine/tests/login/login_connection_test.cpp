@@ -530,25 +530,33 @@ TEST_F(LoginTest, GoingOfflineEndsTheStreamWithoutReconnecting)
 // Offline chosen while a reconnect loop waits: the loop restarts nothing.
 TEST_F(LoginTest, ChoosingOfflineStopsTheReconnectLoop)
 {
-    g_reconnectLoopPauseMs = 1000;
+    g_reconnectLoopPauseMs = 600000;   // the loop must end by the choice, not by its pause
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     ASSERT_TRUE(HeadlessClient::Logout(LOGIN_WAIT_MS));   // ended, but not by the user's choice
     int since = server_.Mark();
     LONG threads = ReconnectThreadsStarted();
     ASSERT_EQ(StartReconnectThread(), 0);                  // as the watchdog does
-    Sleep(200);   // the loop is most likely in its pause now (else it stops on entering)
+    // The loop has entered; its pause comes next.
+    ASSERT_TRUE(WaitUntil([]() { return ReconnectLoopsRunning() > 0; }, LOGIN_WAIT_MS));
     g_clientContext->offlineByChoice = true;
+    // The loop ends within its pause, restarting nothing (a restart would
+    // have marked the connection running before the loop ended).
+    ASSERT_TRUE(WaitUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; },
+                          LOGIN_WAIT_MS));
+    EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
     Json::Value newConnection;
     newConnection["dir"] = "event";
     newConnection["regex"] = "^connect ";
-    EXPECT_TRUE(server_.Wait(newConnection, since, 2).isNull());
+    EXPECT_EQ(server_.Transcript(newConnection, since).size(), 0u);
     EXPECT_EQ(ReconnectThreadsStarted(), threads + 1);   // and starts no further loop
-    EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
 }
 
-// Quitting stops the connection thread at its next step (last: the quit flag
-// also ends the send and dispatcher threads of this process).
-TEST_F(LoginTest, QuittingWhileConnectingEndsTheThreadWithoutALogin)
+// Quitting stops the connection thread at its next step. The quit flag also
+// ends the send and dispatcher threads of this process, so this is a suite of
+// its own: the test programs run each suite in a process of its own.
+class LoginQuitTest : public LoginTest {};
+
+TEST_F(LoginQuitTest, QuittingWhileConnectingEndsTheThreadWithoutALogin)
 {
     int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
     ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);

@@ -2,6 +2,7 @@
 #include "engine/tests/login/login_fixture.h"
 
 #include "engine/client_context.h"
+#include "engine/reconnect.h"
 #include "engine/xmpp_connection.h"
 #include "engine/xmpp_event_table.h"
 
@@ -18,8 +19,10 @@ void LoginTest::SetUp()
         ASSERT_TRUE(HeadlessClient::Start(server_.xmppPort()));
         g_started = true;
     }
-    // A test before this one in the same process may have gone offline.
+    // A test before this one in the same process may have gone offline or
+    // changed the pauses.
     g_clientContext->offlineByChoice = false;
+    g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
     mark_ = server_.Reset();
     records_ = HeadlessClient::RecordCount();
     for (int code = 0; code < 64; code++)
@@ -29,6 +32,10 @@ void LoginTest::SetUp()
 void LoginTest::TearDown()
 {
     HeadlessClient::GoOffline(10000);
+    // Offline by choice ends every reconnect loop; none may run on into the
+    // next test of this process.
+    EXPECT_TRUE(WaitUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; },
+                          LOGIN_WAIT_MS));
 }
 
 bool LoginTest::LoginAndWait(const char* jid, const char* password)
