@@ -51,11 +51,12 @@ if(NOT EXISTS "${_vt_list}" OR "${_vt_exe}" IS_NEWER_THAN "${_vt_list}" OR "${_v
                 endif()
                 set(_vt_suite "${CMAKE_MATCH_1}")
                 set(_vt_count 0)
-            elseif(_vt_line MATCHES "^  ([^ ]+)" AND NOT _vt_suite MATCHES "^DISABLED_")
-                if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+            elseif(_vt_line MATCHES "^  ([^ ]+)")
+                set(_vt_case "${CMAKE_MATCH_1}")
+                if(NOT _vt_case MATCHES "^DISABLED_" AND NOT _vt_suite MATCHES "^DISABLED_")
                     math(EXPR _vt_count "${_vt_count} + 1")
                     if(_vt_per_case)
-                        string(APPEND _vt_suites "${_vt_suite}.${CMAKE_MATCH_1} 1\n")
+                        string(APPEND _vt_suites "${_vt_suite}.${_vt_case} 1\n")
                     endif()
                 endif()
             endif()
@@ -85,11 +86,12 @@ if(EXISTS "${_vt_list}")
             set(_vt_filter "${_vt_name}.*")
         endif()
         # COST: with no times of an earlier run, ctest starts the larger
-        # suites first.
+        # suites first. A filter that matches nothing (a list older than the
+        # program) fails rather than passing with no case run.
         add_test("${_vt_program}.${_vt_name}" ${_vt_emulator} "${_vt_exe}" "--gtest_filter=${_vt_filter}")
         set_tests_properties("${_vt_program}.${_vt_name}" PROPERTIES
             WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_program}" TIMEOUT ${_vt_timeout} COST ${_vt_count}
-            ${_vt_props})
+            FAIL_REGULAR_EXPRESSION "Running 0 tests from" ${_vt_props})
     endforeach()
 else()
     add_test("${_vt_program}" ${_vt_emulator} "${_vt_exe}")

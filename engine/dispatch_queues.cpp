@@ -42,6 +42,7 @@ typedef InboundQueue HeadlineQueue;
 
 static InboundQueue s_inbound;
 static HeadlineQueue s_headlines;
+std::atomic<DWORD> g_dispatchUiPollMs(DISPATCH_UI_POLL_MS);
 
 static const char* Text(const char* text)
 {
@@ -158,7 +159,7 @@ static InboundNode* NextNode(InboundQueue* queue)
 // Holds the caller until the main window is ready. false when quitting.
 static bool WaitForMainWindow(void)
 {
-    while (!QuitFlag && !(g_clientContext && g_clientContext->uiReady)) Sleep(DISPATCH_UI_POLL_MS);
+    while (!QuitFlag && !(g_clientContext && g_clientContext->uiReady)) Sleep(g_dispatchUiPollMs);
     return !QuitFlag;
 }
 

@@ -10,6 +10,8 @@
 #ifndef VANTRI_ENGINE_DISPATCH_QUEUES_H
 #define VANTRI_ENGINE_DISPATCH_QUEUES_H
 
+#include <atomic>
+
 #include <windows.h>
 
 struct MessageRecord;
@@ -24,6 +26,8 @@ struct SendDataRecord;
 // is not ready, in milliseconds.
 #define DISPATCH_WAIT_MS 20000
 #define DISPATCH_UI_POLL_MS 2000
+// The pause in use (DISPATCH_UI_POLL_MS; tests may shorten it).
+extern std::atomic<DWORD> g_dispatchUiPollMs;
 
 // Creates the inbound event, list and mutex and starts DispatchThreadProc,
 // then the same for the headline queue and HeadlineThreadProc, then the

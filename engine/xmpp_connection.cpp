@@ -451,13 +451,15 @@ int XMPPReceiveStep(XMPPConnection* connection)
     return result;
 }
 
+std::atomic<DWORD> g_xmppReconnectPauseMs(XMPP_RECONNECT_PAUSE_MS);
+
 // Up to XMPP_RECONNECT_ATTEMPTS new connections after a socket error, each
 // resuming the session when one is known. true when one got through.
 static bool ReconnectInThread(XMPPConnection* connection)
 {
     for (int attempt = 0; attempt < XMPP_RECONNECT_ATTEMPTS; attempt++) {
         if (attempt > 0) {
-            Sleep(XMPP_RECONNECT_PAUSE_MS);
+            Sleep(g_xmppReconnectPauseMs);
             if (connection->stopped || s_closeRequested || QuitFlag)
                 return false;
         }

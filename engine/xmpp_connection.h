@@ -8,6 +8,8 @@
 #ifndef VANTRI_ENGINE_XMPP_CONNECTION_H
 #define VANTRI_ENGINE_XMPP_CONNECTION_H
 
+#include <atomic>
+
 #include <windows.h>
 #include "engine/xmpp.h"
 
@@ -21,6 +23,8 @@
 // between them.
 #define XMPP_RECONNECT_ATTEMPTS 4
 #define XMPP_RECONNECT_PAUSE_MS 2000
+// The pause in use (XMPP_RECONNECT_PAUSE_MS; tests may shorten it).
+extern std::atomic<DWORD> g_xmppReconnectPauseMs;
 // Longest wait of a close for the send queue to write what it holds.
 #define XMPP_CLOSE_DRAIN_MS 2000
 // Time limit of each step of a session resume ("<<id>>" and its answer), in seconds.

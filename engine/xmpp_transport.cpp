@@ -139,6 +139,8 @@ static bool EndsWithTagClose(const char* chunk, int length)
     return false;
 }
 
+std::atomic<DWORD> g_xmppQuietWaitMs(XMPP_QUIET_WAIT_MS);
+
 char* XMPPTransportReceive(XMPPTransport* transport, int* error)
 {
     int localError = 0;
@@ -152,7 +154,7 @@ char* XMPPTransportReceive(XMPPTransport* transport, int* error)
     for (;;) {
         char chunk[SOCK_SELECT_CHUNK + 1];
         memset(chunk, 0, sizeof(chunk));
-        int received = SockRecvSelect((int)(INT_PTR)transport->socket, chunk);
+        int received = SockRecvSelectWait((int)(INT_PTR)transport->socket, chunk, (int)g_xmppQuietWaitMs);
         if (received == ERR_TIMEOUT) {
             if (gathered != NULL)
                 break;

@@ -24,6 +24,8 @@ typedef int (*XMPPTransportHook)(void* userData, XMPPTransport* transport);
 
 // Receive time-out and send time-out set on every socket, in milliseconds.
 #define XMPP_TRANSPORT_SOCKET_TIMEOUT_MS 5000
+// One quiet wait of a receive, in milliseconds.
+#define XMPP_QUIET_WAIT_MS 10000
 
 struct XMPPTransport {
     CRITICAL_SECTION receiveLock;  // held by receive, connect, close, TLS and compression start
@@ -73,10 +75,14 @@ int XMPPTransportConnect(XMPPTransport* transport, const wchar_t* server, int po
 // Waits for the next run of markup: gathers 1024-byte chunks until one ends
 // with ">" (trailing spaces ignored); a single-space chunk (keep-alive) is
 // dropped. Returns the new heap text (caller frees), or NULL with *error set:
-// ERR_TIMEOUT after two quiet 10-second waits, or the socket error (logged,
+// ERR_TIMEOUT after two quiet waits of g_xmppQuietWaitMs, or the socket error (logged,
 // receive-failed hook called). A failure while a send is in progress on the
 // other thread is ignored and the wait goes on.
 char* XMPPTransportReceive(XMPPTransport* transport, int* error);
+
+// The quiet wait of XMPPTransportReceive (XMPP_QUIET_WAIT_MS; tests may
+// shorten it).
+extern std::atomic<DWORD> g_xmppQuietWaitMs;
 
 // Sends length bytes (deflated first when compression is active, encrypted
 // when TLS is active). Returns the count written (> 0), or after the

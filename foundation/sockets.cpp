@@ -255,11 +255,12 @@ int SockRecvWait(int sock, void* buffer, int length, int seconds)
     return result;
 }
 
-int SockSelectRead(fd_set* set, int highest, int seconds)
+/* SockSelectRead with the wait in milliseconds. */
+static int SelectReadMs(fd_set* set, int highest, int milliseconds)
 {
     struct timeval limit;
-    limit.tv_sec = seconds;
-    limit.tv_usec = 0;
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_usec = (milliseconds % 1000) * 1000;
     int ready = select(highest + 1, set, NULL, NULL, &limit);
     if (ready == 0) {
         SetError(ERR_TIMEOUT, "select timeout");
@@ -272,14 +273,24 @@ int SockSelectRead(fd_set* set, int highest, int seconds)
     return ready;
 }
 
+int SockSelectRead(fd_set* set, int highest, int seconds)
+{
+    return SelectReadMs(set, highest, seconds * 1000);
+}
+
 int SockRecvSelect(int sock, void* buffer)
+{
+    return SockRecvSelectWait(sock, buffer, 10000);
+}
+
+int SockRecvSelectWait(int sock, void* buffer, int milliseconds)
 {
     if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
     SOCKET s = SockHandle(sock);
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
-    int ready = SockSelectRead(&set, sock, 10);
+    int ready = SelectReadMs(&set, sock, milliseconds);
     if (ready < 0) return ready;
     int received = recv(s, (char*)buffer, SOCK_SELECT_CHUNK, 0);
     if (received == 0) {

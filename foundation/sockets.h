@@ -81,6 +81,9 @@ int SockRecvWait(int sock, void* buffer, int length, int seconds);
  */
 int SockRecvSelect(int sock, void* buffer);
 
+/* SockRecvSelect with a wait of milliseconds instead of 10 s. */
+int SockRecvSelectWait(int sock, void* buffer, int milliseconds);
+
 /* 1 when one byte arrived in buffer within 10 s, else 0. */
 int SockRecvByte(void* buffer, int sock);
 

@@ -364,11 +364,15 @@ TEST_F(UserFiles, LoginWithoutResourceConnectsAsVantriClient)
     EXPECT_STREQ("pa55", account->passwordCopy);
     EXPECT_STREQ("127.0.0.1", account->serverHost);
     EXPECT_EQ(server.port(), account->serverPort);
+    // The connection thread may sit in a quiet wait of its receive that the
+    // close does not cut short; a short one lets it see the close soon.
+    g_xmppQuietWaitMs = 200;
     context_->xmpp.Disconnect();
     server.CloseClient();
     // Wait for the connection thread to finish before the next test.
     for (int i = 0; i < 600 && context_->xmpp.connection.connected; i++)
         Sleep(50);
+    g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
     g_clientConfig.defaultServer = oldServer;
     g_clientConfig.defaultPort = oldPort;
 }

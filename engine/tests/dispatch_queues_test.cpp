@@ -68,6 +68,7 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
 {
     ClientContext* context = StanzaTestContext();
     context->uiReady = false;
+    g_dispatchUiPollMs = 100; // each quiet stretch below spans several of the dispatchers' looks
     ASSERT_EQ(nullptr, g_mainWindowHandle); // records arrive before any main window exists
     ASSERT_EQ(0, InitDispatchQueues());
 
@@ -85,15 +86,15 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
     EXPECT_EQ(0, QueueIncomingSendData(offer));
     EXPECT_EQ(0, QueueIncomingMessage(Message("d@x", NULL, "two")));
     EXPECT_EQ(0, QueueIncomingMessage(NULL));
-    Sleep(DISPATCH_UI_POLL_MS + 500); // the dispatchers hold them meanwhile
+    Sleep(5 * g_dispatchUiPollMs); // the dispatchers hold them meanwhile
 
     // Once the main window exists, but before it is ready, nothing is posted.
     MainWindow window;
     ASSERT_NE(nullptr, window.handle());
     std::vector<std::string> inbound, headlines;
-    for (int i = 0; i < 30; i++) {
+    for (int i = 0; i < 10; i++) {
         window.Drain(&inbound, &headlines);
-        Sleep(100);
+        Sleep(g_dispatchUiPollMs);
     }
     EXPECT_TRUE(inbound.empty());
     EXPECT_TRUE(headlines.empty());
@@ -111,6 +112,7 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
     EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}), inbound);
     EXPECT_EQ(std::vector<std::string>{"headline:news@x"}, headlines);
     context->uiReady = false;
+    g_dispatchUiPollMs = DISPATCH_UI_POLL_MS;
 }
 
 TEST(PendingMessages, OneListPerSenderInAnyCase)

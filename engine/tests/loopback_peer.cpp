@@ -33,7 +33,7 @@ bool LoopbackPeer::Accept()
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(listener_, &readable);
-    timeval limit = {10, 0};
+    timeval limit = {60, 0}; // an upper bound: a busy machine may take seconds to connect
     if (select(0, &readable, NULL, NULL, &limit) != 1)
         return false;
     client_ = accept(listener_, NULL, NULL);

@@ -12,7 +12,7 @@ public:
     LoopbackPeer();
     ~LoopbackPeer();
     int port() const { return port_; }
-    // Accepts the client (waits up to 10 s); false when none came.
+    // Accepts the client (waits up to 60 s); false when none came.
     bool Accept();
     void Send(const std::string& bytes);
     // Exactly count bytes (fewer when the client closes first).

@@ -54,7 +54,11 @@ protected:
         ASSERT_EQ(0, XMPPTransportInit(&transport_));
         XMPPTransportSetHooks(&transport_, OnConnectFailed, OnSendFailed, OnReceiveFailed, &hooks_);
     }
-    void TearDown() override { XMPPTransportClose(&transport_); }
+    void TearDown() override
+    {
+        XMPPTransportClose(&transport_);
+        g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
+    }
 
     // Connects to the peer and switches to non-blocking mode as the
     // connection does after a connect.
@@ -113,6 +117,7 @@ TEST_F(Transport, KeepAliveSpaceNeverReachesTheCaller)
 
 TEST_F(Transport, QuietLineGivesTimeoutAfterTwoWaits)
 {
+    g_xmppQuietWaitMs = 300;
     LoopbackPeer peer;
     Connect(peer);
     int error = 0;
@@ -123,6 +128,7 @@ TEST_F(Transport, QuietLineGivesTimeoutAfterTwoWaits)
 
 TEST_F(Transport, OneQuietWaitAfterPartialTextReturnsThatText)
 {
+    g_xmppQuietWaitMs = 300;
     LoopbackPeer peer;
     Connect(peer);
     peer.Send("<iq id='1'");

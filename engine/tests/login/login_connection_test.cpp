@@ -225,6 +225,7 @@ TEST_F(LoginTest, PushesReachTheMainWindow)
 
 TEST_F(LoginTest, AQuietLineIsKeptAliveWithPings)
 {
+    g_xmppQuietWaitMs = 500;   // a ping after two quiet waits
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     Json::Value ping = Seen("in", "urn:xmpp:ping", ALICE, 45);
     ASSERT_FALSE(ping.isNull());
@@ -380,6 +381,7 @@ struct ResumeCase {
 TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
 {
     g_reconnectLoopPauseMs = 600000;   // keep the 20-second loop out of this test
+    g_xmppReconnectPauseMs = 200;      // the pause between the thread's own attempts
     const ResumeCase cases[] = {
         {"refused once, then resumed", {"01"}, true},
         {"garbled once, then resumed", {"garbage"}, true},
@@ -454,6 +456,7 @@ bool TipShown(const std::string& tip)
 TEST_F(LoginTest, TheReconnectLoopLogsInAgainWithoutReloadingTheDirectory)
 {
     g_reconnectLoopPauseMs = 500;
+    g_xmppReconnectPauseMs = 200;
     g_connectionUiHooks.setTrayTip = RecordTip;
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     EXPECT_TRUE(g_clientContext->loggedInOnce);

@@ -23,6 +23,8 @@ void LoginTest::SetUp()
     // changed the pauses.
     g_clientContext->offlineByChoice = false;
     g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
+    g_xmppReconnectPauseMs = XMPP_RECONNECT_PAUSE_MS;
+    g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
     mark_ = server_.Reset();
     records_ = HeadlessClient::RecordCount();
     for (int code = 0; code < 64; code++)
