@@ -249,16 +249,10 @@ LRESULT CALLBACK ClassLibWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (wnd == NULL)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    MSG* current = ClassLibCurrentMessage();
-    MSG saved = *current;
-    current->hwnd = hWnd;
-    current->message = message;
-    current->wParam = wParam;
-    current->lParam = lParam;
+    CCurrentMessageScope scope(hWnd, message, wParam, lParam);
     LRESULT result = wnd->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == wnd)
         wnd->FinishNcDestroy();
-    *current = saved;
     return result;
 }
 

@@ -292,6 +292,27 @@ LRESULT CALLBACK ClassLibWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
 // restore all seven words around each message they handle.
 MSG* ClassLibCurrentMessage();
 
+// Makes (hWnd, message, wParam, lParam) the current message for its lifetime
+// and puts all seven saved words back when it ends.
+class CCurrentMessageScope {
+public:
+    CCurrentMessageScope(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+        : m_current(ClassLibCurrentMessage()), m_saved(*m_current)
+    {
+        m_current->hwnd = hWnd;
+        m_current->message = message;
+        m_current->wParam = wParam;
+        m_current->lParam = lParam;
+    }
+    ~CCurrentMessageScope() { *m_current = m_saved; }
+    CCurrentMessageScope(const CCurrentMessageScope&) = delete;
+    CCurrentMessageScope& operator=(const CCurrentMessageScope&) = delete;
+
+private:
+    MSG* m_current;
+    MSG m_saved;
+};
+
 // Registers (once) and returns a window class name with these attributes.
 LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = NULL, HBRUSH background = NULL, HICON icon = NULL);
 

@@ -96,12 +96,7 @@ void CSubclassWndMap::Remove(CSubclassWnd* hook)
 
 LRESULT CALLBACK SubclassHookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG* current = ClassLibCurrentMessage();
-    MSG saved = *current;
-    current->hwnd = hWnd;
-    current->message = message;
-    current->wParam = wParam;
-    current->lParam = lParam;
+    CCurrentMessageScope scope(hWnd, message, wParam, lParam);
 
     CSubclassWndMap& map = CSubclassWndMap::GetInstance();
     CSubclassWnd* first = map.Lookup(hWnd);
@@ -116,6 +111,5 @@ LRESULT CALLBACK SubclassHookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
     } else {
         result = first->WindowProc(message, wParam, lParam);
     }
-    *current = saved;
     return result;
 }
