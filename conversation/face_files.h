@@ -1,0 +1,14 @@
+/*
+ * face_files.h - where a face's picture lives: "%03d.gif" of its number in
+ * the skin's "Face" folder. UI thread (reads the client's skin folder).
+ */
+#ifndef VANTRI_CONVERSATION_FACE_FILES_H
+#define VANTRI_CONVERSATION_FACE_FILES_H
+
+#include "classlib/text.h"
+
+// The face's file path when the file exists, else an empty text (also when
+// there is no skin folder or memory ran out).
+CString GetFaceFilePath(int face);
+
+#endif

@@ -1,0 +1,226 @@
+/*
+ * ole_rich_edit.cpp - COleRichEditCtrl: creation, the stream mutex, and the
+ * streaming operations (append, read out, replace a range).
+ */
+#include "conversation/ole_rich_edit.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "conversation/history_flag.h"
+#include "conversation/ole_callback.h"
+#include "foundation/background_queues.h"
+#include "foundation/thread_error.h"
+#include "foundation/threads.h"
+#include "smiley/blinkface.h"
+
+BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
+    ON_WM_CREATE()
+    ON_NOTIFY_REFLECT(EN_LINK, OnLink)
+    ON_NOTIFY_REFLECT(EN_DROPFILES, OnLink)
+    ON_EN_CHANGE_REFLECT(OnChange)
+END_MESSAGE_MAP()
+
+static void FreeBlock(void* block)
+{
+    free(block);
+}
+
+COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
+{
+    memset(&m_selFormat, 0, sizeof(m_selFormat));
+    m_selFormat.cbSize = sizeof(CHARFORMATW);
+    m_streamMutex = ::CreateMutexW(NULL, FALSE, NULL);
+    if (m_streamMutex == NULL)
+        SetError(ERR_CREATE_MUTEX, NULL); // the operations run unlocked
+    m_links = HashCreate(10);
+}
+
+COleRichEditCtrl::~COleRichEditCtrl()
+{
+    DestroyWindow();
+    if (m_insertCtrl != NULL)
+        m_insertCtrl->Release();
+    if (m_callback != NULL)
+        m_callback->Release();
+    ForgetLinks();
+    HashDestroy(m_links);
+    free(m_inBuffer);
+    free(m_outBuffer);
+    if (m_streamMutex != NULL)
+        ::CloseHandle(m_streamMutex);
+}
+
+void COleRichEditCtrl::ForgetLinks()
+{
+    for (ListNode* node = ListHead(m_linkList); node != NULL; node = node->next) {
+        LinkRecord* link = (LinkRecord*)node->value;
+        HashRemove(m_links, link->key, HASH_CLIENT_FLAGS);
+        free(link->key);
+        free(link->payload);
+        free(link);
+    }
+    ListFree(m_linkList, NULL);
+    m_linkList = NULL;
+}
+
+// Before the window is attached: the rich edit may not take the callback yet
+// (it has not seen WM_CREATE); OnCreate tries again.
+void COleRichEditCtrl::PreSubclassWindow()
+{
+    CRichEditCtrl::PreSubclassWindow();
+    if (m_callback == NULL) {
+        m_callback = new IExRichEditOleCallback();
+        m_callback->AddRef();
+    }
+    m_callbackAccepted = SetOLECallback(m_callback);
+}
+
+int COleRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    LRESULT created = Default();
+    (void)cs;
+    if (created == -1)
+        return -1;
+    SetEventMask(ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE);
+    m_tokens.Init();
+    if (!m_callbackAccepted && m_callback != NULL)
+        m_callbackAccepted = SetOLECallback(m_callback);
+    ::FlatSB_EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+    if (m_insertCtrl == NULL) {
+        HRESULT hr = ::CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                        IID_IBlinkfaceCtrl, (void**)&m_insertCtrl);
+        if (FAILED(hr))
+            m_insertCtrl = NULL; // no smileys: face codes stay text
+    }
+    return 0;
+}
+
+BOOL COleRichEditCtrl::LockStream()
+{
+    if (m_streamMutex == NULL)
+        return TRUE;
+    // On the window's thread the wait keeps running messages that workers
+    // send to this window while they hold the mutex.
+    return SysWaitPumping(m_streamMutex, INFINITE) == 0;
+}
+
+void COleRichEditCtrl::UnlockStream()
+{
+    if (m_streamMutex != NULL)
+        ::ReleaseMutex(m_streamMutex);
+}
+
+BOOL COleRichEditCtrl::FillStreamIn(const char* bytes, int length)
+{
+    DeferRelease(m_inBuffer, FreeBlock);
+    m_inBuffer = (char*)calloc((size_t)length + 1, 1);
+    m_inLength = 0;
+    m_inPos = 0;
+    if (m_inBuffer == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        return FALSE;
+    }
+    memcpy(m_inBuffer, bytes, (size_t)length);
+    m_inLength = length;
+    return TRUE;
+}
+
+DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
+{
+    COleRichEditCtrl* self = (COleRichEditCtrl*)cookie;
+    LONG left = self->m_inLength - self->m_inPos;
+    LONG count = wanted < left ? wanted : left;
+    if (count > 0) {
+        memcpy(buffer, self->m_inBuffer + self->m_inPos, (size_t)count);
+        self->m_inPos += count;
+    }
+    *got = count > 0 ? count : 0;
+    return 0;
+}
+
+void COleRichEditCtrl::StreamInSelection(int format)
+{
+    EDITSTREAM stream = {(DWORD_PTR)this, 0, StreamInCallback};
+    StreamIn(SFF_SELECTION | format, stream);
+}
+
+int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
+{
+    if (bytes == NULL || length <= 0)
+        return 0;
+    if (!LockStream())
+        return length;
+    if (FillStreamIn(bytes, length)) {
+        SetSel(-1, -1);
+        SetSelectionLink(FALSE); // text after a link is no link
+        StreamInSelection(plainText ? SF_TEXT : SF_RTF);
+        PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        MarkHistoryAppended();
+    }
+    UnlockStream();
+    return length;
+}
+
+DWORD CALLBACK StreamOutCallback(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
+{
+    COleRichEditCtrl* self = (COleRichEditCtrl*)cookie;
+    *done = 0;
+    if (count <= 0)
+        return 0;
+    char* grown = (char*)realloc(self->m_outBuffer, (size_t)self->m_outLength + (size_t)count);
+    if (grown == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        self->m_outFailed = TRUE;
+        return 1; // stops the stream
+    }
+    memcpy(grown + self->m_outLength, buffer, (size_t)count);
+    self->m_outBuffer = grown;
+    self->m_outLength += count;
+    *done = count;
+    return 0;
+}
+
+int COleRichEditCtrl::GetRtf(char** out, int* outLength)
+{
+    if (!LockStream())
+        return 0;
+    DeferRelease(m_outBuffer, FreeBlock);
+    m_outBuffer = NULL;
+    m_outLength = 0;
+    m_outFailed = FALSE;
+    EDITSTREAM stream = {(DWORD_PTR)this, 0, StreamOutCallback};
+    StreamOut(SF_RTF, stream);
+    // The rich edit may end its RTF with a NUL byte; the text ends at "}".
+    while (m_outLength > 0 && m_outBuffer[m_outLength - 1] == 0)
+        m_outLength--;
+    if (m_outFailed)
+        m_outLength = 0;
+    *out = NULL;
+    *outLength = m_outLength;
+    if (m_outLength > 0) {
+        *out = (char*)malloc((size_t)m_outLength);
+        if (*out == NULL) {
+            SetError(ERR_MEMORY, NULL);
+            *outLength = 0;
+        } else {
+            memcpy(*out, m_outBuffer, (size_t)m_outLength);
+        }
+    }
+    UnlockStream();
+    return 0;
+}
+
+int COleRichEditCtrl::ReplaceRange(int length, const char* bytes, int start, int end)
+{
+    if (bytes == NULL || length <= 0)
+        return 0;
+    if (!LockStream())
+        return length;
+    if (FillStreamIn(bytes, length)) {
+        SetSel(start, end);
+        StreamInSelection(SF_TEXT);
+    }
+    UnlockStream();
+    return length;
+}

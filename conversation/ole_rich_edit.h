@@ -1,0 +1,152 @@
+/*
+ * ole_rich_edit.h - COleRichEditCtrl: the rich edit of every conversation
+ * view, input box and history page.
+ *
+ * On top of the rich edit it adds: appending RTF or plain text at the end,
+ * streaming the content out as RTF, replacing a range by text, links with a
+ * type and a payload that are reported to an owner window when clicked,
+ * static BMP pictures, character-format setters for the selection, and the
+ * replacement of typed or received face codes (";wx") by animated smileys of
+ * Blinkface.dll. Its OLE callback gives embedded objects their storage and
+ * refuses two kinds of pasted data.
+ *
+ * Threads: the window belongs to the UI thread. AppendRtf, AppendLink and
+ * RemoveLink may also be called from worker threads: they reach the window
+ * with SendMessage. One mutex guards the stream buffers and the link table;
+ * a caller on the window's own thread keeps running sent messages while it
+ * waits for it, so a worker holding it and sending to the window cannot
+ * stop both. COM with OLE must be initialised on the UI thread before the
+ * first of these windows is created.
+ */
+#ifndef VANTRI_CONVERSATION_OLE_RICH_EDIT_H
+#define VANTRI_CONVERSATION_OLE_RICH_EDIT_H
+
+#include "classlib/classlib.h"
+#include "classlib/rich_edit.h"
+#include "conversation/token_parse.h"
+#include "foundation/hash_table.h"
+#include "foundation/list.h"
+
+struct IBlinkfaceCtrl;
+
+// Messages posted to the owner window when a registered link is clicked
+// (wParam 0, lParam the LinkRecord, which stays the rich edit's).
+#define WM_LINK_RECEIVE 3034 // type 0, and a plain link reading "接收" (lParam 0)
+#define WM_LINK_TYPE1 3035
+#define WM_LINK_TYPE2 3039
+#define WM_LINK_TYPE3 3040
+
+// One registered link, owned by the rich edit.
+struct LinkRecord {
+    char* key;     // "%d-%d" of start and end
+    int type;      // 0..3: which message a click posts
+    char* payload; // the caller's text (the file path of a transfer link)
+    int reserved;  // 0
+    int start;     // character positions of the link text, end exclusive
+    int end;
+};
+
+class COleRichEditCtrl : public CRichEditCtrl {
+public:
+    COleRichEditCtrl();
+    ~COleRichEditCtrl() override;
+
+    // Appends bytes at the end: RTF, or plain text (ANSI code page) when
+    // plainText is set; scrolls to the bottom and marks the history as
+    // appended (see history_flag.h). Returns length; 0 and no change for NULL
+    // bytes or length 0. A failed lock wait (ERR_TIMEOUT) skips the work but
+    // still answers length.
+    int AppendRtf(const char* bytes, int length, BOOL plainText);
+
+    // The whole content as RTF: *out a new heap buffer of *outLength bytes
+    // (no terminating zero) that the caller frees with free(), or NULL when
+    // empty. Returns 0. Out of memory: ERR_MEMORY recorded, *out NULL,
+    // *outLength 0. A failed lock wait leaves *out and *outLength untouched.
+    int GetRtf(char** out, int* outLength);
+
+    // Replaces [start, end) by the plain text bytes (ANSI). Returns length; 0
+    // for NULL bytes or length 0.
+    int ReplaceRange(int length, const char* bytes, int start, int end);
+
+    // Appends text (ANSI) as a link and registers it under "%d-%d" of its
+    // positions with a copy of payload (may be NULL) and type. Returns 0.
+    int AppendLink(const char* text, const char* payload, int type);
+
+    // Blanks the link's text with as many spaces (positions after it stay
+    // valid) and forgets it. Unknown key: nothing. Returns 0.
+    int RemoveLink(const char* key);
+
+    // The registered link of key, or NULL; the record stays the rich edit's.
+    const LinkRecord* FindLink(const char* key);
+
+    // Inserts the BMP file as a static picture at the selection / at pos
+    // (nothing for a negative pos; the caret then goes to the end). Returns
+    // S_OK or the failing step's code (logged; nothing inserted).
+    HRESULT InsertPicture(LPCWSTR bmpPath);
+    HRESULT InsertPictureAt(int pos, LPCWSTR bmpPath);
+
+    // Character format of the selection, from the flags and values below.
+    void SetBold();
+    void SetItalic();
+    void SetUnderline();
+    void SetFontFace(LPCWSTR face);
+    void SetFontColor(COLORREF color);
+    void SetFontSize(int tenthsOfPoint);
+
+    // Turns face codes around the caret into smiley objects (see the .cpp).
+    void ReplaceFaceCodes();
+
+    void SetOwner(CWnd* owner) { m_owner = owner; }
+    CWnd* GetOwnerWindow() const { return m_owner; }
+    // TRUE once the smiley control was created (face codes become smileys).
+    BOOL HasSmileyControl() const { return m_insertCtrl != NULL; }
+    BOOL OleCallbackAccepted() const { return m_callbackAccepted; }
+
+    BYTE m_bold = 0, m_italic = 0, m_underline = 0; // read by the setters
+    CString m_faceName;                             // "宋体"
+    COLORREF m_textColor = 0;
+    int m_fontSize = 90; // tenths of a point
+
+    class IExRichEditOleCallback;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnLink(NMHDR* header, LRESULT* result);
+    void OnChange();
+    void PreSubclassWindow() override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got);
+    friend DWORD CALLBACK StreamOutCallback(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done);
+
+    BOOL LockStream();
+    void UnlockStream();
+    // Replaces the stream-in buffer by a copy of bytes (the old one freed
+    // through the deferred queue). FALSE when memory ran out.
+    BOOL FillStreamIn(const char* bytes, int length);
+    void StreamInSelection(int format);
+    // Sets or clears the link effect of the selection (at a caret: of the
+    // text typed or streamed in next).
+    void SetSelectionLink(BOOL link);
+    void ApplySelectionFormat(CHARFORMATW& format);
+    void ForgetLinks();
+
+    char* m_outBuffer = NULL; // GetRtf's stream-out buffer
+    int m_outLength = 0;
+    BOOL m_outFailed = FALSE;
+    CTokenParse m_tokens;
+    IBlinkfaceCtrl* m_insertCtrl = NULL;
+    char* m_inBuffer = NULL; // the next stream-in's text
+    int m_inLength = 0;
+    int m_inPos = 0;
+    IExRichEditOleCallback* m_callback = NULL;
+    BOOL m_callbackAccepted = FALSE;
+    HANDLE m_streamMutex = NULL;
+    HashTable* m_links = NULL;
+    ListNode* m_linkList = NULL; // first node; LinkRecords in insertion order
+    CWnd* m_owner = NULL;
+    CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
+};
+
+#endif

@@ -1,0 +1,99 @@
+/*
+ * ole_rich_edit_faces.cpp - turning face codes into smiley objects.
+ *
+ * On every change of the text the codes around the caret are looked at: the
+ * text between the last embedded object before the caret and the first one
+ * at or after it. Each ';' that begins a known alias whose face picture
+ * exists is replaced, with the alias, by an animated smiley that the smiley
+ * control inserts. Nothing happens while a selection is not empty or when
+ * the smiley control could not be created.
+ */
+#include "conversation/ole_rich_edit.h"
+
+#include <stdlib.h>
+
+#include "conversation/face_files.h"
+#include "smiley/blinkface.h"
+
+// Texts up to this many characters are read into a buffer on the stack.
+#define FACE_SCAN_STACK_CHARS 512
+
+void COleRichEditCtrl::OnChange()
+{
+    ReplaceFaceCodes();
+}
+
+// The range [*start, *end) between the objects around caret; FALSE when an
+// object cannot be read.
+static BOOL ScanRange(IRichEditOle* ole, long caret, long* start, long* end)
+{
+    LONG count = ole->GetObjectCount();
+    for (LONG i = count - 1; i >= 0; i--) {
+        REOBJECT object;
+        memset(&object, 0, sizeof(object));
+        object.cbStruct = sizeof(object);
+        if (FAILED(ole->GetObject(i, &object, REO_GETOBJ_NO_INTERFACES)))
+            return FALSE;
+        if (object.cp >= caret) {
+            if (object.cp < *end)
+                *end = object.cp;
+        } else {
+            *start = object.cp + 1;
+            break;
+        }
+    }
+    return TRUE;
+}
+
+void COleRichEditCtrl::ReplaceFaceCodes()
+{
+    static bool replacing; // an inserted smiley changes the text again
+    if (replacing || m_insertCtrl == NULL)
+        return;
+    long caret = 0, selEnd = 0;
+    GetSel(caret, selEnd);
+    if (caret != selEnd)
+        return;
+    IRichEditOle* ole = GetIRichEditOle();
+    if (ole == NULL)
+        return;
+    replacing = true;
+    wchar_t stackText[FACE_SCAN_STACK_CHARS + 2];
+    wchar_t* text = stackText;
+    long start = 0;
+    long end = GetWindowTextLength();
+    if (!ScanRange(ole, caret, &start, &end) || end <= start)
+        goto cleanup;
+    if (end - start > FACE_SCAN_STACK_CHARS) {
+        text = (wchar_t*)calloc((size_t)(end - start) + 1, sizeof(wchar_t));
+        if (text == NULL)
+            goto cleanup;
+    }
+    {
+        TEXTRANGEW range = {{start, end}, text};
+        long got = (long)SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
+        text[got > 0 ? got : 0] = 0;
+        long offset = 0;
+        for (wchar_t* semicolon = wcschr(text, L';'); semicolon != NULL; semicolon = wcschr(semicolon + 1, L';')) {
+            unsigned int match = m_tokens.Match(semicolon + 1);
+            int face = (int)(match & 0xFFFF);
+            int aliasLength = (int)(match >> 16);
+            if (face == TOKEN_NO_FACE)
+                continue;
+            CString path = GetFaceFilePath(face);
+            if (path.IsEmpty())
+                continue;
+            long at = start + (long)(semicolon - text) + offset;
+            SetSel(at, at + aliasLength + 1);
+            BSTR file = ::SysAllocString(path);
+            m_insertCtrl->InsertAniSmiley((long)(LONG_PTR)m_hWnd, file, ::GetSysColor(COLOR_WINDOW), 0);
+            ::SysFreeString(file);
+            offset += 1 - (aliasLength + 1); // one object took the code's place
+        }
+    }
+cleanup:
+    if (text != stackText)
+        free(text);
+    ole->Release();
+    replacing = false;
+}

@@ -1,0 +1,168 @@
+// Shared helpers of the conversation tests (see conversation_test_support.h).
+#include "conversation/tests/conversation_test_support.h"
+
+#include "engine/client_context.h"
+#include "smiley/blinkface.h"
+
+std::wstring TestFolder()
+{
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+DWORD RunRegsvr32(bool unregister)
+{
+    std::wstring command = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + TestFolder() +
+                           L"Blinkface.dll\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return (DWORD)-1;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = (DWORD)-1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return done();
+        MSG msg;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+LRESULT CRecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= 3000 && message < 3100)
+        posted.push_back(Posted{message, wParam, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+RichEditFrame::RichEditFrame(int x, int y)
+{
+    LPCWSTR cls = AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
+    frame.CreateEx(0, cls, L"会话测试", WS_POPUP | WS_VISIBLE | WS_BORDER, x, y, 440, 240, NULL, NULL);
+    owner.CreateEx(0, cls, L"owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL);
+    edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, CRect(10, 10, 410, 210), &frame,
+                1001);
+    CHARFORMAT2W format = {};
+    format.dwMask = CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_CHARSET;
+    format.dwEffects = 0;
+    format.yHeight = 180;
+    format.bCharSet = GB2312_CHARSET;
+    lstrcpyW(format.szFaceName, L"宋体");
+    edit.SetDefaultCharFormat(format);
+    edit.SetOwner(&owner);
+    frame.UpdateWindow();
+}
+
+RichEditFrame::~RichEditFrame()
+{
+    edit.DestroyWindow();
+    frame.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+void RichEditFrame::Type(const wchar_t* text)
+{
+    for (const wchar_t* p = text; *p != 0; p++)
+        edit.SendMessage(WM_CHAR, *p, 1);
+}
+
+void RichEditFrame::InsertQuietly(const wchar_t* text)
+{
+    DWORD mask = edit.SetEventMask(0);
+    edit.ReplaceSel(text);
+    edit.SetEventMask(mask);
+}
+
+std::wstring RichEditFrame::Text()
+{
+    return std::wstring(edit.GetWindowText().GetString());
+}
+
+int RichEditFrame::ObjectCount()
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    int count = ole != NULL ? (int)ole->GetObjectCount() : -1;
+    if (ole != NULL)
+        ole->Release();
+    return count;
+}
+
+static bool GetObjectAt(COleRichEditCtrl& edit, int index, REOBJECT* reo, DWORD flags)
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    if (ole == NULL)
+        return false;
+    memset(reo, 0, sizeof(*reo));
+    reo->cbStruct = sizeof(*reo);
+    bool got = SUCCEEDED(ole->GetObject(index, reo, flags));
+    ole->Release();
+    return got;
+}
+
+std::wstring RichEditFrame::SmileyFile(int index)
+{
+    REOBJECT reo;
+    if (!GetObjectAt(edit, index, &reo, REO_GETOBJ_POLEOBJ))
+        return L"<no object>";
+    std::wstring file;
+    IBlinkfaceCtrl* smiley = NULL;
+    if (reo.poleobj != NULL && SUCCEEDED(reo.poleobj->QueryInterface(IID_IBlinkfaceCtrl, (void**)&smiley))) {
+        BSTR name = NULL;
+        if (SUCCEEDED(smiley->get_FileName(&name)) && name != NULL)
+            file = name;
+        SysFreeString(name);
+        smiley->Release();
+    }
+    if (reo.poleobj != NULL)
+        reo.poleobj->Release();
+    return file;
+}
+
+LONG RichEditFrame::ObjectPosition(int index)
+{
+    REOBJECT reo;
+    return GetObjectAt(edit, index, &reo, REO_GETOBJ_NO_INTERFACES) ? reo.cp : -1;
+}
+
+void ConversationTest::SetUp()
+{
+    ASSERT_EQ(S_OK, OleInitialize(NULL));
+    static bool registered;
+    if (!registered) {
+        ASSERT_EQ(0u, RunRegsvr32(false));
+        registered = true;
+    }
+    if (g_clientContext == NULL)
+        g_clientContext = new ClientContext(); // lives for the whole run, as in the client
+}
+
+void ConversationTest::TearDown()
+{
+    PumpUntil([] { return false; }, 0);
+    OleUninitialize();
+}
+
+std::string Gbk(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(936, 0, text, -1, NULL, 0, NULL, NULL);
+    std::string bytes(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(936, 0, text, -1, &bytes[0], size, NULL, NULL);
+    return bytes;
+}

@@ -1,0 +1,68 @@
+// Shared helpers of the conversation tests: OLE on the test thread, the real
+// Blinkface.dll registered with regsvr32 from beside the test program, the
+// client's skin folder beside it (faces "Face\000.gif" ...), and a shown
+// frame holding a real COleRichEditCtrl whose link clicks go to a recording
+// owner window.
+#ifndef VT_CONVERSATION_TESTS_SUPPORT_H
+#define VT_CONVERSATION_TESTS_SUPPORT_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classlib/classlib.h"
+#include "conversation/ole_rich_edit.h"
+
+std::wstring TestFolder();
+// Runs "regsvr32 /s [/u] <test folder>\Blinkface.dll"; its exit code.
+DWORD RunRegsvr32(bool unregister);
+
+// Pumps this thread's messages until done() or timeoutMs passed; done().
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+
+// A window that records the messages posted to it (link clicks).
+class CRecordingWnd : public CWnd {
+public:
+    struct Posted {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Posted> posted;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// A shown frame with one COleRichEditCtrl (id 1001, 400 x 200 at (10, 10)),
+// its default font set to a plain 9-point font, links reported to owner.
+class RichEditFrame {
+public:
+    explicit RichEditFrame(int x = 20, int y = 20);
+    ~RichEditFrame();
+    CWnd frame;
+    COleRichEditCtrl edit;
+    CRecordingWnd owner;
+    // Text typed as WM_CHAR messages, one character each.
+    void Type(const wchar_t* text);
+    // Adds text at the caret without any change notification.
+    void InsertQuietly(const wchar_t* text);
+    std::wstring Text();
+    int ObjectCount();
+    // The smiley file of the object at index ("" when it is no smiley).
+    std::wstring SmileyFile(int index);
+    LONG ObjectPosition(int index);
+};
+
+// Test fixture: OLE, the control registered, the client context (skin path)
+// made once per process.
+class ConversationTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Bytes of a GBK (code page 936) string written as UTF-16 in the test.
+std::string Gbk(const wchar_t* text);
+
+#endif

@@ -1,0 +1,195 @@
+// COleRichEditCtrl streaming in a real rich edit: RTF with Chinese text in
+// and out, plain text, empty input, ranges replaced, the history flag, the
+// format setters, and a worker thread appending while the UI thread reads.
+#include "conversation/tests/conversation_test_support.h"
+
+#include <process.h>
+
+#include "conversation/history_flag.h"
+
+namespace {
+
+class RichEditStreamTest : public ConversationTest {};
+
+std::string RtfOf(COleRichEditCtrl& edit)
+{
+    char* bytes = NULL;
+    int length = -1;
+    EXPECT_EQ(0, edit.GetRtf(&bytes, &length));
+    std::string rtf = bytes != NULL ? std::string(bytes, length) : std::string();
+    free(bytes);
+    return rtf;
+}
+
+TEST_F(RichEditStreamTest, ChineseRtfRoundTrip)
+{
+    RichEditFrame a, b(40, 300);
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " + Gbk(L"宋体") +
+                      ";}}\\f0\\fs18 " + "\\'c4\\'e3\\'ba\\'c3 hello {\\b " + "\\u19990?\\u30028?" + "}}";
+    EXPECT_EQ((int)rtf.size(), a.edit.AppendRtf(rtf.data(), (int)rtf.size(), FALSE));
+    EXPECT_EQ(L"你好 hello 世界", a.Text());
+
+    std::string out = RtfOf(a.edit);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ('}', out.back()) << "no trailing NUL";
+    EXPECT_EQ(0u, out.find("{\\rtf1"));
+
+    b.edit.AppendRtf(out.data(), (int)out.size(), FALSE);
+    // The rich edit writes a closing paragraph mark, read back as CR LF.
+    std::wstring copied = b.Text();
+    while (!copied.empty() && (copied.back() == L'\n' || copied.back() == L'\r'))
+        copied.pop_back();
+    EXPECT_EQ(L"你好 hello 世界", copied);
+    // The bold run survives the trip.
+    b.edit.SetSel(9, 11);
+    CHARFORMAT2W format = {};
+    b.edit.GetSelectionCharFormat(format);
+    EXPECT_TRUE(format.dwEffects & CFE_BOLD);
+    b.edit.SetSel(0, 2);
+    b.edit.GetSelectionCharFormat(format);
+    EXPECT_FALSE(format.dwEffects & CFE_BOLD);
+}
+
+TEST_F(RichEditStreamTest, AppendsAtTheEndAndMarksHistory)
+{
+    RichEditFrame frame;
+    TakeHistoryAppended();
+    std::string first = Gbk(L"第一行\r\n");
+    std::string second = "{\\rtf1 second}";
+    frame.edit.AppendRtf(first.data(), (int)first.size(), TRUE);
+    EXPECT_TRUE(TakeHistoryAppended());
+    EXPECT_FALSE(TakeHistoryAppended());
+    frame.edit.SetSel(0, 1); // appending ignores the selection
+    frame.edit.AppendRtf(second.data(), (int)second.size(), FALSE);
+    EXPECT_EQ(L"第一行\r\nsecond", frame.Text().substr(0, 11));
+    EXPECT_TRUE(TakeHistoryAppended());
+}
+
+TEST_F(RichEditStreamTest, EmptyInputChangesNothing)
+{
+    RichEditFrame frame;
+    frame.InsertQuietly(L"keep");
+    TakeHistoryAppended();
+    EXPECT_EQ(0, frame.edit.AppendRtf("x", 0, FALSE));
+    EXPECT_EQ(0, frame.edit.AppendRtf(NULL, 5, TRUE));
+    EXPECT_EQ(0, frame.edit.ReplaceRange(0, "x", 0, 1));
+    EXPECT_EQ(L"keep", frame.Text());
+    EXPECT_FALSE(TakeHistoryAppended());
+}
+
+TEST_F(RichEditStreamTest, PlainTextShowsControlWordsLiterally)
+{
+    RichEditFrame frame;
+    const char text[] = "{\\rtf1 {\\b x}}";
+    EXPECT_EQ((int)strlen(text), frame.edit.AppendRtf(text, (int)strlen(text), TRUE));
+    EXPECT_EQ(L"{\\rtf1 {\\b x}}", frame.Text());
+}
+
+TEST_F(RichEditStreamTest, EmptyControlStillStreamsItsFrame)
+{
+    RichEditFrame frame;
+    std::string out = RtfOf(frame.edit);
+    // An empty rich edit still writes its RTF header; the text part is empty.
+    EXPECT_EQ(0u, out.find("{\\rtf1"));
+}
+
+TEST_F(RichEditStreamTest, ReplaceRangePutsPlainTextInPlace)
+{
+    RichEditFrame frame;
+    frame.InsertQuietly(L"abcdef");
+    std::string text = Gbk(L"文字");
+    EXPECT_EQ((int)text.size(), frame.edit.ReplaceRange((int)text.size(), text.data(), 2, 4));
+    EXPECT_EQ(L"ab文字ef", frame.Text());
+    EXPECT_EQ(0, frame.ObjectCount());
+    // A face code put in place becomes a smiley like any other change.
+    std::string code = Gbk(L";微笑");
+    EXPECT_EQ((int)code.size(), frame.edit.ReplaceRange((int)code.size(), code.data(), 2, 4));
+    EXPECT_EQ(1, frame.ObjectCount());
+    EXPECT_EQ(2, frame.ObjectPosition(0));
+    EXPECT_EQ(5u, frame.Text().size());
+}
+
+TEST_F(RichEditStreamTest, FormatSettersActOnTheSelection)
+{
+    RichEditFrame frame;
+    frame.InsertQuietly(L"format me");
+    frame.edit.SetSel(0, 6);
+    frame.edit.m_bold = 1;
+    frame.edit.SetBold();
+    frame.edit.m_italic = 1;
+    frame.edit.SetItalic();
+    frame.edit.m_underline = 1;
+    frame.edit.SetUnderline();
+    frame.edit.SetFontColor(RGB(200, 10, 20));
+    frame.edit.SetFontSize(120);
+    frame.edit.SetFontFace(L"Arial");
+
+    CHARFORMAT2W format = {};
+    frame.edit.GetSelectionCharFormat(format);
+    EXPECT_TRUE(format.dwEffects & CFE_BOLD);
+    EXPECT_TRUE(format.dwEffects & CFE_ITALIC);
+    EXPECT_TRUE(format.dwEffects & CFE_UNDERLINE);
+    EXPECT_FALSE(format.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(RGB(200, 10, 20), format.crTextColor);
+    EXPECT_EQ(240, format.yHeight);
+    EXPECT_STREQ(L"Arial", format.szFaceName);
+    EXPECT_EQ(120, frame.edit.m_fontSize);
+    EXPECT_EQ(RGB(200, 10, 20), frame.edit.m_textColor);
+    EXPECT_EQ(CString(L"Arial"), frame.edit.m_faceName);
+
+    frame.edit.m_bold = 0;
+    frame.edit.SetBold();
+    frame.edit.GetSelectionCharFormat(format);
+    EXPECT_FALSE(format.dwEffects & CFE_BOLD);
+    // The text after the selection was not touched.
+    frame.edit.SetSel(7, 9);
+    frame.edit.GetSelectionCharFormat(format);
+    EXPECT_FALSE(format.dwEffects & CFE_ITALIC);
+    EXPECT_EQ(180, format.yHeight);
+}
+
+struct WorkerAppend {
+    COleRichEditCtrl* edit;
+    int lines;
+};
+
+unsigned __stdcall AppendLines(void* argument)
+{
+    WorkerAppend* work = (WorkerAppend*)argument;
+    for (int i = 0; i < work->lines; i++) {
+        char line[32];
+        int length = snprintf(line, sizeof(line), "line %03d\r\n", i);
+        work->edit->AppendRtf(line, length, TRUE);
+    }
+    return 0;
+}
+
+// A worker appends (holding the stream lock while it sends to the window)
+// while the UI thread keeps reading the content under the same lock: both
+// must finish, and every line arrives.
+TEST_F(RichEditStreamTest, WorkerAppendsWhileTheWindowReads)
+{
+    RichEditFrame frame;
+    WorkerAppend work = {&frame.edit, 200};
+    HANDLE worker = (HANDLE)_beginthreadex(NULL, 0, AppendLines, &work, 0, NULL);
+    ASSERT_NE((HANDLE)NULL, worker);
+    int reads = 0;
+    bool finished = PumpUntil(
+        [&] {
+            std::string rtf = RtfOf(frame.edit);
+            reads++;
+            return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
+        },
+        60000);
+    ASSERT_TRUE(finished) << "the worker and the window stopped each other";
+    CloseHandle(worker);
+    std::wstring text = frame.Text();
+    for (int i = 0; i < 200; i++) {
+        wchar_t line[16];
+        swprintf(line, 16, L"line %03d", i);
+        EXPECT_NE(std::wstring::npos, text.find(line)) << i;
+    }
+    EXPECT_GT(reads, 0);
+}
+
+} // namespace
