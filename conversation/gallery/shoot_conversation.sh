@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Screenshots the conversation rich edit and the face picker under Xvfb:
+#   bash conversation/gallery/shoot_conversation.sh [build/x86_64]
+# Writes <build>/gallery/richedit.png and picker.png.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$root/scripts/env.sh"
+build=$(readlink -f "${1:-$root/build/x86_64}")
+export VANTRI_WINEPREFIX=$build/wineprefix
+wine_prefix_init "$VANTRI_WINEPREFIX"
+if [ -z "${VANTRI_IN_XVFB:-}" ]; then
+    export VANTRI_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build"
+fi
+mkdir -p "$build/gallery"
+folder=$build/conversation
+wine_run "$VANTRI_WINEPREFIX" regsvr32 /s "Z:$folder/Blinkface.dll" > "$build/gallery/conversation.log" 2>&1
+wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_gallery.exe" "Z:$build/gallery" \
+    >> "$build/gallery/conversation.log" 2>&1
+for name in richedit picker; do
+    convert "$build/gallery/$name.bmp" "$build/gallery/$name.png"
+    echo "$build/gallery/$name.png"
+done

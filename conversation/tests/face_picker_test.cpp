@@ -1,0 +1,131 @@
+// The face picker: its grid geometry and hit test as tables, and the real
+// modal picker driven with mouse messages: a cell picked, a release over an
+// empty cell, a leave then a click elsewhere, an inactive picker.
+#include "conversation/tests/conversation_test_support.h"
+
+#include "conversation/face_picker.h"
+
+namespace {
+
+TEST(FacePickerGrid, CellRectangles)
+{
+    struct {
+        int cell;
+        RECT rect;
+    } cases[] = {
+        {0, {7, 29, 34, 57}}, {9, {268, 29, 295, 57}}, {10, {7, 58, 34, 86}}, {49, {268, 145, 295, 173}},
+    };
+    for (const auto& c : cases) {
+        RECT rect = FacePickerCellRect(c.cell);
+        EXPECT_TRUE(EqualRect(&rect, &c.rect)) << c.cell;
+    }
+}
+
+TEST(FacePickerGrid, HitTest)
+{
+    struct {
+        int x, y, count, cell;
+    } cases[] = {
+        {6, 28, 36, 0},    {34, 56, 36, 0},   {35, 56, 36, 1},   {295, 28, 36, 9},  {296, 28, 36, -1},
+        {5, 40, 36, -1},   {20, 27, 36, -1},  {20, 172, 36, -1}, {20, 173, 36, -1}, {156, 115, 36, 35}, {180, 115, 36, -1},
+        {210, 115, 36, -1}, {20, 150, 60, 40}, {20, 150, 40, -1}, {20, 40, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cell, FacePickerHitTest(c.x, c.y, c.count)) << c.x << "," << c.y << " of " << c.count;
+}
+
+class FacePickerTest : public ConversationTest {
+protected:
+    void SetUp() override
+    {
+        ConversationTest::SetUp();
+        ASSERT_EQ(36, FaceImageTableLoad(NULL));
+        EXPECT_EQ(1, g_faceImages.pageCount);
+        EXPECT_EQ(24, g_faceImages.images[0]->GetWidth());
+    }
+};
+
+// The steps a timer plays into the open picker: mouse messages at points.
+struct Step {
+    UINT message;
+    int x, y;
+};
+std::vector<Step> g_steps;
+HWND g_picker;
+RECT g_pickerRect;
+
+BOOL CALLBACK FindPicker(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        g_picker = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK PlaySteps(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    g_picker = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindPicker, 0);
+    if (g_picker == NULL)
+        return;
+    KillTimer(NULL, timer);
+    GetWindowRect(g_picker, &g_pickerRect);
+    for (const Step& step : g_steps) {
+        if (step.message == WM_NCACTIVATE)
+            SendMessageW(g_picker, WM_NCACTIVATE, FALSE, 0);
+        else
+            SendMessageW(g_picker, step.message, step.message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
+                         MAKELPARAM(step.x, step.y));
+        if (!IsWindow(g_picker))
+            break;
+    }
+}
+
+int RunWith(std::vector<Step> steps, int x = 100, int y = 100)
+{
+    g_steps = std::move(steps);
+    SetTimer(NULL, 0, 20, PlaySteps);
+    return RunFacePicker(NULL, x, y);
+}
+
+TEST_F(FacePickerTest, ReleaseOverAFacePicksIt)
+{
+    EXPECT_EQ(13, RunWith({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONDOWN, 100, 70}, {WM_LBUTTONUP, 100, 70}}, 120, 90));
+    EXPECT_EQ(120, g_pickerRect.left);
+    EXPECT_EQ(90, g_pickerRect.top);
+    EXPECT_EQ(300, g_pickerRect.right - g_pickerRect.left);
+    EXPECT_EQ(200, g_pickerRect.bottom - g_pickerRect.top);
+}
+
+TEST_F(FacePickerTest, ReleaseOverAnEmptyCellPicksNothing)
+{
+    EXPECT_EQ(-1, RunWith({{WM_MOUSEMOVE, 250, 150}, {WM_LBUTTONUP, 250, 150}}));
+}
+
+TEST_F(FacePickerTest, ReleaseOutsideTheGridKeepsThePickerOpen)
+{
+    // The release below the grid does nothing; the one on face 1 ends it.
+    EXPECT_EQ(1, RunWith({{WM_MOUSEMOVE, 40, 40}, {WM_LBUTTONUP, 40, 190}, {WM_LBUTTONUP, 40, 40}}));
+}
+
+TEST_F(FacePickerTest, LeavingClearsTheHover)
+{
+    EXPECT_EQ(-1, RunWith({{WM_MOUSEMOVE, 40, 40}, {WM_MOUSELEAVE, 0, 0}, {WM_NCACTIVATE, 0, 0}}));
+}
+
+TEST_F(FacePickerTest, ClickElsewhereEndsWithTheHoveredFace)
+{
+    EXPECT_EQ(0, RunWith({{WM_MOUSEMOVE, 20, 40}, {WM_NCACTIVATE, 0, 0}}));
+}
+
+TEST_F(FacePickerTest, NegativeCornerIsKept)
+{
+    EXPECT_EQ(-1, RunWith({{WM_NCACTIVATE, 0, 0}}, -15, -40));
+    EXPECT_EQ(-15, g_pickerRect.left);
+    EXPECT_EQ(-40, g_pickerRect.top);
+}
+
+} // namespace
