@@ -4,46 +4,6 @@
 #include "engine/client_context.h"
 #include "smiley/blinkface.h"
 
-std::wstring TestFolder()
-{
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-DWORD RunRegsvr32(bool unregister)
-{
-    std::wstring command = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + TestFolder() +
-                           L"Blinkface.dll\"";
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return (DWORD)-1;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = (DWORD)-1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return done();
-        MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 LRESULT CRecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= 3000 && message < 3100)
@@ -143,18 +103,14 @@ LONG RichEditFrame::ObjectPosition(int index)
 void ConversationTest::SetUp()
 {
     ASSERT_EQ(S_OK, OleInitialize(NULL));
-    static bool registered;
-    if (!registered) {
-        ASSERT_EQ(0u, RunRegsvr32(false));
-        registered = true;
-    }
+    EnsureBlinkfaceRegistered();
     if (g_clientContext == NULL)
         g_clientContext = new ClientContext(); // lives for the whole run, as in the client
 }
 
 void ConversationTest::TearDown()
 {
-    PumpUntil([] { return false; }, 0);
+    PumpFor(0);
     OleUninitialize();
 }
 

@@ -14,13 +14,8 @@
 
 #include "classlib/classlib.h"
 #include "conversation/ole_rich_edit.h"
-
-std::wstring TestFolder();
-// Runs "regsvr32 /s [/u] <test folder>\Blinkface.dll"; its exit code.
-DWORD RunRegsvr32(bool unregister);
-
-// Pumps this thread's messages until done() or timeoutMs passed; done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+// TestFolder, RunRegsvr32 (Blinkface.dll beside the test program), PumpUntil.
+#include "smiley/tests/smiley_test_support.h"
 
 // A window that records the messages posted to it (link clicks).
 class CRecordingWnd : public CWnd {

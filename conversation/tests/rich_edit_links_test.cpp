@@ -98,7 +98,8 @@ TEST_P(RichEditLinkClickTest, RegisteredLinkPostsItsTypesMessage)
     const LinkRecord* link = frame.edit.FindLink("6-16");
     ASSERT_NE(nullptr, link);
     ClickAt(frame, 8);
-    PumpUntil([&] { return !frame.owner.posted.empty(); }, GetParam().posted != 0 ? 10000 : 300);
+    // The click posts while it is handled: one pass over the queue sees it.
+    PumpFor(0);
     if (GetParam().posted == 0) {
         EXPECT_TRUE(frame.owner.posted.empty());
     } else {
@@ -133,7 +134,8 @@ TEST_F(RichEditLinksTest, PlainReceiveLinkPostsWithoutRecord)
     frame.edit.ReplaceSel(L"文件 ");
     AppendPlainLink(frame, L"接收");
     ClickAt(frame, 3);
-    ASSERT_TRUE(PumpUntil([&] { return !frame.owner.posted.empty(); }));
+    PumpFor(0);
+    ASSERT_FALSE(frame.owner.posted.empty());
     EXPECT_EQ(3034u, frame.owner.posted[0].message);
     EXPECT_EQ(0u, frame.owner.posted[0].wParam);
     EXPECT_EQ(0, frame.owner.posted[0].lParam);
@@ -146,7 +148,7 @@ TEST_F(RichEditLinksTest, DetectedUrlOpensInTheBrowser)
     frame.edit.SetAutoURLDetect(TRUE);
     frame.edit.ReplaceSel(L"see http://example.com/page now");
     ClickAt(frame, 8);
-    ASSERT_TRUE(PumpUntil([&] { return !g_opened.empty(); }));
+    ASSERT_FALSE(g_opened.empty());
     EXPECT_EQ(L"http://example.com/page", g_opened[0]);
     EXPECT_TRUE(frame.owner.posted.empty());
 }
@@ -157,7 +159,7 @@ TEST_F(RichEditLinksTest, LinkThatIsNoWebAddressIsNotRun)
     frame.edit.ReplaceSel(L"x ");
     AppendPlainLink(frame, L"C:\\windows\\system32\\calc.exe");
     ClickAt(frame, 5);
-    PumpUntil([] { return false; }, 200);
+    PumpFor(0);
     EXPECT_TRUE(g_opened.empty());
     EXPECT_TRUE(frame.owner.posted.empty());
 }
@@ -171,7 +173,7 @@ TEST_F(RichEditLinksTest, WithoutOwnerNothingHappens)
     frame.edit.AppendLink("abc", NULL, 0);
     ClickAt(frame, 3);
     ClickAt(frame, 22);
-    PumpUntil([] { return false; }, 200);
+    PumpFor(0);
     EXPECT_TRUE(g_opened.empty());
     EXPECT_TRUE(frame.owner.posted.empty());
 }
