@@ -64,6 +64,18 @@ void COleRichEditCtrl::ForgetLinks()
     m_linkList = NULL;
 }
 
+// Flat scroll bars off on both bars. Looked up at run time: not every
+// import library of the common controls carries the function.
+static void DisableFlatScrollBars(HWND window)
+{
+    typedef BOOL(WINAPI * EnableFlatScrollBar)(HWND, int, UINT);
+    HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+    EnableFlatScrollBar enable =
+        controls != NULL ? (EnableFlatScrollBar)(void*)::GetProcAddress(controls, "FlatSB_EnableScrollBar") : NULL;
+    if (enable != NULL)
+        enable(window, SB_BOTH, ESB_DISABLE_BOTH);
+}
+
 // Before the window is attached: the rich edit may not take the callback yet
 // (it has not seen WM_CREATE); OnCreate tries again.
 void COleRichEditCtrl::PreSubclassWindow()
@@ -86,7 +98,7 @@ int COleRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
     m_tokens.Init();
     if (!m_callbackAccepted && m_callback != NULL)
         m_callbackAccepted = SetOLECallback(m_callback);
-    ::FlatSB_EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+    DisableFlatScrollBars(m_hWnd);
     if (m_insertCtrl == NULL) {
         HRESULT hr = ::CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
                                         IID_IBlinkfaceCtrl, (void**)&m_insertCtrl);

@@ -104,20 +104,21 @@ std::wstring WritePicture()
     return path;
 }
 
+BOOL CALLBACK FindDialog(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32770") == 0 && ::IsWindowVisible(window)) {
+        *(HWND*)found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CALLBACK HoverAndShoot(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND picker = NULL;
-    ::EnumThreadWindows(::GetCurrentThreadId(),
-                        [](HWND window, LPARAM found) -> BOOL {
-                            wchar_t name[16] = {};
-                            ::GetClassNameW(window, name, 16);
-                            if (wcscmp(name, L"#32770") == 0 && ::IsWindowVisible(window)) {
-                                *(HWND*)found = window;
-                                return FALSE;
-                            }
-                            return TRUE;
-                        },
-                        (LPARAM)&picker);
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, (LPARAM)&picker);
     if (picker == NULL)
         return;
     ::KillTimer(NULL, timer);
