@@ -4,6 +4,8 @@
  */
 #include "uikit/splitter_wnd.h"
 
+#include <algorithm>
+
 #include "uikit/skin_colour.h"
 #include "uikit/white_wash.h"
 
@@ -40,37 +42,36 @@ BEGIN_MESSAGE_MAP(CySplitterWnd, CSplitterBar)
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+BOOL CSplitterBar::ControlRect(UINT id, CRect* rect) const
+{
+    HWND control = ::GetDlgItem(m_dialog->m_hWnd, id);
+    if (control == NULL)
+        return FALSE;
+    ::GetWindowRect(control, rect);
+    m_dialog->ScreenToClient(rect);
+    return TRUE;
+}
+
 BOOL CSplitterBar::GetDragLimits(int* lowest, int* highest) const
 {
     if (m_dialog == NULL || m_dialog->m_hWnd == NULL)
         return FALSE;
+    // Worked out in dialog client coordinates, answered in screen ones.
     CRect client;
     m_dialog->GetClientRect(&client);
-    m_dialog->ClientToScreen(&client);
     int low = (m_vertical ? client.left : client.top) + m_firstMargin;
     int high = (m_vertical ? client.right : client.bottom) - m_secondMargin;
-    for (UINT id : m_firstIds) {
-        HWND control = ::GetDlgItem(m_dialog->m_hWnd, id);
-        if (control == NULL)
-            continue;
-        CRect r;
-        ::GetWindowRect(control, &r);
-        int edge = (m_vertical ? r.left : r.top) + m_firstMargin;
-        if (edge > low)
-            low = edge;
-    }
-    for (UINT id : m_secondIds) {
-        HWND control = ::GetDlgItem(m_dialog->m_hWnd, id);
-        if (control == NULL)
-            continue;
-        CRect r;
-        ::GetWindowRect(control, &r);
-        int edge = (m_vertical ? r.right : r.bottom) - m_secondMargin;
-        if (edge < high)
-            high = edge;
-    }
-    *lowest = low;
-    *highest = high;
+    CRect r;
+    for (UINT id : m_firstIds)
+        if (ControlRect(id, &r))
+            low = std::max(low, (int)(m_vertical ? r.left : r.top) + m_firstMargin);
+    for (UINT id : m_secondIds)
+        if (ControlRect(id, &r))
+            high = std::min(high, (int)(m_vertical ? r.right : r.bottom) - m_secondMargin);
+    CPoint origin(0, 0);
+    m_dialog->ClientToScreen(&origin);
+    *lowest = low + (m_vertical ? origin.x : origin.y);
+    *highest = high + (m_vertical ? origin.x : origin.y);
     return low < high;
 }
 
@@ -203,6 +204,15 @@ void CSplitterBar::OnPaint()
     ::DeleteDC(memory);
 }
 
+COLORREF CSplitterBar::FillWithSkinColour(HDC dc, const CRect& client) const
+{
+    COLORREF skin = GetAppSkinColour();
+    HBRUSH brush = ::CreateSolidBrush(skin);
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+    return skin;
+}
+
 void CSplitterBar::DrawGrip(HDC dc, const CRect& client, COLORREF skin) const
 {
     static const int offsets[7] = {-19, -13, -7, -1, 5, 11, 17};
@@ -235,34 +245,20 @@ void CxSplitterWnd::MoveControls()
     CRect bar;
     GetWindowRect(&bar);
     m_dialog->ScreenToClient(&bar);
-    for (UINT id : m_firstIds) {
-        HWND control = ::GetDlgItem(m_dialog->m_hWnd, id);
-        if (control == NULL)
-            continue;
-        CRect r;
-        ::GetWindowRect(control, &r);
-        m_dialog->ScreenToClient(&r);
-        ::MoveWindow(control, r.left, r.top, bar.left - r.left, r.Height(), FALSE);
-    }
-    for (UINT id : m_secondIds) {
-        HWND control = ::GetDlgItem(m_dialog->m_hWnd, id);
-        if (control == NULL)
-            continue;
-        CRect r;
-        ::GetWindowRect(control, &r);
-        m_dialog->ScreenToClient(&r);
-        ::MoveWindow(control, bar.right, r.top, r.right - bar.right, r.Height(), FALSE);
-    }
+    CRect r;
+    for (UINT id : m_firstIds)
+        if (ControlRect(id, &r))
+            ::MoveWindow(::GetDlgItem(m_dialog->m_hWnd, id), r.left, r.top, bar.left - r.left, r.Height(), FALSE);
+    for (UINT id : m_secondIds)
+        if (ControlRect(id, &r))
+            ::MoveWindow(::GetDlgItem(m_dialog->m_hWnd, id), bar.right, r.top, r.right - bar.right, r.Height(), FALSE);
     Invalidate();
 }
 
 // The skin colour under white, column i of w at alpha 178 + 51 * i / w.
 void CxSplitterWnd::PaintBar(HDC dc, const CRect& client)
 {
-    COLORREF skin = GetAppSkinColour();
-    HBRUSH brush = ::CreateSolidBrush(skin);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
+    COLORREF skin = FillWithSkinColour(dc, client);
     int width = client.Width();
     for (int i = 0; i < width; i++) {
         RECT column = {client.left + i, client.top, client.left + i + 1, client.bottom};
@@ -274,10 +270,7 @@ void CxSplitterWnd::PaintBar(HDC dc, const CRect& client)
 // The skin colour under the white wash, 60 % to 20 % transparent (plain: 10 % to 30 %).
 void CySplitterWnd::PaintBar(HDC dc, const CRect& client)
 {
-    COLORREF skin = GetAppSkinColour();
-    HBRUSH brush = ::CreateSolidBrush(skin);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
+    COLORREF skin = FillWithSkinColour(dc, client);
     if (m_plainLook) {
         WashWhite(dc, client, 10, 30, FALSE);
         return;

@@ -55,6 +55,11 @@ protected:
     void OnPaint();
     DECLARE_MESSAGE_MAP()
 
+    // Fills client with the skin colour, read now; returns it.
+    COLORREF FillWithSkinColour(HDC dc, const CRect& client) const;
+    // The window rectangle of the dialog's control id in dialog client
+    // coordinates; FALSE when there is no such control.
+    BOOL ControlRect(UINT id, CRect* rect) const;
     // Seven 2 x 2 dots along the bar's axis centre in the skin colour darkened by 50.
     void DrawGrip(HDC dc, const CRect& client, COLORREF skin) const;
 

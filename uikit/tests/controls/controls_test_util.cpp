@@ -68,12 +68,8 @@ COLORREF ClientPixel(HWND hWnd, int x, int y)
     return c;
 }
 
-std::wstring WriteSolidBmp(const wchar_t* name, int width, int height, COLORREF colour, int px, int py,
-                           COLORREF colour2)
+bool WriteBmpFile(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel)
 {
-    wchar_t dir[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + name;
     int row = (width * 3 + 3) & ~3;
     BITMAPFILEHEADER file = {};
     BITMAPINFOHEADER info = {};
@@ -89,19 +85,29 @@ std::wstring WriteSolidBmp(const wchar_t* name, int width, int height, COLORREF 
     std::vector<BYTE> pixels(info.biSizeImage);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
-            COLORREF c = (x == px && (height - 1 - y) == py) ? colour2 : colour;
+            COLORREF c = pixel(x, height - 1 - y);
             BYTE* p = &pixels[y * row + x * 3];
             p[0] = GetBValue(c);
             p[1] = GetGValue(c);
             p[2] = GetRValue(c);
         }
     FILE* f = _wfopen(path.c_str(), L"wb");
-    if (f != NULL) {
-        fwrite(&file, sizeof(file), 1, f);
-        fwrite(&info, sizeof(info), 1, f);
-        fwrite(pixels.data(), 1, pixels.size(), f);
-        fclose(f);
-    }
+    if (f == NULL)
+        return false;
+    fwrite(&file, sizeof(file), 1, f);
+    fwrite(&info, sizeof(info), 1, f);
+    fwrite(pixels.data(), 1, pixels.size(), f);
+    fclose(f);
+    return true;
+}
+
+std::wstring WriteSolidBmp(const wchar_t* name, int width, int height, COLORREF colour, int px, int py,
+                           COLORREF colour2)
+{
+    wchar_t dir[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    WriteBmpFile(path, width, height, [&](int x, int y) { return x == px && y == py ? colour2 : colour; });
     return path;
 }
 

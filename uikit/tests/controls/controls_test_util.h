@@ -42,6 +42,9 @@ protected:
 bool WaitFor(const std::function<bool()>& done);
 // The colour at a client point of a window (read through the window's DC).
 COLORREF ClientPixel(HWND hWnd, int x, int y);
+// Writes a 24-bit BMP file of width x height with pixel(x, y) (y from the
+// top) at each place; false when the file cannot be written.
+bool WriteBmpFile(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& pixel);
 // Writes a 24-bit BMP of width x height filled with colour, pixel (px, py)
 // (when px >= 0) in colour2; returns its path in the temp folder.
 std::wstring WriteSolidBmp(const wchar_t* name, int width, int height, COLORREF colour, int px = -1, int py = -1,

@@ -1,5 +1,7 @@
 #include "uikit/tests/shell/shell_test_util.h"
 
+#include "uikit/tests/controls/controls_test_util.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -66,35 +68,9 @@ std::wstring ShootScreen(const RECT& r, const wchar_t* name)
     HDC screen = ::GetDC(NULL);
     ::BitBlt(shot.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     ::ReleaseDC(NULL, screen);
-    int row = (width * 3 + 3) & ~3;
-    std::vector<BYTE> pixels(row * height);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            COLORREF c = shot.Pixel(x, height - 1 - y);
-            BYTE* p = &pixels[y * row + x * 3];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = (DWORD)pixels.size();
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + info.biSizeImage;
     std::wstring path = std::wstring(dir) + L"\\" + name + L".bmp";
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (f == NULL)
+    if (!WriteBmpFile(path, width, height, [&](int x, int y) { return shot.Pixel(x, y); }))
         return std::wstring();
-    fwrite(&file, sizeof(file), 1, f);
-    fwrite(&info, sizeof(info), 1, f);
-    fwrite(pixels.data(), 1, pixels.size(), f);
-    fclose(f);
     return path;
 }
 
