@@ -7,7 +7,7 @@ void CopyToolTipText(NMHDR* request, const CString& text)
         lstrcpynW(info->szText, text, 80);
     } else {
         NMTTDISPINFOA* info = (NMTTDISPINFOA*)request;
-        ::WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, info->szText, 80, NULL, NULL);
-        info->szText[79] = 0;
+        // Cut at a whole character: a double-byte one never loses its half.
+        text.CopyToCodePage(CP_THREAD_ACP, info->szText, 80);
     }
 }
