@@ -196,13 +196,14 @@ void XMPPSendQueueRelease(XMPPConnection* connection)
     if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
-void XMPPSendQueueDiscard(const char* text, XMPPConnection* connection)
+void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection)
 {
-    if (!text || !connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
+    if (!prefix || !connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
+    size_t length = strlen(prefix);
     SendEntry* prev = NULL;
     for (SendEntry* entry = s_queue.head; entry;) {
         SendEntry* next = entry->next;
-        if (strcmp(entry->text, text) == 0) {
+        if (strncmp(entry->text, prefix, length) == 0) {
             if (prev)
                 prev->next = next;
             else

@@ -48,9 +48,10 @@ void XMPPSendQueueHold(XMPPConnection* connection);
 void XMPPSendQueueRelease(XMPPConnection* connection);
 bool XMPPSendQueueHeld(void);
 
-// Removes every queued text equal to text (a stream end still waiting when
-// its stream is over must not end the next one). Any thread.
-void XMPPSendQueueDiscard(const char* text, XMPPConnection* connection);
+// Removes every queued text that begins with prefix (a stream end or a
+// stream start still waiting when its connection is over must not end or
+// restart the next stream). Any thread.
+void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection);
 
 // Number of texts waiting in the queue (for tests and traces).
 int XMPPSendQueueCount(XMPPConnection* connection);

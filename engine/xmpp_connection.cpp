@@ -532,9 +532,13 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     // Exit steps. The stream end goes out only through XMPPConnectionClose and
     // the login chain's error paths.
     connection->queueOpen = false;
-    // What else waits goes out on the next connection; a stream end that
-    // could not be written belonged to this one.
+    // What else waits goes out on the next connection; a stream end or start
+    // that could not be written belonged to this one (a close while connecting
+    // leaves the header queued: sent again after the next one's header, the
+    // server would take the stream for broken and the login would stall).
     XMPPSendQueueDiscard("</stream:stream>", connection);
+    XMPPSendQueueDiscard("<?xml ", connection);
+    XMPPSendQueueDiscard("<stream:stream ", connection);
     if (connection->splitter != NULL)
         XMPPStreamReset(connection->splitter);
     XMPPTransportClose(&connection->transport);

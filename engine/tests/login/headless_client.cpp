@@ -272,6 +272,12 @@ bool HeadlessClient::Start(int port)
     g_postToChatWindow = PostToChat;
     g_clientContext->uiReady = true;
 
+    RegisterCallbacks();
+    return true;
+}
+
+void HeadlessClient::RegisterCallbacks()
+{
     XMPPSetCallback(OnLoginOk, NULL, XMPP_EV_LOGIN_OK);
     XMPPSetCallback(OnAuthFailed, NULL, XMPP_EV_AUTH_FAILED);
     XMPPSetCallback(OnAuthConflict, NULL, XMPP_EV_AUTH_CONFLICT);
@@ -280,7 +286,6 @@ bool HeadlessClient::Start(int port)
     XMPPSetCallback(OnSendFailedEvent, NULL, XMPP_EV_SEND_FAILED);
     XMPPSetCallback(OnRecvFailedEvent, NULL, XMPP_EV_RECV_FAILED);
     XMPPSetCallback(OnConnectionEnd, NULL, XMPP_EV_CONNECTION_END);
-    return true;
 }
 
 int HeadlessClient::Login(const char* jid, const char* password)

@@ -36,6 +36,11 @@ public:
     // 127.0.0.1:port. false when a step failed.
     static bool Start(int port);
 
+    // Registers the headless logon's callbacks again: the reconnect loop puts
+    // its own in the login-accepted slot, as it does in the client, so a
+    // login after one must bring them back (the logon dialog does the same).
+    static void RegisterCallbacks();
+
     // AccountConnect with the jid and password (UTF-8, converted to GBK).
     static int Login(const char* jid, const char* password);
     // XMPP::Disconnect and wait for the connection thread to end.

@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/room_table.h"
+#include "engine/send_queue.h"
 #include "engine/stanza_builders.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_connection.h"
@@ -509,6 +510,10 @@ TEST_F(LoginTest, ClosingWhileConnectingEndsTheThreadWithoutALogin)
     EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), 0);
     EXPECT_FALSE(g_clientContext->connThreadActive);
     EXPECT_EQ(Command("sessions")["sessions"].size(), 0u);
+    // Nothing of the stream that never opened waits for the next one: its
+    // header sent after the next header would stall that login.
+    EXPECT_EQ(XMPPSendQueueCount(&g_clientContext->xmpp.connection), 0);
+    EXPECT_TRUE(LoginAndWait(ALICE, "alice-pw"));
 }
 
 // Going offline writes the stream end; the server answers it and closes the

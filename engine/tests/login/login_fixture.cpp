@@ -19,8 +19,10 @@ void LoginTest::SetUp()
         ASSERT_TRUE(HeadlessClient::Start(server_.xmppPort()));
         g_started = true;
     }
-    // A test before this one in the same process may have gone offline or
-    // changed the pauses.
+    // A test before this one in the same process may have gone offline,
+    // changed the pauses or run the reconnect loop (which takes over the
+    // login-accepted callback).
+    HeadlessClient::RegisterCallbacks();
     g_clientContext->offlineByChoice = false;
     g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
     g_xmppReconnectPauseMs = XMPP_RECONNECT_PAUSE_MS;
