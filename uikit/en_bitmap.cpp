@@ -1,0 +1,311 @@
+/*
+ * en_bitmap.cpp - CEnBitmap: picture files into GDI bitmaps, and the chain
+ * of 32-bit pixel processors that rework them.
+ */
+#include "uikit/en_bitmap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+CSize C32BitImageProcessor::CalcDestSize(CSize size) { return size; }
+
+BOOL C32BitImageProcessor::ProcessPixels(const RGBQUAD* src, int srcWidth, int srcHeight, RGBQUAD* dest, int destWidth,
+                                         int destHeight)
+{
+    (void)destWidth;
+    (void)destHeight;
+    memcpy(dest, src, (size_t)srcWidth * (size_t)srcHeight * 4);
+    return TRUE;
+}
+
+int CEnBitmap::GetFileKind(LPCWSTR fileName)
+{
+    static const struct {
+        const wchar_t* ext;
+        int kind;
+    } kKinds[] = {{L".BMP", ENBITMAP_BMP},  {L".ICO", ENBITMAP_ICO}, {L".JPG", ENBITMAP_JPG},
+                  {L".JPEG", ENBITMAP_JPG}, {L".GIF", ENBITMAP_GIF}, {L".PNG", ENBITMAP_PNG}};
+    if (fileName == NULL)
+        return ENBITMAP_UNKNOWN;
+    CString name(fileName);
+    name.MakeUpper();
+    for (const auto& k : kKinds) {
+        if (name.Find(k.ext) > 0)
+            return k.kind;
+    }
+    return ENBITMAP_UNKNOWN;
+}
+
+HBITMAP CEnBitmap::PictureToBitmap(IPicture* picture, COLORREF background)
+{
+    if (picture == NULL)
+        return NULL;
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    picture->get_Width(&hmWidth);
+    picture->get_Height(&hmHeight);
+    HDC screen = ::GetDC(NULL);
+    int width = ::MulDiv(hmWidth, ::GetDeviceCaps(screen, LOGPIXELSX), 2540);
+    int height = ::MulDiv(hmHeight, ::GetDeviceCaps(screen, LOGPIXELSY), 2540);
+    HBITMAP bitmap = NULL;
+    HDC dc = NULL;
+    HGDIOBJ old = NULL;
+    if (width <= 0 || height <= 0)
+        goto done;
+    bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    dc = ::CreateCompatibleDC(screen);
+    if (bitmap == NULL || dc == NULL)
+        goto fail;
+    old = ::SelectObject(dc, bitmap);
+    if (background != (COLORREF)-1) {
+        RECT all = {0, 0, width, height};
+        HBRUSH brush = ::CreateSolidBrush(background);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+    }
+    if (FAILED(picture->Render(dc, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, NULL))) {
+        ::SelectObject(dc, old);
+        goto fail;
+    }
+    ::SelectObject(dc, old);
+    goto done;
+fail:
+    if (bitmap != NULL)
+        ::DeleteObject(bitmap);
+    bitmap = NULL;
+done:
+    if (dc != NULL)
+        ::DeleteDC(dc);
+    ::ReleaseDC(NULL, screen);
+    return bitmap;
+}
+
+// A new screen-compatible bitmap holding width x height top-down pixels.
+static HBITMAP BitmapFromPixels(const RGBQUAD* pixels, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return NULL;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = width * height * 4;
+    HDC screen = ::GetDC(NULL);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    if (bitmap != NULL &&
+        ::SetDIBits(screen, bitmap, 0, height, pixels, (BITMAPINFO*)&header, DIB_RGB_COLORS) != height) {
+        ::DeleteObject(bitmap);
+        bitmap = NULL;
+    }
+    ::ReleaseDC(NULL, screen);
+    return bitmap;
+}
+
+// A PNG through GDI+, its transparent pixels blended over background.
+static HBITMAP LoadPngOver(LPCWSTR fileName, COLORREF background)
+{
+    CImage image;
+    if (FAILED(image.Load(fileName)) || image.GetBits() == NULL)
+        return NULL;
+    int width = image.GetWidth();
+    int height = image.GetHeight();
+    RGBQUAD* pixels = (RGBQUAD*)malloc((size_t)width * height * 4);
+    if (pixels == NULL)
+        return NULL;
+    const RGBQUAD* src = (const RGBQUAD*)image.GetBits();
+    BYTE bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    BOOL fill = background != (COLORREF)-1;
+    for (int i = 0; i < width * height; i++) {
+        int a = image.HasAlpha() ? src[i].rgbReserved : 255;
+        int keep = fill ? 255 - a : 0;
+        // The image holds premultiplied colours.
+        pixels[i].rgbBlue = (BYTE)(src[i].rgbBlue + bg[0] * keep / 255);
+        pixels[i].rgbGreen = (BYTE)(src[i].rgbGreen + bg[1] * keep / 255);
+        pixels[i].rgbRed = (BYTE)(src[i].rgbRed + bg[2] * keep / 255);
+        pixels[i].rgbReserved = 0;
+    }
+    HBITMAP bitmap = BitmapFromPixels(pixels, width, height);
+    free(pixels);
+    return bitmap;
+}
+
+HBITMAP CEnBitmap::LoadFromFile(LPCWSTR fileName, COLORREF background)
+{
+    HBITMAP bitmap = NULL;
+    IPicture* picture = NULL;
+    switch (GetFileKind(fileName)) {
+    case ENBITMAP_BMP: bitmap = (HBITMAP)::LoadImageW(NULL, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE); break;
+    case ENBITMAP_ICO:
+    case ENBITMAP_JPG:
+    case ENBITMAP_GIF:
+        if (SUCCEEDED(::OleLoadPicturePath((LPOLESTR)fileName, NULL, 0, 0, IID_IPicture, (void**)&picture)) &&
+            picture != NULL) {
+            bitmap = PictureToBitmap(picture, background);
+            picture->Release();
+        }
+        break;
+    case ENBITMAP_PNG: bitmap = LoadPngOver(fileName, background); break;
+    default: break;
+    }
+    if (bitmap == NULL)
+        return NULL;
+    Attach(bitmap);
+    return bitmap;
+}
+
+int CEnBitmap::PrepareBitmapInfo32(HBITMAP bitmap, BITMAPINFOHEADER* header)
+{
+    BITMAP info = {};
+    if (bitmap == NULL || ::GetObjectW(bitmap, sizeof(info), &info) == 0)
+        return 0;
+    memset(header, 0, sizeof(*header));
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = info.bmWidth;
+    header->biHeight = -info.bmHeight;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = info.bmWidth * info.bmHeight * 4;
+    return info.bmHeight;
+}
+
+// The 32-bit top-down pixels of bitmap into a new buffer; NULL on failure.
+static RGBQUAD* ReadPixels32(HBITMAP bitmap, CSize* size)
+{
+    BITMAPINFOHEADER header;
+    int height = CEnBitmap::PrepareBitmapInfo32(bitmap, &header);
+    if (height <= 0 || header.biWidth <= 0)
+        return NULL;
+    RGBQUAD* pixels = (RGBQUAD*)malloc((size_t)header.biWidth * height * 4);
+    if (pixels == NULL)
+        return NULL;
+    HDC screen = ::GetDC(NULL);
+    int rows = ::GetDIBits(screen, bitmap, 0, height, pixels, (BITMAPINFO*)&header, DIB_RGB_COLORS);
+    ::ReleaseDC(NULL, screen);
+    if (rows != height) {
+        free(pixels);
+        return NULL;
+    }
+    if (size != NULL)
+        *size = CSize(header.biWidth, height);
+    return pixels;
+}
+
+RGBQUAD* CEnBitmap::GetPixels32() { return ReadPixels32(m_hObject, NULL); }
+
+BOOL CEnBitmap::Replace(HBITMAP bitmap)
+{
+    if (bitmap == NULL)
+        return FALSE;
+    Attach(bitmap);
+    return TRUE;
+}
+
+BOOL CEnBitmap::CopyFromHandle(HBITMAP bitmap)
+{
+    CSize size;
+    RGBQUAD* pixels = ReadPixels32(bitmap, &size);
+    if (pixels == NULL)
+        return FALSE;
+    BOOL done = Replace(BitmapFromPixels(pixels, size.cx, size.cy));
+    free(pixels);
+    return done;
+}
+
+void CEnBitmap::FillPixels(COLORREF colour, RGBQUAD* pixels, int width, int height)
+{
+    size_t total = (size_t)width * (size_t)height * 4;
+    if (pixels == NULL || width <= 0 || height <= 0)
+        return;
+    if (colour == 0) {
+        memset(pixels, 0, total);
+        return;
+    }
+    if (colour == 0xFFFFFF || colour == (COLORREF)-1) {
+        memset(pixels, 0xFF, total);
+        return;
+    }
+    pixels[0].rgbBlue = GetBValue(colour);
+    pixels[0].rgbGreen = GetGValue(colour);
+    pixels[0].rgbRed = GetRValue(colour);
+    pixels[0].rgbReserved = 0;
+    // Double the filled part until the buffer is full.
+    BYTE* bytes = (BYTE*)pixels;
+    size_t filled = 4;
+    while (filled < total) {
+        size_t n = filled < total - filled ? filled : total - filled;
+        memcpy(bytes + filled, bytes, n);
+        filled += n;
+    }
+}
+
+BOOL CEnBitmap::ProcessImage(C32BitImageProcessor* processor)
+{
+    C32BitImageProcessorArray list;
+    if (processor != NULL)
+        list.Add(processor);
+    return ProcessImage(list);
+}
+
+BOOL CEnBitmap::ProcessImage(const C32BitImageProcessorArray& processors)
+{
+    if (m_hObject == NULL)
+        return FALSE;
+    if (processors.GetSize() == 0)
+        return TRUE;
+    BOOL done = FALSE;
+    RGBQUAD* src = NULL;
+    RGBQUAD* dest = NULL;
+    HBITMAP bitmap = NULL;
+    CSize size;
+    CSize largest;
+    size_t capacity = 0;
+
+    src = ReadPixels32(m_hObject, &size);
+    if (src == NULL)
+        goto done;
+    // The largest size any step needs, the source included.
+    largest = size;
+    {
+        CSize step = size;
+        for (INT_PTR i = 0; i < processors.GetSize(); i++) {
+            step = processors[i]->CalcDestSize(step);
+            if (step.cx < 0 || step.cy < 0)
+                goto done;
+            largest.cx = step.cx > largest.cx ? step.cx : largest.cx;
+            largest.cy = step.cy > largest.cy ? step.cy : largest.cy;
+        }
+    }
+    capacity = (size_t)largest.cx * (size_t)largest.cy;
+    dest = (RGBQUAD*)malloc(capacity * 4 + 4);
+    if (dest == NULL)
+        goto done;
+    // The source buffer is as big as the destination so that results swap in.
+    {
+        RGBQUAD* grown = (RGBQUAD*)realloc(src, capacity * 4 + 4);
+        if (grown == NULL)
+            goto done;
+        src = grown;
+    }
+    for (INT_PTR i = 0; i < processors.GetSize(); i++) {
+        if (i > 0) {
+            RGBQUAD* swap = src;
+            src = dest;
+            dest = swap;
+        }
+        CSize out = processors[i]->CalcDestSize(size);
+        FillPixels(m_crBkgnd, dest, largest.cx, largest.cy);
+        if (!processors[i]->ProcessPixels(src, size.cx, size.cy, dest, out.cx, out.cy))
+            goto done;
+        size = out;
+    }
+    bitmap = BitmapFromPixels(dest, size.cx, size.cy);
+    done = Replace(bitmap);
+done:
+    free(src);
+    free(dest);
+    return done;
+}
