@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Screenshots the imaging gallery under Xvfb into the build tree while its
+# GIFs play: bash uikit/imaging_gallery/shoot_imaging.sh [build/x86_64]
+# Writes <build>/gallery/imaging.png and imaging2.png (a moment later).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$root/scripts/env.sh"
+build=$(readlink -f "${1:-$root/build/x86_64}")
+export VANTRI_WINEPREFIX=$build/wineprefix
+wine_prefix_init "$VANTRI_WINEPREFIX"
+if [ -z "${VANTRI_IN_XVFB:-}" ]; then
+    export VANTRI_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build"
+fi
+mkdir -p "$build/gallery"
+ready=$build/gallery/imaging.ready
+rm -f "$ready"
+wine_run "$VANTRI_WINEPREFIX" "$build/uikit/uikit_imaging_gallery.exe" "Z:$ready" 8 \
+    > "$build/gallery/imaging.log" 2>&1 &
+gallery=$!
+for _ in $(seq 1 600); do [ -f "$ready" ] && break; sleep 0.1; done
+[ -f "$ready" ] || { echo "the gallery did not get ready" >&2; kill "$gallery"; exit 1; }
+import -window root -crop 520x330+0+0 "$build/gallery/imaging.png"
+sleep 0.35
+import -window root -crop 520x330+0+0 "$build/gallery/imaging2.png"
+wait "$gallery"
+echo "$build/gallery/imaging.png"
