@@ -299,7 +299,11 @@ void XMPPClearSessionId(void)
             account->sessionId = NULL;
         }
     }
-    free(text);
+    // Other threads read the text for their log lines without a lock (the
+    // send thread, the dispatchers, transfers, the windows): it is freed ten
+    // minutes later, long after any of them has finished a line with it.
+    if (text != NULL)
+        DeferRelease(text, free);
 }
 
 // ---------------------------------------------------------------------------

@@ -98,8 +98,9 @@ int XMPPResumeSession(XMPPConnection* connection);
 // XMPP_STEP_RECONNECT (socket error).
 int XMPPReceiveStep(XMPPConnection* connection);
 
-// Frees the session id that the Account and the ClientContext share and
-// clears both references.
+// Clears the session id that the Account and the ClientContext share; the
+// text itself is released ten minutes later (DeferRelease), so a thread that
+// read it for a log line can still use it.
 void XMPPClearSessionId(void);
 
 #endif

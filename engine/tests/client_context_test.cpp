@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "engine/roster_store.h"
 #include "engine/tests/core_test_support.h"
 #include "engine/transfer_registry.h"
+#include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
 
 namespace {
@@ -164,4 +166,30 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
     EXPECT_EQ(0u, exitCode);
     CloseHandle(other);
     HashRemove(ChatWindowTable, "peer@example.org", HASH_CLIENT_FLAGS);
+}
+
+// The session ends on the connection thread while other threads may be in the
+// middle of a log line with its text: the text outlives the session.
+TEST(ClientContext, AnEndedSessionsTextStaysReadableForThreadsThatReadIt)
+{
+    ClientContext* context = CoreTestContext(nullptr, nullptr);
+    char* id = StrDup("5F3A9C01");
+    ASSERT_NE(nullptr, id);
+    context->sessionId = id;
+    context->account->sessionId = id;
+    const char* inUse = EngineLogSession();
+    XMPPClearSessionId();
+    EXPECT_EQ(nullptr, context->sessionId);
+    EXPECT_EQ(nullptr, context->account->sessionId);
+    EXPECT_EQ(nullptr, EngineLogSession());
+    // Blocks of the text's size, written over: a freed text would be among them.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 64; i++) {
+        char* block = (char*)malloc(9);
+        memset(block, 'x', 9);
+        blocks.push_back(block);
+    }
+    EXPECT_STREQ("5F3A9C01", inUse);
+    for (char* block : blocks)
+        free(block);
 }
