@@ -1,17 +1,97 @@
 #!/usr/bin/env bash
-# Builds Vantri and starts the client under Wine (the README's run command).
+# The README's run command: sets the machine up, builds Vantri, starts a local
+# organisation server unless one is named, and starts the client under Wine
+# with its logon window filled in for a demo account.
+#
+#   bash scripts/run.sh            the client as alice@vantri.test (password "alice-pw")
+#   bash scripts/run.sh --second   a second client beside it, as bob@vantri.test ("bob-pw"),
+#                                  so that one person can chat with themself
+#   VANTRI_SERVER=host:port bash scripts/run.sh
+#                                  use that server instead of the local one
+#
+# The local server is the project's Prosody set-up (tests/servers/prosody) with
+# its demo directory; it keeps running in <build>/run/server between runs
+# (stop it with: bash tests/servers/prosody/prosody-ctl.sh stop <build>/run/server).
+# Each account gets its own client folder, <build>/run/<account>, holding the
+# programs, the skin and the client's conf, logs and users folders.
+# Without a display the client runs on a virtual one (Xvfb); the script says
+# how to look at it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
+
+account=alice@vantri.test
+case "${1:-}" in
+    --second) account=bob@vantri.test; shift ;;
+    "") ;;
+    *) echo "usage: $0 [--second]" >&2; exit 2 ;;
+esac
+
 bash "$here/setup.sh"
 bash "$here/build.sh" x86_64
 build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/x86_64}
-client=$(find "$build" -name VantriClient.exe -print -quit 2>/dev/null || true)
-if [ -z "$client" ]; then
-    echo "run: everything is built; the client program VantriClient.exe is not part of the build yet"
-    exit 0
+bin=$build/bin
+if [ ! -f "$bin/VantriClient.exe" ]; then
+    echo "run: $bin/VantriClient.exe was not built" >&2
+    exit 1
 fi
+run=$build/run
+mkdir -p "$run"
+
+# The server.
+if [ -n "${VANTRI_SERVER:-}" ]; then
+    host=${VANTRI_SERVER%:*}
+    port=${VANTRI_SERVER##*:}
+else
+    server=$run/server
+    port_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$server/prosody.port" "$1"; }
+    if [ ! -f "$server/prosody.port" ] || ! kill -0 "$(port_of pid)" 2>/dev/null; then
+        bash "$VANTRI_ROOT/tests/servers/prosody/prosody-ctl.sh" start "$server"
+    fi
+    host=127.0.0.1
+    port=$(port_of xmpp)
+fi
+case "$port" in ''|*[!0-9]*) echo "run: no server port ($port)" >&2; exit 1 ;; esac
+
+# The client's folder: the programs, Blinkface.dll and the skin beside each
+# other, and a configuration naming the server and the account.
+client=$run/$account
+mkdir -p "$client/conf"
+cp -f "$bin/VantriClient.exe" "$bin/Blinkface.dll" "$bin/VTRActive.exe" "$client/"
+rm -rf "$client/themes"
+cp -r "$bin/themes" "$client/themes"
+config=$client/conf/VantriClient.xml
+if [ ! -f "$config" ]; then
+    printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<VantriClient>\r\n<SYS_DEFAULT_USERACCOUNT>%s</SYS_DEFAULT_USERACCOUNT>\r\n</VantriClient>\r\n' \
+        "$account" > "$config"
+fi
+# The server always follows this run's choice; the rest stays as the user left it.
+python3 - "$config" "$host" "$port" <<'PY'
+import re, sys
+path, host, port = sys.argv[1:4]
+text = open(path, 'rb').read().decode('latin-1')
+for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
+    line = '<%s>%s</%s>' % (key, value, key)
+    if re.search('<%s>.*?</%s>' % (key, key), text):
+        text = re.sub('<%s>.*?</%s>' % (key, key), line, text)
+    else:
+        text = text.replace('</VantriClient>', line + '\r\n</VantriClient>')
+open(path, 'wb').write(text.encode('latin-1'))
+PY
+
 prefix=$build/wineprefix
 wine_prefix_init "$prefix"
-cd "$(dirname "$client")"
-wine_run "$prefix" "$client" "$@"
+echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)"
+cd "$client"
+if [ -z "${DISPLAY:-}" ]; then
+    display=:${VANTRI_RUN_DISPLAY:-77}
+    if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
+        Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+        for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+    export DISPLAY=$display
+    echo "run: no display here; the client runs on the virtual display $display."
+    echo "run: to see it: DISPLAY=$display import -window root shot.png (a screenshot), or"
+    echo "run:            x11vnc -display $display and a VNC viewer."
+fi
+wine_run "$prefix" "$client/VantriClient.exe" "$@"

@@ -1,0 +1,361 @@
+// End-to-end helpers (see client_e2e_support.h).
+#include "shell/tests/app/client_e2e_support.h"
+
+#include <stdio.h>
+
+#include <functional>
+#include <vector>
+
+#include "foundation/foundation.h"
+
+namespace {
+
+std::string TestFolder()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string ProgramsFolder()
+{
+    std::string relative = VT_PROGRAMS_FROM_TESTS;
+    for (char& c : relative)
+        if (c == '/')
+            c = '\\';
+    return TestFolder() + relative + "\\";
+}
+
+// Removes path with everything below it (no error when missing).
+void RemoveTree(const std::string& path)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child);
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+// Copies the folder from into to (made), with everything below it.
+bool CopyTree(const std::string& from, const std::string& to)
+{
+    CreateDirectoryA(to.c_str(), NULL);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyTree(from + "\\" + name, to + "\\" + name) && ok;
+        else
+            ok = CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE) && ok;
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return ok;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    char* text = ReadWholeFile(path.c_str());
+    std::string content = text != NULL ? text : "";
+    free(text);
+    return content;
+}
+
+void CollectFiles(const std::string& folder, std::string* all)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(folder + "\\" + name, all);
+        else
+            *all += ReadFile(folder + "\\" + name);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+bool WaitUntil(const std::function<bool()>& test, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (!test()) {
+        if (GetTickCount() - start >= milliseconds)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+struct WindowSearch {
+    HANDLE job;
+    const wchar_t* title;     // NULL: any
+    const wchar_t* className; // NULL: any
+    std::vector<HWND> found;
+};
+
+bool InJob(HANDLE job, HWND window)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == NULL)
+        return false;
+    BOOL inJob = FALSE;
+    IsProcessInJob(process, job, &inJob);
+    CloseHandle(process);
+    return inJob != FALSE;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
+{
+    WindowSearch* search = (WindowSearch*)lParam;
+    if (!IsWindowVisible(window))
+        return TRUE;
+    if (search->title != NULL) {
+        wchar_t title[256] = {};
+        GetWindowTextW(window, title, 256);
+        if (wcscmp(title, search->title) != 0)
+            return TRUE;
+    }
+    if (search->className != NULL) {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (wcscmp(name, search->className) != 0)
+            return TRUE;
+    }
+    if (InJob(search->job, window))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> JobWindows(HANDLE job, const wchar_t* title, const wchar_t* className)
+{
+    WindowSearch search = {job, title, className, {}};
+    EnumWindows(CollectWindow, (LPARAM)&search);
+    return search.found;
+}
+
+BOOL CALLBACK ChildHasText(HWND child, LPARAM lParam)
+{
+    std::pair<const wchar_t*, bool>* look = (std::pair<const wchar_t*, bool>*)lParam;
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    if (wcsstr(text, look->first) != NULL) {
+        look->second = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool StartIn(HANDLE job, const std::string& program, const std::string& arguments, PROCESS_INFORMATION* process)
+{
+    std::string line = "\"" + program + "\"";
+    if (!arguments.empty())
+        line += " " + arguments;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    std::string folder = program.substr(0, program.find_last_of('\\'));
+    if (!CreateProcessA(program.c_str(), buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder.c_str(),
+                        &startup, process))
+        return false;
+    AssignProcessToJobObject(job, process->hProcess);
+    ResumeThread(process->hThread);
+    CloseHandle(process->hThread);
+    return true;
+}
+
+}  // namespace
+
+ClientFolder::ClientFolder(const std::string& name)
+{
+    std::string root = TestFolder() + "client_e2e";
+    CreateDirectoryA(root.c_str(), NULL);
+    path_ = root + "\\" + name + "\\";
+    RemoveTree(root + "\\" + name);
+    if (!CreateDirectoryA(path_.c_str(), NULL))
+        return;
+    std::string programs = ProgramsFolder();
+    ready_ = CopyFileA((programs + "VantriClient.exe").c_str(), (path_ + "VantriClient.exe").c_str(), FALSE) &&
+             CopyFileA((programs + "VTRActive.exe").c_str(), (path_ + "VTRActive.exe").c_str(), FALSE) &&
+             CopyFileA((programs + "Blinkface.dll").c_str(), (path_ + "Blinkface.dll").c_str(), FALSE) &&
+             CopyTree(programs + "themes", path_ + "themes");
+}
+
+bool ClientFolder::WriteConfig(int port)
+{
+    CreateDirectoryA((path_ + "conf").c_str(), NULL);
+    ClientConfig saved = g_clientConfig;
+    ClientConfig* config = SetConfigDefaults();
+    config->defaultServer = (char*)"127.0.0.1";
+    config->defaultPort = port;
+    int result = SaveClientConfig(config, (path_ + "conf\\VantriClient.xml").c_str());
+    g_clientConfig = saved;
+    return result == 0;
+}
+
+std::string ClientFolder::ConfigText() const
+{
+    return ReadFile(path_ + "conf\\VantriClient.xml");
+}
+
+std::string ClientFolder::Logs() const
+{
+    std::string all;
+    CollectFiles(path_ + "logs", &all);
+    return all;
+}
+
+bool ClientFolder::WaitLog(const std::string& text, DWORD milliseconds) const
+{
+    return WaitUntil([&]() { return Logs().find(text) != std::string::npos; }, milliseconds);
+}
+
+int ClientFolder::CountLog(const std::string& text) const
+{
+    std::string logs = Logs();
+    int count = 0;
+    for (size_t at = logs.find(text); at != std::string::npos; at = logs.find(text, at + text.size()))
+        count++;
+    return count;
+}
+
+ClientJob::ClientJob()
+{
+    job_ = CreateJobObjectW(NULL, NULL);
+}
+
+ClientJob::~ClientJob()
+{
+    if (job_ == NULL)
+        return;
+    TerminateJobObject(job_, 0);
+    WaitUntil([&]() { return ActiveProcesses() == 0; }, CLIENT_E2E_WAIT_MS);
+    CloseHandle(job_);
+}
+
+bool ClientJob::StartClient(const ClientFolder& folder, const std::string& arguments)
+{
+    PROCESS_INFORMATION process = {};
+    if (!StartIn(job_, folder.Path() + "VantriClient.exe", arguments, &process))
+        return false;
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool ClientJob::RunLauncher(const ClientFolder& folder, const std::string& arguments, DWORD* exitCode)
+{
+    PROCESS_INFORMATION process = {};
+    if (!StartIn(job_, folder.Path() + "VTRActive.exe", arguments, &process))
+        return false;
+    bool ended = WaitForSingleObject(process.hProcess, CLIENT_E2E_WAIT_MS) == WAIT_OBJECT_0;
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hProcess);
+    return ended;
+}
+
+DWORD ClientJob::TotalProcesses() const
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof(info), NULL);
+    return info.TotalProcesses;
+}
+
+DWORD ClientJob::ActiveProcesses() const
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof(info), NULL);
+    return info.ActiveProcesses;
+}
+
+int ClientJob::CountWindows(const wchar_t* title) const
+{
+    return (int)JobWindows(job_, title, NULL).size();
+}
+
+HWND ClientJob::WaitWindow(const wchar_t* title, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            std::vector<HWND> windows = JobWindows(job_, title, NULL);
+            found = windows.empty() ? NULL : windows[0];
+            return found != NULL;
+        },
+        milliseconds);
+    return found;
+}
+
+bool ClientJob::WaitNoWindow(const wchar_t* title, DWORD milliseconds) const
+{
+    return WaitUntil([&]() { return JobWindows(job_, title, NULL).empty(); }, milliseconds);
+}
+
+HWND ClientJob::WaitMessageBox(const wchar_t* text, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            for (HWND box : JobWindows(job_, NULL, L"#32770")) {
+                std::pair<const wchar_t*, bool> look(text, false);
+                EnumChildWindows(box, ChildHasText, (LPARAM)&look);
+                if (look.second) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+bool ClientJob::WaitActive(DWORD count, DWORD milliseconds) const
+{
+    return WaitUntil([&]() { return ActiveProcesses() == count; }, milliseconds);
+}
+
+bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
+{
+    HWND accountEdit = GetDlgItem(logon, 1015);
+    HWND passwordEdit = GetDlgItem(logon, 1016);
+    if (accountEdit == NULL || passwordEdit == NULL)
+        return false;
+    SendMessageW(accountEdit, WM_SETTEXT, 0, (LPARAM)account);
+    SendMessageW(passwordEdit, WM_SETTEXT, 0, (LPARAM)password);
+    PostMessageW(passwordEdit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    return true;
+}
+
+void CloseMessageBox(HWND box)
+{
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+bool ControlVisible(HWND window, int id)
+{
+    HWND control = GetDlgItem(window, id);
+    return control != NULL && IsWindowVisible(control);
+}

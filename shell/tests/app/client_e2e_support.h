@@ -1,0 +1,85 @@
+// Helpers of the end-to-end tests of the real VantriClient.exe: a private
+// client folder (the program, Blinkface.dll, the launcher and the skin copied
+// beside each other, conf\VantriClient.xml pointing at the scripted server),
+// the processes of one test in one job object, their windows found by title,
+// the logon driven with window messages as another program would, and the
+// client's log read back. Every wait has an upper bound and watches state.
+#ifndef VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SUPPORT_H
+#define VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SUPPORT_H
+
+#include <windows.h>
+
+#include <string>
+
+// Upper bound of every wait on the client (reaching it fails the test).
+const DWORD CLIENT_E2E_WAIT_MS = 60000;
+
+// A fresh folder "<test folder>\client_e2e\<name>\" with the programs and the
+// skin; left in place after the test for a look at its logs.
+class ClientFolder {
+public:
+    explicit ClientFolder(const std::string& name);
+    bool Ready() const { return ready_; }
+    const std::string& Path() const { return path_; } // ends with a backslash
+    // Writes conf\VantriClient.xml: server 127.0.0.1 at port, the other
+    // settings at their defaults. false when it cannot be written.
+    bool WriteConfig(int port);
+    // The configuration file's text ("" when missing).
+    std::string ConfigText() const;
+    // Every log file below logs\, joined.
+    std::string Logs() const;
+    // Waits until the logs hold text; false at the bound.
+    bool WaitLog(const std::string& text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Occurrences of text in the logs.
+    int CountLog(const std::string& text) const;
+
+private:
+    std::string path_;
+    bool ready_ = false;
+};
+
+// The processes of one test: clients and launchers started in one job, all
+// ended by the destructor.
+class ClientJob {
+public:
+    ClientJob();
+    ~ClientJob();
+    // Starts "<folder>VantriClient.exe" with arguments (nothing appended when
+    // empty). false when it could not start.
+    bool StartClient(const ClientFolder& folder, const std::string& arguments);
+    // Runs "<folder>VTRActive.exe" with arguments and waits for it to end;
+    // false when it did not end within the bound. *exitCode its code.
+    bool RunLauncher(const ClientFolder& folder, const std::string& arguments, DWORD* exitCode);
+    // Processes the job ever held / holds now.
+    DWORD TotalProcesses() const;
+    DWORD ActiveProcesses() const;
+    // Visible top-level windows of the job's processes titled title.
+    int CountWindows(const wchar_t* title) const;
+    // Waits for a visible top-level window of the job titled title; NULL at
+    // the bound.
+    HWND WaitWindow(const wchar_t* title, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits until no visible window of the job is titled title.
+    bool WaitNoWindow(const wchar_t* title, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits for a message box of the job (dialog class) whose text contains
+    // text; NULL at the bound.
+    HWND WaitMessageBox(const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits until the job holds count processes at once; false at the bound.
+    bool WaitActive(DWORD count, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+
+private:
+    HANDLE job_ = NULL;
+};
+
+// Types the account and the password into the logon dialog and presses
+// Enter there (WM_SETTEXT to controls 1015 and 1016, then a key-up of Enter
+// posted to the password edit, as typing would leave it). false when the
+// controls are missing.
+bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
+
+// Closes a message box with its OK button.
+void CloseMessageBox(HWND box);
+
+// The child of window with id is visible.
+bool ControlVisible(HWND window, int id);
+
+#endif

@@ -1,0 +1,227 @@
+// The real VantriClient.exe under Wine and Xvfb against the scripted
+// organisation server, driven from this process as another program would:
+// the logon (success, wrong password, an account without "@"), the main
+// window's own command line and its WM_COPYDATA (good and bad blocks), and
+// the launcher VTRActive.exe with the real client (main window up, empty
+// command line, only the logon up, no client running).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/tests/login/orgserver_link.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
+const wchar_t kMainTitle[] = L"Vantri";
+const char kChatCommand[] = "\"vantri://chat/?jid=bob@vantri.test\"";
+const char kBobChat[] = "open chat bob@vantri.test (";
+
+class ClientE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        ASSERT_TRUE(server_.Open()) << server_.why();
+        mark_ = server_.Reset();
+    }
+
+    // A client folder for this test, configured for the server.
+    void MakeFolder()
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_.reset(new ClientFolder(std::string(info->test_suite_name()) + "_" + info->name()));
+        ASSERT_TRUE(folder_->Ready());
+        ASSERT_TRUE(folder_->WriteConfig(server_.xmppPort()));
+    }
+
+    // Logs in as alice in the logon window; the main window, or NULL.
+    HWND LogInAlice(HWND logon)
+    {
+        if (!TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
+            return NULL;
+        return job_.WaitWindow(kMainTitle);
+    }
+
+    // Starts the client and logs in; the main window, or NULL.
+    HWND StartLoggedIn(const std::string& arguments = "")
+    {
+        if (!job_.StartClient(*folder_, arguments))
+            return NULL;
+        HWND logon = job_.WaitWindow(kLogonTitle);
+        return logon != NULL ? LogInAlice(logon) : NULL;
+    }
+
+    OrgServerLink server_;
+    int mark_ = 0;
+    std::unique_ptr<ClientFolder> folder_;
+    ClientJob job_;
+};
+
+TEST_F(ClientE2E, LogonOpensTheMainWindow)
+{
+    MakeFolder();
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
+    HWND main = LogInAlice(logon);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(job_.WaitNoWindow(kLogonTitle));
+    // The server saw the login and the first presence.
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "<priority>8</priority>", "alice"), mark_, 30).isNull());
+    // The logon saved the account and, with "remember" off, no password.
+    std::string config = folder_->ConfigText();
+    EXPECT_NE(std::string::npos, config.find("alice@vantri.test")) << config;
+    EXPECT_EQ(std::string::npos, config.find("alice-pw")) << config;
+    // The main window is placed as the layout says: 265 x 600.
+    RECT window;
+    GetWindowRect(main, &window);
+    EXPECT_EQ(265, window.right - window.left);
+    EXPECT_EQ(600, window.bottom - window.top);
+}
+
+TEST_F(ClientE2E, WrongPasswordShowsTheFailureAndTheInputAgain)
+{
+    MakeFolder();
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"wrong-password"));
+    HWND box = job_.WaitMessageBox(L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"); // "用户名或密码错误"
+    ASSERT_NE(nullptr, box);
+    CloseMessageBox(box);
+    // The input view is back; no main window came.
+    DWORD start = GetTickCount();
+    while (!ControlVisible(logon, 1015) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(20);
+    EXPECT_TRUE(ControlVisible(logon, 1015));
+    EXPECT_TRUE(ControlVisible(logon, 1016));
+    EXPECT_TRUE(ControlVisible(logon, 12301));
+    EXPECT_EQ(0, job_.CountWindows(kMainTitle));
+    // And the user may try again.
+    EXPECT_NE(nullptr, LogInAlice(logon));
+}
+
+TEST_F(ClientE2E, AccountWithoutAtIsRefusedBeforeAnythingIsSaved)
+{
+    MakeFolder();
+    std::string before = folder_->ConfigText();
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(TypeLogon(logon, L"alice", L"alice-pw"));
+    HWND box = job_.WaitMessageBox(L"\u7528\u6237\u540d\u9700\u8981\u8f93\u5165\u90ae\u4ef6\u5730\u5740"); // "用户名需要输入邮件地址"
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(before, folder_->ConfigText());
+    EXPECT_TRUE(ControlVisible(logon, 1015));
+    CloseMessageBox(box);
+}
+
+TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
+{
+    MakeFolder();
+    ASSERT_NE(nullptr, StartLoggedIn(kChatCommand));
+    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+}
+
+// WM_COPYDATA blocks sent straight to the main window: at most cbData bytes
+// are taken, a foreign dwData and empty blocks do nothing, and the window
+// keeps answering.
+TEST_F(ClientE2E, CopyDataIsBoundedAndBadBlocksDoNothing)
+{
+    MakeFolder();
+    HWND main = StartLoggedIn();
+    ASSERT_NE(nullptr, main);
+    std::string bob = "vantri://chat/?jid=bob@vantri.test";
+    std::string carol = "vantri://chat/?jid=carol@vantri.test";
+    struct Block {
+        const char* name;
+        ULONG_PTR dwData;
+        std::string bytes;
+        DWORD cbData;
+        const char* opens; // the log line the block must give, NULL for none
+    };
+    std::string bobNoNul = bob + "XYZ"; // cbData stops before XYZ
+    const Block blocks[] = {
+        {"no NUL, bounded by cbData", 0, bobNoNul, (DWORD)bob.size(), "open chat bob@vantri.test ("},
+        {"cut inside the jid", 0, carol, (DWORD)carol.size() - 5, NULL},
+        {"cbData 0", 0, carol, 0, NULL},
+        {"foreign dwData", 7, carol + '\0', (DWORD)carol.size() + 1, NULL},
+        {"not a command", 0, std::string("hello\0", 6), 6, NULL},
+        {"with its NUL", 0, carol + '\0', (DWORD)carol.size() + 1, "open chat carol@vantri.test ("},
+    };
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(b.name);
+        int carolBefore = folder_->CountLog("open chat carol@vantri.test (");
+        int bobBefore = folder_->CountLog(kBobChat);
+        COPYDATASTRUCT data = {b.dwData, b.cbData, (void*)b.bytes.data()};
+        DWORD_PTR answer = 0;
+        ASSERT_NE(0, SendMessageTimeoutW(main, WM_COPYDATA, 0, (LPARAM)&data, SMTO_NORMAL, CLIENT_E2E_WAIT_MS,
+                                         &answer));
+        // The handler has run when the send returns; the log is written at once.
+        int carolAfter = folder_->CountLog("open chat carol@vantri.test (");
+        int bobAfter = folder_->CountLog(kBobChat);
+        std::string opens = b.opens != NULL ? b.opens : "";
+        EXPECT_EQ(carolBefore + (opens.find("carol") != std::string::npos ? 1 : 0), carolAfter);
+        EXPECT_EQ(bobBefore + (opens.find("bob") != std::string::npos ? 1 : 0), bobAfter);
+    }
+    EXPECT_TRUE(IsWindow(main));
+}
+
+// The launcher with the real client.
+TEST_F(ClientE2E, LauncherHandsTheCommandToTheMainWindow)
+{
+    MakeFolder();
+    ASSERT_NE(nullptr, StartLoggedIn());
+    DWORD code = 99;
+    ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+    EXPECT_EQ(2u, job_.TotalProcesses()); // the client and the launcher only
+}
+
+TEST_F(ClientE2E, LauncherWithEmptyCommandLineSendsNothing)
+{
+    MakeFolder();
+    ASSERT_NE(nullptr, StartLoggedIn());
+    DWORD code = 99;
+    ASSERT_TRUE(job_.RunLauncher(*folder_, "", &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(2u, job_.TotalProcesses());
+    EXPECT_EQ(1u, job_.ActiveProcesses());
+    EXPECT_EQ(0, folder_->CountLog("open chat"));
+}
+
+TEST_F(ClientE2E, LauncherStartsASecondClientWhileOnlyTheLogonIsUp)
+{
+    MakeFolder();
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    ASSERT_NE(nullptr, job_.WaitWindow(kLogonTitle));
+    DWORD code = 99;
+    ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(3u, job_.TotalProcesses()); // the client, the launcher, a second client
+    EXPECT_TRUE(job_.WaitActive(2));
+    DWORD start = GetTickCount();
+    while (job_.CountWindows(kLogonTitle) < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(20);
+    EXPECT_EQ(2, job_.CountWindows(kLogonTitle));
+}
+
+TEST_F(ClientE2E, LauncherStartsTheClientWithTheCommandLine)
+{
+    MakeFolder();
+    DWORD code = 99;
+    ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
+    EXPECT_EQ(0u, code);
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_NE(nullptr, LogInAlice(logon));
+    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The application object (see vantri_client_app.h).
+#include "shell/vantri_client_app.h"
+
+#include <winsock2.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <objbase.h>
+#include <stdlib.h>
+
+#include "engine/engine_ui.h"
+#include "engine/account.h"
+#include "engine/dispatch_queues.h"
+#include "engine/iq_request_table.h"
+#include "engine/stanza_builders.h"
+#include "foundation/foundation.h"
+#include "shell/app_tray.h"
+#include "shell/connection_ui.h"
+#include "shell/logon_dlg.h"
+#include "shell/main_dlg.h"
+
+extern HANDLE g_openChatMutex;
+
+static CVantriClientApp* g_vantriApp = NULL;
+
+CVantriClientApp* VantriApp()
+{
+    return g_vantriApp;
+}
+
+CVantriClientApp::CVantriClientApp() : CWinApp(L"VantriClient")
+{
+    g_vantriApp = this;
+    SetConfigDefaults();
+}
+
+CVantriClientApp::~CVantriClientApp()
+{
+    free(m_invitePeerJid);
+    if (g_vantriApp == this)
+        g_vantriApp = NULL;
+}
+
+UINT RegisterSmileyControl(void)
+{
+    char command[CLIENT_EXE_DIR_SIZE + 64];
+    SysSnprintf(command, (int)sizeof(command), "regsvr32 /s \"%s\\Blinkface.dll\"", g_exeDir);
+    char previous[MAX_PATH];
+    DWORD had = GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(g_exeDir);
+    UINT result = WinExec(command, SW_HIDE);
+    if (had > 0 && had < MAX_PATH)
+        SetCurrentDirectoryA(previous);
+    return result;
+}
+
+// Reads "conf\VantriClient.xml" below the program folder; a missing or
+// broken file leaves the defaults.
+static void ReadConfigFile(void)
+{
+    char* path = StrPrintf("%s\\conf\\VantriClient.xml", g_exeDir);
+    char* text = path != NULL ? ReadWholeFile(path) : NULL;
+    if (text != NULL)
+        LoadClientConfig(text);
+    free(text);
+    free(path);
+}
+
+// The timer queue's all-groups request, five seconds after a login.
+static void SendAllGroupRequest(void*)
+{
+    XMPPRequestAllGroups();
+}
+
+BOOL CVantriClientApp::StartUp()
+{
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES |
+                                                           ICC_COOL_CLASSES | ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS |
+                                                           ICC_NATIVEFNTCTL_CLASS | ICC_STANDARD_CLASSES |
+                                                           ICC_LINK_CLASS};
+    InitCommonControlsEx(&controls);
+    CWinApp::InitInstance();
+    SetRegistryKey(L"VantriClient");
+
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 0), &wsa) != 0) {
+        MessageBoxW(NULL, L"Failed to initialize Winsock 2.0", L"Failed to load program", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    SysInit();
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, NULL);
+
+    g_clientContext = new ClientContext();
+    RegisterSmileyControl();
+
+    InitClientTables();
+    InitGlobals();
+    g_openChatMutex = SysCreateMutex();
+    XMPPInitCallbacks();
+    InitDispatchQueues();
+    InstallConnectionUi();
+    ReadConfigFile();
+    XMPPInitRequests();
+    ServerModuleListMutex = SysCreateMutex();
+    AllGroupRequestSender = SendAllGroupRequest;
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, 3000, "VantriClient(%s:%s) start...", VANTRI_CLIENT_VERSION,
+             VANTRI_CLIENT_BUILD);
+    return TRUE;
+}
+
+BOOL CVantriClientApp::InitInstance()
+{
+    if (!StartUp()) {
+        m_exitCode = 1;
+        return FALSE;
+    }
+    CLogon logon;
+    m_logon = &logon;
+    HANDLE watchdog = CreateThread(NULL, 0, ReconnectWatchdogProc, NULL, 0, NULL);
+    if (watchdog != NULL)
+        CloseHandle(watchdog);
+    logon.DoModal();
+    m_logon = NULL;
+
+    if (logon.loginSucceeded()) {
+        LoadFontSettings(g_clientContext->account->jid, &m_chatFont);
+        CMAINDlg* mainDialog = new CMAINDlg();
+        m_mainDialog = mainDialog;
+        m_pMainWnd = mainDialog;
+        mainDialog->DoModal();
+        m_pMainWnd = NULL;
+    }
+    g_appTray.Remove();
+    QuitFlag = 1;
+    Sleep(1000);
+    WSACleanup();
+    m_exitCode = 0;
+    return FALSE;
+}

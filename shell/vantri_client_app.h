@@ -1,0 +1,69 @@
+// CVantriClientApp: the client's application object. Its InitInstance is the
+// whole life of the program: platform and engine start-up, the logon dialog,
+// then the main window as the main loop, and the shutdown when it closes. It
+// also carries the state several windows share (skin colour, chat font, the
+// video and whiteboard invitation state, the long-lived dialogs). One static
+// instance exists (program/client_main.cpp). UI thread.
+#ifndef VANTRI_SHELL_VANTRI_CLIENT_APP_H
+#define VANTRI_SHELL_VANTRI_CLIENT_APP_H
+
+#include <windows.h>
+
+#include "classlib/classlib.h"
+#include "shell/font_settings.h"
+
+class CMAINDlg;
+class CLogon;
+
+// Version and build the client reports.
+#define VANTRI_CLIENT_VERSION "2.0.0"
+#define VANTRI_CLIENT_BUILD "201202021021"
+
+class CVantriClientApp : public CWinApp {
+public:
+    CVantriClientApp();
+    ~CVantriClientApp() override;
+
+    // Start-up, logon, main loop and shutdown; returns FALSE (the program
+    // ends without the class library's message loop).
+    BOOL InitInstance() override;
+    int ExitInstance() override { return m_exitCode; }
+
+    COLORREF m_skinColour = 0xC18F37;
+    COLORREF m_sampledColour = 0xC18F37;
+    BYTE m_sliderFlag = 0;
+    BYTE m_imageButtonFlag = 0;
+    CString m_inviteWaitingText, m_invitePeerLabel;
+    char* m_invitePeerJid = NULL;
+    BYTE m_rtcRunning = 0, m_whiteboard = 0, m_videoSession = 0, m_inviteReceived = 0, m_inviteSent = 0;
+    BYTE m_treeScrollPending = 0;
+    int m_treeScrollPos = 0;
+    BYTE m_transferScrollPending = 0;
+    int m_transferScrollPos = 0;
+    BYTE m_historyAppended = 1;
+    CString m_sharedServerText, m_sharedPortText;
+    void* m_rtcClient = NULL;
+    CDialog* m_addFriendDialog = NULL;
+    CDialog* m_groupUsersDialog = NULL;
+    CMAINDlg* m_mainDialog = NULL;
+    CDialog* m_bulletinListDialog = NULL;
+    CDialog* m_noticesDialog = NULL;
+    CString m_avatarText1, m_avatarText2;
+    CWnd* m_openNotifier = NULL;
+    ChatFont m_chatFont;
+    CLogon* m_logon = NULL;
+
+private:
+    // Steps 1-10 of the start-up; FALSE when Winsock could not start.
+    BOOL StartUp();
+    int m_exitCode = 0;
+};
+
+// The application object (NULL before it is constructed).
+CVantriClientApp* VantriApp();
+
+// Runs "regsvr32 /s Blinkface.dll" hidden in the program folder without
+// waiting. Returns WinExec's result (above 31 when it started).
+UINT RegisterSmileyControl(void);
+
+#endif
