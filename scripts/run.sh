@@ -56,7 +56,7 @@ case "$port" in ''|*[!0-9]*) echo "run: no server port ($port)" >&2; exit 1 ;; e
 # The client's folder: the programs, Blinkface.dll and the skin beside each
 # other, and a configuration naming the server and the account.
 client=$run/$account
-mkdir -p "$client/conf"
+mkdir -p "$client/conf" "$client/logs" "$client/users" "$client/temp" "$client/module"
 cp -f "$bin/VantriClient.exe" "$bin/Blinkface.dll" "$bin/VTRActive.exe" "$client/"
 rm -rf "$client/themes"
 cp -r "$bin/themes" "$client/themes"

@@ -7,6 +7,7 @@
 #define VANTRI_SHELL_APP_TRAY_H
 
 #include <windows.h>
+#include <shellapi.h>
 
 class CAppTrayIcon {
 public:

@@ -364,20 +364,20 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
         return 1;
     CString account = m_account.GetWindowText();
     if (account.IsEmpty()) {
-        MessageBoxW(m_hWnd, L"请输入用户名", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(m_hWnd, L"请输入用户名", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 1;
     }
     if (account.Find(L'@') < 0) {
-        MessageBoxW(m_hWnd, L"用户名需要输入邮件地址", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(m_hWnd, L"用户名需要输入邮件地址", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 1;
     }
     if (g_clientConfig.defaultServer == NULL || g_clientConfig.defaultServer[0] == 0) {
-        MessageBoxW(m_hWnd, L"请输入服务器地址", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(m_hWnd, L"请输入服务器地址", L"Vantri", MB_OK | MB_ICONINFORMATION);
         OnSettingsButton();
         return 1;
     }
     if (g_clientConfig.defaultPort == 0) {
-        MessageBoxW(m_hWnd, L"请输入服务器端口", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(m_hWnd, L"请输入服务器端口", L"Vantri", MB_OK | MB_ICONINFORMATION);
         OnSettingsButton();
         return 1;
     }
@@ -416,11 +416,11 @@ LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM)
         EndDialog(IDOK);
         break;
     case LOGON_EVENT_AUTH_FAILED:
-        MessageBoxW(m_hWnd, L"用户名或密码错误", L"Vantri", MB_OK | MB_ICONWARNING);
+        ::MessageBoxW(m_hWnd, L"用户名或密码错误", L"Vantri", MB_OK | MB_ICONWARNING);
         RestoreInputView();
         break;
     case LOGON_EVENT_AUTH_CONFLICT:
-        MessageBoxW(m_hWnd, L"服务器正在清理上次您非正常退出信息，请过1分钟后再登录", L"Vantri",
+        ::MessageBoxW(m_hWnd, L"服务器正在清理上次您非正常退出信息，请过1分钟后再登录", L"Vantri",
                     MB_OK | MB_ICONWARNING);
         RestoreInputView();
         break;
@@ -439,7 +439,7 @@ LRESULT CLogon::OnConnectFailedBox(WPARAM wParam, LPARAM lParam)
     CString text;
     text.Format(L"连接服务器错误(服务器:%s  端口:%d)", (LPCWSTR)CString::FromCodePage(CP_ACP, server), (int)wParam);
     free(server);
-    MessageBoxW(m_hWnd, text, L"Vantri", MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(m_hWnd, text, L"Vantri", MB_OK | MB_ICONWARNING);
     return 0;
 }
 

@@ -151,7 +151,7 @@ BOOL CMAINDlg::OnInitDialog()
         const MainToolButton& b = kToolButtons[i];
         m_toolButtons[i].Create(b.text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(b.place), this, b.id);
         SkinPathText picture(b.picture);
-        m_toolButtons[i].SetIcon(picture, NULL, 16, 16);
+        m_toolButtons[i].SetImages(picture, picture, picture, picture);
         m_toolButtons[i].SetFont(&m_font);
     }
     m_searchText.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(4, 101, 200, 119), this, IDC_MAIN_SEARCH_TEXT);
@@ -436,7 +436,7 @@ void CMAINDlg::OnNoticesButton() { LogLaterDialog("notices list"); }
 void CMAINDlg::OnAddFriendButton()
 {
     if (DepartmentStore.root == NULL || !DepartmentStore.loaded) {
-        MessageBoxW(m_hWnd, L"部门结构尚未完全载入，请稍后再添加好友", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(m_hWnd, L"部门结构尚未完全载入，请稍后再添加好友", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
     LogLaterDialog("add friend");

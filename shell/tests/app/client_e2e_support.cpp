@@ -27,54 +27,71 @@ std::string ProgramsFolder()
     return TestFolder() + relative + "\\";
 }
 
-// Removes path with everything below it (no error when missing).
-void RemoveTree(const std::string& path)
+std::wstring Wide(const std::string& ansi)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, NULL, 0);
+    std::wstring wide((size_t)length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
+    wide.resize((size_t)length - 1);
+    return wide;
+}
+
+// Removes path with everything below it (no error when missing).
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
+            std::wstring child = path + L"\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(child);
             else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(find, &entry));
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
 }
 
 // Copies the folder from into to (made), with everything below it.
-bool CopyTree(const std::string& from, const std::string& to)
+bool CopyTree(const std::wstring& from, const std::wstring& to)
 {
-    CreateDirectoryA(to.c_str(), NULL);
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &entry);
+    CreateDirectoryW(to.c_str(), NULL);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
         return false;
     bool ok = true;
     do {
-        std::string name = entry.cFileName;
-        if (name == "." || name == "..")
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
             continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = CopyTree(from + "\\" + name, to + "\\" + name) && ok;
+            ok = CopyTree(from + L"\\" + name, to + L"\\" + name) && ok;
         else
-            ok = CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE) && ok;
-    } while (FindNextFileA(find, &entry));
+            ok = CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && ok;
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
     return ok;
 }
 
-std::string ReadFile(const std::string& path)
+// The whole file, read while the client may hold it open for writing.
+std::string ReadWhole(const std::string& path)
 {
-    char* text = ReadWholeFile(path.c_str());
-    std::string content = text != NULL ? text : "";
-    free(text);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string content;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &got, NULL) && got > 0)
+        content.append(chunk, got);
+    CloseHandle(file);
     return content;
 }
 
@@ -91,7 +108,7 @@ void CollectFiles(const std::string& folder, std::string* all)
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             CollectFiles(folder + "\\" + name, all);
         else
-            *all += ReadFile(folder + "\\" + name);
+            *all += ReadWhole(folder + "\\" + name);
     } while (FindNextFileA(find, &entry));
     FindClose(find);
 }
@@ -118,9 +135,10 @@ bool InJob(HANDLE job, HWND window)
 {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == NULL)
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (process == NULL) {
         return false;
+    }
     BOOL inJob = FALSE;
     IsProcessInJob(process, job, &inJob);
     CloseHandle(process);
@@ -194,14 +212,19 @@ ClientFolder::ClientFolder(const std::string& name)
     std::string root = TestFolder() + "client_e2e";
     CreateDirectoryA(root.c_str(), NULL);
     path_ = root + "\\" + name + "\\";
-    RemoveTree(root + "\\" + name);
+    RemoveTree(Wide(root + "\\" + name));
     if (!CreateDirectoryA(path_.c_str(), NULL))
         return;
     std::string programs = ProgramsFolder();
     ready_ = CopyFileA((programs + "VantriClient.exe").c_str(), (path_ + "VantriClient.exe").c_str(), FALSE) &&
              CopyFileA((programs + "VTRActive.exe").c_str(), (path_ + "VTRActive.exe").c_str(), FALSE) &&
              CopyFileA((programs + "Blinkface.dll").c_str(), (path_ + "Blinkface.dll").c_str(), FALSE) &&
-             CopyTree(programs + "themes", path_ + "themes");
+             CopyTree(Wide(programs + "themes"), Wide(path_ + "themes"));
+    // The folders an installed client has beside it.
+    for (const char* sub : {"conf", "logs", "users", "temp", "module"})
+        ready_ = ready_ && CreateDirectoryA((path_ + sub).c_str(), NULL);
+    if (!ready_)
+        fprintf(stderr, "client folder %s: copying the programs failed (%lu)\n", path_.c_str(), GetLastError());
 }
 
 bool ClientFolder::WriteConfig(int port)
@@ -218,7 +241,7 @@ bool ClientFolder::WriteConfig(int port)
 
 std::string ClientFolder::ConfigText() const
 {
-    return ReadFile(path_ + "conf\\VantriClient.xml");
+    return ReadWhole(path_ + "conf\\VantriClient.xml");
 }
 
 std::string ClientFolder::Logs() const
@@ -332,11 +355,6 @@ HWND ClientJob::WaitMessageBox(const wchar_t* text, DWORD milliseconds) const
     return found;
 }
 
-bool ClientJob::WaitActive(DWORD count, DWORD milliseconds) const
-{
-    return WaitUntil([&]() { return ActiveProcesses() == count; }, milliseconds);
-}
-
 bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
 {
     HWND accountEdit = GetDlgItem(logon, 1015);
@@ -358,4 +376,44 @@ bool ControlVisible(HWND window, int id)
 {
     HWND control = GetDlgItem(window, id);
     return control != NULL && IsWindowVisible(control);
+}
+
+void SaveWindowShot(HWND window, const char* name)
+{
+    const char* folder = getenv("VANTRI_SHOT_DIR");
+    if (folder == NULL || folder[0] == 0 || window == NULL)
+        return;
+    // Let the window finish painting: a message sent to it returns once its
+    // queue has been worked through up to here.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    int row = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + row * h), 0, 0,
+                             sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    std::string path = std::string(folder) + "\\" + name + ".bmp";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f != NULL) {
+        fwrite(&file, sizeof(file), 1, f);
+        fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
+        fwrite(bits, 1, (size_t)row * h, f);
+        fclose(f);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
 }

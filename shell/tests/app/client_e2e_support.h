@@ -63,8 +63,6 @@ public:
     // Waits for a message box of the job (dialog class) whose text contains
     // text; NULL at the bound.
     HWND WaitMessageBox(const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
-    // Waits until the job holds count processes at once; false at the bound.
-    bool WaitActive(DWORD count, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
 
 private:
     HANDLE job_ = NULL;
@@ -81,5 +79,10 @@ void CloseMessageBox(HWND box);
 
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);
+
+// When the environment names a folder in VANTRI_SHOT_DIR, saves the screen
+// area of window there as "<name>.bmp" once it has painted (for a person to
+// look at; nothing is checked). Does nothing otherwise.
+void SaveWindowShot(HWND window, const char* name);
 
 #endif

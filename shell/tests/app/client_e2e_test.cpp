@@ -63,16 +63,18 @@ protected:
 
 TEST_F(ClientE2E, LogonOpensTheMainWindow)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_TRUE(job_.StartClient(*folder_, ""));
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
     EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
+    SaveWindowShot(logon, "logon");
     HWND main = LogInAlice(logon);
     ASSERT_NE(nullptr, main);
+    SaveWindowShot(main, "main");
     EXPECT_TRUE(job_.WaitNoWindow(kLogonTitle));
     // The server saw the login and the first presence.
-    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "<priority>8</priority>", "alice"), mark_, 30).isNull());
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "<priority>8</priority>", "alice@vantri.test"), mark_, 30).isNull());
     // The logon saved the account and, with "remember" off, no password.
     std::string config = folder_->ConfigText();
     EXPECT_NE(std::string::npos, config.find("alice@vantri.test")) << config;
@@ -86,7 +88,7 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
 
 TEST_F(ClientE2E, WrongPasswordShowsTheFailureAndTheInputAgain)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_TRUE(job_.StartClient(*folder_, ""));
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
@@ -108,7 +110,7 @@ TEST_F(ClientE2E, WrongPasswordShowsTheFailureAndTheInputAgain)
 
 TEST_F(ClientE2E, AccountWithoutAtIsRefusedBeforeAnythingIsSaved)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     std::string before = folder_->ConfigText();
     ASSERT_TRUE(job_.StartClient(*folder_, ""));
     HWND logon = job_.WaitWindow(kLogonTitle);
@@ -123,7 +125,7 @@ TEST_F(ClientE2E, AccountWithoutAtIsRefusedBeforeAnythingIsSaved)
 
 TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_NE(nullptr, StartLoggedIn(kChatCommand));
     EXPECT_TRUE(folder_->WaitLog(kBobChat));
 }
@@ -133,7 +135,7 @@ TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
 // keeps answering.
 TEST_F(ClientE2E, CopyDataIsBoundedAndBadBlocksDoNothing)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     HWND main = StartLoggedIn();
     ASSERT_NE(nullptr, main);
     std::string bob = "vantri://chat/?jid=bob@vantri.test";
@@ -175,37 +177,41 @@ TEST_F(ClientE2E, CopyDataIsBoundedAndBadBlocksDoNothing)
 // The launcher with the real client.
 TEST_F(ClientE2E, LauncherHandsTheCommandToTheMainWindow)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_NE(nullptr, StartLoggedIn());
+    DWORD before = job_.TotalProcesses();
     DWORD code = 99;
     ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(folder_->WaitLog(kBobChat));
-    EXPECT_EQ(2u, job_.TotalProcesses()); // the client and the launcher only
+    EXPECT_EQ(before + 1, job_.TotalProcesses()); // the launcher only
 }
 
 TEST_F(ClientE2E, LauncherWithEmptyCommandLineSendsNothing)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_NE(nullptr, StartLoggedIn());
+    DWORD before = job_.TotalProcesses();
     DWORD code = 99;
     ASSERT_TRUE(job_.RunLauncher(*folder_, "", &code));
     EXPECT_EQ(0u, code);
-    EXPECT_EQ(2u, job_.TotalProcesses());
-    EXPECT_EQ(1u, job_.ActiveProcesses());
+    EXPECT_EQ(before + 1, job_.TotalProcesses()); // the launcher only
+    EXPECT_EQ(1, job_.CountWindows(kMainTitle));
+    EXPECT_EQ(0, job_.CountWindows(kLogonTitle));
     EXPECT_EQ(0, folder_->CountLog("open chat"));
 }
 
 TEST_F(ClientE2E, LauncherStartsASecondClientWhileOnlyTheLogonIsUp)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_TRUE(job_.StartClient(*folder_, ""));
     ASSERT_NE(nullptr, job_.WaitWindow(kLogonTitle));
+    DWORD before = job_.TotalProcesses();
     DWORD code = 99;
     ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
     EXPECT_EQ(0u, code);
-    EXPECT_EQ(3u, job_.TotalProcesses()); // the client, the launcher, a second client
-    EXPECT_TRUE(job_.WaitActive(2));
+    // The launcher and a second client (which starts its own helpers).
+    EXPECT_LE(before + 2, job_.TotalProcesses());
     DWORD start = GetTickCount();
     while (job_.CountWindows(kLogonTitle) < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
         Sleep(20);
@@ -214,7 +220,7 @@ TEST_F(ClientE2E, LauncherStartsASecondClientWhileOnlyTheLogonIsUp)
 
 TEST_F(ClientE2E, LauncherStartsTheClientWithTheCommandLine)
 {
-    MakeFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
     DWORD code = 99;
     ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
     EXPECT_EQ(0u, code);
