@@ -1,79 +1,48 @@
-// The application's tray icon (see app_tray.h).
+// The application's tray icon by resource and GBK tip (see app_tray.h).
 #include "shell/app_tray.h"
 
-#include <shellapi.h>
-#include <wchar.h>
+#include "classlib/classlib.h"
+#include "uikit/system_tray.h"
 
-#include "shell/shell_messages.h"
-
-CAppTrayIcon g_appTray;
-
-static HICON LoadTrayIcon(int iconId)
+static HICON TrayIcon(int iconId)
 {
-    return (HICON)LoadImageW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, 0);
+    // Shared icons stay loaded for the run; the tray may keep showing one.
+    return (HICON)LoadImageW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_SHARED);
 }
 
-BOOL CAppTrayIcon::Create(HWND owner, int iconId, const wchar_t* tip)
+BOOL TrayCreateFor(HWND target, int iconId, const wchar_t* tip)
 {
-    Remove();
-    m_data = {};
-    m_data.cbSize = sizeof(m_data);
-    m_data.hWnd = owner;
-    m_data.uID = 1;
-    m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_data.uCallbackMessage = WM_IM_TRAYNOTIFY;
-    m_data.hIcon = LoadTrayIcon(iconId);
-    wcsncpy(m_data.szTip, tip != NULL ? tip : L"", 127);
-    m_iconId = iconId;
-    m_added = Shell_NotifyIconW(NIM_ADD, &m_data);
-    return m_added;
+    CSystemTray* tray = CSystemTray::GetInstance();
+    if (tray == NULL)
+        return FALSE;
+    tray->SetTargetWindow(target);
+    return tray->Create(GetModuleHandleW(NULL), NULL, tip, TrayIcon(iconId));
 }
 
-void CAppTrayIcon::SetOwner(HWND owner)
+void TraySetTarget(HWND target)
 {
-    if (!m_added)
-        return;
-    // The icon is keyed by window and id: take it away from the old owner and
-    // add it again for the new one.
-    NOTIFYICONDATAW old = m_data;
-    old.uFlags = 0;
-    Shell_NotifyIconW(NIM_DELETE, &old);
-    m_data.hWnd = owner;
-    m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_added = Shell_NotifyIconW(NIM_ADD, &m_data);
+    CSystemTray* tray = CSystemTray::GetInstance();
+    if (tray != NULL)
+        tray->SetTargetWindow(target);
 }
 
-void CAppTrayIcon::SetIcon(int iconId)
+void TraySetIconResource(int iconId)
 {
-    m_iconId = iconId;
-    if (!m_added)
-        return;
-    HICON old = m_data.hIcon;
-    m_data.hIcon = LoadTrayIcon(iconId);
-    m_data.uFlags = NIF_ICON;
-    Shell_NotifyIconW(NIM_MODIFY, &m_data);
-    if (old != NULL)
-        DestroyIcon(old);
+    CSystemTray* tray = CSystemTray::GetInstance();
+    if (tray != NULL)
+        tray->SetIcon(TrayIcon(iconId));
 }
 
-void CAppTrayIcon::SetTip(const wchar_t* tip)
+void TraySetTipGbk(const char* tip)
 {
-    wcsncpy(m_data.szTip, tip != NULL ? tip : L"", 127);
-    m_data.szTip[127] = 0;
-    if (!m_added)
-        return;
-    m_data.uFlags = NIF_TIP;
-    Shell_NotifyIconW(NIM_MODIFY, &m_data);
+    CSystemTray* tray = CSystemTray::GetInstance();
+    if (tray != NULL)
+        tray->SetTooltipText(CString::FromGbk(tip));
 }
 
-void CAppTrayIcon::Remove()
+void TrayRemove(void)
 {
-    if (m_added) {
-        m_data.uFlags = 0;
-        Shell_NotifyIconW(NIM_DELETE, &m_data);
-    }
-    m_added = FALSE;
-    if (m_data.hIcon != NULL)
-        DestroyIcon(m_data.hIcon);
-    m_data.hIcon = NULL;
+    CSystemTray* tray = CSystemTray::GetInstance();
+    if (tray != NULL)
+        tray->RemoveIcon();
 }

@@ -131,7 +131,7 @@ BOOL CLogon::OnInitDialog()
         g_clientConfig.loginStatus == ACCOUNT_STATUS_OFFLINE)
         ChooseStatus(g_clientConfig.loginStatus);
 
-    g_appTray.Create(m_hWnd, IDI_TRAY_OFFLINE, L"Vantri");
+    TrayCreateFor(m_hWnd, IDI_TRAY_OFFLINE, L"Vantri");
     g_trayOwnerWindow = m_hWnd;
     if (g_clientConfig.autoLogin)
         SetTimer(LOGON_TIMER_AUTO, 2000);
@@ -287,15 +287,14 @@ void CLogon::OnTrayExit()
 
 LRESULT CLogon::OnTrayTip(WPARAM, LPARAM lParam)
 {
-    char* tip = (char*)lParam;
-    g_appTray.SetTip(CString::FromGbk(tip));
-    free(tip);
+    TraySetTipGbk((const char*)lParam);
+    free((char*)lParam);
     return 0;
 }
 
 LRESULT CLogon::OnTrayIcon(WPARAM wParam, LPARAM)
 {
-    g_appTray.SetIcon((int)wParam);
+    TraySetIconResource((int)wParam);
     return 0;
 }
 
@@ -303,7 +302,7 @@ void CLogon::OnTimer(UINT_PTR id)
 {
     if (id == LOGON_TIMER_BLINK) {
         m_blinkCount++;
-        g_appTray.SetIcon(m_blinkCount % 2 != 0 ? IDI_TRAY_OFFLINE : IDI_TRAY_ONLINE);
+        TraySetIconResource(m_blinkCount % 2 != 0 ? IDI_TRAY_OFFLINE : IDI_TRAY_ONLINE);
     } else if (id == LOGON_TIMER_AUTO) {
         KillTimer(LOGON_TIMER_AUTO);
         OnLogin();
@@ -341,7 +340,7 @@ void CLogon::RestoreInputView()
     m_animation.ShowWindow(SW_HIDE);
     KillTimer(LOGON_TIMER_BLINK);
     Invalidate();
-    g_appTray.SetIcon(IDI_TRAY_OFFLINE);
+    TraySetIconResource(IDI_TRAY_OFFLINE);
 }
 
 void CLogon::SaveLoginConfig(const CString& account, const CString& password)

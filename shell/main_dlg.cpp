@@ -194,8 +194,8 @@ BOOL CMAINDlg::OnInitDialog()
 
     // The tray now reports here; the engine's records flow in from now on.
     g_trayOwnerWindow = m_hWnd;
-    g_appTray.SetOwner(m_hWnd);
-    g_appTray.SetIcon(MainTrayIconFor(0, false, account->status));
+    TraySetTarget(m_hWnd);
+    TraySetIconResource(MainTrayIconFor(0, false, account->status));
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
@@ -302,7 +302,7 @@ void CMAINDlg::OnTimer(UINT_PTR id)
     if (id == MAIN_TIMER_TRAY) {
         m_blinkCount++;
         bool waiting = PendingMessageTotal() > 0;
-        g_appTray.SetIcon(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));
+        TraySetIconResource(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));
     } else if (id == MAIN_TIMER_AVATARS) {
         if (++m_avatarTicks >= 30) {
             m_avatarTicks = 0;
@@ -378,15 +378,14 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 
 LRESULT CMAINDlg::OnTrayTip(WPARAM, LPARAM lParam)
 {
-    char* tip = (char*)lParam;
-    g_appTray.SetTip(CString::FromGbk(tip));
-    free(tip);
+    TraySetTipGbk((const char*)lParam);
+    free((char*)lParam);
     return 0;
 }
 
 LRESULT CMAINDlg::OnTrayIcon(WPARAM wParam, LPARAM)
 {
-    g_appTray.SetIcon((int)wParam);
+    TraySetIconResource((int)wParam);
     return 0;
 }
 

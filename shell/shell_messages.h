@@ -6,8 +6,7 @@
 
 #include <windows.h>
 
-// Tray callbacks go to the window that owns the tray icon.
-#define WM_IM_TRAYNOTIFY 12500
+#include "engine/window_messages.h"
 
 // To the logon dialog: wparam one of LogonEvent below; lparam 0.
 #define WM_SHELL_LOGON_EVENT (WM_APP + 0x120)

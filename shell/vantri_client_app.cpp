@@ -132,7 +132,7 @@ BOOL CVantriClientApp::InitInstance()
         mainDialog->DoModal();
         m_pMainWnd = NULL;
     }
-    g_appTray.Remove();
+    TrayRemove();
     QuitFlag = 1;
     Sleep(1000);
     WSACleanup();

@@ -11,6 +11,7 @@
 
 #include "classlib/classlib.h"
 #include "shell/font_settings.h"
+#include "uikit/system_tray.h"
 
 class CMAINDlg;
 class CLogon;
@@ -29,6 +30,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override { return m_exitCode; }
 
+    CSystemTray m_tray;
     COLORREF m_skinColour = 0xC18F37;
     COLORREF m_sampledColour = 0xC18F37;
     BYTE m_sliderFlag = 0;

@@ -372,6 +372,17 @@ void CloseMessageBox(HWND box)
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds)
+{
+    return WaitUntil(
+        [&]() {
+            wchar_t current[256] = {};
+            GetWindowTextW(window, current, 256);
+            return wcscmp(current, text) == 0;
+        },
+        milliseconds);
+}
+
 bool ControlVisible(HWND window, int id)
 {
     HWND control = GetDlgItem(window, id);

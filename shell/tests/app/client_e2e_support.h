@@ -77,6 +77,9 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
 // Closes a message box with its OK button.
 void CloseMessageBox(HWND box);
 
+// Waits until window's text is text; false at the bound.
+bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);
 

@@ -96,13 +96,17 @@ TEST_F(ClientE2E, WrongPasswordShowsTheFailureAndTheInputAgain)
     HWND box = job_.WaitMessageBox(L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"); // "用户名或密码错误"
     ASSERT_NE(nullptr, box);
     CloseMessageBox(box);
-    // The input view is back; no main window came.
+    // The input view is back (edits, buttons, check boxes); no main window came.
+    auto inputView = [logon]() {
+        for (int id : {1015, 1016, 12301, 15100, 15300, 1014, 1000})
+            if (!ControlVisible(logon, id))
+                return false;
+        return true;
+    };
     DWORD start = GetTickCount();
-    while (!ControlVisible(logon, 1015) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+    while (!inputView() && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
         Sleep(20);
-    EXPECT_TRUE(ControlVisible(logon, 1015));
-    EXPECT_TRUE(ControlVisible(logon, 1016));
-    EXPECT_TRUE(ControlVisible(logon, 12301));
+    EXPECT_TRUE(inputView());
     EXPECT_EQ(0, job_.CountWindows(kMainTitle));
     // And the user may try again.
     EXPECT_NE(nullptr, LogInAlice(logon));
@@ -128,6 +132,33 @@ TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
     ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_NE(nullptr, StartLoggedIn(kChatCommand));
     EXPECT_TRUE(folder_->WaitLog(kBobChat));
+}
+
+// The server drops the line and refuses every resume: the main window shows
+// the offline look, and the reconnect loop (20 s later) logs in again.
+TEST_F(ClientE2E, ADroppedLineShowsOfflineAndTheLoopLogsInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    HWND main = StartLoggedIn();
+    ASSERT_NE(nullptr, main);
+    HWND status = GetDlgItem(main, 14600);
+    ASSERT_NE(nullptr, status);
+    ASSERT_TRUE(WaitWindowText(status, L"[\u5728\u7ebf]")); // "[在线]"
+    int since = server_.Mark();
+    Json::Value answers;
+    answers["op"] = "resume";
+    for (int i = 0; i < 4; i++)
+        answers["answers"].append("01");
+    ASSERT_TRUE(server_.Ok(answers));
+    Json::Value drop;
+    drop["op"] = "drop";
+    drop["user"] = "alice@vantri.test";
+    ASSERT_TRUE(server_.Ok(drop));
+    EXPECT_TRUE(WaitWindowText(status, L"[\u79bb\u7ebf]")); // "[离线]"
+    EXPECT_TRUE(folder_->WaitLog("app set offline"));
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 60).isNull());
+    EXPECT_TRUE(WaitWindowText(status, L"[\u5728\u7ebf]"));
+    EXPECT_TRUE(folder_->WaitLog("apply requested status 2"));
 }
 
 // WM_COPYDATA blocks sent straight to the main window: at most cbData bytes
