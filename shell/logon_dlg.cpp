@@ -34,25 +34,11 @@ static const LogonText kLogonTexts[] = {
 static const RECT kVersionPlace = {234, 25, 356, 43};
 static const RECT kEditFrames[] = {{94, 113, 268, 134}, {94, 144, 268, 165}};
 
-CLogon::CLogon()
-    : m_template(L"登录", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 227, 160,
-                 L"宋体", 9)
+CLogon::CLogon() : CShellDialog(L"登录", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 227, 160)
 {
 }
 
-CLogon::~CLogon()
-{
-    if (m_icon != NULL)
-        DestroyIcon(m_icon);
-}
-
-INT_PTR CLogon::DoModal()
-{
-    InitModalIndirect(m_template.Get(), NULL);
-    return CDialog::DoModal();
-}
-
-BEGIN_MESSAGE_MAP(CLogon, CDialog)
+BEGIN_MESSAGE_MAP(CLogon, CShellDialog)
     ON_BN_CLICKED(IDC_LOGON_LOGIN, OnLoginButton)
     ON_COMMAND(ID_LOGON_TRAY_LOGIN, OnLoginButton)
     ON_BN_CLICKED(IDC_LOGON_SETTINGS, OnSettingsButton)
@@ -67,8 +53,6 @@ BEGIN_MESSAGE_MAP(CLogon, CDialog)
     ON_COMMAND(IDC_LOGON_AUTO, OnNothing)
     ON_MESSAGE(WM_SHELL_LOGON_EVENT, OnLogonEvent)
     ON_MESSAGE(WM_SHELL_CONNECT_FAILED, OnConnectFailedBox)
-    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
-    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_PAINT()
@@ -79,7 +63,7 @@ END_MESSAGE_MAP()
 
 BOOL CLogon::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CShellDialog::OnInitDialog();
     g_logonWindow = m_hWnd;
     CRect window;
     GetWindowRect(&window);
@@ -136,9 +120,7 @@ BOOL CLogon::OnInitDialog()
     if (g_clientConfig.autoLogin)
         SetTimer(LOGON_TIMER_AUTO, 2000);
 
-    m_icon = (HICON)LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    SetIcon(m_icon, TRUE);
-    SetIcon(m_icon, FALSE);
+    SetWindowIcons();
     m_animation.Create(L"", WS_CHILD | SS_CENTER, CRect(20, 20, 40, 40), this, IDC_LOGON_ANIMATION);
     CenterWindow();
     return m_account.GetWindowTextLength() > 0 ? FALSE : TRUE;
@@ -283,19 +265,6 @@ LRESULT CLogon::OnTrayNotify(WPARAM, LPARAM lParam)
 void CLogon::OnTrayExit()
 {
     SendMessage(WM_CLOSE);
-}
-
-LRESULT CLogon::OnTrayTip(WPARAM, LPARAM lParam)
-{
-    TraySetTipGbk((const char*)lParam);
-    free((char*)lParam);
-    return 0;
-}
-
-LRESULT CLogon::OnTrayIcon(WPARAM wParam, LPARAM)
-{
-    TraySetIconResource((int)wParam);
-    return 0;
 }
 
 void CLogon::OnTimer(UINT_PTR id)

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "classlib/classlib.h"
+#include "shell/shell_dialog.h"
 #include "uikit/skin_btn.h"
 #include "uikit/skin_logon_btn.h"
 
@@ -34,12 +35,9 @@
 // (an engine thread) when the server accepts the login.
 extern std::atomic<int> g_logonChosenStatus;
 
-class CLogon : public CDialog {
+class CLogon : public CShellDialog {
 public:
     CLogon();
-    ~CLogon() override;
-
-    INT_PTR DoModal() override;
 
     // Set when the roster arrived and the dialog closed itself.
     BOOL loginSucceeded() const { return m_loginSucceeded; }
@@ -57,8 +55,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnClose();
     void OnDestroy();
     void OnPaint();
@@ -77,8 +73,6 @@ protected:
     LRESULT OnTrayNotify(WPARAM, LPARAM);
     LRESULT OnLogonEvent(WPARAM, LPARAM);
     LRESULT OnConnectFailedBox(WPARAM, LPARAM);
-    LRESULT OnTrayTip(WPARAM, LPARAM);
-    LRESULT OnTrayIcon(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -87,7 +81,6 @@ private:
     void SaveLoginConfig(const CString& account, const CString& password);
     void StartAnimation();
     BOOL m_loginSucceeded = FALSE;
-    CDialogTemplate m_template;
     CEdit m_account, m_password;
     CSkinLogonBtn m_remember, m_autoLogin;
     CSkinBtn m_loginButton, m_settingsButton;
@@ -95,7 +88,6 @@ private:
     CStatic m_animation;
     CImage m_banner, m_logo;
     CFont m_font, m_versionFont;
-    HICON m_icon = NULL;
     BOOL m_progressView = FALSE;
 };
 

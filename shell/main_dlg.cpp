@@ -82,30 +82,15 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
 }
 
 CMAINDlg::CMAINDlg()
-    : m_template(L"Vantri", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME |
-                                DS_SETFONT,
-                 0, 0, 177, 400, L"宋体", 9)
+    : CShellDialog(L"Vantri", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME,
+                   177, 400)
 {
 }
 
-CMAINDlg::~CMAINDlg()
-{
-    if (m_icon != NULL)
-        DestroyIcon(m_icon);
-}
-
-INT_PTR CMAINDlg::DoModal()
-{
-    InitModalIndirect(m_template.Get(), NULL);
-    return CDialog::DoModal();
-}
-
-BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
+BEGIN_MESSAGE_MAP(CMAINDlg, CShellDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
     ON_MESSAGE(WM_IM_RUNCOMMANDLINE_ID, OnRunCommandLine)
     ON_MESSAGE(WM_IM_TRAYNOTIFY, OnTrayNotify)
-    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
-    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
     ON_MESSAGE(WM_SHELL_APPLY_STATUS, OnApplyStatus)
     ON_MESSAGE(SKINTAB_SELECT_MSG, OnTabSelected)
@@ -129,11 +114,9 @@ END_MESSAGE_MAP()
 
 BOOL CMAINDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CShellDialog::OnInitDialog();
     m_font.CreatePointFont(90, L"宋体");
-    m_icon = (HICON)LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    SetIcon(m_icon, TRUE);
-    SetIcon(m_icon, FALSE);
+    SetWindowIcons();
     SetWindowText(L"Vantri");
     MoveWindow(29, 29, 265, 600);
 
@@ -373,19 +356,6 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
             ::DestroyMenu(menu);
         }
     }
-    return 0;
-}
-
-LRESULT CMAINDlg::OnTrayTip(WPARAM, LPARAM lParam)
-{
-    TraySetTipGbk((const char*)lParam);
-    free((char*)lParam);
-    return 0;
-}
-
-LRESULT CMAINDlg::OnTrayIcon(WPARAM wParam, LPARAM)
-{
-    TraySetIconResource((int)wParam);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
+#include "shell/shell_dialog.h"
 #include "uikit/skin_btn.h"
 #include "uikit/skin_tab.h"
 
@@ -57,12 +58,9 @@ extern const int kMainAnchorCount;
 // status (1 → 162, 3 → 211, 4 → 445, 5 → 169, else 184).
 int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus);
 
-class CMAINDlg : public CDialog {
+class CMAINDlg : public CShellDialog {
 public:
     CMAINDlg();
-    ~CMAINDlg() override;
-
-    INT_PTR DoModal() override;
 
     // Opens or shows the chat with jid. The chat window is not part of this
     // program yet: the request is logged ("open chat <jid>") and NULL
@@ -84,8 +82,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnClose();
     void OnDestroy();
     void OnPaint();
@@ -96,8 +92,6 @@ protected:
     LRESULT OnCopyDataMessage(WPARAM, LPARAM);
     LRESULT OnRunCommandLine(WPARAM, LPARAM);
     LRESULT OnTrayNotify(WPARAM, LPARAM);
-    LRESULT OnTrayTip(WPARAM, LPARAM);
-    LRESULT OnTrayIcon(WPARAM, LPARAM);
     LRESULT OnShowOffline(WPARAM, LPARAM);
     LRESULT OnApplyStatus(WPARAM, LPARAM);
     LRESULT OnTabSelected(WPARAM, LPARAM);
@@ -117,7 +111,6 @@ private:
     void ShowTab(int tab);
     // Logs a command whose dialog is not part of this program yet.
     void LogLaterDialog(const char* what);
-    CDialogTemplate m_template;
     CSkinBtn m_toolButtons[5];
     CButton m_statusButton, m_searchButton;
     CEdit m_statusText, m_searchText;
@@ -125,7 +118,6 @@ private:
     CStatic m_avatar, m_trees[3], m_splitter, m_bulletin;
     CImage m_avatarImage;
     CFont m_font;
-    HICON m_icon = NULL;
 };
 
 #endif
