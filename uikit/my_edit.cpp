@@ -1,0 +1,72 @@
+/*
+ * my_edit.cpp - the 30-character cut of CMyEdit.
+ */
+#include "uikit/my_edit.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/thread_error.h"
+
+BEGIN_MESSAGE_MAP(CMyEdit, CRichEditCtrl)
+    ON_WM_CREATE()
+    ON_EN_CHANGE_REFLECT(OnChange)
+END_MESSAGE_MAP()
+
+CMyEdit::CMyEdit() : m_brush((HBRUSH)::GetStockObject(NULL_BRUSH))
+{
+    m_mutex = ::CreateMutexW(NULL, FALSE, NULL);
+    if (m_mutex == NULL)
+        SetError(ERR_CREATE_MUTEX, NULL);
+}
+
+CMyEdit::~CMyEdit()
+{
+    DestroyWindow();
+    free(m_buffer);
+    if (m_mutex != NULL)
+        ::CloseHandle(m_mutex);
+}
+
+int CMyEdit::OnCreate(LPCREATESTRUCT)
+{
+    if (Default() == -1)
+        return -1;
+    SetEventMask(ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE);
+    return 0;
+}
+
+DWORD CALLBACK MyEditStreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
+{
+    CMyEdit* self = (CMyEdit*)cookie;
+    LONG left = self->m_length - self->m_position;
+    LONG count = wanted < left ? wanted : left;
+    if (count > 0) {
+        memcpy(buffer, self->m_buffer + self->m_position, (size_t)count);
+        self->m_position += count;
+    }
+    *got = count > 0 ? count : 0;
+    return 0;
+}
+
+void CMyEdit::OnChange()
+{
+    CHARRANGE selection = {0, 0};
+    GetSel(selection);
+    if (selection.cpMin < MY_EDIT_LIMIT)
+        return;
+    if (m_mutex != NULL && ::WaitForSingleObject(m_mutex, INFINITE) != WAIT_OBJECT_0) {
+        SetError(ERR_TIMEOUT, NULL);
+        return;
+    }
+    free(m_buffer);
+    m_buffer = NULL;
+    m_length = 0;
+    m_position = 0;
+    SetSel(MY_EDIT_LIMIT, -1);
+    EDITSTREAM stream = {(DWORD_PTR)this, 0, MyEditStreamIn};
+    StreamIn(SF_TEXT | SFF_SELECTION, stream);
+    if (m_mutex != NULL)
+        ::ReleaseMutex(m_mutex);
+}
+
