@@ -45,7 +45,7 @@ COleRichEditCtrl::~COleRichEditCtrl()
         m_callback->Release();
     ForgetLinks();
     HashDestroy(m_links);
-    free(m_inBuffer);
+    free(m_in.bytes);
     free(m_outBuffer);
     if (m_streamMutex != NULL)
         ::CloseHandle(m_streamMutex);
@@ -125,35 +125,20 @@ void COleRichEditCtrl::UnlockStream()
 
 BOOL COleRichEditCtrl::FillStreamIn(const char* bytes, int length)
 {
-    DeferRelease(m_inBuffer, FreeBlock);
-    m_inBuffer = (char*)calloc((size_t)length + 1, 1);
-    m_inLength = 0;
-    m_inPos = 0;
-    if (m_inBuffer == NULL) {
+    DeferRelease(m_in.bytes, FreeBlock);
+    m_in = RichEditStreamSource{(char*)calloc((size_t)length + 1, 1), 0, 0};
+    if (m_in.bytes == NULL) {
         SetError(ERR_MEMORY, NULL);
         return FALSE;
     }
-    memcpy(m_inBuffer, bytes, (size_t)length);
-    m_inLength = length;
+    memcpy(m_in.bytes, bytes, (size_t)length);
+    m_in.length = length;
     return TRUE;
-}
-
-DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
-{
-    COleRichEditCtrl* self = (COleRichEditCtrl*)cookie;
-    LONG left = self->m_inLength - self->m_inPos;
-    LONG count = wanted < left ? wanted : left;
-    if (count > 0) {
-        memcpy(buffer, self->m_inBuffer + self->m_inPos, (size_t)count);
-        self->m_inPos += count;
-    }
-    *got = count > 0 ? count : 0;
-    return 0;
 }
 
 void COleRichEditCtrl::StreamInSelection(int format)
 {
-    EDITSTREAM stream = {(DWORD_PTR)this, 0, StreamInCallback};
+    EDITSTREAM stream = {(DWORD_PTR)&m_in, 0, RichEditStreamSourceRead};
     StreamIn(SFF_SELECTION | format, stream);
 }
 

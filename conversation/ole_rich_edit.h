@@ -26,6 +26,7 @@
 #include "conversation/token_parse.h"
 #include "foundation/hash_table.h"
 #include "foundation/list.h"
+#include "uikit/rich_edit_stream.h"
 
 struct IBlinkfaceCtrl;
 
@@ -117,7 +118,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got);
     friend DWORD CALLBACK StreamOutCallback(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done);
 
     BOOL LockStream();
@@ -137,9 +137,7 @@ private:
     BOOL m_outFailed = FALSE;
     CTokenParse m_tokens;
     IBlinkfaceCtrl* m_insertCtrl = NULL;
-    char* m_inBuffer = NULL; // the next stream-in's text
-    int m_inLength = 0;
-    int m_inPos = 0;
+    RichEditStreamSource m_in = {NULL, 0, 0}; // the next stream-in's text
     IExRichEditOleCallback* m_callback = NULL;
     BOOL m_callbackAccepted = FALSE;
     HANDLE m_streamMutex = NULL;

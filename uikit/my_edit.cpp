@@ -23,7 +23,7 @@ CMyEdit::CMyEdit() : m_brush((HBRUSH)::GetStockObject(NULL_BRUSH))
 CMyEdit::~CMyEdit()
 {
     DestroyWindow();
-    free(m_buffer);
+    free(m_stream.bytes);
     if (m_mutex != NULL)
         ::CloseHandle(m_mutex);
 }
@@ -33,19 +33,6 @@ int CMyEdit::OnCreate(LPCREATESTRUCT)
     if (Default() == -1)
         return -1;
     SetEventMask(ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE);
-    return 0;
-}
-
-DWORD CALLBACK MyEditStreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
-{
-    CMyEdit* self = (CMyEdit*)cookie;
-    LONG left = self->m_length - self->m_position;
-    LONG count = wanted < left ? wanted : left;
-    if (count > 0) {
-        memcpy(buffer, self->m_buffer + self->m_position, (size_t)count);
-        self->m_position += count;
-    }
-    *got = count > 0 ? count : 0;
     return 0;
 }
 
@@ -59,12 +46,10 @@ void CMyEdit::OnChange()
         SetError(ERR_TIMEOUT, NULL);
         return;
     }
-    free(m_buffer);
-    m_buffer = NULL;
-    m_length = 0;
-    m_position = 0;
+    free(m_stream.bytes);
+    m_stream = RichEditStreamSource{NULL, 0, 0};
     SetSel(MY_EDIT_LIMIT, -1);
-    EDITSTREAM stream = {(DWORD_PTR)this, 0, MyEditStreamIn};
+    EDITSTREAM stream = {(DWORD_PTR)&m_stream, 0, RichEditStreamSourceRead};
     StreamIn(SF_TEXT | SFF_SELECTION, stream);
     if (m_mutex != NULL)
         ::ReleaseMutex(m_mutex);

@@ -10,6 +10,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/rich_edit.h"
+#include "uikit/rich_edit_stream.h"
 
 // CMyEdit keeps at most this many characters once the caret reaches them.
 #define MY_EDIT_LIMIT 30
@@ -26,11 +27,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend DWORD CALLBACK MyEditStreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got);
     HBRUSH m_brush;
-    char* m_buffer = NULL;
-    int m_length = 0;
-    int m_position = 0;
+    RichEditStreamSource m_stream = {NULL, 0, 0}; // the stream buffer
     HANDLE m_mutex;
 };
 
