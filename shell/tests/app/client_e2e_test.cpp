@@ -6,6 +6,8 @@
 // command line, only the logon up, no client running).
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+
 #include <memory>
 #include <string>
 
@@ -86,30 +88,89 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     EXPECT_EQ(600, window.bottom - window.top);
 }
 
-TEST_F(ClientE2E, WrongPasswordShowsTheFailureAndTheInputAgain)
+// The logon's input view: edits, buttons and check boxes shown again.
+bool InputViewShown(HWND logon)
 {
+    for (int id : {1015, 1016, 12301, 15100, 15300, 1014, 1000})
+        if (!ControlVisible(logon, id))
+            return false;
+    return true;
+}
+
+bool WaitInputView(HWND logon)
+{
+    DWORD start = GetTickCount();
+    while (!InputViewShown(logon) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(20);
+    return InputViewShown(logon);
+}
+
+// Refusals one after the other in one client: each shows its box and brings
+// the input view back; then the right password logs in.
+TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
+{
+    const struct {
+        const char* name;
+        const wchar_t* password;
+        const char* fault; // on the authentication set, or NULL
+        const wchar_t* box;
+    } cases[] = {
+        {"wrong password", L"wrong-password", NULL, L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"},
+        {"conflict", L"alice-pw", "conflict", L"\u670d\u52a1\u5668\u6b63\u5728\u6e05\u7406"},
+        {"server error", L"alice-pw", "error", L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"},
+    };
     ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_TRUE(job_.StartClient(*folder_, ""));
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
-    ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"wrong-password"));
-    HWND box = job_.WaitMessageBox(L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"); // "用户名或密码错误"
-    ASSERT_NE(nullptr, box);
-    CloseMessageBox(box);
-    // The input view is back (edits, buttons, check boxes); no main window came.
-    auto inputView = [logon]() {
-        for (int id : {1015, 1016, 12301, 15100, 15300, 1014, 1000})
-            if (!ControlVisible(logon, id))
-                return false;
-        return true;
-    };
-    DWORD start = GetTickCount();
-    while (!inputView() && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(20);
-    EXPECT_TRUE(inputView());
-    EXPECT_EQ(0, job_.CountWindows(kMainTitle));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault != NULL) {
+            Json::Value match;
+            match["ns"] = "jabber:iq:auth";
+            match["type"] = "set";
+            ASSERT_TRUE(server_.Fault(match, c.fault));
+        }
+        ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", c.password));
+        HWND box = job_.WaitMessageBox(c.box);
+        ASSERT_NE(nullptr, box);
+        CloseMessageBox(box);
+        EXPECT_TRUE(WaitInputView(logon));
+        EXPECT_EQ(0, job_.CountWindows(kMainTitle));
+    }
     // And the user may try again.
     EXPECT_NE(nullptr, LogInAlice(logon));
+}
+
+// A server that does not answer: the connect-failure box names the server
+// and port, and the input view comes back.
+TEST_F(ClientE2E, AServerThatDoesNotAnswerShowsTheConnectFailure)
+{
+    // A port nobody listens on: one the system just gave out and took back.
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(probe, (sockaddr*)&address, sizeof(address)));
+    int length = sizeof(address);
+    getsockname(probe, (sockaddr*)&address, &length);
+    closesocket(probe);
+    int port = ntohs(address.sin_port);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_.reset(new ClientFolder(std::string(info->test_suite_name()) + "_" + info->name()));
+    ASSERT_TRUE(folder_->Ready());
+    ASSERT_TRUE(folder_->WriteConfig(port));
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"alice-pw"));
+    std::wstring text = L"\u8fde\u63a5\u670d\u52a1\u5668\u9519\u8bef(\u670d\u52a1\u5668:127.0.0.1  \u7aef\u53e3:" +
+                        std::to_wstring(port) + L")";
+    HWND box = job_.WaitMessageBox(text.c_str());
+    ASSERT_NE(nullptr, box);
+    CloseMessageBox(box);
+    EXPECT_TRUE(WaitInputView(logon));
+    EXPECT_EQ(0, job_.CountWindows(kMainTitle));
 }
 
 TEST_F(ClientE2E, AccountWithoutAtIsRefusedBeforeAnythingIsSaved)
