@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps imagemagick
-    fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4 locales openssl
+    xdotool fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4 locales openssl
     python3-pil librsvg2-bin tango-icon-theme ruby-gemojione adwaita-icon-theme fonts-dejavu-core)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
