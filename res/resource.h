@@ -20,6 +20,9 @@
 
 // Bitmaps.
 #define IDB_IENOTIFIER_SKIN 145   // HTML notifier window shape, magenta is cut out
+#define IDB_TREE_COLLAPSED 180    // trees: expand glyph of a closed group (9 x 9, mask 0xF8F6F0)
+#define IDB_TREE_EXPANDED 181     // trees: expand glyph of an open group
+#define IDB_PERSON_OFFLINE 205    // buddy tree: a person inserted as offline
 #define IDB_FRIEND_SEL_LEFT 223   // friend list: selected row, left cap
 #define IDB_FRIEND_SEL_TILE 224   // friend list: selected row, middle tile
 #define IDB_FRIEND_SEL_RIGHT 225  // friend list: selected row, right cap
@@ -27,6 +30,10 @@
 #define IDB_FRIEND_TILE 227       // friend list: normal row, tile
 #define IDB_SLIDER_CHANNEL 234    // volume slider channel (the slider takes its size)
 #define IDB_SLIDER_THUMB 235      // volume slider thumb: three 6 x 12 frames
+#define IDB_CONTACT_ONLINE 239    // contact tree: an online user without a photo (27 x 27)
+#define IDB_CONTACT_OFFLINE 240   // contact tree: an offline user without a photo
+#define IDB_STATE_AWAY 248        // contact tree: away mark over a photo's corner, white is transparent
+#define IDB_STATE_BUSY 249        // contact tree: busy mark
 
 // Custom resources of type "GIF".
 #define IDR_GIF_LOGON_WAIT 213    // logging-in animation

@@ -738,3 +738,51 @@ def waitgif(w, h):
             d.ellipse([cx - r, h / 2 - r, cx + r, h / 2 + r], fill=colour + (255,))
         frames.append((im, 10))
     return frames
+
+
+# ---- contact trees ------------------------------------------------------------
+
+TREE_BACK = (240, 246, 248)  # the trees' glyph mask colour
+
+
+@recipe("treeglyph")
+def treeglyph(w, h, kind):
+    """Expand glyphs of the trees: a boxed plus or minus on the mask colour."""
+    im = canvas(w, h, TREE_BACK + (255,))
+    d = ImageDraw.Draw(im)
+    d.rectangle([0, 0, w - 1, h - 1], fill=WHITE + (255,), outline=(120, 150, 180, 255))
+    cy, cx = h // 2, w // 2
+    d.line([(2, cy), (w - 3, cy)], fill=SKIN_DARK + (255,))
+    if kind == "collapsed":
+        d.line([(cx, 2), (cx, h - 3)], fill=SKIN_DARK + (255,))
+    return im
+
+
+def _person(size, colour):
+    im = canvas(size, size, WHITE + (255,))
+    d = ImageDraw.Draw(im)
+    s = size / 27.0
+    d.ellipse([9 * s, 3 * s, 18 * s, 12 * s], fill=colour + (255,))
+    d.pieslice([3 * s, 13 * s, 24 * s, 37 * s], 180, 360, fill=colour + (255,))
+    return im
+
+
+@recipe("contactpic")
+def contactpic(w, h, kind):
+    """The contact trees' pictures of a person without a photo."""
+    colour = {"online": (52, 140, 200), "offline": (160, 160, 160), "small": (150, 150, 150)}[kind]
+    return _person(w, colour)
+
+
+@recipe("statemark")
+def statemark(w, h, kind):
+    """Away and busy marks drawn over a photo's corner; white is transparent."""
+    im = canvas(w, h, WHITE + (255,))
+    d = ImageDraw.Draw(im)
+    if kind == "busy":
+        d.ellipse([0, 0, w - 1, h - 1], fill=(210, 40, 30, 255))
+        d.line([(2, h // 2), (w - 3, h // 2)], fill=(250, 250, 250, 255), width=2)
+    else:
+        d.ellipse([0, 0, w - 1, h - 1], fill=(240, 180, 20, 255))
+        d.line([(w // 2, 2), (w // 2, h // 2), (w - 3, h // 2)], fill=(250, 250, 250, 255))
+    return im

@@ -111,7 +111,9 @@ TEST(ResourcesTest, BitmapsHaveTheSizesTheirControlsUse)
     const BitmapCase bitmaps[] = {
         {IDB_IENOTIFIER_SKIN, 236, 159}, {IDB_FRIEND_SEL_LEFT, 30, 21}, {IDB_FRIEND_SEL_TILE, 4, 21},
         {IDB_FRIEND_SEL_RIGHT, 4, 21},   {IDB_FRIEND_LEFT, 30, 21},     {IDB_FRIEND_TILE, 4, 21},
-        {IDB_SLIDER_CHANNEL, 127, 5},    {IDB_SLIDER_THUMB, 18, 12},
+        {IDB_SLIDER_CHANNEL, 127, 5},    {IDB_SLIDER_THUMB, 18, 12},      {IDB_TREE_COLLAPSED, 9, 9},
+        {IDB_TREE_EXPANDED, 9, 9},       {IDB_PERSON_OFFLINE, 16, 16},    {IDB_CONTACT_ONLINE, 27, 27},
+        {IDB_CONTACT_OFFLINE, 27, 27},   {IDB_STATE_AWAY, 10, 10},        {IDB_STATE_BUSY, 10, 10},
     };
     for (const BitmapCase& c : bitmaps) {
         SCOPED_TRACE(c.id);
