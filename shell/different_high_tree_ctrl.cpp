@@ -1,0 +1,547 @@
+/*
+ * different_high_tree_ctrl.cpp - the contact tree's items, presence states,
+ * group counts, photos and layout (different_high_tree_ctrl.h). Painting and
+ * the mouse are in different_high_tree_paint.cpp.
+ */
+#include "shell/different_high_tree_ctrl.h"
+
+#include <algorithm>
+
+#include "engine/account.h"
+#include "engine/avatar.h"
+#include "engine/client_context.h"
+#include "foundation/threads.h"
+#include "res/resource.h"
+#include "shell/tree_actions.h"
+#include "shell/tree_trace.h"
+#include "uikit/skin_path.h"
+
+#define MAP_WAIT_SECONDS (-1)
+#define CLEAR_WAIT_SECONDS 5
+
+static std::string Lower(const char* text)
+{
+    std::string out(text != NULL ? text : "");
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return out;
+}
+
+static BOOL SameJid(const std::string& a, const char* b)
+{
+    return b != NULL && !a.empty() && _stricmp(a.c_str(), b) == 0;
+}
+
+CDifferentHighTreeCtrl::CDifferentHighTreeCtrl()
+{
+    m_mapMutex = SysCreateMutex();
+    m_paintMutex = SysCreateMutex();
+    m_paintStartMutex = SysCreateMutex();
+}
+
+CDifferentHighTreeCtrl::~CDifferentHighTreeCtrl()
+{
+    if (m_hWnd != NULL)
+        DestroyWindow();
+    FreeRecords();
+    for (HANDLE h : {m_mapMutex, m_paintMutex, m_paintStartMutex})
+        if (h != NULL)
+            CloseHandle(h);
+}
+
+void CDifferentHighTreeCtrl::PostNcDestroy()
+{
+    FreeRecords();
+}
+
+void CDifferentHighTreeCtrl::FreeRecords()
+{
+    m_drawList.clear();
+    m_roots.clear();
+    m_children.clear();
+    m_groups.clear();
+    m_items.clear();
+    m_hoverItem = m_currentItem = m_friendsRoot = NULL;
+    m_layoutDirty = TRUE;
+}
+
+void CDifferentHighTreeCtrl::InitTree()
+{
+    SetItemHeight(CONTACT_TREE_USER_ROW);
+    EnableToolTips(TRUE);
+    CBitmap collapsed, expanded;
+    if (collapsed.LoadBitmap(IDB_TREE_COLLAPSED) && expanded.LoadBitmap(IDB_TREE_EXPANDED) &&
+        m_glyphs.Create(9, 9, ILC_COLOR24 | ILC_MASK, 2, 0)) {
+        m_glyphs.Add(collapsed, RGB(240, 246, 248));
+        m_glyphs.Add(expanded, RGB(240, 246, 248));
+    }
+    m_groupFont.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"\x5B8B\x4F53");
+    m_userFont.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"\x5B8B\x4F53");
+}
+
+CBitmap* CDifferentHighTreeCtrl::Resource(UINT id)
+{
+    auto found = m_resources.find(id);
+    if (found != m_resources.end())
+        return found->second.get();
+    std::unique_ptr<CBitmap> bitmap(new CBitmap);
+    if (!bitmap->LoadBitmap(id))
+        bitmap.reset();
+    CBitmap* result = bitmap.get();
+    m_resources[id] = std::move(bitmap);
+    return result;
+}
+
+void CDifferentHighTreeCtrl::MarkLayoutChanged()
+{
+    m_layoutDirty = TRUE;
+}
+
+HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, const char* path, const char* jid,
+                                             LPCWSTR name, BOOL isUser)
+{
+    if (text == NULL)
+        text = L"";
+    HTREEITEM item = CTreeCtrl::InsertItem(text, parent != NULL ? parent : TVI_ROOT, TVI_LAST);
+    if (item == NULL)
+        return NULL;
+    std::unique_ptr<ContactTreeItem> record(new ContactTreeItem);
+    record->item = item;
+    record->defaultPicture = IDB_CONTACT_OFFLINE;
+    record->path = path != NULL ? path : "";
+    record->jid = jid != NULL ? jid : "";
+    record->name = name != NULL ? name : L"";
+    record->displayText = text;
+    record->isUser = isUser;
+    record->sequence = ++m_sequence;
+    record->placeholder = wcscmp(text, TREE_PLACEHOLDER_TEXT) == 0;
+    CTreeTraceSection section(1, m_mapMutex, MAP_WAIT_SECONDS);
+    if (!section.Entered())
+        return item;
+    if (parent != NULL && parent != TVI_ROOT) {
+        record->hasParent = TRUE;
+        auto up = m_items.find(parent);
+        if (up != m_items.end()) {
+            record->indent = up->second->indent + 16;
+            record->parentPath = up->second->path;
+            record->parent = up->second.get();
+        }
+    }
+    ContactTreeItem* raw = record.get();
+    auto old = m_items.find(item);
+    if (old != m_items.end())
+        Unlink(old->second.get());
+    (raw->parent != NULL ? raw->parent->children : m_roots).push_back(raw);
+    m_children[raw->parentPath].push_back(raw);
+    if (!raw->isUser && m_groups.find(raw->path) == m_groups.end())
+        m_groups[raw->path] = raw;
+    m_items[item] = std::move(record);
+    MarkLayoutChanged();
+    return item;
+}
+
+// Takes a record that is about to be replaced out of the lists that name it.
+void CDifferentHighTreeCtrl::Unlink(ContactTreeItem* record)
+{
+    auto drop = [record](std::vector<ContactTreeItem*>& list) {
+        list.erase(std::remove(list.begin(), list.end(), record), list.end());
+    };
+    drop(m_children[record->parentPath]);
+    drop(record->parent != NULL ? record->parent->children : m_roots);
+    for (ContactTreeItem* child : record->children)
+        child->parent = NULL;
+    auto group = m_groups.find(record->path);
+    if (group != m_groups.end() && group->second == record)
+        m_groups.erase(group);
+}
+
+ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
+{
+    CTreeTraceSection section(1, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    if (!section.Entered())
+        return NULL;
+    auto found = m_items.find(item);
+    return found != m_items.end() ? found->second.get() : NULL;
+}
+
+ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* jid)
+{
+    CTreeTraceSection section(2, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    if (!section.Entered() || jid == NULL)
+        return NULL;
+    // The first in insertion order: walk the tree items from the top.
+    ContactTreeItem* first = NULL;
+    for (auto& entry : m_items)
+        if (SameJid(entry.second->jid, jid) && (first == NULL || entry.second->sequence < first->sequence))
+            first = entry.second.get();
+    return first;
+}
+
+void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
+{
+    {
+        CTreeTraceSection section(3, m_mapMutex, MAP_WAIT_SECONDS);
+        if (!section.Entered() || jid == NULL)
+            return;
+        for (auto& entry : m_items)
+            if (SameJid(entry.second->jid, jid))
+                entry.second->statusText = text != NULL ? text : L"";
+    }
+    if (m_hWnd != NULL)
+        Invalidate(FALSE);
+}
+
+void CDifferentHighTreeCtrl::ApplyPresence(ContactTreeItem* record, int state, int presence)
+{
+    record->state = state;
+    if (state == TREE_STATE_AWAY)
+        record->stateMark = IDB_STATE_AWAY;
+    else if (state == TREE_STATE_BUSY)
+        record->stateMark = IDB_STATE_BUSY;
+    else
+        record->stateMark = 0;
+    if (presence == TREE_PRESENCE_ONLINE) {
+        if (record->avatar == NULL)
+            record->defaultPicture = IDB_CONTACT_ONLINE;
+        record->online = TRUE;
+    } else if (presence == TREE_PRESENCE_OFFLINE) {
+        if (record->avatar == NULL)
+            record->defaultPicture = IDB_CONTACT_OFFLINE;
+        record->online = FALSE;
+    }
+}
+
+void CDifferentHighTreeCtrl::SetUserState(const char* jid, int state, int presence)
+{
+    if (jid == NULL)
+        return;
+    CTreeTraceSection section(7);
+    std::vector<HTREEITEM> changed;
+    for (auto& entry : m_items) {
+        if (SameJid(entry.second->jid, jid)) {
+            ApplyPresence(entry.second.get(), state, presence);
+            changed.push_back(entry.first);
+        }
+    }
+    for (HTREEITEM item : changed)
+        UpdateGroupCounts(FALSE, item);
+    MarkLayoutChanged();
+    if (m_hWnd != NULL && !changed.empty())
+        Invalidate(FALSE);
+}
+
+void CDifferentHighTreeCtrl::SetAllOffline()
+{
+    CTreeTraceSection section(8);
+    std::vector<HTREEITEM> changed;
+    for (auto& entry : m_items) {
+        ContactTreeItem* record = entry.second.get();
+        if (record->online) {
+            ApplyPresence(record, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
+            changed.push_back(entry.first);
+        }
+    }
+    for (HTREEITEM item : changed)
+        UpdateGroupCounts(FALSE, item);
+    MarkLayoutChanged();
+    if (m_hWnd != NULL)
+        Invalidate(FALSE);
+}
+
+TreeAvatar* CDifferentHighTreeCtrl::PictureFor(const CString& path)
+{
+    std::wstring key((LPCWSTR)path);
+    for (wchar_t& c : key)
+        c = towlower(c);
+    auto found = m_pictures.find(key);
+    if (found != m_pictures.end())
+        return found->second.get();
+    std::unique_ptr<TreeAvatar> picture(new TreeAvatar);
+    if (!TreeAvatarLoad(path, picture.get()))
+        return NULL; // not kept: a file that appears later is read then
+    TreeAvatar* result = picture.get();
+    m_pictures[key] = std::move(picture);
+    return result;
+}
+
+CString CDifferentHighTreeCtrl::AvatarPathOf(const std::string& jid)
+{
+    CString path;
+    AvatarInfo info = {};
+    info.kind = AVATAR_KIND_CONTACT;
+    if (AvatarLoad(&info, jid.c_str()) == 0) {
+        char* image = AvatarImagePath(&info);
+        if (image != NULL && GetFileAttributesA(image) != INVALID_FILE_ATTRIBUTES)
+            path = CString::FromGbk(image);
+        free(image);
+    }
+    free(info.mimeType);
+    free(info.photo);
+    free(info.jid);
+    if (path.IsEmpty() && TreeIsOwnJid(jid.c_str()) && g_clientContext->account->avatar != NULL) {
+        char* image = AvatarImagePath(g_clientContext->account->avatar);
+        if (image != NULL && GetFileAttributesA(image) != INVALID_FILE_ATTRIBUTES)
+            path = CString::FromGbk(image);
+        free(image);
+    }
+    if (path.IsEmpty())
+        path = SkinFilePath(L"Avatar\\manbig_online.jpg");
+    return path;
+}
+
+void CDifferentHighTreeCtrl::ReloadAvatars()
+{
+    CTreeTraceSection section(9);
+    std::map<std::string, CString> paths; // one avatar.xml read per jid
+    for (auto& entry : m_items) {
+        ContactTreeItem* record = entry.second.get();
+        if (record->jid.empty())
+            continue;
+        std::string key = Lower(record->jid.c_str());
+        auto found = paths.find(key);
+        if (found == paths.end())
+            found = paths.emplace(key, AvatarPathOf(record->jid)).first;
+        TreeAvatar* picture = PictureFor(found->second);
+        if (picture != NULL)
+            record->avatar = picture; // a picture that cannot be read leaves the old one
+    }
+    if (m_hWnd != NULL)
+        Invalidate(FALSE);
+}
+
+void CDifferentHighTreeCtrl::SetUserAvatar(const char* jid, const wchar_t* picture)
+{
+    CTreeTraceSection section(10);
+    if (jid == NULL || picture == NULL)
+        return;
+    // A new picture under an old name: read the file again.
+    std::wstring key(picture);
+    for (wchar_t& c : key)
+        c = towlower(c);
+    std::unique_ptr<TreeAvatar> fresh(new TreeAvatar);
+    if (!TreeAvatarLoad(picture, fresh.get()))
+        return;
+    auto found = m_pictures.find(key);
+    TreeAvatar* shown;
+    if (found != m_pictures.end()) {
+        // Rows still point at the old entry: refill it in place.
+        found->second->colour.Attach(fresh->colour.Detach());
+        found->second->gray.Attach(fresh->gray.Detach());
+        found->second->width = fresh->width;
+        found->second->height = fresh->height;
+        shown = found->second.get();
+    } else {
+        shown = fresh.get();
+        m_pictures[key] = std::move(fresh);
+    }
+    for (auto& entry : m_items)
+        if (SameJid(entry.second->jid, jid))
+            entry.second->avatar = shown;
+    if (m_hWnd != NULL)
+        Invalidate(FALSE);
+}
+
+void CDifferentHighTreeCtrl::RecountGroup(const std::string& groupPath)
+{
+    auto group = m_groups.find(groupPath);
+    if (group == m_groups.end())
+        return;
+    int online = 0, total = 0;
+    auto children = m_children.find(groupPath);
+    if (children != m_children.end()) {
+        for (ContactTreeItem* child : children->second) {
+            if (child->placeholder)
+                continue;
+            if (child->isUser) {
+                total++;
+                if (child->online)
+                    online++;
+            } else if (child != group->second) {
+                online += child->onlineCount;
+                total += child->totalCount;
+            }
+        }
+    }
+    ContactTreeItem* record = group->second;
+    record->onlineCount = online > 0 ? online : 0;
+    record->totalCount = total;
+    CString text;
+    text.Format(L"%s[%d/%d]", (LPCWSTR)record->displayText, record->onlineCount, record->totalCount);
+    if (m_hWnd != NULL)
+        CTreeCtrl::SetItemText(record->item, text);
+}
+
+void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
+{
+    CTreeTraceSection section(4, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    if (!section.Entered())
+        return;
+    auto found = m_items.find(item);
+    if (found == m_items.end())
+        return;
+    std::string path = found->second->parentPath;
+    for (int depth = 0; depth < 256 && !path.empty(); depth++) {
+        RecountGroup(path);
+        auto group = m_groups.find(path);
+        if (group == m_groups.end())
+            break;
+        if (m_friendsRoot != NULL && group->second->item != m_friendsRoot)
+            RecountFriendsRoot(FALSE);
+        if (group->second->parentPath == path)
+            break;
+        path = group->second->parentPath;
+    }
+}
+
+void CDifferentHighTreeCtrl::RecountFriendsRoot(BOOL lock)
+{
+    CTreeTraceSection section(5, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    if (!section.Entered() || m_friendsRoot == NULL)
+        return;
+    auto found = m_items.find(m_friendsRoot);
+    if (found != m_items.end())
+        RecountGroup(found->second->path);
+}
+
+BOOL CDifferentHighTreeCtrl::DeleteAllItems()
+{
+    BOOL done = TRUE;
+    {
+        CTreeTraceSection section(19, m_mapMutex, CLEAR_WAIT_SECONDS);
+        if (!section.Entered())
+            return FALSE;
+        m_drawList.clear();
+        if (m_hWnd != NULL)
+            done = CTreeCtrl::DeleteAllItems();
+        FreeRecords();
+    }
+    if (m_hWnd != NULL)
+        Invalidate(FALSE);
+    return done;
+}
+
+void CDifferentHighTreeCtrl::RebuildDrawList()
+{
+    CTreeTraceSection section(18, m_mapMutex, CLEAR_WAIT_SECONDS);
+    if (!section.Entered())
+        return;
+    m_drawList.clear();
+    m_layoutDirty = FALSE;
+    if (m_hWnd == NULL)
+        return;
+    // Depth first from the first root item, into expanded items only.
+    std::vector<ContactTreeItem*> order;
+    order.reserve(m_items.size());
+    AppendRows(m_roots, 0, &order);
+    int top = 0;
+    m_drawList.reserve(order.size());
+    for (ContactTreeItem* record : order) {
+        int height = record->isUser ? CONTACT_TREE_USER_ROW : CONTACT_TREE_GROUP_ROW;
+        m_drawList.push_back(Row{record, top, height});
+        top += height;
+    }
+}
+
+static int PresenceRank(const ContactTreeItem* record)
+{
+    switch (record->state) {
+    case TREE_STATE_ONLINE: return 0;
+    case TREE_STATE_BUSY: return 1;
+    case TREE_STATE_AWAY: return 2;
+    default: return 3;
+    }
+}
+
+// Appends siblings (and the children of the expanded ones) in display order:
+// inside each run of user rows online users first, then busy, then away,
+// the rest in tree order.
+void CDifferentHighTreeCtrl::AppendRows(const std::vector<ContactTreeItem*>& siblings, int depth,
+                                        std::vector<ContactTreeItem*>* out)
+{
+    size_t first = out->size();
+    out->insert(out->end(), siblings.begin(), siblings.end());
+    size_t i = first;
+    while (i < out->size()) {
+        if (!(*out)[i]->isUser) {
+            i++;
+            continue;
+        }
+        size_t j = i;
+        while (j < out->size() && (*out)[j]->isUser)
+            j++;
+        std::stable_sort(out->begin() + i, out->begin() + j, [](const ContactTreeItem* a, const ContactTreeItem* b) {
+            return PresenceRank(a) < PresenceRank(b);
+        });
+        i = j;
+    }
+    if (depth >= 256)
+        return;
+    // Children go right after their parent: rebuild the tail in order.
+    std::vector<ContactTreeItem*> run(out->begin() + first, out->end());
+    out->resize(first);
+    for (ContactTreeItem* record : run) {
+        out->push_back(record);
+        if (!record->children.empty() && (GetItemState(record->item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
+            AppendRows(record->children, depth + 1, out);
+    }
+}
+
+void CDifferentHighTreeCtrl::EnsureDrawList()
+{
+    if (m_layoutDirty)
+        RebuildDrawList();
+}
+
+std::vector<HTREEITEM> CDifferentHighTreeCtrl::DrawList()
+{
+    EnsureDrawList();
+    std::vector<HTREEITEM> items;
+    for (const Row& row : m_drawList)
+        items.push_back(row.record->item);
+    return items;
+}
+
+int CDifferentHighTreeCtrl::TotalHeight()
+{
+    EnsureDrawList();
+    CTreeTraceSection section(21, m_mapMutex, MAP_WAIT_SECONDS);
+    if (!section.Entered() || m_drawList.empty())
+        return 0;
+    const Row& last = m_drawList.back();
+    return last.top + last.height;
+}
+
+HTREEITEM CDifferentHighTreeCtrl::HitTest(int x, int y)
+{
+    (void)x;
+    EnsureDrawList();
+    CTreeTraceSection section(20, m_mapMutex, MAP_WAIT_SECONDS);
+    if (!section.Entered() || y < 0)
+        return NULL;
+    int contentY = y + m_scrollOffset;
+    // Rows are in ascending order: find the first whose bottom passes y.
+    auto it = std::upper_bound(m_drawList.begin(), m_drawList.end(), contentY,
+                               [](int value, const Row& row) { return value < row.top + row.height; });
+    return it != m_drawList.end() && it->top <= contentY ? it->record->item : NULL;
+}
+
+CRect CDifferentHighTreeCtrl::RowRect(HTREEITEM item)
+{
+    EnsureDrawList();
+    CRect client;
+    GetClientRect(&client);
+    for (const Row& row : m_drawList)
+        if (row.record->item == item)
+            return CRect(0, row.top - m_scrollOffset, client.right, row.top - m_scrollOffset + row.height);
+    return CRect(0, 0, 0, 0);
+}
+
+void CDifferentHighTreeCtrl::SendHeightToPanel()
+{
+    HWND parent = m_hWnd != NULL ? ::GetParent(m_hWnd) : NULL;
+    if (parent != NULL)
+        ::SendMessageW(parent, WM_TREE_CONTENT_HEIGHT, (WPARAM)TotalHeight(), 1);
+}

@@ -1,0 +1,153 @@
+/*
+ * different_high_tree_ctrl.h - CDifferentHighTreeCtrl: the owner-drawn
+ * contact tree of the main window's first tab (departments and their users,
+ * "其他部门", "我的好友"). A tree-view control keeps the items and their
+ * expanded state; everything is drawn here, double-buffered: user rows 35 px
+ * high with the photo (grayed while offline), an away or busy mark, the name
+ * and the status text; group rows 25 px high with the name and "[online/
+ * total]". Rows of one parent show online users first, then busy, then away.
+ * The tree has no scroll bars: its panel (CUserTreeCtrl) scrolls it by the
+ * total height the tree reports (WM_TREE_CONTENT_HEIGHT) and sets
+ * m_scrollOffset; a right click asks the panel for the contact menu
+ * (WM_TREE_CONTACT_MENU).
+ * UI thread only; the item map is still guarded by a mutex against the
+ * re-entrant paths (a repaint while filling), and with the detail-trace switch
+ * on each guarded section writes trace lines (level 2, code 47777).
+ */
+#ifndef VANTRI_SHELL_DIFFERENT_HIGH_TREE_CTRL_H
+#define VANTRI_SHELL_DIFFERENT_HIGH_TREE_CTRL_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "classlib/classlib.h"
+#include "shell/contact_tree_item.h"
+#include "shell/tree_defs.h"
+
+class CUserTreeCtrl;
+
+#define CONTACT_TREE_USER_ROW 35
+#define CONTACT_TREE_GROUP_ROW 25
+
+class CDifferentHighTreeCtrl : public CTreeCtrl {
+public:
+    CDifferentHighTreeCtrl();
+    ~CDifferentHighTreeCtrl() override;
+
+    // Sets the default item height (35), enables tool tips, loads the
+    // glyphs, pictures and fonts. Called by the panel after creating the tree.
+    void InitTree();
+
+    // Inserts text last under parent (NULL: at the top) with its record:
+    // offline, indent by depth, path, the parent's path, jid (NULL for a
+    // group), name; the "（空）" text marks the placeholder. The tree item, or
+    // NULL when the tree view refused it.
+    HTREEITEM InsertItem(LPCWSTR text, HTREEITEM parent, const char* path, const char* jid, LPCWSTR name,
+                         BOOL isUser);
+    // The record of item (under the map mutex with lock); NULL when unknown.
+    ContactTreeItem* FindItem(HTREEITEM item, BOOL lock = TRUE);
+    // The first record whose jid equals jid (ignoring ASCII case); NULL when none.
+    ContactTreeItem* FindItemByJid(BOOL lock, const char* jid);
+    // Every record of jid gets text as its status text; repaints.
+    void SetItemText(const char* jid, LPCWSTR text);
+    // State (TREE_STATE_*), mark, photo colour, online flag and group counts
+    // of every record of jid; presence TREE_PRESENCE_ONLINE or _OFFLINE.
+    void SetUserState(const char* jid, int state, int presence);
+    // Every online record goes offline (grayed, state offline, counts).
+    void SetAllOffline();
+    // Every record with a jid loads its photo again (see AvatarPathOf).
+    void ReloadAvatars();
+    // Every record of jid shows the picture file (in colour unless offline).
+    void SetUserAvatar(const char* jid, const wchar_t* picture);
+    // Recounts online/total of item's group and of every group above it.
+    void UpdateGroupCounts(BOOL lock, HTREEITEM item);
+    // Recounts "我的好友".
+    void RecountFriendsRoot(BOOL lock);
+    // Deletes every tree item and record.
+    BOOL DeleteAllItems();
+
+    // Layout: the visible rows in display order; the row at a client point
+    // (NULL: none); the height of all visible rows.
+    void RebuildDrawList();
+    HTREEITEM HitTest(int x, int y);
+    int TotalHeight();
+    // The client rectangle of a visible row (empty when not shown).
+    CRect RowRect(HTREEITEM item);
+    // Visible rows in display order (after RebuildDrawList).
+    std::vector<HTREEITEM> DrawList();
+
+    // The picture file of a user: the photo named by its avatar.xml, else the
+    // account's own photo for the own entry, else the skin's
+    // "Avatar\manbig_online.jpg".
+    CString AvatarPathOf(const std::string& jid);
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+
+    int m_doubleClickMode = 0;        // TREE_MODE_*
+    BOOL m_roomEntries = FALSE;       // items stand for discussion groups
+    HTREEITEM m_friendsRoot = NULL;   // "我的好友", set by the main window
+    HTREEITEM m_currentItem = NULL;   // last clicked or right-clicked
+    HTREEITEM m_hoverItem = NULL;
+    CPoint m_mousePoint = CPoint(-1, -1);
+    COLORREF m_highlight = RGB(128, 160, 255);
+    COLORREF m_highlight2 = RGB(128, 160, 255);
+    int m_scrollOffset = 0;           // pixels scrolled, set by the panel
+    CUserTreeCtrl* m_panel = NULL;    // the owning panel (may be NULL)
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnClick(NMHDR* header, LRESULT* result);
+    void OnDblClick(NMHDR* header, LRESULT* result);
+    void OnRClick(NMHDR* header, LRESULT* result);
+    BOOL OnNeedToolTipText(NMHDR* header, LRESULT* result);
+    void PostNcDestroy() override;
+
+private:
+    struct Row {
+        ContactTreeItem* record;
+        int top; // content coordinate
+        int height;
+    };
+    void Paint(CDC* dc, const CRect& client);
+    void PaintGroupRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
+    void PaintUserRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
+    void EnsureDrawList();
+    void MarkLayoutChanged();
+    void SendHeightToPanel();
+    void ApplyPresence(ContactTreeItem* record, int state, int presence);
+    void RecountGroup(const std::string& groupPath);
+    TreeAvatar* PictureFor(const CString& path);
+    CBitmap* Resource(UINT id);
+    void FreeRecords();
+    void AppendRows(const std::vector<ContactTreeItem*>& siblings, int depth, std::vector<ContactTreeItem*>* out);
+    void Unlink(ContactTreeItem* record);
+
+    HANDLE m_mapMutex = NULL;
+    HANDLE m_paintMutex = NULL;
+    HANDLE m_paintStartMutex = NULL;
+    std::unordered_map<HTREEITEM, std::unique_ptr<ContactTreeItem>> m_items;
+    std::unordered_map<std::string, std::vector<ContactTreeItem*>> m_children; // parent path -> records
+    std::unordered_map<std::string, ContactTreeItem*> m_groups;                  // group path -> first group record
+    std::vector<Row> m_drawList;
+    std::vector<ContactTreeItem*> m_roots; // top-level records in tree order
+    BOOL m_layoutDirty = TRUE;
+    unsigned long m_sequence = 0;
+    std::map<std::wstring, std::unique_ptr<TreeAvatar>> m_pictures; // file -> photo (NULL-free: failures not kept)
+    std::map<UINT, std::unique_ptr<CBitmap>> m_resources;
+    CImageList m_glyphs;
+    CFont m_groupFont;
+    CFont m_userFont;
+    CString m_tipText;
+    CPoint m_clickPoint = CPoint(-1, -1);
+};
+
+#endif

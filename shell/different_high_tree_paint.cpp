@@ -1,0 +1,256 @@
+/*
+ * different_high_tree_paint.cpp - the contact tree's painting, mouse, tool
+ * tips and double-click (different_high_tree_ctrl.h).
+ */
+#include "shell/different_high_tree_ctrl.h"
+
+#include <algorithm>
+
+#include "shell/tree_actions.h"
+#include "shell/tree_trace.h"
+#include "uikit/tool_tip_text.h"
+
+#define DOUBLE_CLICK_LOG_CODE 9808
+#define PAINT_WAIT_SECONDS 5
+#define TIP_MAX_WIDTH 228
+
+#define COLOUR_BACKGROUND RGB(242, 248, 251)
+#define COLOUR_HOVER RGB(192, 225, 248)
+#define COLOUR_CURRENT RGB(252, 233, 160)
+#define COLOUR_NESTED_GROUP RGB(70, 153, 197)
+#define COLOUR_STATUS RGB(128, 128, 128)
+#define COLOUR_AVATAR_CORNER RGB(242, 246, 251)
+
+BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CTreeCtrl)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
+    ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
+    ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
+    ON_TOOLTIP_NEEDTEXT(OnNeedToolTipText)
+END_MESSAGE_MAP()
+
+BOOL CDifferentHighTreeCtrl::OnEraseBkgnd(CDC* dc)
+{
+    (void)dc;
+    return TRUE;
+}
+
+void CDifferentHighTreeCtrl::OnPaint()
+{
+    CPaintDC paintDc(this);
+    { CTreeTraceSection start(13, m_paintStartMutex, PAINT_WAIT_SECONDS); }
+    CTreeTraceSection whole(13, m_paintMutex, PAINT_WAIT_SECONDS);
+    if (!whole.Entered())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    CDC memory;
+    CBitmap buffer;
+    if (!memory.CreateCompatibleDC(paintDc.m_hDC) ||
+        !buffer.CreateCompatibleBitmap(paintDc.m_hDC, client.Width(), client.Height()))
+        return;
+    HBITMAP old = memory.SelectObject(&buffer);
+    Paint(&memory, client);
+    paintDc.BitBlt(0, 0, client.Width(), client.Height(), memory.m_hDC, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)
+{
+    dc->FillSolidRect(&client, COLOUR_BACKGROUND);
+    EnsureDrawList();
+    CTreeTraceSection section(13, m_mapMutex, PAINT_WAIT_SECONDS);
+    if (!section.Entered())
+        return;
+    dc->SetBkMode(TRANSPARENT);
+    int bottom = m_scrollOffset + client.Height();
+    auto it = std::upper_bound(m_drawList.begin(), m_drawList.end(), m_scrollOffset,
+                               [](int value, const Row& row) { return value < row.top + row.height; });
+    for (; it != m_drawList.end() && it->top < bottom; ++it) {
+        const ContactTreeItem* record = it->record;
+        CRect row(record->indent, it->top - m_scrollOffset, client.right, it->top - m_scrollOffset + it->height);
+        CRect band(0, row.top, client.right, row.bottom);
+        if (record->item == m_hoverItem)
+            dc->FillSolidRect(&band, COLOUR_HOVER);
+        if (record->item == m_currentItem && record->isUser)
+            dc->FillSolidRect(&band, COLOUR_CURRENT);
+        if (record->isUser)
+            PaintUserRow(dc, record, row);
+        else
+            PaintGroupRow(dc, record, row);
+    }
+}
+
+void CDifferentHighTreeCtrl::PaintGroupRow(CDC* dc, const ContactTreeItem* record, const CRect& row)
+{
+    BOOL expanded = (GetItemState(record->item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    if (m_glyphs.GetSafeHandle() != NULL)
+        m_glyphs.Draw(dc->m_hDC, expanded ? 1 : 0, CPoint(row.left, row.top + (row.Height() - 9) / 2), ILD_TRANSPARENT);
+    HFONT oldFont = (HFONT)::SelectObject(dc->m_hDC, m_groupFont.m_hObject);
+    dc->SetTextColor(record->hasParent ? COLOUR_NESTED_GROUP : RGB(0, 0, 0));
+    CRect text(row.left + 9 + 7, row.top, row.right, row.bottom);
+    CString shown = GetItemText(record->item);
+    ::DrawTextW(dc->m_hDC, shown, shown.GetLength(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc->m_hDC, oldFont);
+}
+
+void CDifferentHighTreeCtrl::PaintUserRow(CDC* dc, const ContactTreeItem* record, const CRect& row)
+{
+    CDC source;
+    source.CreateCompatibleDC(dc->m_hDC);
+    int pictureW = TREE_AVATAR_SIZE, pictureH = TREE_AVATAR_SIZE;
+    HBITMAP picture = NULL;
+    if (record->avatar != NULL) {
+        picture = record->online ? record->avatar->colour.m_hObject : record->avatar->gray.m_hObject;
+        pictureW = record->avatar->width;
+        pictureH = record->avatar->height;
+    } else {
+        CBitmap* fallback = Resource(record->defaultPicture);
+        if (fallback != NULL) {
+            picture = fallback->m_hObject;
+            CSize size = fallback->GetSize();
+            pictureW = size.cx;
+            pictureH = size.cy;
+        }
+    }
+    int x = row.left, y = row.top + (row.Height() - pictureH) / 2;
+    if (picture != NULL && source.m_hDC != NULL) {
+        HBITMAP old = source.SelectObject(picture);
+        dc->BitBlt(x, y, pictureW, pictureH, source.m_hDC, 0, 0, SRCCOPY);
+        for (CPoint corner : {CPoint(x, y), CPoint(x + pictureW - 1, y), CPoint(x, y + pictureH - 1),
+                              CPoint(x + pictureW - 1, y + pictureH - 1)})
+            ::SetPixel(dc->m_hDC, corner.x, corner.y, COLOUR_AVATAR_CORNER);
+        if (record->stateMark != 0 && (record->state == TREE_STATE_AWAY || record->state == TREE_STATE_BUSY)) {
+            CBitmap* mark = Resource(record->stateMark);
+            if (mark != NULL) {
+                CSize size = mark->GetSize();
+                source.SelectObject(mark->m_hObject);
+                dc->TransparentBlt(x + pictureW - size.cx, y + pictureH - size.cy, size.cx, size.cy, source.m_hDC, 0,
+                                   0, size.cx, size.cy, RGB(255, 255, 255));
+            }
+        }
+        source.SelectObject(old);
+    }
+    HFONT oldFont = (HFONT)::SelectObject(dc->m_hDC, m_userFont.m_hObject);
+    CRect text(x + TREE_AVATAR_SIZE + 6, row.top, row.right, row.bottom);
+    dc->SetTextColor(RGB(0, 0, 0));
+    const CString& name = record->displayText;
+    ::DrawTextW(dc->m_hDC, name, name.GetLength(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!record->statusText.IsEmpty()) {
+        SIZE extent = {};
+        ::GetTextExtentPoint32W(dc->m_hDC, name, name.GetLength(), &extent);
+        text.left += extent.cx + 6;
+        dc->SetTextColor(COLOUR_STATUS);
+        ::DrawTextW(dc->m_hDC, record->statusText, record->statusText.GetLength(), &text,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(dc->m_hDC, oldFont);
+}
+
+void CDifferentHighTreeCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    (void)flags;
+    m_mousePoint = point;
+    HTREEITEM item = HitTest(point.x, point.y);
+    if (item != NULL && item != m_hoverItem) {
+        m_hoverItem = item;
+        Invalidate(FALSE);
+    }
+    Default();
+}
+
+void CDifferentHighTreeCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    m_clickPoint = point;
+    Default();
+}
+
+void CDifferentHighTreeCtrl::OnRButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    m_clickPoint = point;
+    Default();
+}
+
+void CDifferentHighTreeCtrl::OnClick(NMHDR* header, LRESULT* result)
+{
+    (void)header;
+    HTREEITEM item = HitTest(m_clickPoint.x, m_clickPoint.y);
+    *result = 1; // the rows are ours: the tree view's own selection would use its uniform rows
+    if (item == NULL)
+        return;
+    m_currentItem = item;
+    Expand(item, TVE_TOGGLE);
+    MarkLayoutChanged();
+    SendHeightToPanel();
+    Invalidate(FALSE);
+}
+
+void CDifferentHighTreeCtrl::OnDblClick(NMHDR* header, LRESULT* result)
+{
+    (void)header;
+    *result = 1;
+}
+
+void CDifferentHighTreeCtrl::OnRClick(NMHDR* header, LRESULT* result)
+{
+    (void)header;
+    *result = 1;
+    HTREEITEM item = HitTest(m_clickPoint.x, m_clickPoint.y);
+    if (item != NULL)
+        m_currentItem = item;
+    Invalidate(FALSE);
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent != NULL)
+        ::SendMessageW(parent, WM_TREE_CONTACT_MENU, 1, 1);
+}
+
+BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)
+{
+    CTreeTraceSection section(22);
+    if (msg->message == WM_LBUTTONDBLCLK && msg->hwnd == m_hWnd) {
+        CPoint point((short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam));
+        HTREEITEM item = HitTest(point.x, point.y);
+        ContactTreeItem* record = item != NULL ? FindItem(item) : NULL;
+        if (record != NULL && record->isUser && record->hasParent && !record->placeholder) {
+            std::string jid = record->jid, path = record->path;
+            CString name = record->name;
+            TreeRunDoubleClick(m_doubleClickMode, m_roomEntries, jid.empty() ? NULL : jid.c_str(), path.c_str(),
+                               name, DOUBLE_CLICK_LOG_CODE);
+        }
+        return TRUE;
+    }
+    return CTreeCtrl::PreTranslateMessage(msg);
+}
+
+INT_PTR CDifferentHighTreeCtrl::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    CDifferentHighTreeCtrl* self = const_cast<CDifferentHighTreeCtrl*>(this);
+    HTREEITEM item = self->HitTest(point.x, point.y);
+    if (item == NULL)
+        return -1;
+    info->hwnd = m_hWnd;
+    info->uId = (UINT_PTR)item;
+    info->rect = self->RowRect(item);
+    info->lpszText = LPSTR_TEXTCALLBACKW;
+    return (INT_PTR)1;
+}
+
+BOOL CDifferentHighTreeCtrl::OnNeedToolTipText(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    ContactTreeItem* record = m_hoverItem != NULL ? FindItem(m_hoverItem) : NULL;
+    if (record == NULL)
+        return FALSE;
+    ::SendMessageW(header->hwndFrom, TTM_SETMAXTIPWIDTH, 0, TIP_MAX_WIDTH);
+    m_tipText = record->displayText;
+    CopyToolTipText(header, m_tipText);
+    return TRUE;
+}

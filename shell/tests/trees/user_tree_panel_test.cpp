@@ -1,0 +1,145 @@
+/*
+ * The tree panel: the bar shows only while the content is higher than the
+ * panel, the offset follows the scroll requests and is clamped when the
+ * content shrinks, steps move 25 px.
+ */
+#include <gtest/gtest.h>
+
+#include "shell/tests/trees/trees_test_support.h"
+#include "uikit/tests/controls/controls_test_util.h"
+
+namespace {
+
+class UserTreePanelTest : public ::testing::Test {
+protected:
+    MenuOwner owner;
+    CUserTreeCtrl panel;
+    CDifferentHighTreeCtrl& tree = panel.m_tree;
+
+    void SetUp() override
+    {
+        TreesTestReset();
+        ASSERT_TRUE(CreatePanel(&owner, &panel, 200, 400));
+    }
+    // count top-level groups of 25 px: the content height is 25 * count.
+    void Groups(int count)
+    {
+        tree.DeleteAllItems();
+        for (int i = 0; i < count; i++) {
+            std::string path = "/G" + std::to_string(i);
+            CString text;
+            text.Format(L"G%d", i);
+            tree.InsertItem(text, NULL, path.c_str(), NULL, NULL, FALSE);
+        }
+        panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+    }
+    void Scroll(int code) { panel.SendMessage(WM_VSCROLL, code, (LPARAM)panel.m_scrollBar.m_hWnd); }
+};
+
+TEST_F(UserTreePanelTest, ContentThatFitsHasNoBarAndTheFullWidth)
+{
+    Groups(12); // 300 px
+    EXPECT_FALSE(panel.m_scrollBar.IsWindowVisible());
+    CRect rect;
+    tree.GetClientRect(&rect);
+    EXPECT_EQ(200, rect.Width());
+    EXPECT_EQ(400, rect.Height());
+    EXPECT_EQ(0, panel.m_scrollOffset);
+    Scroll(SB_LINEDOWN);
+    EXPECT_EQ(0, panel.m_scrollOffset);
+}
+
+TEST_F(UserTreePanelTest, ScrolledToTheBottomTheOffsetShrinksWithTheContent)
+{
+    Groups(40); // 1000 px
+    EXPECT_TRUE(panel.m_scrollBar.IsWindowVisible());
+    CRect rect, bar;
+    tree.GetClientRect(&rect);
+    EXPECT_EQ(200 - USER_TREE_BAR_WIDTH, rect.Width());
+    panel.m_scrollBar.GetWindowRect(&bar);
+    panel.ScreenToClient(&bar);
+    EXPECT_EQ(CRect(186, 0, 200, 400), bar);
+    Scroll(SB_BOTTOM);
+    EXPECT_EQ(600, panel.m_scrollOffset);
+    EXPECT_EQ(600, tree.m_scrollOffset);
+    EXPECT_EQ(CString(L"G39"), tree.FindItem(tree.HitTest(5, 399))->displayText);
+    EXPECT_EQ(CString(L"G24"), tree.FindItem(tree.HitTest(5, 0))->displayText);
+    Groups(28); // 700 px
+    EXPECT_EQ(300, panel.m_scrollOffset);
+    EXPECT_EQ(300, tree.m_scrollOffset);
+    Groups(10); // fits again
+    EXPECT_EQ(0, panel.m_scrollOffset);
+    EXPECT_FALSE(panel.m_scrollBar.IsWindowVisible());
+}
+
+TEST_F(UserTreePanelTest, ScrollRequestsMoveTheOffsetWithinTheRange)
+{
+    Groups(40);
+    const struct {
+        int start, code, want;
+    } cases[] = {
+        {500, SB_PAGEDOWN, 600}, {500, SB_PAGEUP, 100}, {100, SB_PAGEUP, 0},   {0, SB_LINEDOWN, 25},
+        {300, SB_LINEUP, 275},   {10, SB_LINEUP, 0},    {590, SB_LINEDOWN, 600}, {300, SB_TOP, 0},
+        {0, SB_BOTTOM, 600},     {300, SB_ENDSCROLL, 300},
+    };
+    for (const auto& c : cases) {
+        panel.m_scrollOffset = tree.m_scrollOffset = c.start;
+        Scroll(c.code);
+        EXPECT_EQ(c.want, panel.m_scrollOffset) << c.start << " code " << c.code;
+        EXPECT_EQ(c.want, tree.m_scrollOffset) << c.start << " code " << c.code;
+    }
+    // A line step also sets the bar's state.
+    panel.m_scrollOffset = tree.m_scrollOffset = 0;
+    Scroll(SB_LINEDOWN);
+    EXPECT_EQ(25, panel.m_scrollBar.State().nPos);
+    EXPECT_EQ(1000, panel.m_scrollBar.State().nMax);
+    EXPECT_EQ(400u, panel.m_scrollBar.State().nPage);
+}
+
+TEST_F(UserTreePanelTest, ThumbTrackingBeyondSixteenBitsKeepsItsPosition)
+{
+    Groups(4000); // 100,000 px: more than a request's 16-bit position holds
+    panel.m_scrollBar.m_info.nTrackPos = 90000;
+    panel.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 90000 & 0xFFFF), (LPARAM)panel.m_scrollBar.m_hWnd);
+    EXPECT_EQ(90000, panel.m_scrollOffset);
+    EXPECT_EQ(CString(L"G3600"), tree.FindItem(tree.HitTest(5, 0))->displayText);
+}
+
+TEST_F(UserTreePanelTest, StepMessagesMoveTwentyFivePixelsWhileTheBarShows)
+{
+    Groups(12);
+    panel.SendMessage(WM_TREE_SCROLL_STEP, 0, 0);
+    EXPECT_EQ(0, panel.m_scrollOffset); // no bar: nothing
+    Groups(40);
+    panel.SendMessage(WM_TREE_SCROLL_STEP, 0, 0);
+    EXPECT_EQ(25, panel.m_scrollOffset);
+    panel.SendMessage(WM_TREE_SCROLL_STEP, 0, 0);
+    EXPECT_EQ(50, panel.m_scrollOffset);
+    panel.SendMessage(WM_TREE_SCROLL_STEP, 1, 0);
+    EXPECT_EQ(25, panel.m_scrollOffset);
+    EXPECT_EQ(25, panel.m_scrollBar.State().nPos);
+    EXPECT_TRUE(g_treePanelScrollPending.pending);
+    EXPECT_EQ(25, g_treePanelScrollPending.position);
+}
+
+TEST(UserTreePanelEarlyTest, MessagesBeforeTheTreeExistsDoNothing)
+{
+    TreesTestReset();
+    MenuOwner owner;
+    ASSERT_TRUE(owner.CreateShown(200, 200));
+    CUserTreeCtrl panel;
+    ASSERT_TRUE(panel.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &owner, 10040));
+    EXPECT_EQ(1, panel.SendMessage(WM_TREE_CONTENT_HEIGHT, 500, 1));
+    EXPECT_EQ(0, panel.SendMessage(WM_TREE_SCROLL_STEP, 0, 0));
+    panel.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(0, panel.m_scrollOffset);
+    // Made once: a second call keeps the first tree.
+    ASSERT_TRUE(panel.CreateContents(&owner));
+    HWND first = panel.m_tree.m_hWnd;
+    EXPECT_FALSE(panel.CreateContents(&owner));
+    EXPECT_EQ(first, panel.m_tree.m_hWnd);
+    EXPECT_EQ(USER_TREE_ID, ::GetDlgCtrlID(first));
+    EXPECT_EQ(USER_TREE_BAR_ID, ::GetDlgCtrlID(panel.m_scrollBar.m_hWnd));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+/*
+ * tree_actions.cpp - the contact trees' double-click actions (tree_actions.h).
+ */
+#include "shell/tree_actions.h"
+#include "shell/tree_defs.h"
+
+#include <shellapi.h>
+
+#include "engine/client_context.h"
+#include "engine/account.h"
+#include "engine/jid.h"
+#include "engine/webmail.h"
+#include "foundation/log.h"
+#include "foundation/strings.h"
+
+TreeActionHooks g_treeActions = {};
+
+BOOL TreeIsOwnJid(const char* jid)
+{
+    if (jid == NULL || g_clientContext == NULL || g_clientContext->account == NULL)
+        return FALSE;
+    Account* account = g_clientContext->account;
+    const char* own = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    if (own == NULL)
+        return FALSE;
+    size_t ownLength = strlen(own);
+    const char* slash = strchr(jid, '/');
+    size_t length = slash != NULL ? (size_t)(slash - jid) : strlen(jid);
+    return length == ownLength && _strnicmp(jid, own, length) == 0;
+}
+
+char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
+                            const char* domain, const char* folder)
+{
+    if (host == NULL || key == NULL)
+        return NULL;
+    char* result = NULL;
+    char* nodeText = WebmailUrlEncode(node != NULL ? node : "");
+    char* domainText = WebmailUrlEncode(domain != NULL ? domain : "");
+    char* folderText = WebmailUrlEncode(folder != NULL ? folder : "");
+    if (nodeText == NULL || domainText == NULL || folderText == NULL)
+        goto cleanup;
+    result = StrPrintf("%s%s:%d%s/mailmain?type=login&md5sid=%s&uid=%s&domain=%s"
+                       "&loginclass=corvel.customer.viewmsg.Login_MainPage&style=enterprise&tagsymbol=msglist"
+                       "&mbtype=%s",
+                       _strnicmp(host, "http", 4) == 0 ? "" : "http://", host, port, prefix != NULL ? prefix : "",
+                       key, nodeText, domainText, folderText);
+cleanup:
+    free(nodeText);
+    free(domainText);
+    free(folderText);
+    return result;
+}
+
+static INT_PTR ShellOpen(const wchar_t* url)
+{
+    return (INT_PTR)::ShellExecuteW(NULL, L"open", url, NULL, NULL, SW_SHOWNORMAL);
+}
+
+void TreeOpenWebmailFolder(const char* folder, int logCode)
+{
+    if (g_clientContext == NULL || g_clientContext->account == NULL)
+        return;
+    Account* account = g_clientContext->account;
+    char* key = g_treeActions.webmailKey != NULL ? g_treeActions.webmailKey() : WebmailGetMd5Sid();
+    if (key == NULL)
+        return;
+    JidParts* parts = account->jidParts;
+    char* url = BuildWebmailFolderUrl(account->webmailServer, account->webmailPort, account->webmailPathPrefix, key,
+                                      parts != NULL ? parts->node : NULL, parts != NULL ? parts->domain : NULL, folder);
+    if (url != NULL) {
+        CString wide = CString::FromGbk(url);
+        INT_PTR done = g_treeActions.openUrl != NULL ? g_treeActions.openUrl(wide) : ShellOpen(wide);
+        if (done <= 32)
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, logCode, "fail to open browser(err:%d)", (int)done);
+    }
+    free(url);
+    free(key);
+}
+
+void TreeRunDoubleClick(int mode, BOOL roomEntries, const char* jid, const char* key, const CString& name,
+                        int logCode)
+{
+    switch (mode) {
+    case TREE_MODE_CHAT:
+        if (roomEntries) {
+            if (g_treeActions.openChat != NULL && key != NULL)
+                g_treeActions.openChat(key, key, name, TRUE);
+        } else if (jid != NULL && !TreeIsOwnJid(jid) && g_treeActions.openChat != NULL) {
+            g_treeActions.openChat(jid, key, name, FALSE);
+        }
+        break;
+    case TREE_MODE_HISTORY:
+        if (jid != NULL && g_treeActions.showHistory != NULL)
+            g_treeActions.showHistory(jid);
+        break;
+    case TREE_MODE_WEBMAIL:
+        TreeOpenWebmailFolder(key, logCode);
+        break;
+    default:
+        break;
+    }
+}

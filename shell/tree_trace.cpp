@@ -1,0 +1,35 @@
+/*
+ * tree_trace.cpp - guarded sections with trace lines (tree_trace.h).
+ */
+#include "shell/tree_trace.h"
+
+#include "foundation/client_config.h"
+#include "foundation/log.h"
+#include "foundation/threads.h"
+
+#define TREE_TRACE_CODE 47777
+
+static void Trace(const char* format, int number)
+{
+    if (g_clientConfig.detailTraces)
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, TREE_TRACE_CODE, format, number);
+}
+
+CTreeTraceSection::CTreeTraceSection(int number, HANDLE mutex, int seconds)
+    : m_number(number), m_mutex(mutex), m_entered(TRUE)
+{
+    Trace("SysLockMutex %d b", number);
+    if (mutex != NULL && SysLockMutex(seconds, mutex) != 0) {
+        m_entered = FALSE;
+        return;
+    }
+    Trace("SysLockMutex %d", number);
+}
+
+CTreeTraceSection::~CTreeTraceSection()
+{
+    if (m_entered && m_mutex != NULL)
+        ReleaseMutex(m_mutex);
+    if (m_entered)
+        Trace("SysLockMutex %d end", m_number);
+}
