@@ -25,6 +25,7 @@
 
 #include "classlib/classlib.h"
 #include "shell/contact_tree_item.h"
+#include "shell/press_point_tree_ctrl.h"
 #include "shell/tree_defs.h"
 
 class CUserTreeCtrl;
@@ -32,7 +33,7 @@ class CUserTreeCtrl;
 #define CONTACT_TREE_USER_ROW 35
 #define CONTACT_TREE_GROUP_ROW 25
 
-class CDifferentHighTreeCtrl : public CTreeCtrl {
+class CDifferentHighTreeCtrl : public CPressPointTreeCtrl {
 public:
     CDifferentHighTreeCtrl();
     ~CDifferentHighTreeCtrl() override;
@@ -103,8 +104,6 @@ protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
     void OnMouseMove(UINT flags, CPoint point);
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnRButtonDown(UINT flags, CPoint point);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnDblClick(NMHDR* header, LRESULT* result);
     void OnRClick(NMHDR* header, LRESULT* result);
@@ -147,7 +146,6 @@ private:
     CFont m_groupFont;
     CFont m_userFont;
     CString m_tipText;
-    CPoint m_clickPoint = CPoint(-1, -1);
 };
 
 #endif

@@ -21,12 +21,10 @@
 #define COLOUR_STATUS RGB(128, 128, 128)
 #define COLOUR_AVATAR_CORNER RGB(242, 246, 251)
 
-BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CTreeCtrl)
+BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CPressPointTreeCtrl)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_RBUTTONDOWN()
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
@@ -165,24 +163,10 @@ void CDifferentHighTreeCtrl::OnMouseMove(UINT flags, CPoint point)
     Default();
 }
 
-void CDifferentHighTreeCtrl::OnLButtonDown(UINT flags, CPoint point)
-{
-    (void)flags;
-    m_clickPoint = point;
-    Default();
-}
-
-void CDifferentHighTreeCtrl::OnRButtonDown(UINT flags, CPoint point)
-{
-    (void)flags;
-    m_clickPoint = point;
-    Default();
-}
-
 void CDifferentHighTreeCtrl::OnClick(NMHDR* header, LRESULT* result)
 {
     (void)header;
-    HTREEITEM item = HitTest(m_clickPoint.x, m_clickPoint.y);
+    HTREEITEM item = HitTest(m_pressPoint.x, m_pressPoint.y);
     *result = 1; // the rows are ours: the tree view's own selection would use its uniform rows
     if (item == NULL)
         return;
@@ -203,7 +187,7 @@ void CDifferentHighTreeCtrl::OnRClick(NMHDR* header, LRESULT* result)
 {
     (void)header;
     *result = 1;
-    HTREEITEM item = HitTest(m_clickPoint.x, m_clickPoint.y);
+    HTREEITEM item = HitTest(m_pressPoint.x, m_pressPoint.y);
     if (item != NULL)
         m_currentItem = item;
     Invalidate(FALSE);
@@ -227,7 +211,7 @@ BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)
         }
         return TRUE;
     }
-    return CTreeCtrl::PreTranslateMessage(msg);
+    return CPressPointTreeCtrl::PreTranslateMessage(msg);
 }
 
 INT_PTR CDifferentHighTreeCtrl::OnToolHitTest(CPoint point, TOOLINFOW* info) const

@@ -42,13 +42,11 @@ TreeBtLayout TreeBtComputeLayout(const CRect& client, BOOL hasHorz, int horzPos,
     return layout;
 }
 
-BEGIN_MESSAGE_MAP(CTreeCtrlBT, CTreeCtrl)
+BEGIN_MESSAGE_MAP(CTreeCtrlBT, CPressPointTreeCtrl)
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()
     ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_RBUTTONDOWN()
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
 END_MESSAGE_MAP()
 
@@ -324,19 +322,10 @@ void CTreeCtrlBT::OnMouseMove(UINT flags, CPoint point)
     Hover(point);
 }
 
-void CTreeCtrlBT::OnLButtonDown(UINT flags, CPoint point)
+void CTreeCtrlBT::OnPress(CPoint point, BOOL right)
 {
-    (void)flags;
-    m_clickPoint = point;
-    Default();
-}
-
-void CTreeCtrlBT::OnRButtonDown(UINT flags, CPoint point)
-{
-    (void)flags;
-    m_clickPoint = point;
-    Hover(point);
-    Default();
+    if (right)
+        Hover(point);
 }
 
 void CTreeCtrlBT::OnClick(NMHDR* header, LRESULT* result)
@@ -344,7 +333,7 @@ void CTreeCtrlBT::OnClick(NMHDR* header, LRESULT* result)
     (void)header;
     *result = 0;
     UINT flags = 0;
-    HTREEITEM item = CTreeCtrl::HitTest(m_clickPoint, &flags);
+    HTREEITEM item = CTreeCtrl::HitTest(m_pressPoint, &flags);
     if (item == NULL)
         return;
     m_lastClicked = item;
@@ -368,5 +357,5 @@ BOOL CTreeCtrlBT::PreTranslateMessage(MSG* msg)
         }
         return TRUE;
     }
-    return CTreeCtrl::PreTranslateMessage(msg);
+    return CPressPointTreeCtrl::PreTranslateMessage(msg);
 }

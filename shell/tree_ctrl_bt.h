@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classlib/classlib.h"
+#include "shell/press_point_tree_ctrl.h"
 
 #define TREE_BT_ROW_HEIGHT 25
 #define TREE_BT_DOUBLE_CLICK_LOG_CODE 9818
@@ -54,7 +55,7 @@ struct TreeBtLayout {
 TreeBtLayout TreeBtComputeLayout(const CRect& client, BOOL hasHorz, int horzPos, int horzMax, BOOL hasVert,
                                  int vertPos, int vertMin, int vertMax, int rowHeight);
 
-class CTreeCtrlBT : public CTreeCtrl {
+class CTreeCtrlBT : public CPressPointTreeCtrl {
 public:
     CTreeCtrlBT();
     ~CTreeCtrlBT() override;
@@ -107,8 +108,7 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnMouseMove(UINT flags, CPoint point);
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnRButtonDown(UINT flags, CPoint point);
+    void OnPress(CPoint point, BOOL right) override;
     void OnClick(NMHDR* header, LRESULT* result);
 
 private:
@@ -124,7 +124,6 @@ private:
     CFont m_boldFont;
     CFont m_normalFont;
     TreeBtLayout m_layout = {};
-    CPoint m_clickPoint = CPoint(-1, -1);
 };
 
 #endif

@@ -121,22 +121,13 @@ HTREEITEM ItemOfJid(CDifferentHighTreeCtrl* tree, const char* jid)
     return record != NULL ? record->item : NULL;
 }
 
-BOOL MenuOwner::CreateShown(int width, int height)
-{
-    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(NULL, IDC_ARROW), (HBRUSH)::GetStockObject(WHITE_BRUSH)),
-                  L"trees test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, width, height, NULL, NULL))
-        return FALSE;
-    UpdateWindow();
-    return TRUE;
-}
-
 LRESULT MenuOwner::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TREE_CONTACT_MENU) {
         menus.push_back({wParam, lParam});
         return 0;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return RecordingParent::WindowProc(message, wParam, lParam);
 }
 
 BOOL CreatePanel(MenuOwner* owner, CUserTreeCtrl* panel, int width, int height)

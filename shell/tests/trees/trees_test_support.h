@@ -15,6 +15,7 @@
 #include "classlib/classlib.h"
 #include "engine/roster_store.h"
 #include "shell/user_tree_ctrl.h"
+#include "uikit/tests/controls/controls_test_util.h"
 
 #define TEST_OWN_JID "me@example.com"
 
@@ -38,10 +39,9 @@ HTREEITEM ItemOfPath(CDifferentHighTreeCtrl* tree, const char* path);
 HTREEITEM ItemOfJid(CDifferentHighTreeCtrl* tree, const char* jid);
 
 // A shown top-level window that records WM_TREE_CONTACT_MENU.
-class MenuOwner : public CWnd {
+class MenuOwner : public RecordingParent {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> menus;
-    BOOL CreateShown(int width, int height);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
