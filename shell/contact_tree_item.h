@@ -27,6 +27,7 @@ struct ContactTreeItem {
     CString name;                 // the user's display name
     CString statusText;           // drawn after the name
     CString displayText;          // the text as inserted
+    CString shownText;            // groups: the text with its counts, as the tree view shows it
     int onlineCount = 0;          // groups: users online
     int totalCount = 0;           // groups: users in the group
     BOOL online = FALSE;          // the photo shows in colour

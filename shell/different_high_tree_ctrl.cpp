@@ -105,7 +105,10 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
 {
     if (text == NULL)
         text = L"";
-    HTREEITEM item = CTreeCtrl::InsertItem(text, parent != NULL ? parent : TVI_ROOT, TVI_LAST);
+    // A group's text changes with every count: the tree view asks for it
+    // (TVN_GETDISPINFO) rather than keeping and measuring a copy.
+    HTREEITEM item = CTreeCtrl::InsertItem(isUser ? text : LPSTR_TEXTCALLBACKW, parent != NULL ? parent : TVI_ROOT,
+                                           TVI_LAST);
     if (item == NULL)
         return NULL;
     std::unique_ptr<ContactTreeItem> record(new ContactTreeItem);
@@ -115,6 +118,7 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
     record->jid = jid != NULL ? jid : "";
     record->name = name != NULL ? name : L"";
     record->displayText = text;
+    record->shownText = text;
     record->isUser = isUser;
     record->sequence = ++m_sequence;
     record->placeholder = wcscmp(text, TREE_PLACEHOLDER_TEXT) == 0;
@@ -368,10 +372,7 @@ void CDifferentHighTreeCtrl::RecountGroup(const std::string& groupPath)
     ContactTreeItem* record = group->second;
     record->onlineCount = online > 0 ? online : 0;
     record->totalCount = total;
-    CString text;
-    text.Format(L"%s[%d/%d]", (LPCWSTR)record->displayText, record->onlineCount, record->totalCount);
-    if (m_hWnd != NULL)
-        CTreeCtrl::SetItemText(record->item, text);
+    record->shownText.Format(L"%s[%d/%d]", (LPCWSTR)record->displayText, record->onlineCount, record->totalCount);
 }
 
 void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)

@@ -107,6 +107,7 @@ protected:
     void OnClick(NMHDR* header, LRESULT* result);
     void OnDblClick(NMHDR* header, LRESULT* result);
     void OnRClick(NMHDR* header, LRESULT* result);
+    void OnGetDispInfo(NMHDR* header, LRESULT* result);
     BOOL OnNeedToolTipText(NMHDR* header, LRESULT* result);
     void PostNcDestroy() override;
 

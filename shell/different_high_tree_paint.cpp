@@ -28,6 +28,7 @@ BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CPressPointTreeCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
+    ON_NOTIFY_REFLECT(TVN_GETDISPINFOW, OnGetDispInfo)
     ON_TOOLTIP_NEEDTEXT(OnNeedToolTipText)
 END_MESSAGE_MAP()
 
@@ -93,7 +94,7 @@ void CDifferentHighTreeCtrl::PaintGroupRow(CDC* dc, const ContactTreeItem* recor
     HFONT oldFont = (HFONT)::SelectObject(dc->m_hDC, m_groupFont.m_hObject);
     dc->SetTextColor(record->hasParent ? COLOUR_NESTED_GROUP : RGB(0, 0, 0));
     CRect text(row.left + 9 + 7, row.top, row.right, row.bottom);
-    CString shown = GetItemText(record->item);
+    const CString& shown = record->shownText;
     ::DrawTextW(dc->m_hDC, shown, shown.GetLength(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     ::SelectObject(dc->m_hDC, oldFont);
 }
@@ -194,6 +195,17 @@ void CDifferentHighTreeCtrl::OnRClick(NMHDR* header, LRESULT* result)
     HWND parent = ::GetParent(m_hWnd);
     if (parent != NULL)
         ::SendMessageW(parent, WM_TREE_CONTACT_MENU, 1, 1);
+}
+
+void CDifferentHighTreeCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    NMTVDISPINFOW* info = (NMTVDISPINFOW*)header;
+    if ((info->item.mask & TVIF_TEXT) == 0 || info->item.pszText == NULL || info->item.cchTextMax <= 0)
+        return;
+    ContactTreeItem* record = FindItem(info->item.hItem, FALSE);
+    const wchar_t* text = record != NULL ? (LPCWSTR)record->shownText : L"";
+    lstrcpynW(info->item.pszText, text, info->item.cchTextMax);
 }
 
 BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)

@@ -159,7 +159,12 @@ void CTreeCtrlBT::SetItemIcon(HTREEITEM item, UINT iconId)
 
 void CTreeCtrlBT::InitImages(COLORREF maskColour)
 {
-    FlatSB_EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+    // Looked up at run time: not every import library of comctl32 lists it.
+    typedef BOOL(WINAPI * FlatEnable)(HWND, int, UINT);
+    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+    FlatEnable enable = comctl != NULL ? (FlatEnable)(void*)::GetProcAddress(comctl, "FlatSB_EnableScrollBar") : NULL;
+    if (enable != NULL)
+        enable(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
     CBitmap collapsed, expanded;
     if (!collapsed.LoadBitmap(IDB_TREE_COLLAPSED) || !expanded.LoadBitmap(IDB_TREE_EXPANDED))
         return;
