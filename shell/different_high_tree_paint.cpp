@@ -8,6 +8,7 @@
 
 #include "shell/tree_actions.h"
 #include "shell/tree_trace.h"
+#include "uikit/skin_mem_dc.h"
 #include "uikit/tool_tip_text.h"
 
 #define DOUBLE_CLICK_LOG_CODE 9808
@@ -49,15 +50,9 @@ void CDifferentHighTreeCtrl::OnPaint()
     GetClientRect(&client);
     if (client.IsRectEmpty())
         return;
-    CDC memory;
-    CBitmap buffer;
-    if (!memory.CreateCompatibleDC(paintDc.m_hDC) ||
-        !buffer.CreateCompatibleBitmap(paintDc.m_hDC, client.Width(), client.Height()))
-        return;
-    HBITMAP old = memory.SelectObject(&buffer);
-    Paint(&memory, client);
-    paintDc.BitBlt(0, 0, client.Width(), client.Height(), memory.m_hDC, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    CSkinMemDC memory(&paintDc, client); // copied to the window when it goes
+    if (memory.m_hDC != NULL)
+        Paint(&memory, client);
 }
 
 void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)

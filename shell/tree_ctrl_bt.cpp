@@ -7,6 +7,7 @@
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
 #include "uikit/skin_colour.h"
+#include "uikit/skin_mem_dc.h"
 #include "uikit/white_wash.h"
 
 #define COLOUR_SEPARATOR RGB(235, 235, 235)
@@ -223,12 +224,9 @@ void CTreeCtrlBT::OnPaint()
     if (client.IsRectEmpty())
         return;
     UpdateLayout();
-    CDC memory;
-    CBitmap buffer;
-    if (!memory.CreateCompatibleDC(paintDc.m_hDC) ||
-        !buffer.CreateCompatibleBitmap(paintDc.m_hDC, client.Width(), client.Height()))
+    CSkinMemDC memory(&paintDc, client); // copied to the window when it goes
+    if (memory.m_hDC == NULL)
         return;
-    HBITMAP old = memory.SelectObject(&buffer);
     memory.FillSolidRect(&client, GetAppSkinColour());
     BlendSolid(memory.m_hDC, client, RGB(255, 255, 255), (BYTE)((100 - m_backgroundBlend) * 255 / 100));
     memory.SetBkMode(TRANSPARENT);
@@ -240,8 +238,6 @@ void CTreeCtrlBT::OnPaint()
         if (record != NULL)
             PaintItem(&memory, record, item, client);
     }
-    paintDc.BitBlt(0, 0, client.Width(), client.Height(), memory.m_hDC, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
 }
 
 void CTreeCtrlBT::PaintItem(CDC* dc, TreeBtItem* record, HTREEITEM item, const CRect& client)
