@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "uikit/gallery_shot/gallery_shot.h"
 #include "conversation/face_picker.h"
 #include "conversation/ole_rich_edit.h"
 #include "engine/client_context.h"
@@ -16,50 +17,6 @@
 namespace {
 
 std::wstring g_folder;
-
-// Saves the screen's rectangle rect as a 24-bit BMP.
-bool SaveScreen(const RECT& rect, const std::wstring& path)
-{
-    int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    HDC screen = ::GetDC(NULL);
-    HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-    void* bits = NULL;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY);
-    ::GdiFlush();
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(file) + sizeof(BITMAPINFOHEADER) + stride * h), 0, 0,
-                             (DWORD)(sizeof(file) + sizeof(BITMAPINFOHEADER))};
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    bool saved = out != NULL;
-    if (saved) {
-        fwrite(&file, sizeof(file), 1, out);
-        fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
-        fwrite(bits, 1, (size_t)stride * h, out);
-        fclose(out);
-    }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(NULL, screen);
-    return saved;
-}
-
-void Pump(DWORD ms)
-{
-    DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms) {
-        MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 std::string Gbk(const wchar_t* text)
 {
@@ -124,10 +81,10 @@ void CALLBACK HoverAndShoot(HWND, UINT, UINT_PTR timer, DWORD)
     ::KillTimer(NULL, timer);
     ::SendMessageW(picker, WM_MOUSEMOVE, 0, MAKELPARAM(73, 72)); // face 12
     ::UpdateWindow(picker);
-    Pump(300);
+    GalleryPump(300);
     RECT rect;
     ::GetWindowRect(picker, &rect);
-    SaveScreen(rect, g_folder + L"\\picker.bmp");
+    GallerySaveScreen(rect, g_folder + L"\\picker.bmp");
     ::SendMessageW(picker, WM_NCACTIVATE, FALSE, 0);
 }
 
@@ -164,10 +121,10 @@ int wmain(int argc, wchar_t** argv)
     edit.SetSel(-1, -1);
     edit.ReplaceSel(L"我输入的: ;:'( ;" L"色 ;8-) ");
     edit.InsertPictureAt(edit.GetTextLength(), WritePicture().c_str());
-    Pump(1500); // the smileys animate meanwhile
+    GalleryPump(1500); // the smileys animate meanwhile
     RECT rect;
     frame.GetWindowRect(&rect);
-    SaveScreen(rect, g_folder + L"\\richedit.bmp");
+    GallerySaveScreen(rect, g_folder + L"\\richedit.bmp");
 
     FaceImageTableLoad(NULL);
     ::SetTimer(NULL, 0, 50, HoverAndShoot);
