@@ -54,7 +54,9 @@ void Expect(const Case& c, TiXmlEncoding encoding)
     document.Parse(c.text.c_str(), NULL, encoding);
     EXPECT_EQ(c.parses, !document.Error()) << document.ErrorDesc();
     // A tree element that closes itself holds no content: it never opened.
-    if (c.parses && c.text.find("/>") == std::string::npos) EXPECT_EQ(c.depth, TreeDepth(&document));
+    if (c.parses && c.text.find("/>") == std::string::npos) {
+        EXPECT_EQ(c.depth, TreeDepth(&document));
+    }
 }
 
 TEST(XmlNesting, DepthAsTheParserReadsTheMarkup)
