@@ -17,6 +17,13 @@
 
 // Cursors.
 #define IDC_HAND_POINTER 151      // skinned push buttons
+#define IDC_CAPTURE_CURSOR_NORMAL 155     // capture: no selection / outside it
+#define IDC_CAPTURE_CURSOR_NWSE 156       // capture: top-left or bottom-right handle
+#define IDC_CAPTURE_CURSOR_NESW 157       // capture: top-right or bottom-left handle
+#define IDC_CAPTURE_CURSOR_NS 158         // capture: top or bottom edge
+#define IDC_CAPTURE_CURSOR_WE 159         // capture: left or right edge
+#define IDC_CAPTURE_CURSOR_MOVE 160       // capture: inside the selection (move)
+#define IDC_CAPTURE_CURSOR_DRAW 163       // capture: inside the selection, a tool chosen
 
 // Bitmaps.
 #define IDB_IENOTIFIER_SKIN 145   // HTML notifier window shape, magenta is cut out

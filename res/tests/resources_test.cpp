@@ -84,6 +84,27 @@ TEST(ResourcesTest, TrayIconsDiffer)
             EXPECT_NE(pictures[i], pictures[j]) << ids[i] << " looks like " << ids[j];
 }
 
+TEST(ResourcesTest, CaptureCursorsLoadAsDistinctCursors)
+{
+    const int ids[] = {IDC_CAPTURE_CURSOR_NORMAL, IDC_CAPTURE_CURSOR_NWSE, IDC_CAPTURE_CURSOR_NESW,
+                       IDC_CAPTURE_CURSOR_NS,     IDC_CAPTURE_CURSOR_WE,   IDC_CAPTURE_CURSOR_MOVE,
+                       IDC_CAPTURE_CURSOR_DRAW};
+    HCURSOR cursors[7];
+    for (int i = 0; i < 7; i++) {
+        cursors[i] = LoadCursorW(Self(), MAKEINTRESOURCEW(ids[i]));
+        ASSERT_NE(cursors[i], nullptr) << ids[i];
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(cursors[i], &info)) << ids[i];
+        EXPECT_FALSE(info.fIcon) << ids[i];
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    for (int i = 0; i < 7; i++)
+        for (int j = i + 1; j < 7; j++)
+            EXPECT_NE(cursors[i], cursors[j]);
+}
+
 TEST(ResourcesTest, HandCursorLoads)
 {
     HCURSOR cursor = LoadCursorW(Self(), MAKEINTRESOURCEW(IDC_HAND_POINTER));
