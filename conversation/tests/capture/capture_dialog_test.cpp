@@ -15,7 +15,10 @@
 
 #include "conversation/capture_bitmap_file.h"
 #include "conversation/capture_dlg.h"
+#include "classlib/gdi.h"
 #include "engine/client_context.h"
+// PumpUntil
+#include "smiley/tests/smiley_test_support.h"
 
 namespace {
 
@@ -28,18 +31,7 @@ struct Pixels {
 
 DWORD Rgb(COLORREF c) { return ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c); }
 
-// A top-down 32-bit DIB section; bits points at its pixels.
-HBITMAP MakeDib(int w, int h, DWORD** bits)
-{
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, (void**)bits, NULL, 0);
-}
+HBITMAP MakeDib(int w, int h, DWORD** bits) { return CreateDib32(w, h, (void**)bits); }
 
 Pixels GrabScreen(const RECT& r)
 {
@@ -54,6 +46,8 @@ Pixels GrabScreen(const RECT& r)
     BitBlt(mem, 0, 0, p.width, p.height, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     p.data.assign(bits, bits + (size_t)p.width * p.height);
+    for (DWORD& px : p.data)
+        px &= 0xFFFFFF;
     SelectObject(mem, old);
     DeleteDC(mem);
     ReleaseDC(NULL, screen);
@@ -98,22 +92,6 @@ bool ReadBmp(const wchar_t* path, Pixels* out)
     return true;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 // The known picture: a shown pop-up at (50, 50), 600 x 500, every pixel
 // different from its neighbours.
 const RECT kPicture = {50, 50, 650, 550};
@@ -128,17 +106,17 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         int w = kPicture.right - kPicture.left, h = kPicture.bottom - kPicture.top;
-        std::vector<DWORD> px((size_t)w * h);
+        DWORD* px = NULL;
+        HBITMAP dib = MakeDib(w, h, &px);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
                 px[(size_t)y * w + x] = PatternAt(x, y);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, &px[0], &bi, DIB_RGB_COLORS);
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(dib);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -237,6 +215,8 @@ protected:
     // starts once the frozen screen was painted. A failed step cancels.
     INT_PTR Run(CCaptureDlg& dlg, const std::vector<Step>& steps)
     {
+        // An earlier dialog's picture leaves the screen once the windows beneath have repainted.
+        EXPECT_TRUE(PumpUntil([&] { return GrabScreen(kPicture).data == Before(kPicture).data; }, 30000));
         std::atomic<bool> failed(false);
         std::thread driver([&] {
             if (!WaitFor([&] { return dlg.HasPainted(); })) {
