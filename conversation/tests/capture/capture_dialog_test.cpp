@@ -15,6 +15,7 @@
 
 #include "conversation/capture_bitmap_file.h"
 #include "conversation/capture_dlg.h"
+#include "conversation/capture_geometry.h"
 #include "classlib/gdi.h"
 #include "engine/client_context.h"
 // PumpUntil
@@ -440,8 +441,15 @@ TEST_F(CaptureDialogTest, AnnotationsDrawTheirShapeInColourAndWidth)
             });
         });
         if (c.tool == IDC_CAPTURE_RECTANGLE && c.width == 0) {
-            steps.push_back([](HWND) {
+            steps.push_back([=](HWND) {
+                // The picture is kept once the last colour button (cyan, column 7, row 1) has painted.
                 RECT all = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                CaptureBarLayout bars = CaptureLayoutBars(sel, SIZE{all.right, all.bottom});
+                RECT cyan = {bars.left + 125 + 15 * 7 + 7, bars.top + bars.colourOffset + 3 + 16 + 7};
+                cyan.right = cyan.left + 1;
+                cyan.bottom = cyan.top + 1;
+                if (!WaitFor([=] { return GrabScreen(cyan).At(0, 0) == 0x00FFFF; }))
+                    return false;
                 HDC screen = GetDC(NULL);
                 HDC mem = CreateCompatibleDC(screen);
                 HBITMAP shot = CreateCompatibleBitmap(screen, all.right, all.bottom);
