@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one target: bash scripts/build.sh x86_64|i686
+# Configures and builds one target: bash scripts/build.sh x86_64|i686 [cmake targets...]
+# Without cmake targets everything is built (tests, benchmarks, galleries).
 # The build folder is build/<target> unless VANTRI_BUILD_DIR names another.
 # The x86_64 build runs its tests under Wine (see scripts/ctest.sh).
 set -euo pipefail
@@ -7,6 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 
 target=${1:-x86_64}
+[ $# -gt 0 ] && shift
 triple=$(triple_of "$target")
 build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/$target}
 deps=$VANTRI_CACHE/$triple-current
@@ -19,4 +21,6 @@ if [ "$target" = x86_64 ]; then
     args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
 fi
 cmake "${args[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for name in "$@"; do targets+=(--target "$name"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"
