@@ -1,0 +1,107 @@
+/*
+ * web_view.cpp - CWebView: the browser window.
+ */
+#include "uikit/web_view.h"
+
+#include <cstdlib>
+#include <cstring>
+
+
+BEGIN_MESSAGE_MAP(CWebView, CDialog)
+    ON_MESSAGE(WEBVIEW_CLOSE_ID, OnSkinClose)
+    ON_WM_SIZE()
+    ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+static const wchar_t WEBVIEW_DEFAULT_TITLE[] = L"浏览器";
+
+CWebView::CWebView() : CDialog(IDD_WEBVIEW) {}
+
+CWebView::~CWebView()
+{
+    free(m_url);
+    free(m_html);
+}
+
+BOOL CWebView::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowPos((HWND)NULL, 0, 0, WEBVIEW_WIDTH, WEBVIEW_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HINSTANCE resources = AfxGetResourceHandle();
+    HICON big = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
+    HICON small = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON,
+                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0);
+    SetIcon(big, TRUE);
+    SetIcon(small, FALSE);
+    SetWindowText(m_title.IsEmpty() ? WEBVIEW_DEFAULT_TITLE : (LPCWSTR)m_title);
+
+    RECT client;
+    GetClientRect(&client);
+    RECT viewRect = {1, 35, client.right - 1, client.bottom - 22};
+    m_view.m_scrollBars = TRUE;
+    m_view.CreateOwnedBrowser(this, WEBVIEW_PLACEHOLDER_ID, viewRect, WritePendingText, this);
+    m_writePending = FALSE;
+    return TRUE;
+}
+
+void CWebView::Navigate(const char* url)
+{
+    free(m_url);
+    m_url = NULL;
+    if (url == NULL)
+        return;
+    m_url = _strdup(url);
+    m_writePending = FALSE;
+    m_view.Navigate2(CString::FromGbk(url));
+}
+
+void CWebView::SetHtml(const char* text)
+{
+    free(m_html);
+    m_html = text != NULL ? _strdup(text) : NULL;
+    m_writePending = TRUE;
+    m_view.NavigateBlankPage();
+}
+
+void CWebView::WritePendingText(void* webView)
+{
+    CWebView* self = static_cast<CWebView*>(webView);
+    if (self->m_writePending && self->m_html != NULL)
+        self->m_view.WriteHtml(self->m_html);
+}
+
+LRESULT CWebView::OnSkinClose(WPARAM wParam, LPARAM lParam)
+{
+    (void)wParam;
+    (void)lParam;
+    Close();
+    return 0;
+}
+
+void CWebView::OnCancel()
+{
+    Close();
+}
+
+void CWebView::Close()
+{
+    DestroyWindow();
+}
+
+void CWebView::OnSize(UINT type, int cx, int cy)
+{
+    Default();
+    if (type != SIZE_MINIMIZED && m_view.m_hWnd != NULL)
+        m_view.MoveWindow(1, 35, cx - 2, cy - 57);
+}
+
+void CWebView::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    info->ptMinTrackSize.x = 350;
+    info->ptMinTrackSize.y = 320;
+}
+
+void CWebView::PostNcDestroy()
+{
+    delete this;
+}
