@@ -1,0 +1,431 @@
+// File transfers between two chat window stand-ins of one process over real
+// sockets on 127.0.0.1 and real files: whole files directly and through a
+// relay stand-in, cancels from either side in the middle, a peer that stops
+// early or sends too much, files that cannot be read or written, the accept
+// time-out, and the signals that belong to no transfer.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "conversation/tests/transfer/transfer_test_support.h"
+#include "conversation/transfer.h"
+#include "conversation/transfer_texts.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "engine/tests/core_test_support.h"
+#include "engine/tests/loopback_peer.h"
+#include "engine/tests/stanza_test_support.h"
+#include "engine/transfer_channels.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+// The peer as seen by the sending window: known with a loopback address.
+const char* const kNearPeer = "bob@example.com";
+// A peer without any address: only the relay reaches it.
+const char* const kFarPeer = "carol@example.com";
+
+std::string Printed(const char* format, const std::string& a)
+{
+    char* text = StrPrintf(format, a.c_str());
+    std::string result = text ? text : "";
+    free(text);
+    return result;
+}
+
+std::string PrintedSized(const char* format, const std::string& name, long size)
+{
+    char* text = StrPrintf(format, name.c_str(), size);
+    std::string result = text ? text : "";
+    free(text);
+    return result;
+}
+
+std::string Printed2(const char* format, const std::string& a, const std::string& b)
+{
+    char* text = StrPrintf(format, a.c_str(), b.c_str());
+    std::string result = text ? text : "";
+    free(text);
+    return result;
+}
+
+void AddContact(const char* jid, const char* publicAddr)
+{
+    if (RosterFindByJid(jid) != NULL) return;
+    RosterContact* contact = RosterNewContact();
+    contact->jid = StrDup(jid);
+    contact->publicAddr = publicAddr ? StrDup(publicAddr) : NULL;
+    ASSERT_EQ(0, RosterAddUser(contact));
+}
+
+class FileTransfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClientContext* context = StanzaTestContext();
+        account_ = context->account;
+        free(account_->publicAddress);
+        account_->publicAddress = StrDup("198.51.100.7");
+        account_->localPort = LoopbackPeer::UnusedPort();
+        ASSERT_EQ(0, InitTransferRegistry());
+        AddContact(TEST_OWN_JID, NULL);
+        AddContact(kNearPeer, "127.0.0.1");
+        savedRelays_ = RelayServerList;
+        RelayServerList = NULL;
+        TransferSetChatLookup(TestChat::Lookup);
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder_ = std::string(temp) + "vantri_transfer_" + std::to_string(GetCurrentProcessId()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        CreateDirectoryA(folder_.c_str(), NULL);
+        sender_.reset(new TestChat(std::string(kNearPeer) + "/VantriClient", "Bob"));
+        receiver_.reset(new TestChat(std::string(TEST_OWN_JID) + "/VantriClient", "Alice"));
+    }
+    void TearDown() override
+    {
+        sender_.reset();
+        receiver_.reset();
+        RelayServerList = savedRelays_;
+        TransferSetAcceptWait(TRANSFER_ACCEPT_WAIT_MS);
+        WipeDirectory((folder_ + "\\").c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+
+    // Starts sending path from the sender window; the transfer id once the
+    // send panel was asked for, empty when none came.
+    std::string StartSend(const std::string& path)
+    {
+        size_t before = sender_->sendPanels.size();
+        EXPECT_EQ(0, TransferStartSend(sender_->chat(), path.c_str()));
+        if (!PumpUntil([&] { return sender_->sendPanels.size() > before; })) return "";
+        return sender_->sendPanels.back();
+    }
+
+    // A signal from the peer, handled by chat.
+    int Signal(TestChat* chat, int result, const std::string& id, int size = 0, int port = 0,
+               const char* fileName = NULL)
+    {
+        SendDataRecord* record = SendDataRecordNew();
+        record->result = result;
+        record->sendId = StrDup(id.c_str());
+        record->size = size;
+        record->port = port;
+        record->fileName = fileName ? StrDup(fileName) : NULL;
+        int handled = TransferHandleSignal(chat->chat(), record);
+        SendDataRecordFree(record);
+        return handled;
+    }
+
+    // The offer of id as the receiver window gets it.
+    void Offer(const std::string& id, const std::string& name, int size)
+    {
+        ASSERT_EQ(0, Signal(receiver_.get(), SEND_DATA_START, id, size, 0, name.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_OFFER, id); }));
+    }
+
+    // Sends bytes from one window to the other and returns the received
+    // file's content; direct: the receiver listens before the accept.
+    std::string SendWhole(const std::string& bytes, const std::string& name, bool direct)
+    {
+        std::string source = Path("out_" + name);
+        std::string target = Path("in_" + name);
+        EXPECT_TRUE(WriteTestFile(source, bytes));
+        std::string id = StartSend(source);
+        EXPECT_FALSE(id.empty());
+        Offer(id, name, (int)bytes.size());
+        EXPECT_EQ(0, TransferStartReceive(receiver_->chat(), id.c_str(), target.c_str()));
+        if (direct) EXPECT_TRUE(WaitListening(account_->localPort));
+        EXPECT_EQ(0, Signal(sender_.get(), SEND_DATA_ACCEPT, id, 0, account_->localPort));
+        EXPECT_TRUE(PumpUntil([&] {
+            return sender_->Has(TRANSFER_REPORT_SEND_RESULT, id) && receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, id);
+        }));
+        std::vector<SeenReport> sent = sender_->Reports(TRANSFER_REPORT_SEND_RESULT, id);
+        std::vector<SeenReport> received = receiver_->Reports(TRANSFER_REPORT_RECEIVE_RESULT, id);
+        if (sent.empty() || received.empty()) return "";
+        EXPECT_EQ(Printed(TEXT_SEND_DONE, "out_" + name), sent[0].text);
+        EXPECT_EQ(0, received[0].state);
+        EXPECT_EQ(PrintedSized(TEXT_RECEIVE_DONE, name, (long)bytes.size()), received[0].text);
+        EXPECT_EQ(target, received[0].targetPath);
+        // Both records left the registry once the results were out.
+        EXPECT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; }));
+        // The last progress of each side is the whole size.
+        if (!bytes.empty()) {
+            EXPECT_EQ((long long)bytes.size(), sender_->Reports(TRANSFER_REPORT_PROGRESS, id).back().total);
+            EXPECT_EQ((long long)bytes.size(), receiver_->Reports(TRANSFER_REPORT_PROGRESS, id).back().total);
+        }
+        EXPECT_TRUE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, id));
+        return ReadTestFile(target);
+    }
+
+    Account* account_;
+    ListNode* savedRelays_;
+    std::string folder_;
+    std::unique_ptr<TestChat> sender_;
+    std::unique_ptr<TestChat> receiver_;
+};
+
+const size_t kSizes[] = {0, 1, 4095, 4096, 4097, 3 * 1048576 + 17};
+
+TEST_F(FileTransfer, DirectChannelDeliversWholeFiles)
+{
+    for (size_t size : kSizes) {
+        std::string bytes = PatternBytes(size, (unsigned)size);
+        std::string name = "direct_" + std::to_string(size) + ".bin";
+        std::string got = SendWhole(bytes, name, true);
+        EXPECT_EQ(bytes.size(), got.size()) << size;
+        EXPECT_TRUE(bytes == got) << size;
+    }
+}
+
+TEST_F(FileTransfer, RelayDeliversWholeFiles)
+{
+    sender_->peerJid = std::string(kFarPeer) + "/VantriClient";
+    for (size_t size : kSizes) {
+        RelayStandIn relay;
+        std::string entry = "127.0.0.1:" + std::to_string(relay.port()) + ":1";
+        RelayServerList = NULL;
+        TransProxyParseList(entry.c_str());
+        std::string bytes = PatternBytes(size, (unsigned)size + 7);
+        std::string name = "relay_" + std::to_string(size) + ".bin";
+        std::string got = SendWhole(bytes, name, false);
+        EXPECT_TRUE(bytes == got) << size;
+        // The bytes went through the relay: both sides asked it for the pairing.
+        PumpUntil([&] { return relay.lines.size() == 2; });
+        ASSERT_EQ(2u, relay.lines.size()) << size;
+        EXPECT_GE(relay.passed.load(), (long long)size);
+    }
+}
+
+TEST_F(FileTransfer, SenderCancelsInTheMiddle)
+{
+    const size_t size = 32 * 1048576;
+    std::string source = Path("big.bin");
+    ASSERT_TRUE(WriteTestFile(source, PatternBytes(size, 3)));
+    std::string id = StartSend(source);
+    ASSERT_FALSE(id.empty());
+    // The receiving end is a plain reader that stops after a first part
+    // until the sender was cancelled.
+    std::atomic<long long> got(0);
+    std::atomic<bool> cancelled(false);
+    std::atomic<bool> endByte(false);
+    std::thread reader([&] {
+        int sock = P2PAcceptPeer(id.c_str(), account_->localPort);
+        if (sock < 0) return;
+        char chunk[4096];
+        for (;;) {
+            if (got >= 65536 && !cancelled) {
+                Sleep(5);
+                continue;
+            }
+            int n = SockRecvWait(sock, chunk, sizeof(chunk), 15);
+            if (n <= 0) break;
+            got += n;
+        }
+        endByte = got == (long long)size + 1;
+        SockClose(sock);
+    });
+    ASSERT_TRUE(WaitListening(account_->localPort));
+    ASSERT_EQ(0, Signal(sender_.get(), SEND_DATA_ACCEPT, id, 0, account_->localPort));
+    ASSERT_TRUE(PumpUntil([&] { return got >= 65536; }));
+    EXPECT_EQ(0, TransferCancelSend(sender_->chat(), id.c_str()));
+    cancelled = true;
+    ASSERT_TRUE(PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_SEND_RESULT, id); }));
+    reader.join();
+    EXPECT_EQ(Printed(TEXT_SEND_CANCELLED, "big.bin"), sender_->Reports(TRANSFER_REPORT_SEND_RESULT, id)[0].text);
+    EXPECT_EQ(Printed(TEXT_OWN_CANCEL, source), sender_->Reports(TRANSFER_REPORT_NOTICE, id)[0].text);
+    EXPECT_LT(got.load(), (long long)size); // stopped in the middle
+    EXPECT_FALSE(endByte.load());
+    EXPECT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL; }));
+    EXPECT_EQ(2, TransferCancelSend(sender_->chat(), id.c_str())); // gone: nothing to cancel
+}
+
+// How a fake sender ends the data phase of a receive.
+enum FakeEnd { REFUSE_HERE, PEER_CANCELS, PEER_CLOSES, SENDS_TOO_MUCH };
+
+TEST_F(FileTransfer, ReceiveEndsAsTheSenderOrTheUserDecides)
+{
+    struct Case {
+        FakeEnd end;
+        int state;
+        const char* format;
+    } cases[] = {{REFUSE_HERE, 3, TEXT_RECEIVE_REFUSED},
+                 {PEER_CANCELS, 4, TEXT_RECEIVE_PEER_CANCELLED},
+                 {PEER_CLOSES, 2, TEXT_RECEIVE_PEER_CANCELLED},
+                 {SENDS_TOO_MUCH, 0, TEXT_RECEIVE_DONE}};
+    const int size = 200000;
+    std::string bytes = PatternBytes(size + 5000, 11);
+    int serial = 0;
+    for (const Case& c : cases) {
+        std::string id = "FA11" + std::to_string(++serial);
+        std::string name = "fake" + std::to_string(serial) + ".bin";
+        std::string target = Path(name);
+        Offer(id, name, size);
+        ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), id.c_str(), target.c_str()));
+        ASSERT_TRUE(WaitListening(account_->localPort));
+        int sock = P2PConnectPeer(id.c_str(), account_->localPort, kNearPeer);
+        ASSERT_GE(sock, 0);
+        ASSERT_EQ(65536, SockSendWait(sock, bytes.data(), 65536, 5));
+        ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_PROGRESS, id); }));
+        if (c.end == REFUSE_HERE) EXPECT_EQ(0, TransferRefuse(receiver_->chat(), id.c_str()));
+        if (c.end == PEER_CANCELS) EXPECT_EQ(0, Signal(receiver_.get(), SEND_DATA_CANCEL, id));
+        if (c.end == SENDS_TOO_MUCH)
+            SockSendWait(sock, bytes.data() + 65536, (int)bytes.size() - 65536, 5);
+        else if (c.end != PEER_CLOSES)
+            SockSendWait(sock, bytes.data() + 65536, 4096, 5); // the next block makes the receiver look
+        SockClose(sock);
+        ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, id); })) << c.end;
+        SeenReport result = receiver_->Reports(TRANSFER_REPORT_RECEIVE_RESULT, id)[0];
+        EXPECT_EQ(c.state, result.state) << c.end;
+        EXPECT_EQ(PrintedSized(c.format, name, size), result.text) << c.end;
+        if (c.state == 0)
+            EXPECT_TRUE(ReadTestFile(target) == bytes.substr(0, size)); // exactly the offered size
+        else
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str())) << c.end; // no partial file
+        EXPECT_TRUE(receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, id)) << c.end;
+        EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer(id.c_str()) == NULL; })) << c.end;
+    }
+}
+
+TEST_F(FileTransfer, MissingSourceFileStopsBeforeTheOffer)
+{
+    EXPECT_EQ(0, TransferStartSend(sender_->chat(), Path("missing.bin").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_MESSAGE_BOX); }));
+    EXPECT_EQ(TEXT_OPEN_FILE_ERROR, sender_->Reports(TRANSFER_REPORT_MESSAGE_BOX)[0].text);
+    EXPECT_TRUE(sender_->sendPanels.empty());
+}
+
+TEST_F(FileTransfer, UnwritableTargetKeepsTheOffer)
+{
+    Offer("B0AD1", "x.bin", 10);
+    std::string target = Path("no_such_folder\\x.bin");
+    ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), "B0AD1", target.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_MESSAGE_BOX, "B0AD1"); }));
+    EXPECT_EQ(TEXT_OPEN_FILE_ERROR, receiver_->Reports(TRANSFER_REPORT_MESSAGE_BOX, "B0AD1")[0].text);
+    IncomingTransfer* record = FindIncomingTransfer("B0AD1");
+    ASSERT_NE(nullptr, record); // can be tried again
+    EXPECT_EQ(nullptr, record->targetPath);
+    EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, "B0AD1")); // nothing was accepted
+    // An existing target is not overwritten; the offer stays.
+    std::string existing = Path("exists.bin");
+    ASSERT_TRUE(WriteTestFile(existing, "keep"));
+    EXPECT_EQ(2, TransferStartReceive(receiver_->chat(), "B0AD1", existing.c_str()));
+    EXPECT_EQ("keep", ReadTestFile(existing));
+    EXPECT_EQ(0, TransferRefuse(receiver_->chat(), "B0AD1"));
+    EXPECT_EQ(nullptr, FindIncomingTransfer("B0AD1"));
+}
+
+TEST_F(FileTransfer, UnansweredOfferTimesOutAndRefusalEndsQuietly)
+{
+    TransferSetAcceptWait(300);
+    std::string source = Path("wait.bin");
+    ASSERT_TRUE(WriteTestFile(source, "abc"));
+    std::string unanswered = StartSend(source);
+    ASSERT_FALSE(unanswered.empty());
+    ASSERT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(unanswered.c_str()) == NULL; }));
+    PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_REMOVE_PANEL, unanswered); });
+    EXPECT_EQ(Printed(TEXT_SEND_TIMEOUT, "wait.bin"), sender_->Reports(TRANSFER_REPORT_NOTICE, unanswered)[0].text);
+
+    std::string refused = StartSend(source);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(0, Signal(sender_.get(), SEND_DATA_REJECT, refused));
+    ASSERT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(refused.c_str()) == NULL; }));
+    std::vector<SeenReport> notices = sender_->Reports(TRANSFER_REPORT_NOTICE, refused);
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ(Printed(TEXT_PEER_REFUSED, source), notices[0].text);
+    EXPECT_FALSE(sender_->Has(TRANSFER_REPORT_SEND_RESULT, refused));
+}
+
+TEST_F(FileTransfer, SignalsOfNoTransferOrAnotherWindowAreIgnored)
+{
+    TransferSetAcceptWait(5000);
+    std::string source = Path("own.bin");
+    ASSERT_TRUE(WriteTestFile(source, "x"));
+    std::string id = StartSend(source);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(2, Signal(receiver_.get(), SEND_DATA_ACCEPT, id, 0, 1));     // another window's transfer
+    EXPECT_EQ(2, Signal(receiver_.get(), SEND_DATA_REJECT, id));
+    EXPECT_EQ(2, Signal(sender_.get(), SEND_DATA_ACCEPT, "NOSUCHID"));
+    EXPECT_EQ(2, Signal(sender_.get(), SEND_DATA_CANCEL, "NOSUCHID"));
+    EXPECT_EQ(2, Signal(sender_.get(), 9, id));
+    EXPECT_EQ(2, TransferStartReceive(receiver_->chat(), "NOSUCHID", Path("n.bin").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_MESSAGE_BOX); }));
+    EXPECT_EQ(TEXT_RECEIVE_NO_RECORD, receiver_->Reports(TRANSFER_REPORT_MESSAGE_BOX)[0].text);
+    EXPECT_EQ(2, TransferRefuse(receiver_->chat(), "NOSUCHID"));
+    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_NOTICE, "NOSUCHID"); }));
+    EXPECT_EQ(Printed2(TEXT_REFUSE_NO_RECORD, "Alice", ""),
+              receiver_->Reports(TRANSFER_REPORT_NOTICE, "NOSUCHID")[0].text);
+    OutgoingTransfer* record = FindOutgoingTransfer(id.c_str());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0, record->peerPort);
+    EXPECT_FALSE(record->cancelled.load());
+    // The user's cancel ends the waiting sender at once, without a time-out.
+    EXPECT_EQ(0, TransferCancelSend(sender_->chat(), id.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL; }, 3000));
+    EXPECT_FALSE(sender_->Has(TRANSFER_REPORT_SEND_RESULT, id));
+}
+
+TEST_F(FileTransfer, SendingBarredOrAboveTheLimit)
+{
+    UserSettings settings = {};
+    account_->settings = &settings;
+    settings.maxFileMb = 0;
+    EXPECT_EQ(2, TransferStartSend(sender_->chat(), Path("any.bin").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_MESSAGE_BOX); }));
+    EXPECT_EQ(TEXT_SEND_BARRED, sender_->Reports(TRANSFER_REPORT_MESSAGE_BOX)[0].text);
+
+    settings.maxFileMb = 1;
+    std::string exact = Path("exact.bin");
+    std::string over = Path("over.bin");
+    ASSERT_TRUE(WriteTestFile(exact, std::string(1048576, 'a')));
+    ASSERT_TRUE(WriteTestFile(over, std::string(1048577, 'a')));
+    TransferSetAcceptWait(100);
+    EXPECT_FALSE(StartSend(exact).empty()); // exactly the limit is allowed
+    EXPECT_EQ(0, TransferStartSend(sender_->chat(), over.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return sender_->Reports(TRANSFER_REPORT_MESSAGE_BOX).size() == 2; }));
+    char* expected = StrPrintf(TEXT_SEND_TOO_LARGE, 1);
+    EXPECT_EQ(expected, sender_->Reports(TRANSFER_REPORT_MESSAGE_BOX)[1].text);
+    free(expected);
+    EXPECT_EQ(1u, sender_->sendPanels.size());
+    account_->settings = NULL;
+}
+
+TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
+{
+    struct Case {
+        const char* offered;
+        const char* expected;
+    } cases[] = {{"report.doc", "report.doc"},
+                 {"..\\..\\windows\\evil.exe", "evil.exe"},
+                 {"C:\\boot.ini", "boot.ini"},
+                 {"c:boot.ini", "boot.ini"},
+                 {"/etc/passwd", "passwd"},
+                 {"..", "_.."},
+                 {"", "_"},
+                 {NULL, "_"},
+                 {"dir\\", "_"},
+                 {"CON", "_CON"},
+                 {"nul.txt", "_nul.txt"},
+                 {"com1.log", "_com1.log"},
+                 {"console.txt", "console.txt"},
+                 {"a<b>|?*\".txt", "a_b_____.txt"},
+                 {"tab\tname", "tab_name"},
+                 // GBK: the trail byte 0x5C of a character is no separator.
+                 {"\xD7\x5C.txt", "\xD7\x5C.txt"},
+                 {"\xCE\xC4\xBC\xFE.doc", "\xCE\xC4\xBC\xFE.doc"}};
+    for (const Case& c : cases) {
+        char* name = TransferSafeFileName(c.offered);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(std::string(c.expected), name) << (c.offered ? c.offered : "(null)");
+        free(name);
+    }
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// The chat window stand-in, the relay stand-in and the waits of the
+// file-transfer tests.
+#include "conversation/tests/transfer/transfer_test_support.h"
+
+#include <iphlpapi.h>
+
+#include <stdlib.h>
+
+#define TEST_CHAT_CLASS L"VantriTransferTestChat"
+
+TestChat::TestChat(const std::string& jid, const std::string& name) : peerJid(jid), peerName(name)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(NULL);
+        windowClass.lpszClassName = TEST_CHAT_CLASS;
+        RegisterClassW(&windowClass);
+        registered = true;
+    }
+    window = CreateWindowW(TEST_CHAT_CLASS, L"", WS_OVERLAPPED, 0, 0, 10, 10, HWND_MESSAGE, NULL,
+                           GetModuleHandleW(NULL), NULL);
+    SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)this);
+}
+
+TestChat::~TestChat()
+{
+    // Reports still on their way are taken and freed with the window.
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    DestroyWindow(window);
+}
+
+std::vector<SeenReport> TestChat::Reports(int kind, const std::string& transferId) const
+{
+    std::vector<SeenReport> found;
+    for (const SeenReport& report : reports)
+        if (report.kind == kind && (transferId.empty() || report.transferId == transferId)) found.push_back(report);
+    return found;
+}
+
+bool TestChat::Lookup(CChat* chat, TransferChatInfo* info)
+{
+    TestChat* test = reinterpret_cast<TestChat*>(chat);
+    info->window = test->window;
+    info->peerJid = test->peerJid.c_str();
+    info->peerName = test->peerName.c_str();
+    info->peerOffline = test->peerOffline;
+    return true;
+}
+
+LRESULT CALLBACK TestChat::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    TestChat* test = (TestChat*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    if (message == WM_TRANSFER_SENDPANEL && test != NULL) {
+        OutgoingTransfer* record = (OutgoingTransfer*)lparam;
+        test->sendPanels.push_back(record->transferId);
+        return 0;
+    }
+    if (message == WM_TRANSFER_REPORT) {
+        TransferReport* report = (TransferReport*)lparam;
+        if (test != NULL) {
+            SeenReport seen = {report->kind,
+                               report->incoming,
+                               report->transferId ? report->transferId : "",
+                               report->total,
+                               report->size,
+                               report->state,
+                               report->text ? report->text : "",
+                               report->targetPath ? report->targetPath : ""};
+            test->reports.push_back(seen);
+        }
+        TransferReportFree(report);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limitMs) return done();
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return true;
+}
+
+// True when the TCP table shows a listener on port.
+static bool Listening(int port)
+{
+    ULONG size = 0;
+    GetTcpTable(NULL, &size, FALSE);
+    std::vector<char> buffer(size + 4096);
+    size = (ULONG)buffer.size();
+    MIB_TCPTABLE* table = (MIB_TCPTABLE*)buffer.data();
+    if (GetTcpTable(table, &size, FALSE) != NO_ERROR) return false;
+    for (DWORD i = 0; i < table->dwNumEntries; i++)
+        if (table->table[i].dwState == MIB_TCP_STATE_LISTEN && ntohs((u_short)table->table[i].dwLocalPort) == port)
+            return true;
+    return false;
+}
+
+bool WaitListening(int port, DWORD limitMs)
+{
+    return PumpUntil([port] { return Listening(port); }, limitMs);
+}
+
+RelayStandIn::RelayStandIn() : port_(0)
+{
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    bind(listener_, (sockaddr*)&address, sizeof(address));
+    listen(listener_, 4);
+    int size = sizeof(address);
+    getsockname(listener_, (sockaddr*)&address, &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+RelayStandIn::~RelayStandIn()
+{
+    closesocket(listener_); // ends a wait for a side that never came
+    thread_.join();
+}
+
+// Copies from one socket to the other until from closes, then closes the
+// sending direction of to.
+static void Copy(SOCKET from, SOCKET to, std::atomic<long long>* counted)
+{
+    char chunk[16384];
+    for (;;) {
+        int n = recv(from, chunk, sizeof(chunk), 0);
+        if (n <= 0) break;
+        if (counted) *counted += n;
+        for (int sent = 0; sent < n;) {
+            int part = send(to, chunk + sent, n - sent, 0);
+            if (part <= 0) goto done;
+            sent += part;
+        }
+    }
+done:
+    shutdown(to, SD_SEND);
+}
+
+void RelayStandIn::Run()
+{
+    std::vector<SOCKET> sides;
+    std::vector<std::string> read;
+    while (sides.size() < 2) {
+        SOCKET side = accept(listener_, NULL, NULL);
+        if (side == INVALID_SOCKET) break;
+        std::string line;
+        char c;
+        while (!(line.size() >= 2 && line[line.size() - 2] == '%') && recv(side, &c, 1, 0) == 1) line += c;
+        read.push_back(line);
+        sides.push_back(side);
+    }
+    if (sides.size() == 2) {
+        lines = read;
+        send(sides[0], "S", 1, 0);
+        send(sides[1], "S", 1, 0);
+        bool firstSends = !read[0].empty() && read[0].back() == 'S';
+        SOCKET sender = firstSends ? sides[0] : sides[1];
+        SOCKET receiver = firstSends ? sides[1] : sides[0];
+        std::thread back([&] { Copy(receiver, sender, NULL); });
+        Copy(sender, receiver, &passed);
+        back.join();
+    }
+    for (SOCKET side : sides) closesocket(side);
+}
+
+std::string PatternBytes(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    unsigned value = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; i++) {
+        value = value * 1103515245u + 12345u;
+        bytes[i] = (char)(value >> 16);
+    }
+    return bytes;
+}

@@ -1,0 +1,84 @@
+// Shared pieces of the file-transfer tests: a chat window stand-in (a plain
+// window that collects what the transfer threads post to it), a relay
+// stand-in that pairs two sides and passes bytes both ways, and waits on
+// state while the calling thread's messages are dispatched.
+#ifndef VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
+#define VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conversation/transfer.h"
+
+// One report as the window received it.
+struct SeenReport {
+    int kind;
+    bool incoming;
+    std::string transferId;
+    long long total;
+    int size;
+    int state;
+    std::string text;
+    std::string targetPath;
+};
+
+// A chat window stand-in: a real window that keeps the reports and the send
+// panels posted to it. Its address is the CChat the transfer code is given.
+class TestChat {
+public:
+    TestChat(const std::string& peerJid, const std::string& peerName);
+    ~TestChat();
+    CChat* chat() { return reinterpret_cast<CChat*>(this); }
+    // Reports of kind (any transfer when transferId is empty).
+    std::vector<SeenReport> Reports(int kind, const std::string& transferId = "") const;
+    bool Has(int kind, const std::string& transferId = "") const { return !Reports(kind, transferId).empty(); }
+    std::vector<std::string> sendPanels; // transfer ids of WM_TRANSFER_SENDPANEL
+    std::vector<SeenReport> reports;
+    std::string peerJid;
+    std::string peerName;
+    bool peerOffline = false;
+    HWND window;
+
+    // The lookup that the tests hand to the transfer code.
+    static bool Lookup(CChat* chat, TransferChatInfo* info);
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+};
+
+// Dispatches the thread's messages until done() holds or limitMs passed;
+// the result of done() at the end.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 60000);
+
+// True once something listens on 127.0.0.1:port (or any address), waiting up
+// to limitMs while messages are dispatched.
+bool WaitListening(int port, DWORD limitMs = 30000);
+
+// A relay stand-in on 127.0.0.1: accepts the two sides of one transfer,
+// reads each side's request line (up to "%S" or "%R"), answers both "S" and
+// then copies bytes both ways until each side closed.
+class RelayStandIn {
+public:
+    RelayStandIn();
+    ~RelayStandIn();
+    int port() const { return port_; }
+    std::vector<std::string> lines; // the two request lines, once paired
+    std::atomic<long long> passed{0}; // bytes copied from sender to receiver
+
+private:
+    void Run();
+    SOCKET listener_;
+    int port_;
+    std::thread thread_;
+};
+
+// A file of size bytes of a repeating pattern that depends on seed.
+std::string PatternBytes(size_t size, unsigned seed);
+
+#endif

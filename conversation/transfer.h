@@ -1,0 +1,118 @@
+// File transfer between two clients: the registry operations on the
+// process-wide TransferRegistry, the four transfer signals a peer sends, the
+// user's commands (send, receive, refuse, cancel) and the send and receive
+// threads with the data phase over a direct or relayed connection.
+// Threads: the signal and command functions run on the UI thread; each
+// transfer then runs on its own thread, which reaches the chat window only by
+// posting window messages (WM_TRANSFER_SENDPANEL and WM_TRANSFER_REPORT).
+#ifndef VANTRI_CONVERSATION_TRANSFER_H
+#define VANTRI_CONVERSATION_TRANSFER_H
+
+#include <windows.h>
+
+#include "engine/transfer_registry.h"
+
+struct SendDataRecord;
+
+// Posted to the chat window by the send thread once the offer went out
+// (wparam 0, lparam the OutgoingTransfer): add the send panel.
+#define WM_TRANSFER_SENDPANEL 3038
+// Posted to the chat window by a transfer thread (wparam 0, lparam a
+// TransferReport that the window frees with TransferReportFree).
+#define WM_TRANSFER_REPORT 3050
+
+// Bytes of one block the sender reads and sends; most bytes one receive reads.
+#define TRANSFER_SEND_BLOCK 4096
+#define TRANSFER_RECEIVE_BLOCK 4095
+// How long the sender waits for the peer to accept, in ms.
+#define TRANSFER_ACCEPT_WAIT_MS 60000
+// The byte that ends the data phase (and any byte answers it).
+#define TRANSFER_END_BYTE 'E'
+
+// What the chat window does with a report.
+enum TransferReportKind {
+    TRANSFER_REPORT_OFFER = 1,     // a peer's offer was registered: show it (text = file name)
+    TRANSFER_REPORT_PROGRESS,      // total bytes so far of the transfer's panel
+    TRANSFER_REPORT_NOTICE,        // text as a notice with the current time
+    TRANSFER_REPORT_MESSAGE_BOX,   // text in a message box
+    TRANSFER_REPORT_PLAIN_TEXT,    // text appended as plain text
+    TRANSFER_REPORT_REMOVE_PANEL,  // the transfer's panel goes
+    TRANSFER_REPORT_HIDE_ACCEPT,   // the receive panel's receive and save-as buttons go
+    TRANSFER_REPORT_SEND_RESULT,   // own header, then text as the body
+    TRANSFER_REPORT_RECEIVE_RESULT // peer header, then text; state 0 adds the links to targetPath
+};
+
+// One report of a transfer to its chat window.
+struct TransferReport {
+    int kind;           // TransferReportKind
+    bool incoming;      // the receive side's panel (else the send side's)
+    char* transferId;   // heap text
+    long long total;    // PROGRESS: bytes so far
+    int size;           // the file's size
+    int state;          // RECEIVE_RESULT: 0 done, 1 error, 2 and 4 peer cancelled, 3 refused
+    char* text;         // heap text (GBK) or NULL
+    char* targetPath;   // RECEIVE_RESULT state 0: the received file (heap text)
+};
+
+// Frees a report and its texts; NULL is ignored.
+void TransferReportFree(TransferReport* report);
+
+// What the transfer code needs of a chat window: its handle, the peer's
+// full jid and the name it shows for the peer (GBK).
+struct TransferChatInfo {
+    HWND window;
+    const char* peerJid;
+    const char* peerName;
+    bool peerOffline; // the peer went offline
+};
+// Fills info for chat; false when chat is not a live chat window.
+typedef bool (*TransferChatLookup)(CChat* chat, TransferChatInfo* info);
+// Sets the lookup the transfer code uses (the chat window module sets it at
+// start-up; tests set their own). Not thread-safe: set it before transfers.
+void TransferSetChatLookup(TransferChatLookup lookup);
+
+// The outgoing record of transferId, under the registry mutex; NULL when none
+// or when the lock failed (ERR_TIMEOUT recorded).
+OutgoingTransfer* FindOutgoingTransfer(const char* transferId);
+// The incoming record of transferId, as FindOutgoingTransfer.
+IncomingTransfer* FindIncomingTransfer(const char* transferId);
+
+// Handles a peer's signal delivered to chat: accepted (the peer port is
+// stored and the sender woken), refused, offered (a new incoming record and a
+// TRANSFER_REPORT_OFFER) or cancelled by the sender. Returns 0 when handled,
+// 2 when ignored (unknown transfer, one of another chat window, no record).
+// The record stays the caller's.
+int TransferHandleSignal(CChat* chat, const SendDataRecord* record);
+
+// The send command of chat for the file at path (ANSI): checks the account's
+// limit, makes the record and starts the send thread. Returns 0 when the
+// thread runs, 2 when the account may not send files (a message box report
+// says so), else a negative ERR_* code (recorded).
+int TransferStartSend(CChat* chat, const char* path);
+
+// The user cancels the sending of transferId (a send panel's cancel button).
+// Returns 0, or 2 when there is no such transfer of chat.
+int TransferCancelSend(CChat* chat, const char* transferId);
+
+// The user refuses the offer transferId (also while receiving it). Returns 0,
+// or 2 when there is no such offer (a notice says so).
+int TransferRefuse(CChat* chat, const char* transferId);
+
+// The user chose targetPath (ANSI) for the offer transferId: starts the
+// receive thread. Returns 0 when it runs; 2 when there is no offer or the
+// path exists (a message box report says so; the offer stays); a negative
+// ERR_* code (recorded) when the thread could not start.
+int TransferStartReceive(CChat* chat, const char* transferId, const char* targetPath);
+
+// A file name for the save dialog made from a name a peer offered: only its
+// last path part, with separators, drive colons and control characters
+// replaced by "_", and names that the system would take for a device or for
+// a folder step ("..", "CON", "nul.txt") prefixed with "_". New heap text
+// (never empty: "_" stands for nothing) or NULL (ERR_MEMORY recorded).
+char* TransferSafeFileName(const char* offered);
+
+// Test hook: the time the sender waits for an accept, in ms (default
+// TRANSFER_ACCEPT_WAIT_MS).
+void TransferSetAcceptWait(DWORD milliseconds);
+
+#endif

@@ -1,0 +1,186 @@
+// The pieces every transfer file uses: the chat lookup, reports posted to the
+// chat window, the account's values, the log and the registry's tables.
+#include "conversation/transfer_internal.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/jid.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+
+static TransferChatLookup s_chatLookup;
+static DWORD s_acceptWait = TRANSFER_ACCEPT_WAIT_MS;
+
+void TransferSetChatLookup(TransferChatLookup lookup)
+{
+    s_chatLookup = lookup;
+}
+
+void TransferSetAcceptWait(DWORD milliseconds)
+{
+    s_acceptWait = milliseconds;
+}
+
+DWORD TransferAcceptWait(void)
+{
+    return s_acceptWait;
+}
+
+bool TransferChat(CChat* chat, TransferChatInfo* info)
+{
+    ZeroMemory(info, sizeof(*info));
+    return chat != NULL && s_chatLookup != NULL && s_chatLookup(chat, info);
+}
+
+void TransferLog(int level, int code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char* line = StrVPrintf(format, args);
+    va_end(args);
+    if (line == NULL) return;
+    LogWrite(&g_moduleLog, level, g_clientContext ? g_clientContext->sessionId : NULL, code, "%s", line);
+    free(line);
+}
+
+void TransferReportFree(TransferReport* report)
+{
+    if (report == NULL) return;
+    free(report->transferId);
+    free(report->text);
+    free(report->targetPath);
+    free(report);
+}
+
+void TransferPostReport(CChat* chat, TransferReport* report)
+{
+    TransferChatInfo info;
+    if (report == NULL) return;
+    if (!TransferChat(chat, &info) || !IsWindow(info.window) ||
+        !PostMessageA(info.window, WM_TRANSFER_REPORT, 0, (LPARAM)report))
+        TransferReportFree(report);
+}
+
+void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, const char* text)
+{
+    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+    if (report == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        return;
+    }
+    report->kind = kind;
+    report->incoming = incoming;
+    report->transferId = transferId ? StrDup(transferId) : NULL;
+    report->text = text ? StrDup(text) : NULL;
+    TransferPostReport(chat, report);
+}
+
+void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char* text = StrVPrintf(format, args);
+    va_end(args);
+    TransferPost(chat, kind, incoming, transferId, text ? text : "");
+    free(text);
+}
+
+static Account* CurrentAccount(void)
+{
+    return g_clientContext ? g_clientContext->account : NULL;
+}
+
+const char* TransferOwnJid(void)
+{
+    Account* account = CurrentAccount();
+    return account && account->jidParts ? account->jidParts->bareJid : NULL;
+}
+
+int TransferLocalPort(void)
+{
+    Account* account = CurrentAccount();
+    return account ? account->localPort : 0;
+}
+
+int TransferMaxFileMb(void)
+{
+    Account* account = CurrentAccount();
+    return account && account->settings ? account->settings->maxFileMb : -1;
+}
+
+int TransferRegister(HashTable* table, const char* transferId, void* record)
+{
+    int result = SysLockMutex(-1, g_transferRegistry.mutex);
+    if (result < 0) return result;
+    if (HashPut(table, transferId, record, table->flags) == NULL) result = SetError(ERR_MEMORY, NULL);
+    ReleaseMutex(g_transferRegistry.mutex);
+    return result;
+}
+
+void TransferUnregister(HashTable* table, const char* transferId, void* record)
+{
+    if (transferId == NULL || SysLockMutex(-1, g_transferRegistry.mutex) < 0) return;
+    if (HashFind(table, transferId) == record) HashRemove(table, transferId, table->flags);
+    ReleaseMutex(g_transferRegistry.mutex);
+}
+
+// The value of transferId in table under the registry mutex.
+static void* FindTransfer(HashTable* table, const char* transferId)
+{
+    void* record = NULL;
+    if (table == NULL || transferId == NULL || SysLockMutex(-1, g_transferRegistry.mutex) < 0) return NULL;
+    record = HashFind(table, transferId);
+    ReleaseMutex(g_transferRegistry.mutex);
+    return record;
+}
+
+OutgoingTransfer* FindOutgoingTransfer(const char* transferId)
+{
+    return (OutgoingTransfer*)FindTransfer(g_transferRegistry.outgoing, transferId);
+}
+
+IncomingTransfer* FindIncomingTransfer(const char* transferId)
+{
+    return (IncomingTransfer*)FindTransfer(g_transferRegistry.incoming, transferId);
+}
+
+void TransferFreeOutgoing(void* target)
+{
+    OutgoingTransfer* record = (OutgoingTransfer*)target;
+    if (record == NULL) return;
+    if (record->acceptEvent) CloseHandle(record->acceptEvent);
+    free(record->filePath);
+    free(record->transferId);
+    delete record;
+}
+
+void TransferFreeIncoming(void* target)
+{
+    IncomingTransfer* record = (IncomingTransfer*)target;
+    if (record == NULL) return;
+    if (record->openFile) FileClose(record->openFile);
+    if (record->offer) {
+        free(record->offer->fileName);
+        free(record->offer->transferId);
+        free(record->offer);
+    }
+    free(record->targetPath);
+    delete record;
+}
+
+void TransferFinishOutgoing(OutgoingTransfer* record)
+{
+    if (record == NULL) return;
+    TransferUnregister(g_transferRegistry.outgoing, record->transferId, record);
+    DeferRelease(record, TransferFreeOutgoing);
+}
+
+void TransferFinishIncoming(IncomingTransfer* record)
+{
+    if (record == NULL) return;
+    TransferUnregister(g_transferRegistry.incoming, record->offer ? record->offer->transferId : NULL, record);
+    DeferRelease(record, TransferFreeIncoming);
+}

@@ -1,0 +1,55 @@
+// What the transfer files share: reports to the chat window, the registry's
+// take-and-release of finished records, the account's values and the log.
+#ifndef VANTRI_CONVERSATION_TRANSFER_INTERNAL_H
+#define VANTRI_CONVERSATION_TRANSFER_INTERNAL_H
+
+#include "conversation/transfer.h"
+
+// Log codes of the transfer threads.
+#define TRANSFER_LOG_SEND_RELAY 4100
+#define TRANSFER_LOG_SEND_RELAY_OK 4101
+#define TRANSFER_LOG_RECV_DIRECT_FAIL 4102
+#define TRANSFER_LOG_RECV 4103
+#define TRANSFER_LOG_SEND_DIRECT_OK 4104
+
+// Writes a line to the client log.
+void TransferLog(int level, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Fills info for chat through the lookup; false (info zeroed) when none.
+bool TransferChat(CChat* chat, TransferChatInfo* info);
+
+// Posts a report of kind to chat's window; text is copied (NULL allowed).
+// Nothing happens when the window is gone.
+void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, const char* text);
+// Posts a finished report (it becomes the window's; freed when not posted).
+void TransferPostReport(CChat* chat, TransferReport* report);
+// Formats a GBK text with StrPrintf and posts it as kind.
+void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// The own bare jid, the account's local port and its largest file in MB
+// (-1 when there is no settings record).
+const char* TransferOwnJid(void);
+int TransferLocalPort(void);
+int TransferMaxFileMb(void);
+
+// Puts record into the table under transferId; 0, or ERR_TIMEOUT/ERR_MEMORY.
+int TransferRegister(HashTable* table, const char* transferId, void* record);
+// Takes the record of transferId out of the table when it is still record.
+void TransferUnregister(HashTable* table, const char* transferId, void* record);
+
+// Take the record out of its table (when registered) and free it through the
+// deferred-release queue.
+void TransferFinishOutgoing(OutgoingTransfer* record);
+void TransferFinishIncoming(IncomingTransfer* record);
+// Free a record at once (never registered).
+void TransferFreeOutgoing(void* record);
+void TransferFreeIncoming(void* record);
+
+// Thread bodies.
+int TransferSendThread(void* record);
+int TransferReceiveThread(void* record);
+// The current accept wait in ms.
+DWORD TransferAcceptWait(void);
+
+#endif

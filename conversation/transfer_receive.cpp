@@ -1,0 +1,153 @@
+// The receive thread: creates the target file, accepts the offer, waits for
+// the sender directly or meets it at the relay, and writes the received
+// blocks until the offered size arrived; any other end deletes the partial
+// file. The result goes to the chat window as a report.
+#include "conversation/transfer_internal.h"
+
+#include <stdlib.h>
+
+#include "conversation/transfer_texts.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
+#include "engine/transfer_channels.h"
+#include "foundation/foundation.h"
+
+#define RECEIVE_SECONDS 5
+#define END_ANSWER_SECONDS 1
+#define CLOSE_PAUSE_MS 2000
+
+// How a receive ended (the result line's choice).
+enum ReceiveState {
+    RECEIVE_DONE = 0,
+    RECEIVE_ERROR = 1,
+    RECEIVE_CLOSED = 2,
+    RECEIVE_REFUSED = 3,
+    RECEIVE_PEER_CANCELLED = 4
+};
+
+// Waits for the sender directly, else meets it at the relay.
+static int Connect(IncomingTransfer* record)
+{
+    TransferOffer* offer = record->offer;
+    int sock = P2PAcceptPeer(offer->transferId, TransferLocalPort());
+    if (sock >= 0) {
+        TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile success to connect by P2P");
+        return sock;
+    }
+    TransferLog(LOG_LEVEL_ERROR, TRANSFER_LOG_RECV_DIRECT_FAIL, "RecvFile fail to connect by P2P");
+    sock = TransProxy(offer->transferId, offer->fileSize, false);
+    if (sock >= 0) TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile success to connect by transproxy");
+    return sock;
+}
+
+static void PostProgress(IncomingTransfer* record, long long total)
+{
+    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+    if (report == NULL) return;
+    report->kind = TRANSFER_REPORT_PROGRESS;
+    report->incoming = true;
+    report->transferId = StrDup(record->offer->transferId);
+    report->total = total;
+    report->size = record->offer->fileSize;
+    TransferPostReport(record->chatWindow, report);
+}
+
+// Receives into the open file until the offered size arrived (then the end
+// byte is answered) or the transfer ends otherwise.
+static int ReceiveData(IncomingTransfer* record, int sock)
+{
+    char block[TRANSFER_RECEIVE_BLOCK];
+    long long total = 0;
+    long long size = record->offer->fileSize;
+    for (;;) {
+        int received = SockRecvWait(sock, block, sizeof(block), RECEIVE_SECONDS);
+        if (received == 0 || received == ERR_NET_EMPTY) return RECEIVE_CLOSED;
+        if (received < 0) return RECEIVE_ERROR;
+        if (total + received >= size) {
+            int rest = (int)(size - total);
+            if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) return RECEIVE_ERROR;
+            if (FileFlush(record->openFile) < 0) return RECEIVE_ERROR;
+            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 1");
+            char end = TRANSFER_END_BYTE;
+            if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);
+            return RECEIVE_DONE;
+        }
+        total += received;
+        PostProgress(record, total);
+        if (FileWrite(received, record->openFile, block) < 0) return RECEIVE_ERROR;
+        if (record->refused) {
+            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 2");
+            return RECEIVE_REFUSED;
+        }
+        if (record->cancelledByPeer) {
+            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 3");
+            return RECEIVE_PEER_CANCELLED;
+        }
+    }
+}
+
+// The result line of state with the offered name and size.
+static void PostResult(IncomingTransfer* record, int state)
+{
+    static const char* const formats[] = {TEXT_RECEIVE_DONE, TEXT_RECEIVE_ERROR, TEXT_RECEIVE_PEER_CANCELLED,
+                                          TEXT_RECEIVE_REFUSED, TEXT_RECEIVE_PEER_CANCELLED};
+    TransferOffer* offer = record->offer;
+    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+    if (report == NULL) return;
+    report->kind = TRANSFER_REPORT_RECEIVE_RESULT;
+    report->incoming = true;
+    report->transferId = StrDup(offer->transferId);
+    report->size = offer->fileSize;
+    report->state = state;
+    report->text = StrPrintf(formats[state], offer->fileName, (long)offer->fileSize);
+    if (state == RECEIVE_DONE) report->targetPath = StrDup(record->targetPath);
+    TransferPostReport(record->chatWindow, report);
+}
+
+int TransferReceiveThread(void* argument)
+{
+    IncomingTransfer* record = (IncomingTransfer*)argument;
+    CChat* chat = record->chatWindow;
+    TransferChatInfo info;
+    const char* ownJid = TransferOwnJid();
+    int sock;
+    int state;
+    TransferChat(chat, &info);
+    if (record->offer == NULL || ownJid == NULL || RosterFindByJid(ownJid) == NULL) goto keep_offer;
+    record->openFile = FileOpen(record->targetPath, false, true);
+    if (record->openFile == NULL) {
+        free(record->targetPath);
+        record->targetPath = NULL;
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, record->offer->transferId, TEXT_OPEN_FILE_ERROR);
+        return 0;
+    }
+    XMPPSendDataAccept(record->offer->transferId, info.peerJid ? info.peerJid : "", ownJid, TransferLocalPort());
+    TransferPost(chat, TRANSFER_REPORT_HIDE_ACCEPT, true, record->offer->transferId, NULL);
+
+    sock = Connect(record);
+    if (sock < 0) {
+        TransferPost(chat, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
+        FileClose(record->openFile);
+        record->openFile = NULL;
+        FileDelete(record->targetPath);
+        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
+        TransferFinishIncoming(record);
+        return 0;
+    }
+    state = ReceiveData(record, sock);
+    Sleep(CLOSE_PAUSE_MS);
+    SockClose(sock);
+    FileClose(record->openFile);
+    record->openFile = NULL;
+    if (state != RECEIVE_DONE) FileDelete(record->targetPath);
+    PostResult(record, state);
+    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
+    TransferFinishIncoming(record);
+    return 0;
+
+keep_offer:
+    // The offer stays and can be tried again with another target.
+    free(record->targetPath);
+    record->targetPath = NULL;
+    return 0;
+}

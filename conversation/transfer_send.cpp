@@ -1,0 +1,175 @@
+// The send thread: announces the file, waits for the peer to accept, opens
+// the direct or relayed connection and sends the file in blocks, then the
+// end byte; the result goes to the chat window as a report.
+#include "conversation/transfer_internal.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "conversation/transfer_texts.h"
+#include "engine/stanza_builders.h"
+#include "engine/stanza_id.h"
+#include "engine/transfer_channels.h"
+#include "foundation/foundation.h"
+
+#define SEND_PART_SECONDS 10
+#define END_PAUSE_MS 1000
+#define END_ANSWER_SECONDS 10
+
+// The data-phase outcome of the sender.
+enum SendOutcome { SEND_DONE, SEND_CANCELLED, SEND_FAILED };
+
+// The part of path after its last backslash.
+static const char* BaseName(const char* path)
+{
+    const char* slash = strrchr(path, '\\');
+    return slash ? slash + 1 : path;
+}
+
+// Direct connection to the peer, else through the relay; the socket or a
+// negative code.
+static int Connect(OutgoingTransfer* record, const char* peerJid)
+{
+    int sock = P2PConnectPeer(record->transferId, record->peerPort, peerJid);
+    if (sock >= 0) {
+        TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_SEND_DIRECT_OK, "SendFile success to connect by P2P");
+        return sock;
+    }
+    TransferLog(LOG_LEVEL_ERROR, TRANSFER_LOG_SEND_RELAY, "SendFile fail to P2P connect,try transproxy ...");
+    sock = TransProxy(record->transferId, record->fileSize, true);
+    if (sock >= 0) TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_SEND_RELAY_OK, "SendFile success to connect by transproxy");
+    return sock;
+}
+
+static void PostProgress(OutgoingTransfer* record, long long total)
+{
+    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+    if (report == NULL) return;
+    report->kind = TRANSFER_REPORT_PROGRESS;
+    report->transferId = StrDup(record->transferId);
+    report->total = total;
+    report->size = record->fileSize;
+    TransferPostReport(record->chatWindow, report);
+}
+
+// Sends the file in blocks until its end, a failure or a cancellation.
+static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
+{
+    char block[TRANSFER_SEND_BLOCK];
+    long long total = 0;
+    int length;
+    if (record->fileSize <= 0) return SEND_DONE; // nothing to send but the end byte
+    for (;;) {
+        length = FileRead(sizeof(block), file, block);
+        if (length < 0) break;
+        if (record->cancelled) return SEND_CANCELLED;
+        if (length > 0 && SockSendWait(sock, block, length, SEND_PART_SECONDS) != length) break;
+        total += length;
+        PostProgress(record, total);
+        if (total >= record->fileSize) return SEND_DONE;
+        if (length == 0 || FileAtEnd(file)) break; // the file shrank meanwhile
+    }
+    TransferPost(record->chatWindow, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_SEND_DATA_ERROR);
+    return SEND_FAILED;
+}
+
+// Ends the data phase: after a whole file the end byte and the peer's answer
+// byte; after a failure or a cancellation the connection just closes, so the
+// peer cannot take the end byte for the file's last byte.
+static void EndData(int sock, int outcome)
+{
+    char answer;
+    if (outcome == SEND_DONE) {
+        Sleep(END_PAUSE_MS);
+        char end = TRANSFER_END_BYTE;
+        if (SockSendWait(sock, &end, 1, SEND_PART_SECONDS) == 1) SockRecvWait(sock, &answer, 1, END_ANSWER_SECONDS);
+    }
+    SockClose(sock);
+}
+
+int TransferSendThread(void* argument)
+{
+    OutgoingTransfer* record = (OutgoingTransfer*)argument;
+    CChat* chat = record->chatWindow;
+    TransferChatInfo info;
+    BufferedFile* file = NULL;
+    char* utf8Name = NULL;
+    char* peerJid = NULL;
+    const char* name = BaseName(record->filePath);
+    long long size;
+    int maxMb = TransferMaxFileMb();
+    int sock;
+    int outcome;
+    TransferChat(chat, &info);
+    peerJid = StrDup(info.peerJid ? info.peerJid : "");
+    file = FileOpenRead(record->filePath);
+    if (file == NULL || peerJid == NULL) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
+        goto release;
+    }
+    size = FileSize(file);
+    if (size < 0) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
+        goto release;
+    }
+    if ((maxMb > 0 && size > (long long)maxMb * 1048576) || size > 0x7FFFFFFF) {
+        TransferPostf(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_TOO_LARGE, maxMb);
+        goto release;
+    }
+    record->fileSize = (int)size;
+    utf8Name = GbkToUtf8(name);
+    record->transferId = StanzaId();
+    if (record->transferId == NULL ||
+        TransferRegister(g_transferRegistry.outgoing, record->transferId, record) < 0)
+        goto release;
+
+    XMPPSendDataStart(record->transferId, peerJid, TransferOwnJid(), utf8Name ? utf8Name : "", record->fileSize);
+    if (!IsWindow(info.window) || !PostMessageA(info.window, WM_TRANSFER_SENDPANEL, 0, (LPARAM)record)) {
+        // Nobody shows the transfer: it cannot be cancelled, so it does not start.
+        record->cancelled = 1;
+    }
+    if (WaitForSingleObject(record->acceptEvent, TransferAcceptWait()) != WAIT_OBJECT_0 || record->cancelled) {
+        if (!record->cancelled) {
+            SetError(ERR_TIMEOUT, "wait event timeout");
+            TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, record->transferId, TEXT_SEND_TIMEOUT, name);
+            XMPPSendDataCancel(record->transferId, peerJid, TransferOwnJid());
+            TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+        }
+        goto release;
+    }
+
+    sock = Connect(record, peerJid);
+    if (sock < 0) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_NO_CHANNEL);
+        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+        goto release;
+    }
+    outcome = SendData(record, file, sock);
+    if (outcome == SEND_DONE && record->cancelled) outcome = SEND_CANCELLED;
+    EndData(sock, outcome);
+    if (outcome == SEND_DONE) {
+        TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+        if (report != NULL) {
+            report->kind = TRANSFER_REPORT_PROGRESS;
+            report->transferId = StrDup(record->transferId);
+            report->total = record->fileSize;
+            report->size = record->fileSize;
+            TransferPostReport(chat, report);
+        }
+    }
+    TransferPostf(chat, TRANSFER_REPORT_SEND_RESULT, false, record->transferId,
+                  outcome == SEND_FAILED      ? TEXT_SEND_FAILED
+                  : outcome == SEND_CANCELLED ? TEXT_SEND_CANCELLED
+                                              : TEXT_SEND_DONE,
+                  name);
+    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+release:
+    FileClose(file);
+    free(utf8Name);
+    free(peerJid);
+    if (record->transferId != NULL && FindOutgoingTransfer(record->transferId) == record)
+        TransferFinishOutgoing(record);
+    else
+        TransferFreeOutgoing(record);
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The four signals a peer sends about a transfer and the user's commands on
+// the chat window (send, receive, refuse, cancel). UI thread.
+#include "conversation/transfer_internal.h"
+
+#include <stdlib.h>
+
+#include <new>
+
+#include "conversation/transfer_texts.h"
+#include "engine/stanza_builders.h"
+#include "engine/stanza_records.h"
+#include "foundation/foundation.h"
+
+// The outgoing record of transferId when it belongs to chat.
+static OutgoingTransfer* OwnOutgoing(CChat* chat, const char* transferId)
+{
+    OutgoingTransfer* record = FindOutgoingTransfer(transferId);
+    return record && record->chatWindow == chat ? record : NULL;
+}
+
+static IncomingTransfer* OwnIncoming(CChat* chat, const char* transferId)
+{
+    IncomingTransfer* record = FindIncomingTransfer(transferId);
+    return record && record->chatWindow == chat ? record : NULL;
+}
+
+// Registers a peer's offer as a new incoming record.
+static int AddOffer(CChat* chat, const SendDataRecord* signal)
+{
+    TransferOffer* offer = NULL;
+    IncomingTransfer* record = NULL;
+    int result = 2;
+    if (signal->sendId == NULL || FindIncomingTransfer(signal->sendId) != NULL) goto cleanup;
+    offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
+    record = new (std::nothrow) IncomingTransfer();
+    if (offer == NULL || record == NULL) {
+        result = SetError(ERR_MEMORY, NULL);
+        goto cleanup;
+    }
+    offer->fileName = StrDup(signal->fileName ? signal->fileName : "");
+    offer->transferId = StrDup(signal->sendId);
+    offer->fileSize = signal->size;
+    record->chatWindow = chat;
+    record->offer = offer;
+    offer = NULL;
+    if (record->offer->fileName == NULL || record->offer->transferId == NULL) {
+        result = SetError(ERR_MEMORY, NULL);
+        goto cleanup;
+    }
+    result = TransferRegister(g_transferRegistry.incoming, record->offer->transferId, record);
+    if (result < 0) goto cleanup;
+    TransferPost(chat, TRANSFER_REPORT_OFFER, true, signal->sendId, record->offer->fileName);
+    record = NULL;
+    result = 0;
+cleanup:
+    free(offer);
+    TransferFreeIncoming(record);
+    return result;
+}
+
+int TransferHandleSignal(CChat* chat, const SendDataRecord* signal)
+{
+    OutgoingTransfer* outgoing;
+    IncomingTransfer* incoming;
+    if (signal == NULL) return 2;
+    switch (signal->result) {
+    case SEND_DATA_ACCEPT:
+        outgoing = OwnOutgoing(chat, signal->sendId);
+        if (outgoing == NULL) return 2;
+        outgoing->peerPort = signal->port;
+        SetEvent(outgoing->acceptEvent);
+        return 0;
+    case SEND_DATA_REJECT:
+        outgoing = OwnOutgoing(chat, signal->sendId);
+        if (outgoing == NULL) return 2;
+        TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, outgoing->transferId, TEXT_PEER_REFUSED, outgoing->filePath);
+        outgoing->cancelled = 1;
+        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, outgoing->transferId, NULL);
+        return 0;
+    case SEND_DATA_START:
+        return AddOffer(chat, signal) < 0 ? 2 : 0;
+    case SEND_DATA_CANCEL:
+        incoming = OwnIncoming(chat, signal->sendId);
+        if (incoming == NULL) return 2;
+        if (incoming->offer)
+            TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, signal->sendId, TEXT_PEER_CANCELLED_OFFER,
+                          incoming->offer->fileName);
+        incoming->cancelledByPeer = 1;
+        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, signal->sendId, NULL);
+        // An offer nobody started to receive ends here; a running receive
+        // ends its own record.
+        if (incoming->targetPath == NULL) TransferFinishIncoming(incoming);
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+int TransferStartSend(CChat* chat, const char* path)
+{
+    OutgoingTransfer* record = NULL;
+    HANDLE thread;
+    int result = 0;
+    if (TransferMaxFileMb() == 0) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_BARRED);
+        return 2;
+    }
+    record = new (std::nothrow) OutgoingTransfer();
+    if (record == NULL || (record->filePath = StrDup(path ? path : "")) == NULL) {
+        result = SetError(ERR_MEMORY, NULL);
+        goto cleanup;
+    }
+    record->chatWindow = chat;
+    record->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+    if (record->acceptEvent == NULL) {
+        result = SetError(ERR_CREATE_EVENT, NULL);
+        goto cleanup;
+    }
+    thread = SysStartThread(TransferSendThread, record);
+    if (thread == NULL) {
+        result = GetThreadError() ? GetThreadError()->code : ERR_BEGIN_THREAD;
+        goto cleanup;
+    }
+    CloseHandle(thread);
+    record = NULL;
+cleanup:
+    TransferFreeOutgoing(record);
+    return result;
+}
+
+int TransferCancelSend(CChat* chat, const char* transferId)
+{
+    TransferChatInfo info;
+    OutgoingTransfer* record = OwnOutgoing(chat, transferId);
+    if (record == NULL) return 2;
+    TransferChat(chat, &info);
+    XMPPSendDataCancel(record->transferId, info.peerJid, TransferOwnJid());
+    record->cancelled = 1;
+    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+    TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, record->transferId,
+                  info.peerOffline ? TEXT_PEER_OFFLINE_CANCEL : TEXT_OWN_CANCEL, record->filePath);
+    // The sender may still wait for an accept: it ends at once.
+    SetEvent(record->acceptEvent);
+    return 0;
+}
+
+int TransferRefuse(CChat* chat, const char* transferId)
+{
+    TransferChatInfo info;
+    IncomingTransfer* record = OwnIncoming(chat, transferId);
+    TransferChat(chat, &info);
+    if (record == NULL) {
+        TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NO_RECORD,
+                      info.peerName ? info.peerName : "", "");
+        return 2;
+    }
+    record->refused = 1;
+    TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NOTICE, info.peerName ? info.peerName : "",
+                  record->offer->fileName);
+    XMPPSendDataReject(record->offer->transferId, info.peerJid, TransferOwnJid());
+    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, transferId, NULL);
+    if (record->targetPath == NULL) TransferFinishIncoming(record);
+    return 0;
+}
+
+int TransferStartReceive(CChat* chat, const char* transferId, const char* targetPath)
+{
+    IncomingTransfer* record = OwnIncoming(chat, transferId);
+    HANDLE thread;
+    char* path;
+    if (record == NULL) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_RECEIVE_NO_RECORD);
+        return 2;
+    }
+    if (targetPath == NULL || GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) {
+        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
+        return 2;
+    }
+    if (record->targetPath != NULL) return 2; // already receiving
+    path = StrDup(targetPath);
+    if (path == NULL) return ERR_MEMORY;
+    record->targetPath = path;
+    thread = SysStartThread(TransferReceiveThread, record);
+    if (thread == NULL) {
+        record->targetPath = NULL;
+        free(path);
+        return GetThreadError() ? GetThreadError()->code : ERR_BEGIN_THREAD;
+    }
+    CloseHandle(thread);
+    return 0;
+}
