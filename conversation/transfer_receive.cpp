@@ -67,6 +67,7 @@ static int ReceiveData(IncomingTransfer* record, int sock)
             int rest = (int)(size - total);
             if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) return RECEIVE_ERROR;
             if (FileFlush(record->openFile) < 0) return RECEIVE_ERROR;
+            PostProgress(record, size);
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
             if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);

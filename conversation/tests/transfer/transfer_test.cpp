@@ -142,7 +142,9 @@ protected:
         EXPECT_FALSE(id.empty());
         Offer(id, name, (int)bytes.size());
         EXPECT_EQ(0, TransferStartReceive(receiver_->chat(), id.c_str(), target.c_str()));
-        if (direct) EXPECT_TRUE(WaitListening(account_->localPort));
+        if (direct) {
+            EXPECT_TRUE(WaitListening(account_->localPort));
+        }
         EXPECT_EQ(0, Signal(sender_.get(), SEND_DATA_ACCEPT, id, 0, account_->localPort));
         EXPECT_TRUE(PumpUntil([&] {
             return sender_->Has(TRANSFER_REPORT_SEND_RESULT, id) && receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, id);
@@ -157,9 +159,11 @@ protected:
         // Both records left the registry once the results were out.
         EXPECT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; }));
         // The last progress of each side is the whole size.
-        if (!bytes.empty()) {
-            EXPECT_EQ((long long)bytes.size(), sender_->Reports(TRANSFER_REPORT_PROGRESS, id).back().total);
-            EXPECT_EQ((long long)bytes.size(), receiver_->Reports(TRANSFER_REPORT_PROGRESS, id).back().total);
+        for (TestChat* side : {sender_.get(), receiver_.get()}) {
+            std::vector<SeenReport> progress = side->Reports(TRANSFER_REPORT_PROGRESS, id);
+            if (bytes.empty()) continue; // no panel shows a file of nothing
+            EXPECT_FALSE(progress.empty());
+            if (!progress.empty()) EXPECT_EQ((long long)bytes.size(), progress.back().total);
         }
         EXPECT_TRUE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, id));
         return ReadTestFile(target);
@@ -240,6 +244,7 @@ TEST_F(FileTransfer, SenderCancelsInTheMiddle)
     ASSERT_TRUE(PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_SEND_RESULT, id); }));
     reader.join();
     EXPECT_EQ(Printed(TEXT_SEND_CANCELLED, "big.bin"), sender_->Reports(TRANSFER_REPORT_SEND_RESULT, id)[0].text);
+    ASSERT_FALSE(sender_->Reports(TRANSFER_REPORT_NOTICE, id).empty());
     EXPECT_EQ(Printed(TEXT_OWN_CANCEL, source), sender_->Reports(TRANSFER_REPORT_NOTICE, id)[0].text);
     EXPECT_LT(got.load(), (long long)size); // stopped in the middle
     EXPECT_FALSE(endByte.load());
@@ -274,8 +279,12 @@ TEST_F(FileTransfer, ReceiveEndsAsTheSenderOrTheUserDecides)
         ASSERT_GE(sock, 0);
         ASSERT_EQ(65536, SockSendWait(sock, bytes.data(), 65536, 5));
         ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_PROGRESS, id); }));
-        if (c.end == REFUSE_HERE) EXPECT_EQ(0, TransferRefuse(receiver_->chat(), id.c_str()));
-        if (c.end == PEER_CANCELS) EXPECT_EQ(0, Signal(receiver_.get(), SEND_DATA_CANCEL, id));
+        if (c.end == REFUSE_HERE) {
+            EXPECT_EQ(0, TransferRefuse(receiver_->chat(), id.c_str()));
+        }
+        if (c.end == PEER_CANCELS) {
+            EXPECT_EQ(0, Signal(receiver_.get(), SEND_DATA_CANCEL, id));
+        }
         if (c.end == SENDS_TOO_MUCH)
             SockSendWait(sock, bytes.data() + 65536, (int)bytes.size() - 65536, 5);
         else if (c.end != PEER_CLOSES)
@@ -331,6 +340,7 @@ TEST_F(FileTransfer, UnansweredOfferTimesOutAndRefusalEndsQuietly)
     ASSERT_FALSE(unanswered.empty());
     ASSERT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(unanswered.c_str()) == NULL; }));
     PumpUntil([&] { return sender_->Has(TRANSFER_REPORT_REMOVE_PANEL, unanswered); });
+    ASSERT_FALSE(sender_->Reports(TRANSFER_REPORT_NOTICE, unanswered).empty());
     EXPECT_EQ(Printed(TEXT_SEND_TIMEOUT, "wait.bin"), sender_->Reports(TRANSFER_REPORT_NOTICE, unanswered)[0].text);
 
     std::string refused = StartSend(source);
