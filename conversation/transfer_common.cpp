@@ -78,6 +78,18 @@ void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, 
     TransferPostReport(chat, report);
 }
 
+void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, long long total, int size)
+{
+    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
+    if (report == NULL) return;
+    report->kind = TRANSFER_REPORT_PROGRESS;
+    report->incoming = incoming;
+    report->transferId = StrDup(transferId);
+    report->total = total;
+    report->size = size;
+    TransferPostReport(chat, report);
+}
+
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
 {
     va_list args;

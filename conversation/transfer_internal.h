@@ -23,6 +23,8 @@ bool TransferChat(CChat* chat, TransferChatInfo* info);
 void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, const char* text);
 // Posts a finished report (it becomes the window's; freed when not posted).
 void TransferPostReport(CChat* chat, TransferReport* report);
+// Posts the total bytes so far of a transfer of size bytes.
+void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, long long total, int size);
 // Formats a GBK text with StrPrintf and posts it as kind.
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

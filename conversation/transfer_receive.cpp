@@ -40,18 +40,6 @@ static int Connect(IncomingTransfer* record)
     return sock;
 }
 
-static void PostProgress(IncomingTransfer* record, long long total)
-{
-    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
-    if (report == NULL) return;
-    report->kind = TRANSFER_REPORT_PROGRESS;
-    report->incoming = true;
-    report->transferId = StrDup(record->offer->transferId);
-    report->total = total;
-    report->size = record->offer->fileSize;
-    TransferPostReport(record->chatWindow, report);
-}
-
 // Receives into the open file until the offered size arrived (then the end
 // byte is answered) or the transfer ends otherwise.
 static int ReceiveData(IncomingTransfer* record, int sock)
@@ -67,14 +55,14 @@ static int ReceiveData(IncomingTransfer* record, int sock)
             int rest = (int)(size - total);
             if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) return RECEIVE_ERROR;
             if (FileFlush(record->openFile) < 0) return RECEIVE_ERROR;
-            PostProgress(record, size);
+            TransferPostProgress(record->chatWindow, true, record->offer->transferId, size, (int)size);
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
             if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);
             return RECEIVE_DONE;
         }
         total += received;
-        PostProgress(record, total);
+        TransferPostProgress(record->chatWindow, true, record->offer->transferId, total, (int)size);
         if (FileWrite(received, record->openFile, block) < 0) return RECEIVE_ERROR;
         if (record->refused) {
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 2");

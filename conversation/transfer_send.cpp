@@ -41,17 +41,6 @@ static int Connect(OutgoingTransfer* record, const char* peerJid)
     return sock;
 }
 
-static void PostProgress(OutgoingTransfer* record, long long total)
-{
-    TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
-    if (report == NULL) return;
-    report->kind = TRANSFER_REPORT_PROGRESS;
-    report->transferId = StrDup(record->transferId);
-    report->total = total;
-    report->size = record->fileSize;
-    TransferPostReport(record->chatWindow, report);
-}
-
 // Sends the file in blocks until its end, a failure or a cancellation.
 static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
 {
@@ -65,7 +54,7 @@ static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
         if (record->cancelled) return SEND_CANCELLED;
         if (length > 0 && SockSendWait(sock, block, length, SEND_PART_SECONDS) != length) break;
         total += length;
-        PostProgress(record, total);
+        TransferPostProgress(record->chatWindow, false, record->transferId, total, record->fileSize);
         if (total >= record->fileSize) return SEND_DONE;
         if (length == 0 || FileAtEnd(file)) break; // the file shrank meanwhile
     }
@@ -147,16 +136,7 @@ int TransferSendThread(void* argument)
     outcome = SendData(record, file, sock);
     if (outcome == SEND_DONE && record->cancelled) outcome = SEND_CANCELLED;
     EndData(sock, outcome);
-    if (outcome == SEND_DONE) {
-        TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
-        if (report != NULL) {
-            report->kind = TRANSFER_REPORT_PROGRESS;
-            report->transferId = StrDup(record->transferId);
-            report->total = record->fileSize;
-            report->size = record->fileSize;
-            TransferPostReport(chat, report);
-        }
-    }
+    if (outcome == SEND_DONE) TransferPostProgress(chat, false, record->transferId, record->fileSize, record->fileSize);
     TransferPostf(chat, TRANSFER_REPORT_SEND_RESULT, false, record->transferId,
                   outcome == SEND_FAILED      ? TEXT_SEND_FAILED
                   : outcome == SEND_CANCELLED ? TEXT_SEND_CANCELLED

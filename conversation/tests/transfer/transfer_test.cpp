@@ -83,6 +83,7 @@ protected:
         GetTempPathA(MAX_PATH, temp);
         folder_ = std::string(temp) + "vantri_transfer_" + std::to_string(GetCurrentProcessId()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        WipeDirectory((folder_ + "\\").c_str()); // left by a run that did not finish
         CreateDirectoryA(folder_.c_str(), NULL);
         sender_.reset(new TestChat(std::string(kNearPeer) + "/VantriClient", "Bob"));
         receiver_.reset(new TestChat(std::string(TEST_OWN_JID) + "/VantriClient", "Alice"));
@@ -298,7 +299,7 @@ TEST_F(FileTransfer, ReceiveEndsAsTheSenderOrTheUserDecides)
             EXPECT_TRUE(ReadTestFile(target) == bytes.substr(0, size)); // exactly the offered size
         else
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str())) << c.end; // no partial file
-        EXPECT_TRUE(receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, id)) << c.end;
+        EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, id); })) << c.end;
         EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer(id.c_str()) == NULL; })) << c.end;
     }
 }
