@@ -113,20 +113,20 @@ void CSkinScrollBar::CreateSkin(COLORREF colour)
     // The track: a slightly lighter first line along the bar.
     RECT firstLine = vertical ? RECT{0, 0, 1, a} : RECT{0, 0, a, 1};
     RECT rest = vertical ? RECT{1, 0, a, a} : RECT{0, 1, a, a};
-    WashWhite(m_images[IMG_TRACK].m_hDC, firstLine, 15, 15, vertical);
-    WashWhite(m_images[IMG_TRACK].m_hDC, rest, 10, 10, vertical);
+    BlendWhiteGradient(firstLine, m_images[IMG_TRACK].m_hDC, NULL, 15, 15, vertical);
+    BlendWhiteGradient(rest, m_images[IMG_TRACK].m_hDC, NULL, 10, 10, vertical);
     for (int s = 0; s < 3; s++) {
         RECT all = {0, 0, a, a};
-        WashWhite(m_images[IMG_THUMB + s].m_hDC, all, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(all, m_images[IMG_THUMB + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
         // First arrow: light line towards the track on its last row (column).
         RECT body1 = vertical ? RECT{0, 0, a, a - 1} : RECT{0, 0, a - 1, a};
         RECT line1 = vertical ? RECT{0, a - 1, a, a} : RECT{a - 1, 0, a, a};
         RECT body2 = vertical ? RECT{0, 1, a, a} : RECT{1, 0, a, a};
         RECT line2 = vertical ? RECT{0, 0, a, 1} : RECT{0, 0, 1, a};
-        WashWhite(m_images[IMG_FIRST + s].m_hDC, body1, kWash[s][0], kWash[s][1], vertical);
-        WashWhite(m_images[IMG_FIRST + s].m_hDC, line1, 10, 10, vertical);
-        WashWhite(m_images[IMG_SECOND + s].m_hDC, body2, kWash[s][0], kWash[s][1], vertical);
-        WashWhite(m_images[IMG_SECOND + s].m_hDC, line2, 10, 10, vertical);
+        BlendWhiteGradient(body1, m_images[IMG_FIRST + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(line1, m_images[IMG_FIRST + s].m_hDC, NULL, 10, 10, vertical);
+        BlendWhiteGradient(body2, m_images[IMG_SECOND + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(line2, m_images[IMG_SECOND + s].m_hDC, NULL, 10, 10, vertical);
         for (int g = 0; g < 7; g++) {
             RECT up = kUpGlyph[g], down = kDownGlyph[g];
             if (!vertical) {

@@ -143,13 +143,13 @@ void CSkinTab::DrawItemBox(CDC* dc, int index, int from, int to)
     if (m_vertical) {
         CRect body(box.left, box.top, box.right, box.bottom - 1);
         CRect separator(box.left, box.bottom - 1, box.right, box.bottom);
-        WashWhite(dc->m_hDC, body, from, to, TRUE);
-        WashWhite(dc->m_hDC, separator, 100, 30, TRUE);
+        BlendWhiteGradient(body, dc->m_hDC, NULL, from, to, TRUE);
+        BlendWhiteGradient(separator, dc->m_hDC, NULL, 100, 30, TRUE);
     } else {
         CRect body(box.left, box.top, box.right - 1, box.bottom);
         CRect separator(box.right - 1, box.top, box.right, box.bottom);
-        WashWhite(dc->m_hDC, body, from, to, FALSE);
-        WashWhite(dc->m_hDC, separator, 100, 30, FALSE);
+        BlendWhiteGradient(body, dc->m_hDC, NULL, from, to, FALSE);
+        BlendWhiteGradient(separator, dc->m_hDC, NULL, 100, 30, FALSE);
     }
     HICON icon = m_icons[index];
     if (icon == NULL)

@@ -272,10 +272,10 @@ void CySplitterWnd::PaintBar(HDC dc, const CRect& client)
 {
     COLORREF skin = FillWithSkinColour(dc, client);
     if (m_plainLook) {
-        WashWhite(dc, client, 10, 30, FALSE);
+        BlendWhiteGradient(client, dc, NULL, 10, 30);
         return;
     }
-    WashWhite(dc, client, 60, 20, FALSE);
+    BlendWhiteGradient(client, dc, NULL, 60, 20);
     DrawGrip(dc, client, skin);
 }
 

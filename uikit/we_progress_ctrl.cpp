@@ -54,8 +54,8 @@ void CWEProgressCtrl::OnPaint()
         mem.FillSolidRect(&filled, GetAppSkinColour());
         CRect body(filled.left, filled.top, filled.right - 1, filled.bottom);
         CRect last(filled.right - 1, filled.top, filled.right, filled.bottom);
-        WashWhite(mem.m_hDC, body, 50, 50, FALSE);
-        WashWhite(mem.m_hDC, last, 100, 30, FALSE);
+        BlendWhiteGradient(body, mem.m_hDC, NULL, 50, 50);
+        BlendWhiteGradient(last, mem.m_hDC, NULL, 100, 30);
     }
     dc.BitBlt(0, 0, client.Width(), client.Height(), mem.m_hDC, 0, 0, SRCCOPY);
     mem.SelectObject(old);

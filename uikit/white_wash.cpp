@@ -1,3 +1,8 @@
+/*
+ * white_wash.cpp - white washes and constant-alpha blends. A colour is a
+ * 1 x 1 bitmap that AlphaBlend stretches over the target; white and black,
+ * which every paint uses, stay made for the thread's life.
+ */
 #include "uikit/white_wash.h"
 
 namespace {
@@ -5,9 +10,9 @@ namespace {
 // A 1 x 1 pixel of one colour in a memory DC, stretched by AlphaBlend.
 class SolidPixel {
 public:
-    SolidPixel(HDC like, COLORREF colour)
+    explicit SolidPixel(COLORREF colour)
     {
-        m_dc = ::CreateCompatibleDC(like);
+        m_dc = ::CreateCompatibleDC(NULL);
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = 1;
@@ -15,7 +20,7 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         void* bits = NULL;
-        m_bitmap = ::CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        m_bitmap = ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
         if (bits != NULL)
             *(DWORD*)bits = RGB(GetBValue(colour), GetGValue(colour), GetRValue(colour));
         m_old = ::SelectObject(m_dc, m_bitmap);
@@ -26,6 +31,8 @@ public:
         ::DeleteObject(m_bitmap);
         ::DeleteDC(m_dc);
     }
+    SolidPixel(const SolidPixel&) = delete;
+    SolidPixel& operator=(const SolidPixel&) = delete;
     void Blend(HDC dc, int x, int y, int w, int h, BYTE alpha) const
     {
         if (w <= 0 || h <= 0)
@@ -40,6 +47,29 @@ private:
     HGDIOBJ m_old;
 };
 
+const SolidPixel& ThreadWhite()
+{
+    static thread_local SolidPixel white(RGB(255, 255, 255));
+    return white;
+}
+
+const SolidPixel& ThreadBlack()
+{
+    static thread_local SolidPixel black(RGB(0, 0, 0));
+    return black;
+}
+
+// Blends one line (w x h at x, y) of the wash with alpha.
+void BlendLine(HDC target, HDC source, int x, int y, int w, int h, BYTE alpha)
+{
+    if (source == NULL) {
+        ThreadWhite().Blend(target, x, y, w, h, alpha);
+        return;
+    }
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, 0};
+    ::GdiAlphaBlend(target, x, y, w, h, source, x, y, w, h, blend);
+}
+
 }
 
 BYTE WashAlpha(int percent)
@@ -51,24 +81,23 @@ BYTE WashAlpha(int percent)
     return (BYTE)(255 - 255 * percent / 100);
 }
 
-void WashWhite(HDC dc, const RECT& rect, int percentFrom, int percentTo, BOOL byColumns)
+void BlendWhiteGradient(const RECT& rect, HDC target, HDC whiteSource, int percentFrom, int percentTo, BOOL byColumns)
 {
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (dc == NULL || w <= 0 || h <= 0)
+    if (target == NULL || w <= 0 || h <= 0)
         return;
-    SolidPixel white(dc, RGB(255, 255, 255));
     int from = WashAlpha(percentFrom), to = WashAlpha(percentTo);
     if (from == to) {
-        white.Blend(dc, rect.left, rect.top, w, h, (BYTE)from);
+        BlendLine(target, whiteSource, rect.left, rect.top, w, h, (BYTE)from);
         return;
     }
     int n = byColumns ? w : h;
     for (int i = 0; i < n; i++) {
         BYTE alpha = (BYTE)(from + (to - from) * i / n);
         if (byColumns)
-            white.Blend(dc, rect.left + i, rect.top, 1, h, alpha);
+            BlendLine(target, whiteSource, rect.left + i, rect.top, 1, h, alpha);
         else
-            white.Blend(dc, rect.left, rect.top + i, w, 1, alpha);
+            BlendLine(target, whiteSource, rect.left, rect.top + i, w, 1, alpha);
     }
 }
 
@@ -76,8 +105,15 @@ void BlendSolid(HDC dc, const RECT& rect, COLORREF colour, BYTE alpha)
 {
     if (dc == NULL || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
-    SolidPixel pixel(dc, colour);
-    pixel.Blend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, alpha);
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (colour == RGB(255, 255, 255)) {
+        ThreadWhite().Blend(dc, rect.left, rect.top, w, h, alpha);
+    } else if (colour == RGB(0, 0, 0)) {
+        ThreadBlack().Blend(dc, rect.left, rect.top, w, h, alpha);
+    } else {
+        SolidPixel pixel(colour);
+        pixel.Blend(dc, rect.left, rect.top, w, h, alpha);
+    }
 }
 
 void BlendWhiteRows(HDC dc, const RECT& rect, int alphaFrom, int alphaTo)
@@ -85,7 +121,6 @@ void BlendWhiteRows(HDC dc, const RECT& rect, int alphaFrom, int alphaTo)
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (dc == NULL || w <= 0 || h <= 0)
         return;
-    SolidPixel white(dc, RGB(255, 255, 255));
     for (int i = 0; i < h; i++)
-        white.Blend(dc, rect.left, rect.top + i, w, 1, (BYTE)(alphaFrom + (alphaTo - alphaFrom) * i / h));
+        ThreadWhite().Blend(dc, rect.left, rect.top + i, w, 1, (BYTE)(alphaFrom + (alphaTo - alphaFrom) * i / h));
 }

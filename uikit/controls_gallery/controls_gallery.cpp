@@ -63,7 +63,7 @@ std::wstring MakeFace(const wchar_t* name, int w, int h, COLORREF colour, int fr
     ::FillRect(dc, &all, fill);
     ::DeleteObject(fill);
     RECT inner = {1, 1, w - 1, h - 1};
-    WashWhite(dc, inner, from, to, FALSE);
+    BlendWhiteGradient(inner, dc, NULL, from, to);
     HBRUSH rim = ::CreateSolidBrush(RGB(20, 70, 110));
     ::FrameRect(dc, &all, rim);
     ::DeleteObject(rim);
