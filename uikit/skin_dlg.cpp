@@ -348,9 +348,14 @@ void CSkinDlg::OnPaint()
         m_destroyedFlag = NULL;
     }
     MoveAnchoredWindows(w, h);
-    if (m_avatarLoaded && m_avatarWnd != NULL && ::IsWindow(m_avatarWnd->m_hWnd))
-        ::MoveWindow(m_avatarWnd->m_hWnd, m_avatarRect.left, m_avatarRect.top, m_avatarRect.right - m_avatarRect.left,
-                     m_avatarRect.bottom - m_avatarRect.top, TRUE);
+    if (m_avatarLoaded && m_avatarWnd != NULL && ::IsWindow(m_avatarWnd->m_hWnd)) {
+        CRect r = SkinResolveRect(m_avatarRect, w, h);
+        RECT now;
+        ::GetWindowRect(m_avatarWnd->m_hWnd, &now);
+        ::MapWindowPoints(NULL, m_hWnd, (LPPOINT)&now, 2);
+        if (!::EqualRect(&now, &r))
+            ::MoveWindow(m_avatarWnd->m_hWnd, r.left, r.top, r.Width(), r.Height(), TRUE);
+    }
     BackBuffer buffer(screen, w, h);
     if (buffer.IsValid()) {
         HDC dc = buffer.dc();

@@ -199,8 +199,8 @@ void CSkinDlg::DrawAnchoredWindows(HDC dc, int w, int h)
     if (m_avatarWnd != NULL && ::IsWindow(m_avatarWnd->m_hWnd) && ::IsWindowVisible(m_avatarWnd->m_hWnd)) {
         HDC avatarDC = ::GetWindowDC(m_avatarWnd->m_hWnd);
         if (avatarDC != NULL) {
-            const RECT& r = m_avatarRect;
-            ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, avatarDC, 0, 0, SRCCOPY);
+            CRect r = ResolveAnchor(m_avatarRect, w, h);
+            ::BitBlt(dc, r.left, r.top, r.Width(), r.Height(), avatarDC, 0, 0, SRCCOPY);
             ::ReleaseDC(m_avatarWnd->m_hWnd, avatarDC);
         }
     }
