@@ -32,10 +32,14 @@ const CaptionButton kRestore = {SKIN_ID_RESTORE, L"MainSkin\\RestoreNormal.png",
 const CaptionButton kMinimize = {SKIN_ID_MINIMIZE, L"MainSkin\\MiniNormal.png", L"MainSkin\\MiniHover.png",
                                  L"MainSkin\\MiniDown.png"};
 
-// A 32-bit top-down off-screen bitmap selected into a memory DC.
-class BackBuffer {
+} // namespace
+
+// A 32-bit top-down off-screen bitmap selected into a memory DC. The skin
+// keeps one while its size holds: every paint draws all of it again, and a
+// fresh bitmap per paint costs more than the whole paint.
+class SkinBackBuffer {
 public:
-    BackBuffer(HDC like, int w, int h)
+    SkinBackBuffer(HDC like, int w, int h) : m_width(w), m_height(h)
     {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -48,7 +52,7 @@ public:
         m_bitmap = ::CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, NULL, 0);
         m_old = m_bitmap != NULL ? ::SelectObject(m_dc, m_bitmap) : NULL;
     }
-    ~BackBuffer()
+    ~SkinBackBuffer()
     {
         if (m_old != NULL)
             ::SelectObject(m_dc, m_old);
@@ -57,22 +61,27 @@ public:
         if (m_dc != NULL)
             ::DeleteDC(m_dc);
     }
-    BackBuffer(const BackBuffer&) = delete;
-    BackBuffer& operator=(const BackBuffer&) = delete;
+    SkinBackBuffer(const SkinBackBuffer&) = delete;
+    SkinBackBuffer& operator=(const SkinBackBuffer&) = delete;
     BOOL IsValid() const { return m_dc != NULL && m_bitmap != NULL; }
+    BOOL Fits(int w, int h) const { return w == m_width && h == m_height; }
     HDC dc() const { return m_dc; }
 
 private:
+    int m_width;
+    int m_height;
     HDC m_dc = NULL;
     HBITMAP m_bitmap = NULL;
     HGDIOBJ m_old = NULL;
 };
 
+namespace {
+
 void FillColour(HDC dc, const RECT& r, COLORREF colour)
 {
-    COLORREF old = ::SetBkColor(dc, colour);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, NULL, 0, NULL);
-    ::SetBkColor(dc, old);
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
 }
 
 // The skin background: the skin colour with white blended over it at 229.
@@ -121,6 +130,7 @@ CSkinDlg::~CSkinDlg()
         m_avatarPicture->Release();
     if (m_region != NULL)
         ::DeleteObject(m_region);
+    delete m_buffer;
 }
 
 BOOL CSkinDlg::Attach(CWnd* dialog, BOOL frameless, BOOL maximisable, BOOL resizable)
@@ -159,7 +169,7 @@ void CSkinDlg::UpdateBkColor()
         return;
     HDC screen = ::GetDC(NULL);
     {
-        BackBuffer buffer(screen, size.cx, size.cy);
+        SkinBackBuffer buffer(screen, size.cx, size.cy);
         if (buffer.IsValid()) {
             PaintSkinBackground(buffer.dc(), CRect(0, 0, size.cx, size.cy), m_skinColour);
             SetSampledBkColour(::GetPixel(buffer.dc(), 5, 5));
@@ -319,9 +329,8 @@ void CSkinDlg::InvalidateElement(const CControlBase* element)
         InvalidateClientRect(element->m_rect);
 }
 
-BOOL CSkinDlg::HiddenByMaximizeRule(const CControlBase* element) const
+BOOL CSkinDlg::HiddenByMaximizeRule(const CControlBase* element, BOOL zoomed) const
 {
-    BOOL zoomed = ::IsZoomed(m_hWnd);
     return (element->m_id == SKIN_ID_RESTORE && !zoomed) || (element->m_id == SKIN_ID_MAXIMIZE && zoomed);
 }
 
@@ -339,6 +348,7 @@ void CSkinDlg::OnPaint()
         return;
     }
     int w = client.Width(), h = client.Height();
+    m_paintZoomed = ::IsZoomed(m_hWnd);
     if (m_layoutNotify) {
         BOOL destroyed = FALSE;
         m_destroyedFlag = &destroyed;
@@ -356,9 +366,12 @@ void CSkinDlg::OnPaint()
         if (!::EqualRect(&now, &r))
             ::MoveWindow(m_avatarWnd->m_hWnd, r.left, r.top, r.Width(), r.Height(), TRUE);
     }
-    BackBuffer buffer(screen, w, h);
-    if (buffer.IsValid()) {
-        HDC dc = buffer.dc();
+    if (m_buffer == NULL || !m_buffer->Fits(w, h)) {
+        delete m_buffer;
+        m_buffer = new SkinBackBuffer(screen, w, h);
+    }
+    if (m_buffer->IsValid()) {
+        HDC dc = m_buffer->dc();
         DrawFrame(dc, client);  // starts with the skin colour
         for (const SkinPicture* p : m_pictures)
             DrawSkinPicture(dc, *p, w, h);
@@ -410,9 +423,9 @@ void CSkinDlg::SetWindowRegion(int cornerRows)
 
 void CSkinDlg::DrawFrame(HDC dc, const CRect& client)
 {
-    BOOL zoomed = ::IsZoomed(m_hWnd);
-    if (!::IsIconic(m_hWnd))
-        SetWindowRegion(zoomed || m_frameless ? 0 : 3);
+    // The region follows the size (WM_SIZE and Attach set it), so it is
+    // in place for this paint already.
+    BOOL zoomed = m_paintZoomed;
     int w = client.Width(), h = client.Height();
     for (CControlBase* e : m_areas)
         if (e->CountsFromEdge())
@@ -434,7 +447,7 @@ void CSkinDlg::DrawFrame(HDC dc, const CRect& client)
         e->Draw(dc, mouse.x, mouse.y, u.left, u.top, u.right, u.bottom, m_pressed);
     }
     for (CControlBase* e : m_clickable) {
-        if (!e->m_visible || HiddenByMaximizeRule(e) || !e->MeetsUpdate(u.left, u.top, u.right, u.bottom))
+        if (!e->m_visible || HiddenByMaximizeRule(e, zoomed) || !e->MeetsUpdate(u.left, u.top, u.right, u.bottom))
             continue;
         e->Draw(dc, m_mouse.x, m_mouse.y, u.left, u.top, u.right, u.bottom, m_pressed);
     }

@@ -57,6 +57,7 @@
 
 class CImageButton;
 class CNormalButton;
+class SkinBackBuffer;
 
 class CSkinDlg : public CSubclassWnd {
     DECLARE_DYNAMIC(CSkinDlg)
@@ -229,7 +230,7 @@ protected:
     // Runs the element's action (caption buttons) or sends its id.
     void OnElementClick(CControlBase* element);
     // Whether the element is skipped by the maximise/restore rule.
-    BOOL HiddenByMaximizeRule(const CControlBase* element) const;
+    BOOL HiddenByMaximizeRule(const CControlBase* element, BOOL zoomed) const;
     void InvalidateElement(const CControlBase* element);
     void InvalidateClientRect(const RECT& r);
     // Drops the hover and any hold on the mouse (window going away).
@@ -245,6 +246,8 @@ protected:
     SIZE m_regionSize = {-1, -1};   // size and depth of the region last set
     int m_regionRows = -1;
     BOOL* m_destroyedFlag = NULL;   // set by the destructor while a click runs
+    SkinBackBuffer* m_buffer = NULL;  // the paints' back buffer, kept while the size holds
+    BOOL m_paintZoomed = FALSE;     // maximised, read once per paint
 };
 
 #endif

@@ -59,6 +59,83 @@ const SolidPixel& ThreadBlack()
     return black;
 }
 
+// The pixels of a 32-bit DIB section selected into a DC that draws at its
+// origin without clipping: blends into it are done on the pixels directly,
+// with the rounding of GDI's constant-alpha blend.
+struct DirectPixels {
+    BYTE* bits = NULL;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes from one row to the next (negative: bottom-up)
+
+    explicit DirectPixels(HDC dc)
+    {
+        if (dc == NULL || ::GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY)
+            return;
+        HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+        DIBSECTION dib;
+        if (bitmap == NULL || ::GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits == NULL ||
+            dib.dsBm.bmBitsPixel != 32)
+            return;
+        if (dib.dsBmih.biCompression == BI_BITFIELDS &&
+            (dib.dsBitfields[0] != 0xFF0000 || dib.dsBitfields[1] != 0xFF00 || dib.dsBitfields[2] != 0xFF))
+            return;
+        POINT viewport, window;
+        ::GetViewportOrgEx(dc, &viewport);
+        ::GetWindowOrgEx(dc, &window);
+        if (viewport.x != 0 || viewport.y != 0 || window.x != 0 || window.y != 0 ||
+            ::GetGraphicsMode(dc) != GM_COMPATIBLE || ::GetMapMode(dc) != MM_TEXT)
+            return;
+        HRGN clip = ::CreateRectRgn(0, 0, 0, 0);
+        int clipped = ::GetClipRgn(dc, clip);
+        ::DeleteObject(clip);
+        if (clipped != 0)
+            return;
+        ::GdiFlush();
+        width = dib.dsBm.bmWidth;
+        height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
+        if (width <= 0 || height <= 0)
+            return;
+        int rowBytes = dib.dsBm.bmWidthBytes;
+        // The header does not tell reliably whether row 0 comes first in
+        // memory: change the first pixel in memory and see which row shows it.
+        BYTE* first = (BYTE*)dib.dsBm.bmBits;
+        COLORREF top = ::GetPixel(dc, 0, 0), bottom = ::GetPixel(dc, 0, height - 1);
+        DWORD saved = *(DWORD*)first;
+        *(DWORD*)first = saved ^ 0x00FFFFFF;
+        BOOL topMoved = ::GetPixel(dc, 0, 0) != top, bottomMoved = ::GetPixel(dc, 0, height - 1) != bottom;
+        *(DWORD*)first = saved;
+        if (height == 1 || (topMoved && !bottomMoved)) {
+            bits = first;
+            stride = rowBytes;
+        } else if (bottomMoved && !topMoved) {  // bottom-up: row 0 is the last in memory
+            bits = first + (size_t)(height - 1) * rowBytes;
+            stride = -rowBytes;
+        }
+    }
+    bool Usable() const { return bits != NULL; }
+
+    // Blends colour over the part of (x, y, w, h) inside the bitmap.
+    void Blend(int x, int y, int w, int h, COLORREF colour, BYTE alpha) const
+    {
+        int left = x < 0 ? 0 : x, top = y < 0 ? 0 : y;
+        int right = x + w > width ? width : x + w, bottom = y + h > height ? height : y + h;
+        if (left >= right || top >= bottom)
+            return;
+        // dst = (src * a + dst * (255 - a)) / 255, rounded; per channel in B, G, R order.
+        const int a = alpha, rest = 255 - alpha;
+        const int sb = GetBValue(colour) * a + 127, sg = GetGValue(colour) * a + 127, sr = GetRValue(colour) * a + 127;
+        for (int row = top; row < bottom; row++) {
+            BYTE* p = bits + (ptrdiff_t)row * stride + left * 4;
+            for (int col = left; col < right; col++, p += 4) {
+                p[0] = (BYTE)((sb + p[0] * rest) / 255);
+                p[1] = (BYTE)((sg + p[1] * rest) / 255);
+                p[2] = (BYTE)((sr + p[2] * rest) / 255);
+            }
+        }
+    }
+};
+
 // Blends one line (w x h at x, y) of the wash with alpha.
 void BlendLine(HDC target, HDC source, int x, int y, int w, int h, BYTE alpha)
 {
@@ -87,11 +164,24 @@ void BlendWhiteGradient(const RECT& rect, HDC target, HDC whiteSource, int perce
     if (target == NULL || w <= 0 || h <= 0)
         return;
     int from = WashAlpha(percentFrom), to = WashAlpha(percentTo);
+    int n = byColumns ? w : h;
+    DirectPixels direct(whiteSource == NULL ? target : NULL);
+    if (direct.Usable()) {
+        for (int i = 0; i < (from == to ? 1 : n); i++) {
+            BYTE alpha = (BYTE)(from == to ? from : from + (to - from) * i / n);
+            if (from == to)
+                direct.Blend(rect.left, rect.top, w, h, RGB(255, 255, 255), alpha);
+            else if (byColumns)
+                direct.Blend(rect.left + i, rect.top, 1, h, RGB(255, 255, 255), alpha);
+            else
+                direct.Blend(rect.left, rect.top + i, w, 1, RGB(255, 255, 255), alpha);
+        }
+        return;
+    }
     if (from == to) {
         BlendLine(target, whiteSource, rect.left, rect.top, w, h, (BYTE)from);
         return;
     }
-    int n = byColumns ? w : h;
     for (int i = 0; i < n; i++) {
         BYTE alpha = (BYTE)(from + (to - from) * i / n);
         if (byColumns)
@@ -106,6 +196,11 @@ void BlendSolid(HDC dc, const RECT& rect, COLORREF colour, BYTE alpha)
     if (dc == NULL || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    DirectPixels direct(dc);
+    if (direct.Usable()) {
+        direct.Blend(rect.left, rect.top, w, h, colour, alpha);
+        return;
+    }
     if (colour == RGB(255, 255, 255)) {
         ThreadWhite().Blend(dc, rect.left, rect.top, w, h, alpha);
     } else if (colour == RGB(0, 0, 0)) {

@@ -242,22 +242,50 @@ TEST_F(SkinElementsTest, FrameBoxEdgesAndCorners)
     EXPECT_TRUE(NearColour(lower, dc.GetPixel(10, 15)));
 }
 
-TEST_F(SkinElementsTest, WhiteGradientRows)
+TEST_F(SkinElementsTest, WhiteGradientRowsOnEveryKindOfTarget)
 {
-    CDC dc;
-    dc.CreateCompatibleDC(NULL);
-    CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateDIB32(10, 10, NULL));
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 0));
-    BlendWhiteGradient(CRect(0, 0, 10, 10), dc, NULL, 100, 0);
-    for (int i = 0; i < 10; i++) {
-        int alpha = 0 + (255 - 0) * i / 10;
-        EXPECT_TRUE(NearColour(RGB(alpha, alpha, alpha), dc.GetPixel(5, i), 1)) << i;
+    // Top-down and bottom-up 32-bit sections, a 24-bit one, a device bitmap,
+    // and a DC whose origin is shifted: the wash lands on the same rows.
+    const struct {
+        const char* name;
+        int height;  // negative: top-down
+        int bits;
+        bool device;
+        int originY;
+    } cases[] = {{"top-down 32", -10, 32, false, 0},
+                 {"bottom-up 32", 10, 32, false, 0},
+                 {"bottom-up 24", 10, 24, false, 0},
+                 {"device bitmap", 10, 32, true, 0},
+                 {"shifted origin", -10, 32, false, 3}};
+    for (const auto& c : cases) {
+        HDC screen = ::GetDC(NULL);
+        CDC dc;
+        dc.CreateCompatibleDC(screen);
+        HBITMAP bitmap;
+        if (c.device) {
+            bitmap = ::CreateCompatibleBitmap(screen, 10, 13);
+        } else {
+            BITMAPINFO info = {};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, c.height < 0 ? -13 : 13, 1, (WORD)c.bits, BI_RGB};
+            void* bits = NULL;
+            bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        }
+        ::ReleaseDC(NULL, screen);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        dc.FillSolidRect(0, 0, 10, 13, RGB(0, 0, 0));
+        dc.SetViewportOrg(0, c.originY);
+        BlendWhiteGradient(CRect(0, 0, 10, 10), dc, NULL, 100, 0);
+        BlendWhiteGradient(CRect(5, 5, 5, 9), dc, NULL, 0, 0);  // empty: nothing
+        BlendWhiteGradient(CRect(8, 8, 2, 2), dc, NULL, 0, 0);  // negative: nothing
+        dc.SetViewportOrg(0, 0);
+        for (int i = 0; i < 10; i++) {
+            int alpha = 0 + (255 - 0) * i / 10;
+            EXPECT_TRUE(NearColour(RGB(alpha, alpha, alpha), dc.GetPixel(5, i + c.originY), 1)) << c.name << " " << i;
+        }
+        EXPECT_EQ(RGB(0, 0, 0), dc.GetPixel(5, c.originY == 0 ? 12 : 1)) << c.name;
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
     }
-    BlendWhiteGradient(CRect(5, 5, 5, 9), dc, NULL, 0, 0);  // empty: nothing
-    BlendWhiteGradient(CRect(8, 8, 2, 2), dc, NULL, 0, 0);  // negative: nothing
-    EXPECT_TRUE(NearColour(RGB(127, 127, 127), dc.GetPixel(5, 5), 1));
 }
 
 TEST_F(SkinElementsTest, CheckBoxFacesAndState)
