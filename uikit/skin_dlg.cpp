@@ -77,6 +77,15 @@ private:
 
 namespace {
 
+// Deletes every object a vector of owned pointers holds.
+template <class T>
+void DeleteAll(std::vector<T*>& items)
+{
+    for (T* item : items)
+        delete item;
+    items.clear();
+}
+
 void FillColour(HDC dc, const RECT& r, COLORREF colour)
 {
     HBRUSH brush = ::CreateSolidBrush(colour);
@@ -110,22 +119,14 @@ CSkinDlg::~CSkinDlg()
     }
     if (IsHooked())
         HookWindow((HWND)NULL);
-    for (CControlBase* e : m_clickable)
-        delete e;
-    for (CControlBase* e : m_editFrames)
-        delete e;
-    for (CControlBase* e : m_areas)
-        delete e;
-    for (SkinLine* r : m_lines)
-        delete r;
-    for (SkinGradientRect* r : m_gradients)
-        delete r;
-    for (SkinPicture* r : m_pictures)
-        delete r;
-    for (SkinTextLabel* r : m_labels)
-        delete r;
-    for (SkinAnchor* a : m_anchors)
-        delete a;
+    DeleteAll(m_clickable);
+    DeleteAll(m_editFrames);
+    DeleteAll(m_areas);
+    DeleteAll(m_lines);
+    DeleteAll(m_gradients);
+    DeleteAll(m_pictures);
+    DeleteAll(m_labels);
+    DeleteAll(m_anchors);
     if (m_avatarPicture != NULL)
         m_avatarPicture->Release();
     if (m_region != NULL)

@@ -7,12 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$root/scripts/env.sh"
 build=$(readlink -f "${1:-$root/build/x86_64}")
-export VANTRI_WINEPREFIX=$build/wineprefix
-wine_prefix_init "$VANTRI_WINEPREFIX"
-if [ -z "${VANTRI_IN_XVFB:-}" ]; then
-    export VANTRI_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build"
-fi
+wine_x_session "$0" "$build"
 out=$build/gallery
 mkdir -p "$out"
 rm -f "$out/skin.ready" "$out/skin.done"
