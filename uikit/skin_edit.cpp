@@ -1,0 +1,180 @@
+/*
+ * skin_edit.cpp - the input frame element, the 30-character rich edit, the
+ * status element, and the skin's operations that add them.
+ */
+#include "uikit/skin_edit.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/stanza_builders.h"
+#include "engine/user_settings.h"
+#include "foundation/charset.h"
+#include "uikit/skin_colour.h"
+#include "uikit/skin_dlg.h"
+
+#define EDIT_STYLE (WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN)
+
+static OwnStatusTextHook g_ownStatusTextHook;
+
+void SetOwnStatusTextHook(OwnStatusTextHook hook)
+{
+    g_ownStatusTextHook = hook;
+}
+
+// --- CSkinEdit -------------------------------------------------------------
+
+CSkinEdit::CSkinEdit(HWND dialog, int id, const RECT& client, const RECT& given, int spaceRight, BOOL showEdit)
+    : CControlBase(dialog, id, client, given, L"", TRUE, FALSE, 40, 90, 0), m_showEdit(showEdit ? 1 : 0),
+      m_dialog(dialog), m_spaceRight(spaceRight), m_frameColour(GetAppSkinColour())
+{
+}
+
+// White inside, a 1-pixel frame along the top and left edges and, one pixel
+// outside, along the right and bottom edges (the bottom one pixel longer).
+static void DrawWhiteFrame(HDC dc, const CRect& rect, COLORREF colour)
+{
+    ::FillRect(dc, &rect, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, rect.left, rect.bottom, NULL);
+    ::LineTo(dc, rect.left, rect.top);
+    ::LineTo(dc, rect.right, rect.top);
+    ::LineTo(dc, rect.right, rect.bottom);
+    ::LineTo(dc, rect.left - 1, rect.bottom);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+}
+
+void CSkinEdit::Draw(HDC dc, int, int, int, int, int, int, BOOL)
+{
+    if (!m_visible)
+        return;
+    if (m_notCreated) {
+        m_notCreated = 0;
+        m_edit.Create(EDIT_STYLE, CRect(0, 0, 10, 20), CWnd::FromHandle(m_dialog), m_id);
+        m_edit.SetFont(m_font.m_hObject, FALSE); // not the rich edit's bold default
+        m_edit.ShowWindow(m_showEdit ? SW_SHOW : SW_HIDE);
+    }
+    if (m_disabled) {
+        if (m_edit.m_hWnd != NULL)
+            m_edit.ShowWindow(SW_HIDE);
+        return;
+    }
+    DrawWhiteFrame(dc, m_rect, m_frameColour);
+    if (m_edit.m_hWnd != NULL) {
+        m_edit.ShowWindow(m_showEdit ? SW_SHOW : SW_HIDE);
+        m_edit.MoveWindow(m_rect.left + 5, m_rect.top + 4, m_rect.Width() - m_spaceRight - 17, 17);
+    }
+}
+
+// --- CSkinEditbtn ----------------------------------------------------------
+
+CSkinEditbtn::CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, BOOL readOnly)
+    : CControlBase(dialog, SKIN_ID_STATUS_ELEMENT, client, given, L"", TRUE, FALSE, 40, 90, 0),
+      m_readOnly(readOnly ? 1 : 0), m_dialog(dialog)
+{
+    m_editor.Create(EDIT_STYLE & ~WS_VISIBLE, CRect(0, 0, 10, 20), CWnd::FromHandle(dialog), SKIN_ID_STATUS_ELEMENT);
+    m_editor.SetFont(m_font.m_hObject, FALSE);
+    if (m_readOnly) {
+        m_editor.SetReadOnly(TRUE);
+        m_editor.SetBackgroundColor(FALSE, RGB(255, 255, 255));
+    }
+}
+
+void CSkinEditbtn::BeginEdit()
+{
+    m_editing = 1;
+}
+
+void CSkinEditbtn::Draw(HDC dc, int mouseX, int mouseY, int, int, int, int, BOOL pressed)
+{
+    m_caption = m_editor.GetWindowText();
+    if (m_editing || pressed) {
+        if (!m_readOnly)
+            DrawWhiteFrame(dc, m_rect, SKIN_EDITBTN_FRAME);
+        BOOL show = !(m_readOnly && m_caption.IsEmpty());
+        m_editor.ShowWindow(show ? SW_SHOW : SW_HIDE);
+        m_editor.MoveWindow(m_rect.left + 5, m_rect.top + 4, m_rect.Width() - 15, 17);
+        return;
+    }
+    if (!m_readOnly && (Contains(mouseX, mouseY) || m_toggled))
+        DrawFrameBox(m_rect, dc, this, 40, 90);
+    if (m_caption.IsEmpty() && !m_readOnly)
+        m_caption = SKIN_EDITBTN_PROMPT;
+    COLORREF skin = GetAppSkinColour();
+    int mean = (GetRValue(skin) + GetGValue(skin) + GetBValue(skin)) / 3;
+    CRect text(m_rect.left + 3, m_rect.top + 5, m_rect.right - 3, m_rect.bottom - 3);
+    int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = ::SetTextColor(dc, mean > 129 ? SKIN_ELEMENT_DARK_TEXT : RGB(255, 255, 255));
+    HGDIOBJ oldFont = ::SelectObject(dc, m_font.m_hObject);
+    ::DrawTextW(dc, m_caption, -1, &text, DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_NOPREFIX);
+    ::SelectObject(dc, oldFont);
+    ::SetTextColor(dc, oldColour);
+    ::SetBkMode(dc, oldMode);
+}
+
+// Presence type and show of an account status (see EndEdit).
+static void PresenceOfStatus(int status, const char** type, const char** show)
+{
+    *type = NULL;
+    *show = NULL;
+    if (status == 1)
+        *type = "unavailable";
+    else if (status == 3)
+        *type = "invisible";
+    else if (status == 4)
+        *show = "dnd";
+    else if (status == 5)
+        *show = "away";
+}
+
+void CSkinEditbtn::EndEdit()
+{
+    m_editor.ShowWindow(SW_HIDE);
+    m_editing = 0;
+    CString text = m_editor.GetWindowText();
+    m_editor.SetSel(0, -1);
+    if (text == m_lastText || m_readOnly)
+        return;
+    m_lastText = text;
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    if (account != NULL && account->settings != NULL) {
+        char* gbk = text.DupGbk();
+        char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
+        free(gbk);
+        char* stored = utf8 != NULL ? utf8 : (char*)calloc(1, 1); // no converter: the empty text
+        free(account->settings->statusText);
+        account->settings->statusText = stored;
+        UserSettingsSave(account->settings);
+        const char* type = NULL;
+        const char* show = NULL;
+        PresenceOfStatus(account->status, &type, &show);
+        XMPPSendPresence(stored, type, show);
+    }
+    if (g_ownStatusTextHook != NULL)
+        g_ownStatusTextHook(text);
+    ::InvalidateRect(m_dialog, &m_rect, FALSE);
+}
+
+// --- the skin's operations -------------------------------------------------
+
+static RECT ClientRectOf(HWND window)
+{
+    RECT client = {0, 0, 0, 0};
+    ::GetClientRect(window, &client);
+    return client;
+}
+
+void CSkinDlg::AddEdit(int id, int left, int top, int right, int bottom, int spaceRight, BOOL showEdit)
+{
+    AddEditFrameElement(
+        new CSkinEdit(m_hWnd, id, ClientRectOf(m_hWnd), CRect(left, top, right, bottom), spaceRight, showEdit));
+}
+
+void CSkinDlg::AddEditbtn(int left, int top, int right, int bottom, BOOL readOnly)
+{
+    AddClickableElement(new CSkinEditbtn(m_hWnd, ClientRectOf(m_hWnd), CRect(left, top, right, bottom), readOnly));
+}

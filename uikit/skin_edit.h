@@ -1,0 +1,71 @@
+/*
+ * skin_edit.h - the edit elements of skinned dialogs.
+ *
+ * CSkinEdit draws a white input frame and may host its own CMyEdit, a rich
+ * edit that cuts its text at 30 characters once the caret reaches that
+ * point (the main window's search box). CSkinEditbtn is the status element
+ * (id 29001): it shows a status message and turns into an editor in place
+ * when the skin puts it into editing; editable, it commits a changed text
+ * to the user's settings and the server (own status message), read-only it
+ * shows the peer's status message.
+ * UI thread only; CMyEdit's mutex only serialises its own stream buffer.
+ */
+#ifndef VANTRI_UIKIT_SKIN_EDIT_H
+#define VANTRI_UIKIT_SKIN_EDIT_H
+
+#include "classlib/classlib.h"
+#include "classlib/rich_edit.h"
+#include "uikit/my_edit.h"
+#include "uikit/skin_control_base.h"
+#include "uikit/task_message_rich_edit.h"
+
+// Shown by an editable status element with an empty text.
+#define SKIN_EDITBTN_PROMPT L"<请输入您的状态信息>"
+// Frame colour of the status element while editing (red 195, green 207, blue 226).
+#define SKIN_EDITBTN_FRAME ((COLORREF)0xE2CFC3)
+
+class CSkinEdit : public CControlBase {
+public:
+    CSkinEdit(HWND dialog, int id, const RECT& client, const RECT& given, int spaceRight, BOOL showEdit);
+    void Draw(HDC dc, int mouseX, int mouseY, int updateLeft, int updateTop, int updateRight, int updateBottom,
+              BOOL pressed) override;
+
+    CMyEdit m_edit;       // created at the first draw, child id = element id
+    BYTE m_showEdit;      // show the hosted edit
+    BYTE m_notCreated = 1;
+    HWND m_dialog;
+    int m_spaceRight;     // kept free on the right
+    COLORREF m_frameColour;
+};
+
+// The hook the status element calls when the own status text changed
+// (the main window shows it in its own contact entry); text in UTF-16.
+typedef void (*OwnStatusTextHook)(const wchar_t* text);
+void SetOwnStatusTextHook(OwnStatusTextHook hook);
+
+class CSkinEditbtn : public CControlBase {
+public:
+    // Creates the editor hidden as a child of the dialog (id 29001) with the
+    // element font; read-only: made read-only on a white background.
+    CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, BOOL readOnly);
+    void Draw(HDC dc, int mouseX, int mouseY, int updateLeft, int updateTop, int updateRight, int updateBottom,
+              BOOL pressed) override;
+    // Editing starts (the skin released the button over the element).
+    void BeginEdit() override;
+    // Hides the editor and commits a changed text (editable only): stored as
+    // the last text; with the account's user settings, saved as the status
+    // text in UTF-8 and sent in a presence by the account's status; then the
+    // own-status hook is told.
+    void EndEdit() override;
+
+    CString m_reserved;
+    BYTE m_toggled = 0;
+    CPoint m_captionOffset;
+    BYTE m_readOnly;
+    BYTE m_editing = 0;
+    CString m_lastText;
+    CTaskMessageRichEdit m_editor;
+    HWND m_dialog;
+};
+
+#endif

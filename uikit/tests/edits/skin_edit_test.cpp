@@ -1,0 +1,199 @@
+/*
+ * The edit elements on a real skinned dialog: the input frame's pixels and
+ * its hosted edit, and the status element:
+ * prompt, editing by a click, read-only, and the commit that saves user.xml
+ * and sends the presence (captured on a real 127.0.0.1 line).
+ */
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/tests/stanza_test_support.h"
+#include "engine/user_settings.h"
+#include "uikit/skin_colour.h"
+#include "uikit/skin_edit.h"
+#include "uikit/tests/skin/skin_test_util.h"
+
+namespace {
+
+const COLORREF kSkin = RGB(55, 143, 193);
+
+class SkinEditTest : public ::testing::Test {
+protected:
+    SkinTestDialog dialog;
+    CSkinDlg skin;
+
+    void SetUp() override
+    {
+        StanzaTestContext(); // the client context with its account
+        UseProgramSkinFolder();
+        SetAppSkinColour(kSkin);
+        ::SetCursorPos(1200, 1000);
+        ASSERT_TRUE(dialog.CreateShown(100, 100, 400, 300));
+        ASSERT_TRUE(skin.Attach(&dialog, FALSE, FALSE, FALSE));
+    }
+    void TearDown() override
+    {
+        if (dialog.m_hWnd != NULL)
+            dialog.DestroyWindow();
+    }
+    COLORREF At(int x, int y) { return ClientPixel(dialog.m_hWnd, x, y); }
+    CSkinEdit* EditFrame(size_t index) { return static_cast<CSkinEdit*>(skin.EditFrames()[index]); }
+    CSkinEditbtn* StatusElement()
+    {
+        return static_cast<CSkinEditbtn*>(skin.FindButton(SKIN_ID_STATUS_ELEMENT));
+    }
+};
+
+TEST_F(SkinEditTest, FrameIsWhiteWithItsEdgesAndHostsTheEdit)
+{
+    skin.AddEdit(51, 40, 60, 240, 86, 20, TRUE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEdit* frame = EditFrame(0);
+    ASSERT_NE(nullptr, frame->m_edit.m_hWnd);
+    EXPECT_EQ(51, frame->m_edit.GetDlgCtrlID());
+    EXPECT_TRUE(frame->m_edit.IsWindowVisible());
+    CRect placed;
+    frame->m_edit.GetWindowRect(&placed);
+    dialog.ScreenToClient(&placed);
+    EXPECT_EQ(CRect(45, 64, 45 + 200 - 20 - 17, 64 + 17), placed);
+    // The frame: top and left edges on the rectangle, right and bottom one
+    // pixel outside it, the inside white.
+    EXPECT_EQ(kSkin, At(40, 62));
+    EXPECT_EQ(kSkin, At(100, 60));
+    EXPECT_EQ(kSkin, At(240, 70));
+    EXPECT_EQ(kSkin, At(150, 86));
+    EXPECT_EQ(kSkin, At(39, 86)) << "the bottom edge is one pixel longer";
+    EXPECT_EQ(RGB(255, 255, 255), At(42, 84));
+    EXPECT_EQ(RGB(255, 255, 255), At(238, 62));
+}
+
+TEST_F(SkinEditTest, FrameWithoutTheFlagKeepsItsEditHidden)
+{
+    skin.AddEdit(51, 40, 60, 240, 86, 0, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEdit* frame = EditFrame(0);
+    ASSERT_NE(nullptr, frame->m_edit.m_hWnd);
+    EXPECT_FALSE(frame->m_edit.IsWindowVisible());
+    EXPECT_EQ(kSkin, At(40, 62));
+    EXPECT_EQ(RGB(255, 255, 255), At(120, 70));
+}
+
+TEST_F(SkinEditTest, DisabledFrameHidesItsEditAndDrawsNothing)
+{
+    skin.AddEdit(51, 40, 60, 240, 86, 0, TRUE);
+    RepaintNow(dialog.m_hWnd);
+    EditFrame(0)->m_disabled = TRUE;
+    RepaintNow(dialog.m_hWnd);
+    EXPECT_FALSE(EditFrame(0)->m_edit.IsWindowVisible());
+    EXPECT_NE(RGB(255, 255, 255), At(120, 70));
+}
+
+TEST_F(SkinEditTest, EmptyOwnStatusShowsThePrompt)
+{
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(CString(SKIN_EDITBTN_PROMPT), status->m_caption);
+    EXPECT_FALSE(status->m_editor.IsWindowVisible());
+    EXPECT_EQ(SKIN_ID_STATUS_ELEMENT, status->m_editor.GetDlgCtrlID());
+}
+
+TEST_F(SkinEditTest, ReadOnlyEmptyStatusShowsNothingAndNeverEdits)
+{
+    skin.AddEditbtn(20, 23, -75, 42, TRUE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    EXPECT_TRUE(status->m_caption.IsEmpty());
+    ClickAt(dialog.m_hWnd, 60, 30);
+    RepaintNow(dialog.m_hWnd);
+    EXPECT_FALSE(status->m_editor.IsWindowVisible());
+    EXPECT_TRUE(status->m_editor.GetStyle() & ES_READONLY);
+    // With a peer's text it is shown, still read-only.
+    status->m_editor.SetWindowText(L"开会中");
+    RepaintNow(dialog.m_hWnd);
+    EXPECT_EQ(CString(L"开会中"), status->m_caption);
+}
+
+TEST_F(SkinEditTest, ClickOpensTheEditorInPlace)
+{
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    ClickAt(dialog.m_hWnd, 150, 60);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    EXPECT_TRUE(status->m_editing);
+    EXPECT_TRUE(status->m_editor.IsWindowVisible());
+    CRect placed;
+    status->m_editor.GetWindowRect(&placed);
+    dialog.ScreenToClient(&placed);
+    EXPECT_EQ(CRect(115, 57, 115 + (400 - 18 - 110) - 15, 57 + 17), placed);
+    EXPECT_EQ(SKIN_EDITBTN_FRAME, At(110, 60));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST_F(SkinEditTest, CommittingSavesTheTextAndSendsThePresenceByStatus)
+{
+    WireCapture wire;
+    ASSERT_TRUE(wire.connected());
+    Account* account = g_clientContext->account;
+    UserSettings settings = {};
+    std::string path = std::string(g_clientContext->exeDir) + "\\skin_edit_user.xml";
+    settings.path = strdup(path.c_str());
+    account->settings = &settings;
+    account->status = 4; // busy
+
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    CSkinEditbtn* status = StatusElement();
+    std::string unchanged = wire.Sent([&] { status->EndEdit(); });
+    EXPECT_EQ("", unchanged) << "an unchanged (empty) text sends nothing";
+
+    status->m_editor.SetWindowText(L"开会 <勿扰>");
+    std::string sent = wire.Sent([&] { status->EndEdit(); });
+    EXPECT_NE(std::string::npos, sent.find("<show>dnd</show>")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("\xE5\xBC\x80\xE4\xBC\x9A &lt;\xE5\x8B\xBF\xE6\x89\xB0&gt;")) << sent;
+    EXPECT_STREQ("\xE5\xBC\x80\xE4\xBC\x9A <\xE5\x8B\xBF\xE6\x89\xB0>", settings.statusText);
+    EXPECT_NE(std::string::npos, ReadFile(path).find("\xE5\xBC\x80\xE4\xBC\x9A")) << "user.xml holds it";
+    EXPECT_FALSE(status->m_editor.IsWindowVisible());
+
+    EXPECT_EQ("", wire.Sent([&] { status->EndEdit(); })) << "the same text again sends nothing";
+
+    struct {
+        int accountStatus;
+        const char* expected;
+    } cases[] = {{1, "type=\"unavailable\""}, {3, "type=\"invisible\""}, {5, "<show>away</show>"}, {2, "<status>"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        account->status = c.accountStatus;
+        status->m_editor.SetWindowText(CString(L"状态") + CString(L'0' + n++));
+        std::string presence = wire.Sent([&] { status->EndEdit(); });
+        EXPECT_NE(std::string::npos, presence.find(c.expected)) << presence;
+        if (c.accountStatus == 2)
+            EXPECT_EQ(std::string::npos, presence.find("<show>")) << presence;
+    }
+    account->settings = NULL;
+    UserSettingsClear(&settings);
+}
+
+TEST_F(SkinEditTest, ReadOnlyStatusNeverCommits)
+{
+    WireCapture wire;
+    skin.AddEditbtn(20, 23, -75, 42, TRUE);
+    CSkinEditbtn* status = StatusElement();
+    status->m_editor.SetWindowText(L"对方的状态");
+    EXPECT_EQ("", wire.Sent([&] { status->EndEdit(); }));
+    EXPECT_TRUE(status->m_lastText.IsEmpty());
+}
+
+} // namespace
