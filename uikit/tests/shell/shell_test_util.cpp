@@ -74,6 +74,25 @@ std::wstring ShootScreen(const RECT& r, const wchar_t* name)
     return path;
 }
 
+bool ScreenShowsWindow(HWND window, const RECT& r)
+{
+    int width = r.right - r.left, height = r.bottom - r.top;
+    PixelSurface own(width, height), screen(width, height);
+    HDC windowDc = ::GetDC(window);
+    ::BitBlt(own.Dc(), 0, 0, width, height, windowDc, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(window, windowDc);
+    POINT origin = {r.left, r.top};
+    ::ClientToScreen(window, &origin);
+    HDC screenDc = ::GetDC(NULL);
+    ::BitBlt(screen.Dc(), 0, 0, width, height, screenDc, origin.x, origin.y, SRCCOPY);
+    ::ReleaseDC(NULL, screenDc);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (own.Pixel(x, y) != screen.Pixel(x, y))
+                return false;
+    return true;
+}
+
 static void SendMouse(DWORD flags, int x = 0, int y = 0)
 {
     INPUT input = {};

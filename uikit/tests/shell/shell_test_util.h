@@ -38,6 +38,9 @@ private:
 // Writes the screen rectangle as "<VANTRI_SHOT_DIR>\<name>.bmp" when that
 // variable is set; returns the path written, or an empty string.
 std::wstring ShootScreen(const RECT& screenRect, const wchar_t* name);
+// Whether the screen already shows what the window holds in the client
+// rectangle (Wine hands window contents to the X server a little later).
+bool ScreenShowsWindow(HWND window, const RECT& clientRect);
 // Moves the pointer to (x, y) and presses and releases the button there
 // through the input queue (SendInput). A double click when twice.
 void ClickAt(int x, int y, bool right = false, bool twice = false);
