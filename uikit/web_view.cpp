@@ -1,16 +1,15 @@
 /*
- * web_view.cpp - CWebView: the browser window.
+ * web_view.cpp - CWebView: the skinned browser window.
  */
 #include "uikit/web_view.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "uikit/skin_app_state.h"
 
 BEGIN_MESSAGE_MAP(CWebView, CDialog)
-    ON_MESSAGE(WEBVIEW_CLOSE_ID, OnSkinClose)
-    ON_WM_SIZE()
-    ON_WM_GETMINMAXINFO()
+    ON_MESSAGE(SKIN_ID_CLOSE, OnSkinClose)
 END_MESSAGE_MAP()
 
 static const wchar_t WEBVIEW_DEFAULT_TITLE[] = L"浏览器";
@@ -35,11 +34,21 @@ BOOL CWebView::OnInitDialog()
     SetIcon(small, FALSE);
     SetWindowText(m_title.IsEmpty() ? WEBVIEW_DEFAULT_TITLE : (LPCWSTR)m_title);
 
+    m_skin.Attach(this, FALSE, TRUE, TRUE);
+    m_skin.m_minTrackWidth = 350;
+    m_skin.m_minTrackHeight = 320;
+    m_skin.AddArea(1, 5, -1, 35, 100, 0);
+    m_skin.AddArea(1, -22, -1, -1, 15, 15);
+    m_skin.AddLine(1, 1, -22, -1, -21, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(1, 1, -21, -1, -20, 96, TRUE, FALSE, FALSE);
+    m_skin.SetTitle(WEBVIEW_DEFAULT_TITLE);
+
     RECT client;
     GetClientRect(&client);
     RECT viewRect = {1, 35, client.right - 1, client.bottom - 22};
     m_view.m_scrollBars = TRUE;
     m_view.CreateOwnedBrowser(this, WEBVIEW_PLACEHOLDER_ID, viewRect, WritePendingText, this);
+    m_skin.AnchorHtmlTab(&m_view, 1, 1, 35, -22);
     m_writePending = FALSE;
     return TRUE;
 }
@@ -85,20 +94,9 @@ void CWebView::OnCancel()
 
 void CWebView::Close()
 {
+    m_skin.m_closing = 1;
+    ReturnAppMainWindow(m_hWnd);
     DestroyWindow();
-}
-
-void CWebView::OnSize(UINT type, int cx, int cy)
-{
-    Default();
-    if (type != SIZE_MINIMIZED && m_view.m_hWnd != NULL)
-        m_view.MoveWindow(1, 35, cx - 2, cy - 57);
-}
-
-void CWebView::OnGetMinMaxInfo(MINMAXINFO* info)
-{
-    info->ptMinTrackSize.x = 350;
-    info->ptMinTrackSize.y = 320;
 }
 
 void CWebView::PostNcDestroy()

@@ -1,5 +1,5 @@
 /*
- * web_view.h - CWebView: the client's small browser window
+ * web_view.h - CWebView: the client's small skinned browser window
  * ("浏览器"), modeless on the desktop. It shows one address or one HTML
  * text (written into the skin's blank page once that page is complete) and
  * deletes itself when closed. Pages that open new windows in a tab get one
@@ -11,11 +11,10 @@
 #include "classlib/classlib.h"
 #include "res/resource.h"
 #include "uikit/html_tab.h"
+#include "uikit/skin_dlg.h"
 
 // The placeholder the view replaces.
 #define WEBVIEW_PLACEHOLDER_ID 29010
-// The close message of the window (its close button, Escape).
-#define WEBVIEW_CLOSE_ID 32908
 // Size of the window when it opens.
 #define WEBVIEW_WIDTH 597
 #define WEBVIEW_HEIGHT 399
@@ -40,6 +39,7 @@ public:
     void OnCancel() override;
     void OnOK() override {}
 
+    CSkinDlg m_skin;
     CHtmlTab m_view;
     CString m_title;
     char* m_url = NULL;       // owned
@@ -47,11 +47,8 @@ public:
     BOOL m_writePending = FALSE;
 
 protected:
-    // The close message (32908): destroy and delete.
+    // The skin's close (32908): give the main role back, destroy, delete.
     LRESULT OnSkinClose(WPARAM wParam, LPARAM lParam);
-    // Keeps the view between the bands: left 1, top 35, right -1, bottom -22.
-    void OnSize(UINT type, int cx, int cy);
-    void OnGetMinMaxInfo(MINMAXINFO* info);
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 

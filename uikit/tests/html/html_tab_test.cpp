@@ -160,11 +160,11 @@ TEST_F(HtmlTab, NewWindowsOpenInIndependentBrowserWindows)
     }
     EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), std::string("http://intranet/\xB9\xAB\xB8\xE6/b.html")));
     // Closing one leaves the others.
-    ::SendMessageW(windows[0], WEBVIEW_CLOSE_ID, 0, 0);
+    ::SendMessageW(windows[0], SKIN_ID_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(windows[0]));
     EXPECT_EQ(2u, BrowserWindows().size());
     for (HWND w : BrowserWindows())
-        ::SendMessageW(w, WEBVIEW_CLOSE_ID, 0, 0);
+        ::SendMessageW(w, SKIN_ID_CLOSE, 0, 0);
     EXPECT_TRUE(BrowserWindows().empty());
 }
 

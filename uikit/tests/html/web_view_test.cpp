@@ -47,6 +47,9 @@ TEST_F(WebView, OpensAt597By399WithTheViewBetweenTheBands)
     EXPECT_EQ(CString(L"浏览器"), web->GetWindowText());
     EXPECT_NE(nullptr, (HICON)web->SendMessage(WM_GETICON, ICON_BIG));
     EXPECT_NE(nullptr, (HICON)web->SendMessage(WM_GETICON, ICON_SMALL));
+    EXPECT_EQ(350, web->m_skin.m_minTrackWidth);
+    EXPECT_EQ(320, web->m_skin.m_minTrackHeight);
+    EXPECT_EQ(CString(L"浏览器"), web->m_skin.m_title);
     EXPECT_FALSE(web->m_writePending);
 
     // The view took the placeholder's place and id, with scroll bars on.
@@ -54,6 +57,8 @@ TEST_F(WebView, OpensAt597By399WithTheViewBetweenTheBands)
     ASSERT_EQ(web->m_view.m_hWnd, view);
     EXPECT_TRUE(web->m_view.m_scrollBars);
     EXPECT_FALSE(web->m_view.m_newWindowInWebView == FALSE);
+    const SkinAnchor* anchor = web->m_skin.FindAnchor(1);
+    ASSERT_NE(nullptr, anchor);
     // Resizing keeps it at left 1, top 35, right edge -1, bottom -22.
     web->SetWindowPos((HWND)NULL, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_TRUE(WaitFor([&] {
@@ -65,7 +70,7 @@ TEST_F(WebView, OpensAt597By399WithTheViewBetweenTheBands)
         return v.left == 1 && v.top == 35 && v.right == c.right - 1 && v.bottom == c.bottom - 22;
     }));
 
-    ::SendMessageW(web->m_hWnd, WEBVIEW_CLOSE_ID, 0, 0);
+    ::SendMessageW(web->m_hWnd, SKIN_ID_CLOSE, 0, 0);
     EXPECT_TRUE(deleted);
 }
 
