@@ -21,6 +21,7 @@
 #include "res/resource.h"
 #include "shell/tree_ctrl_bt.h"
 #include "shell/user_tree_ctrl.h"
+#include "uikit/gallery_shot/gallery_shot.h"
 #include "uikit/skin_path.h"
 
 namespace {
@@ -143,37 +144,6 @@ int Bench()
     return 0;
 }
 
-bool SaveBmp(HWND window, const std::wstring& path)
-{
-    RECT r;
-    GetWindowRect(window, &r);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    int row = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + row * h), 0, 0,
-                             sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (f != NULL) {
-        fwrite(&file, sizeof(file), 1, f);
-        fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
-        fwrite(bits, 1, row * h, f);
-        fclose(f);
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    return f != NULL;
-}
-
 int Shot(const wchar_t* path)
 {
     Host host;
@@ -243,7 +213,9 @@ int Shot(const wchar_t* path)
     Pump();
     Sleep(300); // let the X server take the last drawing before the copy
     Pump();
-    return SaveBmp(host.m_hWnd, path) ? 0 : 1;
+    RECT shown;
+    GetWindowRect(host.m_hWnd, &shown);
+    return GallerySaveScreen(shown, path) ? 0 : 1;
 }
 
 } // namespace
