@@ -67,4 +67,6 @@
 // Dialogs.
 #define IDD_WEBVIEW 217           // the small skinned browser window
 
+// Ids of each area's windows (res/rc/<area>_ids.h, one include line an area).
+
 #endif
