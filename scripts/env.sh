@@ -40,6 +40,21 @@ wine_prefix_init() {
     touch "$prefix/.vantri-ready"
 }
 
+# wine_prefix_unmanaged <prefix>: Wine leaves no window to a window manager.
+# For the private X servers of tests and screenshots, which have none: a
+# managed window that hides waits 2 s for a manager to withdraw it, so every
+# dialog a test closed cost 2 s. Not for a person's desktop (scripts/run.sh
+# uses a prefix of its own).
+wine_prefix_unmanaged() {
+    local prefix=$1
+    [ -f "$prefix/.vantri-unmanaged" ] && return 0
+    local reg=$prefix/vantri-x11.reg
+    printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' > "$reg"
+    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix /usr/lib/wine/wine64 winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+    touch "$prefix/.vantri-unmanaged"
+}
+
 # wine_x_session <script> <build> [args...]: the session a script runs Wine
 # programs of an x86_64 build in: the build folder's private prefix (made once,
 # exported as VANTRI_WINEPREFIX), an X server (Xvfb) of its own for their
@@ -50,6 +65,7 @@ wine_x_session() {
     shift 2
     export VANTRI_WINEPREFIX=$build/wineprefix
     wine_prefix_init "$VANTRI_WINEPREFIX"
+    wine_prefix_unmanaged "$VANTRI_WINEPREFIX"
     if [ -z "${VANTRI_IN_XVFB:-}" ]; then
         export VANTRI_IN_XVFB=1
         exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$build" "$@"

@@ -79,7 +79,8 @@ for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
 open(path, 'wb').write(text.encode('latin-1'))
 PY
 
-prefix=$build/wineprefix
+# Its own prefix: the tests' one leaves windows unmanaged (no window manager there).
+prefix=$build/wineprefix-run
 wine_prefix_init "$prefix"
 echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)"
 cd "$client"

@@ -11,7 +11,9 @@
 #include "engine/account.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_request_table.h"
+#include "engine/reconnect.h"
 #include "engine/stanza_builders.h"
+#include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
@@ -65,6 +67,23 @@ static void ReadConfigFile(void)
     free(path);
 }
 
+// The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
+// connection thread's own 2 s) through the environment variable
+// VANTRI_RECONNECT_PAUSE_MS (100 to 20000); anything else leaves them as they are.
+static void ApplyReconnectPauseFromEnvironment()
+{
+    char text[16] = "";
+    DWORD length = GetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", text, sizeof(text));
+    if (length == 0 || length >= sizeof(text))
+        return;
+    char* end = NULL;
+    unsigned long pause = strtoul(text, &end, 10);
+    if (*end != '\0' || pause < 100 || pause > RECONNECT_LOOP_PAUSE_MS)
+        return;
+    g_reconnectLoopPauseMs = (DWORD)pause;
+    g_xmppReconnectPauseMs = (DWORD)pause;
+}
+
 // The timer queue's all-groups request, five seconds after a login.
 static void SendAllGroupRequest(void*)
 {
@@ -102,6 +121,7 @@ BOOL CVantriClientApp::StartUp()
     InitDispatchQueues();
     InstallConnectionUi();
     ReadConfigFile();
+    ApplyReconnectPauseFromEnvironment();
     XMPPInitRequests();
     ServerModuleListMutex = SysCreateMutex();
     AllGroupRequestSender = SendAllGroupRequest;

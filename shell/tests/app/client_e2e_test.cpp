@@ -146,15 +146,16 @@ TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
 // and port, and the input view comes back.
 TEST_F(ClientE2E, AServerThatDoesNotAnswerShowsTheConnectFailure)
 {
-    // A port nobody listens on: one the system just gave out and took back.
+    // A port nobody listens on: bound by the test and held without listening
+    // for the whole case, so no server of a test running beside it can take it.
     SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    std::unique_ptr<SOCKET, void (*)(SOCKET*)> holder(&probe, [](SOCKET* s) { closesocket(*s); });
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(0, bind(probe, (sockaddr*)&address, sizeof(address)));
     int length = sizeof(address);
     getsockname(probe, (sockaddr*)&address, &length);
-    closesocket(probe);
     int port = ntohs(address.sin_port);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_.reset(new ClientFolder(std::string(info->test_suite_name()) + "_" + info->name()));
@@ -200,7 +201,10 @@ TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
 TEST_F(ClientE2E, ADroppedLineShowsOfflineAndTheLoopLogsInAgain)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    // The client's reconnect pauses, shortened for this run (inherited by the client).
+    SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", "500");
     HWND main = StartLoggedIn();
+    SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", NULL);
     ASSERT_NE(nullptr, main);
     HWND status = GetDlgItem(main, 14600);
     ASSERT_NE(nullptr, status);
