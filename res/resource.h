@@ -69,4 +69,6 @@
 
 // Ids of each area's windows (res/rc/<area>_ids.h, one include line an area).
 
+#include "rc/transfer_ids.h"
+
 #endif

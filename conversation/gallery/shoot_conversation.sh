@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots the conversation rich edit and the face picker under Xvfb:
 #   bash conversation/gallery/shoot_conversation.sh [build/x86_64]
-# Writes <build>/gallery/richedit.png and picker.png.
+# Writes <build>/gallery/richedit.png, picker.png and transfer.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -13,7 +13,9 @@ folder=$build/conversation
 wine_run "$VANTRI_WINEPREFIX" regsvr32 /s "Z:$folder/Blinkface.dll" > "$build/gallery/conversation.log" 2>&1
 wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_gallery.exe" "Z:$build/gallery" \
     >> "$build/gallery/conversation.log" 2>&1
-for name in richedit picker; do
+wine_run "$VANTRI_WINEPREFIX" "$folder/transfer_gallery.exe" "Z:$build/gallery" \
+    >> "$build/gallery/conversation.log" 2>&1
+for name in richedit picker transfer; do
     convert "$build/gallery/$name.bmp" "$build/gallery/$name.png"
     echo "$build/gallery/$name.png"
 done

@@ -1,0 +1,131 @@
+#include "conversation/tests/chatside/chatside_test_support.h"
+
+#include <stdlib.h>
+
+#include "conversation/transfer_internal.h"
+#include "conversation/transfer_panels.h"
+#include "engine/client_context.h"
+#include "foundation/foundation.h"
+
+static ChatStandIn* s_current;
+
+static void EnsureProcessState()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (g_clientContext == NULL)
+        g_clientContext = new ClientContext(); // lives for the whole run, as in the client
+    InitTransferRegistry();
+}
+
+ChatStandIn::ChatStandIn()
+{
+    EnsureProcessState();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"ChatSideStandIn";
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, wc.lpszClassName, L"chat stand-in", WS_POPUP | WS_CLIPCHILDREN, 40, 40, 300, 260, NULL,
+                             NULL, wc.hInstance, NULL);
+    SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)this);
+    s_current = this;
+    TransferSetChatLookup(Lookup);
+}
+
+ChatStandIn::~ChatStandIn()
+{
+    for (OutgoingTransfer* record : outgoing_) {
+        TransferUnregister(g_transferRegistry.outgoing, record->transferId, record);
+        TransferFreeOutgoing(record);
+    }
+    for (IncomingTransfer* record : incoming_) {
+        TransferUnregister(g_transferRegistry.incoming, record->offer->transferId, record);
+        TransferFreeIncoming(record);
+    }
+    DestroyWindow(window);
+    s_current = NULL;
+    TransferSetChatLookup(NULL);
+}
+
+bool ChatStandIn::Lookup(CChat* chat, TransferChatInfo* info)
+{
+    ChatStandIn* self = reinterpret_cast<ChatStandIn*>(chat);
+    if (self != s_current)
+        return false;
+    info->window = self->window;
+    info->peerJid = "bob@vantri.test/Vantri";
+    info->peerName = "bob";
+    return true;
+}
+
+LRESULT CALLBACK ChatStandIn::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    ChatStandIn* self = (ChatStandIn*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    if (self != NULL && ((message >= WM_TRANSFER_CANCEL_SEND && message <= WM_TRANSFER_RECEIVE) ||
+                         message == WM_TRANSFER_LIST_EMPTY)) {
+        SeenMessage seen = {message, wparam, "", lparam};
+        if (message != WM_TRANSFER_LIST_EMPTY && lparam != 0)
+            seen.text = (const char*)lparam;
+        self->seen.push_back(seen);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+std::vector<SeenMessage> ChatStandIn::Seen(UINT message) const
+{
+    std::vector<SeenMessage> out;
+    for (const SeenMessage& m : seen)
+        if (m.message == message)
+            out.push_back(m);
+    return out;
+}
+
+OutgoingTransfer* ChatStandIn::AddOutgoing(const char* transferId)
+{
+    OutgoingTransfer* record = new OutgoingTransfer();
+    record->chatWindow = chat();
+    record->transferId = StrDup(transferId);
+    record->filePath = StrDup("C:\\files\\report.doc");
+    TransferRegister(g_transferRegistry.outgoing, transferId, record);
+    outgoing_.push_back(record);
+    return record;
+}
+
+IncomingTransfer* ChatStandIn::AddIncoming(const char* transferId, const char* fileName, int size)
+{
+    IncomingTransfer* record = new IncomingTransfer();
+    record->chatWindow = chat();
+    record->offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
+    record->offer->transferId = StrDup(transferId);
+    record->offer->fileName = StrDup(fileName);
+    record->offer->fileSize = size;
+    TransferRegister(g_transferRegistry.incoming, transferId, record);
+    incoming_.push_back(record);
+    return record;
+}
+
+void PumpPending()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > limitMs)
+            return done();
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+        PumpPending();
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+// Shared pieces of the chat-side tests: a chat window stand-in (a real
+// window that keeps what panels and hosts send or post to it, and is the
+// CChat the transfer lookup answers for), registry records made for it, and
+// a message pump that waits on state.
+#ifndef VANTRI_CONVERSATION_TESTS_CHATSIDE_SUPPORT_H
+#define VANTRI_CONVERSATION_TESTS_CHATSIDE_SUPPORT_H
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversation/transfer.h"
+
+// One message the stand-in received.
+struct SeenMessage {
+    UINT message;
+    WPARAM wParam;
+    std::string text; // lparam read as a transfer id text (empty for 0)
+    LPARAM lParam;
+};
+
+class ChatStandIn {
+public:
+    ChatStandIn();
+    ~ChatStandIn();
+    CChat* chat() { return reinterpret_cast<CChat*>(this); }
+    // Messages of number message, in arrival order.
+    std::vector<SeenMessage> Seen(UINT message) const;
+    std::vector<SeenMessage> seen;
+    HWND window;
+
+    // Registry records of this window (removed and freed by the destructor).
+    OutgoingTransfer* AddOutgoing(const char* transferId);
+    IncomingTransfer* AddIncoming(const char* transferId, const char* fileName, int size);
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static bool Lookup(CChat* chat, TransferChatInfo* info);
+    std::vector<OutgoingTransfer*> outgoing_;
+    std::vector<IncomingTransfer*> incoming_;
+};
+
+// Dispatches this thread's messages until done() holds or limitMs passed;
+// the result of done() at the end.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
+// Dispatches what is queued now.
+void PumpPending();
+
+#endif
