@@ -127,7 +127,10 @@ int TransferRegister(HashTable* table, const char* transferId, void* record)
 {
     int result = SysLockMutex(-1, g_transferRegistry.mutex);
     if (result < 0) return result;
-    if (HashPut(table, transferId, record, table->flags) == NULL) result = SetError(ERR_MEMORY, NULL);
+    if (HashPut(table, transferId, record, table->flags) == NULL) {
+        result = ERR_MEMORY;
+        SetError(result, NULL);
+    }
     ReleaseMutex(g_transferRegistry.mutex);
     return result;
 }

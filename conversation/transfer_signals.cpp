@@ -34,7 +34,8 @@ static int AddOffer(CChat* chat, const SendDataRecord* signal)
     offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
     record = new (std::nothrow) IncomingTransfer();
     if (offer == NULL || record == NULL) {
-        result = SetError(ERR_MEMORY, NULL);
+        result = ERR_MEMORY;
+        SetError(ERR_MEMORY, NULL);
         goto cleanup;
     }
     offer->fileName = StrDup(signal->fileName ? signal->fileName : "");
@@ -44,7 +45,8 @@ static int AddOffer(CChat* chat, const SendDataRecord* signal)
     record->offer = offer;
     offer = NULL;
     if (record->offer->fileName == NULL || record->offer->transferId == NULL) {
-        result = SetError(ERR_MEMORY, NULL);
+        result = ERR_MEMORY;
+        SetError(ERR_MEMORY, NULL);
         goto cleanup;
     }
     result = TransferRegister(g_transferRegistry.incoming, record->offer->transferId, record);
@@ -107,13 +109,15 @@ int TransferStartSend(CChat* chat, const char* path)
     }
     record = new (std::nothrow) OutgoingTransfer();
     if (record == NULL || (record->filePath = StrDup(path ? path : "")) == NULL) {
-        result = SetError(ERR_MEMORY, NULL);
+        result = ERR_MEMORY;
+        SetError(ERR_MEMORY, NULL);
         goto cleanup;
     }
     record->chatWindow = chat;
     record->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     if (record->acceptEvent == NULL) {
-        result = SetError(ERR_CREATE_EVENT, NULL);
+        result = ERR_CREATE_EVENT;
+        SetError(ERR_CREATE_EVENT, NULL);
         goto cleanup;
     }
     thread = SysStartThread(TransferSendThread, record);
