@@ -2,6 +2,12 @@
 // chat font file and the main window's tray icon choice.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+#include <stdlib.h>
+
+#include "engine/account.h"
+#include "foundation/foundation.h"
+
 #include "res/resource.h"
 #include "shell/font_settings.h"
 #include "shell/main_dlg.h"
@@ -50,6 +56,99 @@ TEST(LoadFontSettings, MissingFileKeepsTheDefaults)
     EXPECT_FALSE(LoadFontSettings("nobody-here@vantri.test", &font));
     EXPECT_STREQ(L"\u5b8b\u4f53", (LPCWSTR)font.face);
     EXPECT_EQ(90, font.size);
+}
+
+TEST(ParseFontLine, BrokenFieldsKeepWhatWasThere)
+{
+    const std::string longFace(40, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        const wchar_t* face;
+        int size;
+        COLORREF colour;
+    } cases[] = {
+        {"size not a number", "Arial\tabc\tFALSE\tFALSE\tFALSE\t1\t2\t3\t", L"Arial", 90, RGB(1, 2, 3)},
+        {"size zero", "Arial\t0\t", L"Arial", 90, RGB(0, 0, 0)},
+        {"size negative", "Arial\t-120\t", L"Arial", 90, RGB(0, 0, 0)},
+        {"size with junk", "Arial\t12x\t", L"Arial", 90, RGB(0, 0, 0)},
+        {"size huge", "Arial\t99999999999\t", L"Arial", 90, RGB(0, 0, 0)},
+        {"colour out of range", "Arial\t100\tFALSE\tFALSE\tFALSE\t300\t0\t0\t", L"Arial", 100, RGB(0, 0, 0)},
+        {"colour empty", "Arial\t100\tFALSE\tFALSE\tFALSE\t\t\t\t", L"Arial", 100, RGB(0, 0, 0)},
+        {"face too long", longFace + "\t100\t", L"\u5b8b\u4f53", 100, RGB(0, 0, 0)},
+        {"binary", std::string("\x01\x02\xff\t\xfe\t", 6), L"\u5b8b\u4f53", 90, RGB(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatFont font;
+        ParseFontLine(c.text.c_str(), &font);
+        if (std::string(c.name) != "binary")
+            EXPECT_STREQ(c.face, (LPCWSTR)font.face);
+        EXPECT_EQ(c.size, font.size);
+        EXPECT_EQ(c.colour, font.colour);
+    }
+}
+
+TEST(FormatFontLine, EightFieldsEachEndedByATab)
+{
+    ChatFont font;
+    font.bold = 1;
+    font.colour = RGB(0, 0, 128);
+    char* line = FormatFontLine(font);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(ShellTestGbk("宋体") + "\t90\tTRUE\tFALSE\tFALSE\t0\t0\t128\t", line);
+    free(line);
+}
+
+TEST(SaveFontSettings, WritesTheLineAndReadsBack)
+{
+    ShellTestContext();
+    const char* account = "fonts@vantri.test";
+    char* conf = AccountUserDir(account, "conf");
+    ASSERT_NE(nullptr, conf);
+    SHCreateDirectoryExA(NULL, conf, NULL);
+    std::string path = std::string(conf) + "\\font.dat";
+    free(conf);
+    DeleteFileA(path.c_str());
+
+    ChatFont font;
+    font.face = L"\u9ed1\u4f53";
+    font.size = 140;
+    font.italic = 1;
+    font.underline = 1;
+    font.colour = RGB(200, 100, 7);
+    HANDLE mutex = CreateMutexW(NULL, FALSE, NULL);
+    ASSERT_EQ(0, SaveFontSettings(account, font, mutex));
+    char* text = ReadWholeFile(path.c_str());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(ShellTestGbk("黑体") + "\t140\tFALSE\tTRUE\tTRUE\t200\t100\t7\t", text); // no line break
+    free(text);
+    ChatFont back;
+    ASSERT_TRUE(LoadFontSettings(account, &back));
+    EXPECT_STREQ(L"\u9ed1\u4f53", (LPCWSTR)back.face);
+    EXPECT_EQ(140, back.size);
+    EXPECT_EQ(0, back.bold);
+    EXPECT_EQ(1, back.italic);
+    EXPECT_EQ(1, back.underline);
+    EXPECT_EQ(RGB(200, 100, 7), back.colour);
+
+    // A write that cannot replace the file (another program holds it
+    // without sharing) leaves the old file whole and no stray new file.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    font.size = 200;
+    EXPECT_LT(SaveFontSettings(account, font, mutex), 0);
+    CloseHandle(held);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((path + ".new").c_str()));
+    ChatFont kept;
+    ASSERT_TRUE(LoadFontSettings(account, &kept));
+    EXPECT_EQ(140, kept.size);
+    // The mutex was released: the next write goes through.
+    EXPECT_EQ(0, SaveFontSettings(account, font, mutex));
+    ASSERT_TRUE(LoadFontSettings(account, &kept));
+    EXPECT_EQ(200, kept.size);
+    CloseHandle(mutex);
+    DeleteFileA(path.c_str());
 }
 
 TEST(MainTrayIconFor, BlinksWhileMessagesWaitElseFollowsStatus)
