@@ -115,4 +115,12 @@ char* TransferSafeFileName(const char* offered);
 // TRANSFER_ACCEPT_WAIT_MS).
 void TransferSetAcceptWait(DWORD milliseconds);
 
+// The pauses that end a data phase: the sender's before its end byte and the
+// receiver's before it closes the channel.
+#define TRANSFER_END_PAUSE_MS 1000
+#define TRANSFER_CLOSE_PAUSE_MS 2000
+
+// Test hook: both pauses, in ms (defaults above).
+void TransferSetEndPauses(DWORD senderEndPause, DWORD receiverClosePause);
+
 #endif

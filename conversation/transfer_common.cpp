@@ -13,6 +13,8 @@
 
 static TransferChatLookup s_chatLookup;
 static DWORD s_acceptWait = TRANSFER_ACCEPT_WAIT_MS;
+static DWORD s_senderEndPause = TRANSFER_END_PAUSE_MS;
+static DWORD s_receiverClosePause = TRANSFER_CLOSE_PAUSE_MS;
 
 void TransferSetChatLookup(TransferChatLookup lookup)
 {
@@ -27,6 +29,22 @@ void TransferSetAcceptWait(DWORD milliseconds)
 DWORD TransferAcceptWait(void)
 {
     return s_acceptWait;
+}
+
+void TransferSetEndPauses(DWORD senderEndPause, DWORD receiverClosePause)
+{
+    s_senderEndPause = senderEndPause;
+    s_receiverClosePause = receiverClosePause;
+}
+
+DWORD TransferSenderEndPause(void)
+{
+    return s_senderEndPause;
+}
+
+DWORD TransferReceiverClosePause(void)
+{
+    return s_receiverClosePause;
 }
 
 bool TransferChat(CChat* chat, TransferChatInfo* info)

@@ -53,5 +53,8 @@ int TransferSendThread(void* record);
 int TransferReceiveThread(void* record);
 // The current accept wait in ms.
 DWORD TransferAcceptWait(void);
+// The current end pauses in ms (TransferSetEndPauses).
+DWORD TransferSenderEndPause(void);
+DWORD TransferReceiverClosePause(void);
 
 #endif

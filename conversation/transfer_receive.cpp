@@ -14,7 +14,6 @@
 
 #define RECEIVE_SECONDS 5
 #define END_ANSWER_SECONDS 1
-#define CLOSE_PAUSE_MS 2000
 
 // How a receive ended (the result line's choice).
 enum ReceiveState {
@@ -124,7 +123,7 @@ int TransferReceiveThread(void* argument)
         return 0;
     }
     state = ReceiveData(record, sock);
-    Sleep(CLOSE_PAUSE_MS);
+    Sleep(TransferReceiverClosePause());
     SockClose(sock);
     FileClose(record->openFile);
     record->openFile = NULL;

@@ -13,7 +13,6 @@
 #include "foundation/foundation.h"
 
 #define SEND_PART_SECONDS 10
-#define END_PAUSE_MS 1000
 #define END_ANSWER_SECONDS 10
 
 // The data-phase outcome of the sender.
@@ -69,7 +68,7 @@ static void EndData(int sock, int outcome)
 {
     char answer;
     if (outcome == SEND_DONE) {
-        Sleep(END_PAUSE_MS);
+        Sleep(TransferSenderEndPause());
         char end = TRANSFER_END_BYTE;
         if (SockSendWait(sock, &end, 1, SEND_PART_SECONDS) == 1) SockRecvWait(sock, &answer, 1, END_ANSWER_SECONDS);
     }

@@ -178,6 +178,8 @@ cleanup:
     return result;
 }
 
+std::atomic<int> g_p2pAcceptSeconds(P2P_ACCEPT_SECONDS);
+
 int P2PAcceptPeer(const char* transferId, int port)
 {
     TRACE(P2P_LOG_CODE, "P2PAcceptPeer 2 port:%d", port);
@@ -194,7 +196,7 @@ int P2PAcceptPeer(const char* transferId, int port)
         result = Failed(result, ERR_SOCKET_BIND);
         goto cleanup;
     }
-    result = AcceptAny(listeners, listenerCount, accepted, &acceptedCount);
+    result = AcceptAnyWithin(listeners, listenerCount, g_p2pAcceptSeconds, accepted, &acceptedCount);
     if (result != 0 || acceptedCount < 1) {
         TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 4");
         result = Failed(result, ERR_NETWORK);

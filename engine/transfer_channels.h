@@ -9,12 +9,17 @@
 #ifndef VANTRI_ENGINE_TRANSFER_CHANNELS_H
 #define VANTRI_ENGINE_TRANSFER_CHANNELS_H
 
+#include <atomic>
+
 struct ListNode;
 
 // Time limits of the handshakes, in seconds.
 #define P2P_CONNECT_SECONDS 5
 #define P2P_ANSWER_SECONDS 5
 #define RELAY_CONNECT_SECONDS 30
+// How long the receiver waits for the sender's direct connection before it
+// goes to the relay.
+#define P2P_ACCEPT_SECONDS 5
 // Most bytes read for an id or an answer.
 #define P2P_READ_MAX 255
 
@@ -28,6 +33,10 @@ struct RelayServer {
 // The relay servers announced at each login (never emptied); the channels
 // always use the first.
 extern ListNode* RelayServerList;
+
+// The receiver's direct-connection wait in use (P2P_ACCEPT_SECONDS; tests
+// that go through the relay may shorten it).
+extern std::atomic<int> g_p2pAcceptSeconds;
 
 // Appends the entries of a "host:port:flag;host:port:flag" text to
 // RelayServerList. Entries with another number of parts or an empty part are

@@ -1,6 +1,7 @@
 /*
  * socket_accept.cpp - listening on a port and accepting connections on one
- * or several listening sockets, each wait limited to 5 s.
+ * or several listening sockets, each wait limited to 5 s (AcceptAnyWithin:
+ * the caller's limit).
  *
  * Used by the receiving side of a direct file transfer (its transfer
  * thread). No state is kept between calls.
@@ -65,6 +66,11 @@ int ListenOnPort(int* sockets, int port, int backlog, int* count)
 
 int AcceptAny(const int* sockets, int count, int* accepted, int* acceptedCount)
 {
+    return AcceptAnyWithin(sockets, count, 5, accepted, acceptedCount);
+}
+
+int AcceptAnyWithin(const int* sockets, int count, int seconds, int* accepted, int* acceptedCount)
+{
     *acceptedCount = 0;
     int distinct[SOCK_ACCEPT_MAX];
     int distinctCount = 0;
@@ -80,7 +86,7 @@ int AcceptAny(const int* sockets, int count, int* accepted, int* acceptedCount)
         FD_SET(SockHandle(sockets[i]), &set);
         if (sockets[i] > highest) highest = sockets[i];
     }
-    int ready = SockSelectRead(&set, highest, 5);
+    int ready = SockSelectRead(&set, highest, seconds);
     if (ready < 0) return ready;
     /* one connection from each ready socket, each socket once */
     for (int i = 0; i < distinctCount; i++) {

@@ -115,6 +115,9 @@ int ListenOnPort(int* sockets, int port, int backlog, int* count);
  */
 int AcceptAny(const int* sockets, int count, int* accepted, int* acceptedCount);
 
+/* AcceptAny with a wait of the given seconds instead of 5. */
+int AcceptAnyWithin(const int* sockets, int count, int seconds, int* accepted, int* acceptedCount);
+
 /* The socket's local IPv4 address and port. 0, or ERR_SOCKNAME (recorded). */
 int SockLocalAddr(struct sockaddr_in* address, int sock);
 

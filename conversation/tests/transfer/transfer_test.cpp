@@ -79,6 +79,9 @@ protected:
         savedRelays_ = RelayServerList;
         RelayServerList = NULL;
         TransferSetChatLookup(TestChat::Lookup);
+        // The data phase's closing pauses do not change what travels; short
+        // ones keep the many whole-file cases quick.
+        TransferSetEndPauses(20, 20);
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder_ = std::string(temp) + "vantri_transfer_" + std::to_string(GetCurrentProcessId()) + "_" +
@@ -94,6 +97,8 @@ protected:
         receiver_.reset();
         RelayServerList = savedRelays_;
         TransferSetAcceptWait(TRANSFER_ACCEPT_WAIT_MS);
+        TransferSetEndPauses(TRANSFER_END_PAUSE_MS, TRANSFER_CLOSE_PAUSE_MS);
+        g_p2pAcceptSeconds = P2P_ACCEPT_SECONDS;
         WipeDirectory((folder_ + "\\").c_str());
         RemoveDirectoryA(folder_.c_str());
     }
@@ -193,6 +198,8 @@ TEST_F(FileTransfer, DirectChannelDeliversWholeFiles)
 TEST_F(FileTransfer, RelayDeliversWholeFiles)
 {
     sender_->peerJid = std::string(kFarPeer) + "/VantriClient";
+    // The receiver's wait for a direct connection that never comes, shortened.
+    g_p2pAcceptSeconds = 1;
     for (size_t size : kSizes) {
         RelayStandIn relay;
         std::string entry = "127.0.0.1:" + std::to_string(relay.port()) + ":1";
