@@ -1,0 +1,25 @@
+// The chat window's mail command: the webmail page that composes a mail to
+// the peer, opened in the system browser with the account's single-sign-on
+// key. UI thread (the key is fetched over HTTP while the command runs).
+#ifndef VANTRI_CONVERSATION_CHAT_MAIL_H
+#define VANTRI_CONVERSATION_CHAT_MAIL_H
+
+struct Account;
+
+// Log code of a browser that did not start.
+#define CHAT_MAIL_LOG_BROWSER 9805
+
+// The compose page's address for account, key and peerJid: the webmail host
+// (with "http://" in front unless it already starts with "http" in any
+// case), port and path prefix, then "/mailmain?type=login&..." with the key,
+// the account's node and domain and the peer as percent-encoded values.
+// New heap text (the caller frees it); NULL without an account, a jid or a
+// webmail host, or with ERR_MEMORY.
+char* ChatComposeMailAddress(const Account* account, const char* key, const char* peerJid);
+
+// Runs the command: without a key nothing happens (returns 1); otherwise the
+// address goes to the browser (a failure is logged with
+// CHAT_MAIL_LOG_BROWSER). Returns the browser's result, or 0 when none ran.
+long long ChatComposeMail(const char* peerJid);
+
+#endif
