@@ -65,6 +65,8 @@ bool ChatStandIn::Lookup(CChat* chat, TransferChatInfo* info)
 LRESULT CALLBACK ChatStandIn::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     ChatStandIn* self = (ChatStandIn*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    if (self != NULL && self->route && self->route(message, wparam, lparam))
+        return 0;
     if (self != NULL && ((message >= WM_TRANSFER_CANCEL_SEND && message <= WM_TRANSFER_RECEIVE) ||
                          message == WM_TRANSFER_LIST_EMPTY)) {
         SeenMessage seen = {message, wparam, "", lparam};

@@ -30,6 +30,8 @@ public:
     std::vector<SeenMessage> Seen(UINT message) const;
     std::vector<SeenMessage> seen;
     HWND window;
+    // When set, sees every message first; returning true ends its handling.
+    std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)> route;
 
     // Registry records of this window (removed and freed by the destructor).
     OutgoingTransfer* AddOutgoing(const char* transferId);
