@@ -71,6 +71,12 @@ static int OpenDatabaseFile(const char* path, sqlite3** db)
     MultiByteToWideChar(CP_ACP, 0, path, -1, wide, wideLength);
     int rc = sqlite3_open16(wide, db);
     free(wide);
+    // A file made by the wide open would store its texts as UTF-16 and turn
+    // the code-page bytes of headlines and bulletins into replacement
+    // characters; a new file keeps every text's bytes as given. An existing
+    // file keeps its own encoding.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(*db, "PRAGMA encoding = \"UTF-8\"", NULL, NULL, NULL);
     return rc;
 }
 

@@ -162,4 +162,10 @@ int BulletinRowToRecord(BulletinRecord* record, int columns, char** values);
 // Frees the record's texts and the record; NULL is ignored.
 void BulletinRecordFree(BulletinRecord* record);
 
+// Delete every headline (bulletin) row whose sno equals the text, as one
+// statement with the sno bound. 0, or -1 for a NULL sno, no database or a
+// failed statement (logged).
+int HeadlineDeleteBySno(MessageLogDb* database, const char* sno);
+int BulletinDeleteBySno(MessageLogDb* database, const char* sno);
+
 #endif

@@ -228,3 +228,28 @@ void BulletinRecordFree(BulletinRecord* record)
     BulletinRecordClear(record);
     free(record);
 }
+
+// Deletes every row of table whose sno equals the text, as one statement with
+// the sno bound. 0, or -1 without a database or on failure (logged).
+static int DeleteNoticeBySno(MessageLogDb* database, const char* sql, const char* sno)
+{
+    if (database == NULL || database->db == NULL || sno == NULL)
+        return -1;
+    SqlValue value = {sno, 0, false};
+    char* error = NULL;
+    int result = MessageDbQuery(database->db, sql, &value, 1, NULL, NULL, &error) < 0 ? -1 : 0;
+    if (result < 0)
+        LogReadFailure(3049, "fail to delete notice(err:%s)", error);
+    free(error);
+    return result;
+}
+
+int HeadlineDeleteBySno(MessageLogDb* database, const char* sno)
+{
+    return DeleteNoticeBySno(database, "delete from headline where sno=?", sno);
+}
+
+int BulletinDeleteBySno(MessageLogDb* database, const char* sno)
+{
+    return DeleteNoticeBySno(database, "delete from bulletin where sno=?", sno);
+}

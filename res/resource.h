@@ -70,5 +70,5 @@
 // Ids of each area's windows (res/rc/<area>_ids.h, one include line an area).
 
 #include "rc/transfer_ids.h"
-
+#include "rc/bulletins_ids.h"
 #endif

@@ -12,6 +12,7 @@
 #include "shell/app_tray.h"
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
+#include "shell/notices_list.h"
 #include "shell/shell_messages.h"
 #include "shell/skin_file.h"
 #include "uikit/skin_frame.h"
@@ -401,7 +402,7 @@ void CMAINDlg::OnSearch()
 
 void CMAINDlg::OnHistoryButton() { LogLaterDialog("history viewer"); }
 void CMAINDlg::OnMailboxButton() { LogLaterDialog("mailbox"); }
-void CMAINDlg::OnNoticesButton() { LogLaterDialog("notices list"); }
+void CMAINDlg::OnNoticesButton() { OpenNoticesList(this); }
 void CMAINDlg::OnAddFriendButton()
 {
     if (DepartmentStore.root == NULL || !DepartmentStore.loaded) {

@@ -1,0 +1,261 @@
+// CGDispalyMessage: the list of stored server notices.
+#include "shell/notices_list.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/webmail.h"
+#include "foundation/foundation.h"
+#include "shell/notice_dialog_util.h"
+#include "shell/notice_rows.h"
+#include "shell/vantri_client_app.h"
+#include "uikit/browser_link.h"
+#include "uikit/skin_scroll_wnd.h"
+#include "uikit/skin_tool_tips.h"
+#include "uikit/tool_tip_text.h"
+#include "uikit/web_view.h"
+
+BEGIN_MESSAGE_MAP(CGDispalyMessage, CDialog)
+    ON_MESSAGE(IDC_NOTICES_SELECT_ALL, OnSelectAll)
+    ON_MESSAGE(IDC_NOTICES_DELETE, OnDeleteChecked)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
+    ON_NOTIFY(NM_DBLCLK, IDC_NOTICES_LIST, OnOpenRow)
+    ON_TOOLTIP_NEEDTEXT(OnTipText)
+    ON_WM_PAINT()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CGDispalyMessage::CGDispalyMessage(CWnd* owner) : CDialog(IDD_NOTICES), m_owner(owner) {}
+
+BOOL CGDispalyMessage::CreateOnDesktop(CDialog** reference)
+{
+    m_reference = reference;
+    return Create(IDD_NOTICES, CWnd::GetDesktopWindow());
+}
+
+BOOL CGDispalyMessage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    InitNoticeWindow(this, &m_skin, L"提示消息", 350, 320);
+    m_skin.AddArea(1, 28, -1, 70, 85, 15);
+    m_skin.AddArea(1, 70, -1, -1, 15, 15);
+    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Arial");
+    m_list.SubclassDlgItem(IDC_NOTICES_LIST, this);
+    CSkinScrollWnd* frame = new CSkinScrollWnd;
+    if (AttachSkinScrollBars(&m_list, frame))
+        m_skin.AnchorScrollWnd(frame, 1, 1, 70, -1, -39);
+    m_skin.AddLine(1, 1, 69, -1, 70, 39, TRUE, TRUE, FALSE);
+    m_skin.AddCheckBox(L"全 选", 20, 4);
+    m_skin.SetCheckBoxState(m_selectAll);
+    AddNoticeButton(&m_skin, IDC_NOTICES_DELETE, 90, 37, L"删 除");
+    AddNoticeButton(&m_skin, SKIN_ID_CLOSE, -90, -32, L"取 消");
+    AddBandLines(&m_skin, -39);
+
+    m_tips.SetAt(L"19900", L"删除");
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
+
+    m_list.SetBkColor(RGB(255, 255, 255));
+    m_list.SetTextBkColor(RGB(255, 255, 255));
+    m_list.SetTextColor(RGB(0, 0, 0));
+    m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT |
+                            LVS_EX_HEADERDRAGDROP);
+    m_list.SetFont(&m_listFont);
+    m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
+    m_list.InsertColumn(1, L"内容", LVCFMT_LEFT, 320);
+    m_list.InsertColumn(2, L"时间", LVCFMT_LEFT, 150);
+    m_list.InsertColumn(3, L"类型", LVCFMT_LEFT, 80);
+    m_list.EnableToolTips(TRUE);
+    return TRUE;
+}
+
+void CGDispalyMessage::ReloadRows()
+{
+    DeleteRowsAndData(&m_list);
+    m_rowCount = 0;
+    m_list.SetRedraw(FALSE);
+    MessageLogDb* database = NoticeDatabase();
+    if (database != NULL)
+        HeadlineLoadRecent(database, this, HeadlineRowCallback);
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
+}
+
+int CGDispalyMessage::HeadlineRowCallback(void* dialog, int columns, char** values, char** names)
+{
+    (void)names;
+    if (columns <= 9 || dialog == NULL || values[0] == NULL)
+        return 0;
+    long long time = (long long)atoi(values[9] != NULL ? values[9] : "0");
+    static_cast<CGDispalyMessage*>(dialog)->AddHeadlineRow(values[0], values[2], values[3], values[4], values[6],
+                                                           time, values[5]);
+    return 0;
+}
+
+void CGDispalyMessage::AddHeadlineRow(const char* sno, const char* subtype, const char* mbtype, const char* msgid,
+                                      const char* param1, long long time, const char* content)
+{
+    if (content == NULL)
+        return;
+    int row = m_list.InsertItem(m_rowCount, L"");
+    if (row < 0)
+        return;
+    CString text;
+    if (subtype != NULL && StrICompare(subtype, "htmlheadline") == 0) {
+        char* plain = StripTags(content);
+        text = CString::FromGbk(plain);
+        free(plain);
+    } else {
+        text = CString::FromGbk(content);
+    }
+    wchar_t when[64];
+    FormatNoticeTime(time, when, 64);
+    const wchar_t* type = NoticeTypeText(subtype);
+    m_list.SetItemText(row, 1, text);
+    m_list.SetItemText(row, 2, when);
+    m_list.SetItemText(row, 3, type);
+    m_list.SetCellTipText(row, 1, text);
+    m_list.SetCellTipText(row, 2, when);
+    m_list.SetCellTipText(row, 3, type);
+    char* data = NoticeItemData(sno, subtype, mbtype, msgid, param1);
+    SetRowText(&m_list, row, data);
+    free(data);
+    m_rowCount++;
+}
+
+LRESULT CGDispalyMessage::OnSelectAll(WPARAM, LPARAM)
+{
+    m_selectAll = !m_selectAll;
+    m_skin.SetCheckBoxState(m_selectAll);
+    CControlBase* box = m_skin.FindButton(IDC_NOTICES_SELECT_ALL);
+    if (box != NULL)
+        InvalidateRect(&box->m_rect, FALSE);
+    int count = m_list.GetItemCount();
+    for (int row = 0; row < count; row++)
+        SetRowChecked(&m_list, row, m_selectAll);
+    return 0;
+}
+
+LRESULT CGDispalyMessage::OnDeleteChecked(WPARAM, LPARAM)
+{
+    MessageLogDb* database = NoticeDatabase();
+    int count = m_list.GetItemCount();
+    for (int row = 0; row < count; row++) {
+        if (!IsRowChecked(&m_list, row))
+            continue;
+        char** fields = StrSplit(RowText(&m_list, row), "|");
+        if (StrSplitCount(fields) >= 3 && database != NULL)
+            HeadlineDeleteBySno(database, fields[1]);
+        StrSplitFree(fields);
+    }
+    ReloadRows();
+    return 0;
+}
+
+void CGDispalyMessage::OnOpenRow(NMHDR* header, LRESULT* result)
+{
+    (void)header;
+    *result = 0;
+    int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return;
+    char** fields = StrSplit(RowText(&m_list, row), "|");
+    int count = StrSplitCount(fields);
+    if (count >= 1) {
+        const char* kind = fields[0];
+        if ((StrICompare(kind, "mail") == 0 || StrICompare(kind, "approve") == 0) && count >= 4)
+            OpenMail(fields);
+        else if (StrICompare(kind, "htmlheadline") == 0)
+            OpenHtmlHeadline(count >= 2 ? fields[1] : NULL);
+        else if (StrICompare(kind, "headline") == 0 && count == 3)
+            OpenHeadline(fields[2]);
+    }
+    StrSplitFree(fields);
+}
+
+void CGDispalyMessage::OpenMail(char** fields)
+{
+    char* key = WebmailGetMd5Sid();
+    if (key == NULL)
+        return;
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    char* url = NULL;
+    if (account != NULL && account->jidParts != NULL) {
+        char port[16];
+        _snprintf(port, sizeof(port), "%d", account->webmailPort);
+        port[sizeof(port) - 1] = 0;
+        url = BuildWebmailMailUrl(account->webmailServer, port, account->webmailPathPrefix, key,
+                                  account->jidParts->node, account->jidParts->domain, fields[2], fields[3]);
+    }
+    if (url != NULL)
+        OpenInBrowser(CString::FromGbk(url), NOTICES_LOG_MAIL);
+    free(url);
+    free(key);
+}
+
+void CGDispalyMessage::OpenHtmlHeadline(const char* sno)
+{
+    CWebView* web = new CWebView();
+    web->SetTitle(L"消息提示");
+    if (!web->Create(IDD_WEBVIEW, CWnd::GetDesktopWindow())) {
+        delete web;
+        return;
+    }
+    web->m_view.m_newWindowInWebView = FALSE;
+    web->ShowWindow(SW_SHOW);
+    HeadlineRecord* record = sno != NULL ? HeadlineGet(sno) : NULL;
+    if (record != NULL)
+        web->SetHtml(record->tcontent);
+    HeadlineRecordFree(record);
+}
+
+void CGDispalyMessage::OpenHeadline(const char* address)
+{
+    char* expanded = ExpandUrlTemplate(address);
+    if (expanded != NULL)
+        OpenInBrowser(CString::FromGbk(expanded), NOTICES_LOG_HEADLINE);
+    free(expanded);
+}
+
+LRESULT CGDispalyMessage::OnCloseDialog(WPARAM, LPARAM)
+{
+    CloseNoticeDialog(this, &m_skin, m_reference);
+    return 0;
+}
+
+INT_PTR CGDispalyMessage::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
+}
+
+BOOL CGDispalyMessage::OnTipText(NMHDR* header, LRESULT* result)
+{
+    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+void CGDispalyMessage::OnDestroy()
+{
+    DeleteRowsAndData(&m_list);
+    CDialog::OnDestroy();
+}
+
+void OpenNoticesList(CWnd* owner)
+{
+    CVantriClientApp* app = VantriApp();
+    if (app == NULL)
+        return;
+    CGDispalyMessage* list = static_cast<CGDispalyMessage*>(app->m_noticesDialog);
+    if (list == NULL) {
+        list = new CGDispalyMessage(owner);
+        if (!list->CreateOnDesktop(&app->m_noticesDialog)) {
+            delete list;
+            return;
+        }
+        app->m_noticesDialog = list;
+    }
+    list->ShowWindow(SW_SHOW);
+    list->ReloadRows();
+}
