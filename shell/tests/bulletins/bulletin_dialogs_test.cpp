@@ -213,7 +213,7 @@ TEST_F(BulletinDialogs, ViewerFieldsAndLayoutFollowTheSubject)
     EXPECT_FALSE(::IsWindow(view));
 }
 
-TEST(BulletinViewLayout, LinesMoveTheRowsBelowTheSubject)
+TEST(BulletinTexts, LinesMoveTheRowsBelowTheSubject)
 {
     struct Case {
         int width, bytes, lines;

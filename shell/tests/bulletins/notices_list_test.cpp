@@ -154,7 +154,7 @@ TEST_F(NoticesList, DoubleClickOpensLinksAndHtmlHeadlines)
     EXPECT_FALSE(::IsWindow(web));
 }
 
-TEST(NoticeRows, TypesAndItemData)
+TEST(BulletinTexts, TypesAndItemData)
 {
     struct Case {
         const char* subtype;
@@ -178,7 +178,7 @@ TEST(NoticeRows, TypesAndItemData)
     }
 }
 
-TEST(NoticeRows, WebmailAddressOfAMail)
+TEST(BulletinTexts, WebmailAddressOfAMail)
 {
     struct Case {
         const char* host;
@@ -202,7 +202,7 @@ TEST(NoticeRows, WebmailAddressOfAMail)
     EXPECT_EQ(nullptr, BuildWebmailMailUrl(NULL, "1", NULL, "k", "u", "d", "m", "i"));
 }
 
-TEST(NoticeRows, TimesWithoutLeadingZeros)
+TEST(BulletinTexts, TimesWithoutLeadingZeros)
 {
     struct tm when = {};
     when.tm_year = 126;
