@@ -4,26 +4,12 @@
 #include "shell/bulletin_view.h"
 #include "shell/notice_dialog_util.h"
 #include "shell/vantri_client_app.h"
-#include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
-#include "uikit/tool_tip_text.h"
 
-BEGIN_MESSAGE_MAP(CBulletinList, CDialog)
+BEGIN_MESSAGE_MAP(CBulletinList, CNoticeListDialog)
     ON_MESSAGE(IDC_BULLETIN_DELETE, OnDeleteChecked)
-    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_BULLETIN_LIST, OnOpenRow)
-    ON_TOOLTIP_NEEDTEXT(OnTipText)
-    ON_WM_PAINT()
-    ON_WM_DESTROY()
 END_MESSAGE_MAP()
-
-CBulletinList::CBulletinList(CWnd* owner) : CDialog(IDD_BULLETIN_LIST), m_owner(owner) {}
-
-BOOL CBulletinList::CreateOnDesktop(CDialog** reference)
-{
-    m_reference = reference;
-    return Create(IDD_BULLETIN_LIST, CWnd::GetDesktopWindow());
-}
 
 BOOL CBulletinList::OnInitDialog()
 {
@@ -31,12 +17,7 @@ BOOL CBulletinList::OnInitDialog()
     InitNoticeWindow(this, &m_skin, L"公告列表", 500, 300);
     m_skin.AddArea(1, 5, -1, 50, 100, 15);
     m_skin.AddArea(1, 99, -1, -1, 15, 15);
-    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Arial");
-    m_list.SubclassDlgItem(IDC_BULLETIN_LIST, this);
-    CSkinScrollWnd* frame = new CSkinScrollWnd;
-    if (AttachSkinScrollBars(&m_list, frame))
-        m_skin.AnchorScrollWnd(frame, 1, 1, 50, -1, -39);
+    SetUpList(IDC_BULLETIN_LIST, 50, 0);
     m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, TRUE, FALSE);
     AddNoticeButton(&m_skin, IDC_BULLETIN_DELETE, -160, -32, L"删 除");
     AddNoticeButton(&m_skin, SKIN_ID_CLOSE, -80, -32, L"取 消");
@@ -46,11 +27,6 @@ BOOL CBulletinList::OnInitDialog()
     AddCaptionButtonTips(m_tips);
     EnableToolTips(TRUE);
 
-    m_list.SetBkColor(RGB(255, 255, 255));
-    m_list.SetTextBkColor(RGB(255, 255, 255));
-    m_list.SetTextColor(RGB(0, 0, 0));
-    m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    m_list.SetFont(&m_listFont);
     m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
     m_list.InsertColumn(1, L"主题", LVCFMT_LEFT, 399);
     m_list.InsertColumn(2, L"发布时间", LVCFMT_LEFT, 152);
@@ -126,42 +102,8 @@ void CBulletinList::OnOpenRow(NMHDR* header, LRESULT* result)
     BulletinRecordFree(record);
 }
 
-LRESULT CBulletinList::OnCloseDialog(WPARAM, LPARAM)
-{
-    CloseNoticeDialog(this, &m_skin, m_reference);
-    return 0;
-}
-
-INT_PTR CBulletinList::OnToolHitTest(CPoint point, TOOLINFOW* info) const
-{
-    return SkinToolHitTest(m_skin, m_hWnd, point, info);
-}
-
-BOOL CBulletinList::OnTipText(NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
-
-void CBulletinList::OnDestroy()
-{
-    DeleteRowsAndData(&m_list);
-    CDialog::OnDestroy();
-}
-
 void OpenBulletinList(CWnd* owner)
 {
     CVantriClientApp* app = VantriApp();
-    if (app == NULL)
-        return;
-    CBulletinList* list = static_cast<CBulletinList*>(app->m_bulletinListDialog);
-    if (list == NULL) {
-        list = new CBulletinList(owner);
-        if (!list->CreateOnDesktop(&app->m_bulletinListDialog)) {
-            delete list;
-            return;
-        }
-        app->m_bulletinListDialog = list;
-    }
-    list->ShowWindow(SW_SHOW);
-    list->ReloadRows();
+    OpenNoticeListDialog<CBulletinList>(app != NULL ? &app->m_bulletinListDialog : NULL, owner);
 }

@@ -129,6 +129,12 @@ LRESULT CBulletinView::OnSkinLayout(WPARAM, LPARAM)
     int bytes = subject != NULL ? (int)strlen(subject) : 0;
     free(subject);
     BulletinViewLayout l = BulletinViewLayoutFor(client.right, bytes);
+    // Placing labels invalidates them, which paints again: place only on a change.
+    if (l.lines == m_placedLines && client.right == m_placedWidth && client.bottom == m_placedHeight)
+        return 0;
+    m_placedLines = l.lines;
+    m_placedWidth = client.right;
+    m_placedHeight = client.bottom;
     PlaceLabel(35, L"主    题：", 35, 48);
     PlaceLabel(36, L"发布时间：", l.timeTop, l.timeTop + 13);
     PlaceLabel(37, L"发 布 人：", l.publisherTop, l.publisherTop + 13);

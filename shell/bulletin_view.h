@@ -57,6 +57,7 @@ public:
     char* m_pendingHtml = NULL;   // owned
     CWnd* m_owner;
     CBrush m_white;
+    int m_placedLines = -1, m_placedWidth = -1, m_placedHeight = -1;  // the layout last placed
 
 protected:
     // Message 5031 before each paint: places the fields for the subject.

@@ -151,36 +151,26 @@ void CMainBulletin::Display(BulletinRecord* record)
         m_pane.Navigate2(CString::FromGbk(record->turl));
 }
 
-void CMainBulletin::ShowBulletin(const char* sno)
+void CMainBulletin::Step(int step, const char* sno)
 {
     if (SysLockMutex(-1, m_mutex) != 0)
         return;
     MessageLogDb* database = NoticeDatabase();
-    Display(sno != NULL ? BulletinLoadBySno(sno, database) : BulletinLoadNewest(database));
+    BulletinRecord* record;
+    if (step == STEP_BY_SNO && sno != NULL)
+        record = BulletinLoadBySno(sno, database);
+    else if (step == STEP_BY_SNO || m_current == NULL)
+        record = BulletinLoadNewest(database);
+    else
+        record = BulletinLoadAdjacent(m_current->ttime, database, step == STEP_NEWER);
+    Display(record);
     if (m_mutex != NULL)
         ::ReleaseMutex(m_mutex);
 }
 
-void CMainBulletin::OnPrev()
-{
-    if (SysLockMutex(-1, m_mutex) != 0)
-        return;
-    MessageLogDb* database = NoticeDatabase();
-    Display(m_current == NULL ? BulletinLoadNewest(database) : BulletinLoadAdjacent(m_current->ttime, database, true));
-    if (m_mutex != NULL)
-        ::ReleaseMutex(m_mutex);
-}
-
-void CMainBulletin::OnNext()
-{
-    if (SysLockMutex(-1, m_mutex) != 0)
-        return;
-    MessageLogDb* database = NoticeDatabase();
-    Display(m_current == NULL ? BulletinLoadNewest(database)
-                              : BulletinLoadAdjacent(m_current->ttime, database, false));
-    if (m_mutex != NULL)
-        ::ReleaseMutex(m_mutex);
-}
+void CMainBulletin::ShowBulletin(const char* sno) { Step(STEP_BY_SNO, sno); }
+void CMainBulletin::OnPrev() { Step(STEP_NEWER, NULL); }
+void CMainBulletin::OnNext() { Step(STEP_OLDER, NULL); }
 
 void CMainBulletin::OnList()
 {

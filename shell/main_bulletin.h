@@ -105,6 +105,11 @@ public:
     void* m_tabOwner = NULL;
 
 private:
+    enum { STEP_BY_SNO, STEP_NEWER, STEP_OLDER };
+    // Under the bulletin mutex: loads the bulletin with sno (or the newest),
+    // or the one newer or older than the current (the newest when none is
+    // current), and displays it when it exists.
+    void Step(int step, const char* sno);
     void Display(BulletinRecord* record);
     void Notice(LPCWSTR text);
     static void OnPageReady(void* self);

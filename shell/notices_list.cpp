@@ -12,28 +12,14 @@
 #include "shell/notice_rows.h"
 #include "shell/vantri_client_app.h"
 #include "uikit/browser_link.h"
-#include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
-#include "uikit/tool_tip_text.h"
 #include "uikit/web_view.h"
 
-BEGIN_MESSAGE_MAP(CGDispalyMessage, CDialog)
+BEGIN_MESSAGE_MAP(CGDispalyMessage, CNoticeListDialog)
     ON_MESSAGE(IDC_NOTICES_SELECT_ALL, OnSelectAll)
     ON_MESSAGE(IDC_NOTICES_DELETE, OnDeleteChecked)
-    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_NOTICES_LIST, OnOpenRow)
-    ON_TOOLTIP_NEEDTEXT(OnTipText)
-    ON_WM_PAINT()
-    ON_WM_DESTROY()
 END_MESSAGE_MAP()
-
-CGDispalyMessage::CGDispalyMessage(CWnd* owner) : CDialog(IDD_NOTICES), m_owner(owner) {}
-
-BOOL CGDispalyMessage::CreateOnDesktop(CDialog** reference)
-{
-    m_reference = reference;
-    return Create(IDD_NOTICES, CWnd::GetDesktopWindow());
-}
 
 BOOL CGDispalyMessage::OnInitDialog()
 {
@@ -41,12 +27,7 @@ BOOL CGDispalyMessage::OnInitDialog()
     InitNoticeWindow(this, &m_skin, L"提示消息", 350, 320);
     m_skin.AddArea(1, 28, -1, 70, 85, 15);
     m_skin.AddArea(1, 70, -1, -1, 15, 15);
-    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Arial");
-    m_list.SubclassDlgItem(IDC_NOTICES_LIST, this);
-    CSkinScrollWnd* frame = new CSkinScrollWnd;
-    if (AttachSkinScrollBars(&m_list, frame))
-        m_skin.AnchorScrollWnd(frame, 1, 1, 70, -1, -39);
+    SetUpList(IDC_NOTICES_LIST, 70, LVS_EX_TRACKSELECT);
     m_skin.AddLine(1, 1, 69, -1, 70, 39, TRUE, TRUE, FALSE);
     m_skin.AddCheckBox(L"全 选", 20, 4);
     m_skin.SetCheckBoxState(m_selectAll);
@@ -58,12 +39,6 @@ BOOL CGDispalyMessage::OnInitDialog()
     AddCaptionButtonTips(m_tips);
     EnableToolTips(TRUE);
 
-    m_list.SetBkColor(RGB(255, 255, 255));
-    m_list.SetTextBkColor(RGB(255, 255, 255));
-    m_list.SetTextColor(RGB(0, 0, 0));
-    m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT |
-                            LVS_EX_HEADERDRAGDROP);
-    m_list.SetFont(&m_listFont);
     m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
     m_list.InsertColumn(1, L"内容", LVCFMT_LEFT, 320);
     m_list.InsertColumn(2, L"时间", LVCFMT_LEFT, 150);
@@ -220,42 +195,8 @@ void CGDispalyMessage::OpenHeadline(const char* address)
     free(expanded);
 }
 
-LRESULT CGDispalyMessage::OnCloseDialog(WPARAM, LPARAM)
-{
-    CloseNoticeDialog(this, &m_skin, m_reference);
-    return 0;
-}
-
-INT_PTR CGDispalyMessage::OnToolHitTest(CPoint point, TOOLINFOW* info) const
-{
-    return SkinToolHitTest(m_skin, m_hWnd, point, info);
-}
-
-BOOL CGDispalyMessage::OnTipText(NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
-
-void CGDispalyMessage::OnDestroy()
-{
-    DeleteRowsAndData(&m_list);
-    CDialog::OnDestroy();
-}
-
 void OpenNoticesList(CWnd* owner)
 {
     CVantriClientApp* app = VantriApp();
-    if (app == NULL)
-        return;
-    CGDispalyMessage* list = static_cast<CGDispalyMessage*>(app->m_noticesDialog);
-    if (list == NULL) {
-        list = new CGDispalyMessage(owner);
-        if (!list->CreateOnDesktop(&app->m_noticesDialog)) {
-            delete list;
-            return;
-        }
-        app->m_noticesDialog = list;
-    }
-    list->ShowWindow(SW_SHOW);
-    list->ReloadRows();
+    OpenNoticeListDialog<CGDispalyMessage>(app != NULL ? &app->m_noticesDialog : NULL, owner);
 }

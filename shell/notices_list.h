@@ -9,10 +9,8 @@
 #ifndef VANTRI_SHELL_NOTICES_LIST_H
 #define VANTRI_SHELL_NOTICES_LIST_H
 
-#include "classlib/classlib.h"
 #include "res/resource.h"
-#include "uikit/skin_dlg.h"
-#include "uikit/skin_list_ctrl.h"
+#include "shell/notice_list_dialog.h"
 
 // The elements and log codes of the list.
 #define IDC_NOTICES_SELECT_ALL 32939
@@ -20,18 +18,13 @@
 #define NOTICES_LOG_MAIL 9809
 #define NOTICES_LOG_HEADLINE 9810
 
-class CGDispalyMessage : public CDialog {
+class CGDispalyMessage : public CNoticeListDialog {
 public:
     enum { IDD = IDD_NOTICES };
-    // owner: the main window (kept only).
-    explicit CGDispalyMessage(CWnd* owner);
+    explicit CGDispalyMessage(CWnd* owner) : CNoticeListDialog(IDD_NOTICES, owner) {}
 
-    // Creates the modeless list on the desktop; reference (may be NULL) is
-    // the slot that holds the one list and is cleared when it closes. FALSE
-    // when the window could not be made (the object is the caller's then).
-    BOOL CreateOnDesktop(CDialog** reference);
-    // Refills the list with the newest 50 headlines (empty without a database).
-    void ReloadRows();
+    // The newest 50 headlines of the account's database (empty without one).
+    void ReloadRows() override;
     // HeadlineLoadRecent's row callback (dialog = this list): rows of 9
     // columns or fewer are ignored, as are rows without an sno. Returns 0.
     static int HeadlineRowCallback(void* dialog, int columns, char** values, char** names);
@@ -40,28 +33,13 @@ public:
                         const char* param1, long long time, const char* content);
 
     BOOL OnInitDialog() override;
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
-    void OnOK() override {}
-    void OnCancel() override { OnCloseDialog(0, 0); }
 
-    CSkinDlg m_skin;
-    CSkinListCtrl m_list;
-    CFont m_listFont;
-    CMapStringToString m_tips;
     BOOL m_selectAll = FALSE;
-    int m_rowCount = 0;
-    CWnd* m_owner;
-    CDialog** m_reference = NULL;
 
 protected:
     LRESULT OnSelectAll(WPARAM, LPARAM);
     LRESULT OnDeleteChecked(WPARAM, LPARAM);
-    LRESULT OnCloseDialog(WPARAM, LPARAM);
     void OnOpenRow(NMHDR* header, LRESULT* result);
-    BOOL OnTipText(NMHDR* header, LRESULT* result);
-    void OnPaint() {}
-    void OnDestroy();
-    void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -70,8 +48,8 @@ private:
     void OpenHeadline(const char* address);
 };
 
-// The main window's notices button: creates the one list on the desktop when
-// the application object holds none, shows it and refills it.
+// The main window's notices button: the one list of the application object,
+// created when missing, shown and refilled.
 void OpenNoticesList(CWnd* owner);
 
 #endif

@@ -1,8 +1,8 @@
 /*
  * bulletins_gallery.cpp - the bulletin list, a bulletin viewer and the
  * notices list filled with Chinese rows from a real message database, side
- * by side on the screen, to look at (not shipped). Arguments: the file to
- * create when the windows are drawn, and the file whose appearance ends it.
+ * by side on the screen, saved as a BMP to look at (not shipped). Argument:
+ * the picture file.
  */
 #include <windows.h>
 
@@ -75,12 +75,12 @@ int wmain(int argc, wchar_t** argv)
     FillDatabase(&account->messageDb);
 
     OpenBulletinList(NULL);
-    app->m_bulletinListDialog->SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    app->m_bulletinListDialog->SetWindowPos((HWND)NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     OpenNoticesList(NULL);
-    app->m_noticesDialog->SetWindowPos(NULL, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    app->m_noticesDialog->SetWindowPos((HWND)NULL, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     CBulletinView* view = new CBulletinView(NULL);
     view->CreateOnDesktop();
-    view->SetWindowPos(NULL, 300, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    view->SetWindowPos((HWND)NULL, 300, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     view->ShowWindow(SW_SHOW);
     BulletinRecord* record = BulletinLoadBySno("b3", &account->messageDb);
     view->ShowBulletin(record);
@@ -93,12 +93,6 @@ int wmain(int argc, wchar_t** argv)
     ListView_SetCheckState(notices->m_list.m_hWnd, 0, TRUE);
 
     GalleryPump(1500);
-    if (argc > 1)
-        CloseHandle(CreateFileW(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
-    for (int i = 0; i < 600; i++) {
-        if (argc > 2 && GetFileAttributesW(argv[2]) != INVALID_FILE_ATTRIBUTES)
-            break;
-        GalleryPump(100);
-    }
-    return 0;
+    RECT screen = {0, 0, 1240, 820};
+    return argc > 1 && GallerySaveScreen(screen, argv[1]) ? 0 : 1;
 }

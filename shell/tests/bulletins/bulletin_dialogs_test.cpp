@@ -58,6 +58,18 @@ TEST_F(BulletinDialogs, ListShowsStoredBulletinsNewestFirst)
     EXPECT_EQ(500, list->m_skin.m_minTrackWidth);
     EXPECT_EQ(300, list->m_skin.m_minTrackHeight);
     HWND rows = list->m_list.m_hWnd;
+    // The list shows in its scroll frame between the top band and the bottom band.
+    EXPECT_TRUE(::IsWindowVisible(rows));
+    HWND frame = ::GetDlgItem(list->m_hWnd, IDC_BULLETIN_LIST);
+    ASSERT_NE(nullptr, frame);
+    RECT f, c;
+    ::GetWindowRect(frame, &f);
+    list->ScreenToClient(&f);
+    list->GetClientRect(&c);
+    EXPECT_EQ(1, f.left);
+    EXPECT_EQ(50, f.top);
+    EXPECT_EQ(c.right - 1, f.right);
+    EXPECT_EQ(c.bottom - 39, f.bottom);
     EXPECT_EQ(28, ListView_GetColumnWidth(rows, 0));
     EXPECT_EQ(399, ListView_GetColumnWidth(rows, 1));
     EXPECT_EQ(152, ListView_GetColumnWidth(rows, 2));

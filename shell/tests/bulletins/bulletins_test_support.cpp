@@ -51,6 +51,8 @@ void BulletinsTestReset()
     g_folder = std::string(base) + "vantri_bulletins_" + std::to_string(GetCurrentProcessId()) + "_" +
                std::to_string(++counter);
     CreateDirectoryA(g_folder.c_str(), NULL);
+    // Wine reuses process ids: a folder of an earlier run may still hold a database.
+    DeleteFileA((g_folder + "\\messagelog.db").c_str());
     MessageLogClose(TestDatabase());
     ASSERT_EQ(0, MessageLogOpen(g_folder.c_str(), TestDatabase()));
     g_opened.clear();

@@ -16,6 +16,20 @@
 
 namespace {
 
+// Seconds since 1970 of a local time.
+long long LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm when = {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    when.tm_isdst = -1;
+    return (long long)mktime(&when);
+}
+
 class NoticesList : public ::testing::Test {
 protected:
     void SetUp() override { BulletinsTestReset(); }
@@ -48,15 +62,7 @@ protected:
 
 TEST_F(NoticesList, RowsShowContentTimeAndType)
 {
-    struct tm when = {};
-    when.tm_year = 112;
-    when.tm_mon = 1;
-    when.tm_mday = 3;
-    when.tm_hour = 9;
-    when.tm_min = 5;
-    when.tm_sec = 7;
-    when.tm_isdst = -1;
-    int t = (int)mktime(&when);
+    int t = (int)LocalSeconds(2012, 2, 3, 9, 5, 7);
     PutHeadline("h1", "mail", "您有一封新邮件", t);
     PutHeadline("h2", "approve", "一封邮件等待审核", t + 1);
     PutHeadline("h3", "HtmlHeadline", "<b>系统</b>通知<br/>", t + 2, "p3");
@@ -204,16 +210,8 @@ TEST(BulletinTexts, WebmailAddressOfAMail)
 
 TEST(BulletinTexts, TimesWithoutLeadingZeros)
 {
-    struct tm when = {};
-    when.tm_year = 126;
-    when.tm_mon = 11;
-    when.tm_mday = 15;
-    when.tm_hour = 0;
-    when.tm_min = 0;
-    when.tm_sec = 9;
-    when.tm_isdst = -1;
     wchar_t text[64];
-    FormatNoticeTime(mktime(&when), text, 64);
+    FormatNoticeTime(LocalSeconds(2026, 12, 15, 0, 0, 9), text, 64);
     EXPECT_STREQ(L"2026-12-15 0:0:9", text);
     FormatNoticeTime(-5LL * 365 * 86400 * 1000000, text, 64);
     EXPECT_STREQ(L"", text);
