@@ -237,15 +237,37 @@ void CMainBulletin::OnSingleSignOnPage(void* view)
     tab->m_ownerFlag = TRUE;
 }
 
-void CMainBulletin::OnModuleListResult(void* mainWindow)
+int CMainBulletin::OnModuleListResult(void* mainWindow, void* unused)
 {
+    (void)unused;
     if (SysLockMutex(-1, g_modulesArrivedMutex) != 0)
-        return;
+        return 0;
     g_modulesArrived = TRUE;
     if (g_modulesArrivedMutex != NULL)
         ::ReleaseMutex(g_modulesArrivedMutex);
     if (mainWindow != NULL)
         ::PostMessageW((HWND)mainWindow, WM_IM_MODULES, 0, 0);
+    return 0;
+}
+
+BOOL CMainBulletin::IsPaneMessage(UINT message)
+{
+    return (message >= IDC_BULLETIN_PREV && message <= WM_IM_BULLETIN_ADDRESS) || message == WM_IM_MODULES;
+}
+
+LRESULT CMainBulletin::OnHostMessage(UINT message)
+{
+    switch (message) {
+    case IDC_BULLETIN_PREV: OnPrev(); break;
+    case IDC_BULLETIN_NEXT: OnNext(); break;
+    case IDC_BULLETIN_OPEN_LIST: OnList(); break;
+    case IDC_BULLETIN_READ: OnRead(); break;
+    case IDC_BULLETIN_SOURCE: OnSourcePage(); break;
+    case WM_IM_BULLETIN_ADDRESS: OnOpenAddress(); break;
+    case WM_IM_MODULES: OnModulesLoaded(); break;
+    default: break;
+    }
+    return 0;
 }
 
 // The address a module's page is loaded from, or NULL when it is no web

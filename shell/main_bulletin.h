@@ -80,9 +80,15 @@ public:
     // 5029: navigates the pane to the account's bulletin address.
     void OnOpenAddress();
 
-    // The engine's module-list callback (receive thread): marks the list as
-    // arrived and posts WM_IM_MODULES to the main window handle.
-    static void OnModuleListResult(void* mainWindow);
+    // The module-list request's callback (engine receive thread; mainWindow
+    // is the main window's handle): marks the list as arrived and posts
+    // WM_IM_MODULES there. Returns 0.
+    static int OnModuleListResult(void* mainWindow, void* unused);
+    // The main window's messages of the pane (5024-5029, WM_IM_MODULES):
+    // TRUE when message is one of them.
+    static BOOL IsPaneMessage(UINT message);
+    // Runs the pane's handler of message. Returns 0.
+    LRESULT OnHostMessage(UINT message);
     // WM_IM_MODULES: adds a tab for each module of the server-module list
     // that has an id and a url, when the list has arrived since last time.
     void OnModulesLoaded();
@@ -115,5 +121,12 @@ private:
     static void OnPageReady(void* self);
     static void OnSingleSignOnPage(void* view);
 };
+
+// Message-map entry of the main window for its pane member.
+#define ON_MAIN_BULLETIN_PANE(pane)                                                            \
+    if (CMainBulletin::IsPaneMessage(message)) {                                               \
+        *pResult = (pane).OnHostMessage(message);                                              \
+        return TRUE;                                                                           \
+    }
 
 #endif

@@ -95,6 +95,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CShellDialog)
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
     ON_MESSAGE(WM_SHELL_APPLY_STATUS, OnApplyStatus)
     ON_MESSAGE(SKINTAB_SELECT_MSG, OnTabSelected)
+    ON_MAIN_BULLETIN_PANE(m_bulletinPane)
     ON_BN_CLICKED(IDC_MAIN_STATUS, OnStatusButton)
     ON_BN_CLICKED(IDC_MAIN_SEARCH, OnSearch)
     ON_BN_CLICKED(IDC_MAIN_HISTORY, OnHistoryButton)
@@ -164,8 +165,9 @@ BOOL CMAINDlg::OnInitDialog()
     for (int i = 0; i < 3; i++)
         m_trees[i].Create(L"", WS_CHILD | (i == 0 ? WS_VISIBLE : 0), CRect(45, 154, 244, 508), this, kTreeIds[i]);
     m_splitter.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 503, 264, 511), this, IDC_MAIN_SPLITTER);
-    m_bulletin.Create(L"bulletin", WS_CHILD | WS_VISIBLE, CRect(1, 534, 264, 590), this, IDC_MAIN_BULLETIN);
-    m_bulletin.SetFont(&m_font);
+    CRect client;
+    GetClientRect(&client);
+    m_bulletinPane.Create(this, client.Width(), client.Height());
 
     for (const auto& tip : kElementTips)
         m_elementTips.SetAt(tip.id, tip.text);

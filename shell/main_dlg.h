@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
+#include "shell/main_bulletin.h"
 #include "shell/shell_dialog.h"
 #include "uikit/skin_btn.h"
 #include "uikit/skin_tab.h"
@@ -116,6 +117,7 @@ private:
     CEdit m_statusText, m_searchText;
     CSkinTab m_tabs;
     CStatic m_avatar, m_trees[3], m_splitter, m_bulletin;
+    CMainBulletin m_bulletinPane;  // the bulletin pane and the server module tabs
     CImage m_avatarImage;
     CFont m_font;
 };

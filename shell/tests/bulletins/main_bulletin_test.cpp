@@ -81,9 +81,9 @@ TEST_F(MainBulletin, PreviousIsNewerNextIsOlder)
     PutBulletin("b3", "三号公告", "t3", "<p>3</p>", 300);
     CreatePane();
     EXPECT_EQ("b3", Current()) << "the newest shows first";
-    pane->OnPrev();
+    pane->OnHostMessage(IDC_BULLETIN_PREV);
     EXPECT_EQ("b3", Current()) << "nothing newer";
-    pane->OnNext();
+    pane->OnHostMessage(IDC_BULLETIN_NEXT);
     EXPECT_EQ("b2", Current());
     pane->OnNext();
     EXPECT_EQ("b1", Current());
@@ -211,10 +211,11 @@ TEST_F(MainBulletin, ModuleTabsFromTheServerList)
 
     pane->OnModulesLoaded();
     EXPECT_TRUE(pane->m_modules.empty()) << "nothing before the list has arrived";
-    CMainBulletin::OnModuleListResult(host.m_hWnd);
+    EXPECT_EQ(0, CMainBulletin::OnModuleListResult(host.m_hWnd, NULL));
     MSG msg;
     ASSERT_TRUE(::PeekMessageW(&msg, host.m_hWnd, WM_IM_MODULES, WM_IM_MODULES, PM_REMOVE));
-    pane->OnModulesLoaded();
+    EXPECT_TRUE(CMainBulletin::IsPaneMessage(msg.message));
+    pane->OnHostMessage(msg.message);
     ASSERT_EQ(2u, pane->m_modules.size());
     EXPECT_EQ((std::vector<int>{4, 5}), added);
     ModuleTab* oa = pane->m_modules[0];
