@@ -86,6 +86,18 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     GetWindowRect(main, &window);
     EXPECT_EQ(265, window.right - window.left);
     EXPECT_EQ(600, window.bottom - window.top);
+    // The notices button opens the notices list (the new user's database has
+    // none) and its close button ends it; the bulletin pane's read command
+    // without a bulletin says so.
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(19600, BN_CLICKED), (LPARAM)GetDlgItem(main, 19600));
+    HWND notices = job_.WaitWindow(L"\x63d0\x793a\x6d88\x606f");
+    ASSERT_NE(nullptr, notices);
+    PostMessageW(notices, 32908, 1, 1);
+    EXPECT_TRUE(job_.WaitNoWindow(L"\x63d0\x793a\x6d88\x606f"));
+    PostMessageW(main, 5027, 1, 1);
+    HWND box = job_.WaitMessageBox(L"\x6ca1\x6709\x6700\x65b0\x516c\x544a");
+    ASSERT_NE(nullptr, box);
+    CloseMessageBox(box);
 }
 
 // The logon's input view: edits, buttons and check boxes shown again.
