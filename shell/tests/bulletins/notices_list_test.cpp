@@ -5,16 +5,52 @@
  */
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <time.h>
+#include <winsock2.h>
+
+#include <string>
 
 #include "engine/account.h"
 #include "engine/client_context.h"
+#include "engine/jid.h"
+#include "foundation/foundation.h"
 #include "shell/notice_rows.h"
 #include "shell/notices_list.h"
 #include "shell/tests/bulletins/bulletins_test_support.h"
 #include "shell/vantri_client_app.h"
 
 namespace {
+
+// Port of the webmail stand-in (ctest fixture "webmail"), 0 when unknown.
+int WebmailPort()
+{
+    const char* file = getenv("VANTRI_WEBMAIL_PORTFILE");
+    FILE* f = file != NULL ? fopen(file, "rb") : NULL;
+    if (f == NULL)
+        return 0;
+    char text[256] = {0};
+    fread(text, 1, sizeof(text) - 1, f);
+    fclose(f);
+    const char* http = strstr(text, "\"http\"");
+    return http != NULL ? atoi(http + 7) : 0;
+}
+
+// A loopback port nobody listens on.
+int ClosedPort()
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, (sockaddr*)&address, sizeof(address));
+    int size = sizeof(address);
+    getsockname(s, (sockaddr*)&address, &size);
+    closesocket(s);
+    return ntohs(address.sin_port);
+}
 
 // Seconds since 1970 of a local time.
 long long LocalSeconds(int year, int month, int day, int hour, int minute, int second)
@@ -215,4 +251,37 @@ TEST(BulletinTexts, TimesWithoutLeadingZeros)
     EXPECT_STREQ(L"2026-12-15 0:0:9", text);
     FormatNoticeTime(-5LL * 365 * 86400 * 1000000, text, 64);
     EXPECT_STREQ(L"", text);
+}
+
+TEST_F(NoticesList, MailNoticeOpensItsWebmailPageAfterTheSignOn)
+{
+    int port = WebmailPort();
+    ASSERT_GT(port, 0) << "the webmail stand-in is not running (ctest fixture \"webmail\")";
+    PutHeadline("h1", "mail", "新邮件", 10, "p", "INBOX", "77");
+    Account* account = g_clientContext->account;
+    JidParts* own = account->jidParts;
+    account->jidParts = JidParse("alice@vantri.test");
+    account->webmailServer = StrDup("127.0.0.1");
+    account->webmailPort = ClosedPort();
+    CGDispalyMessage* list = Open();
+
+    // The key cannot be had: nothing opens, nothing is shown.
+    OpenRow(list, 0);
+    EXPECT_TRUE(OpenedAddresses().empty());
+
+    account->webmailPort = port;
+    OpenRow(list, 0);
+    ASSERT_EQ(1u, OpenedAddresses().size());
+    std::wstring url = OpenedAddresses()[0];
+    std::wstring head = L"http://127.0.0.1:" + std::to_wstring(port) + L"/mailmain?type=login&md5sid=";
+    std::wstring tail = L"&uid=alice&domain=vantri.test&mbtype=INBOX&msgid=77"
+                        L"&loginclass=corvel.customer.viewmsg.LoginViewMsg&style=enterprise";
+    ASSERT_EQ(head.size() + 32 + tail.size(), url.size()) << CString(url.c_str()).GetString();
+    EXPECT_EQ(head, url.substr(0, head.size()));
+    EXPECT_EQ(tail, url.substr(head.size() + 32));
+
+    JidPartsFree(account->jidParts);
+    account->jidParts = own;
+    free(account->webmailServer);
+    account->webmailServer = NULL;
 }
