@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/stanza_records.h"
+#include "engine/roster_store.h"
+#include "engine/tests/loopback_peer.h"
 #include "engine/tests/stanza_test_support.h"
+#include "engine/transfer_channels.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
 
@@ -85,21 +89,18 @@ void Press(CChildWindow* panel, int id)
     panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(panel->m_hWnd, id));
 }
 
-class ChatTransfers : public ::testing::Test {
-protected:
-    void SetUp() override
+// One chat window's side: a stand-in window with a real conversation view
+// and panel host, and its CChatTransfers, fed by the window's messages.
+struct Rig {
+    Rig(const std::string& peerJid, const std::string& peerName, int x) : chat(peerJid, peerName)
     {
-        OleInitialize(NULL);
-        StanzaTestContext();
-        g_recorded = &recorded;
-        ChatTransferHooks hooks = {RecordChoose, RecordOpen, RecordBox};
-        ChatSetTransferHooks(&hooks);
         stand.window = chat.window;
         parent.Attach(chat.window);
-        ASSERT_TRUE(stand.view.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 290, 100), &parent, 13400));
-        ASSERT_TRUE(stand.host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 100, 290, 250), &parent,
-                                               IDC_CHAT_TRANSFER_HOST));
-        ASSERT_TRUE(stand.host.Create(&parent));
+        SetWindowPos(chat.window, NULL, x, 40, 300, 260, SWP_NOZORDER | SWP_NOACTIVATE);
+        ok = stand.view.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 290, 100), &parent, 13400) &&
+             stand.host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 100, 290, 250), &parent,
+                                        IDC_CHAT_TRANSFER_HOST) &&
+             stand.host.Create(&parent);
         transfers = new CChatTransfers(chat.chat(), &stand);
         chat.route = [this](UINT message, WPARAM wParam, LPARAM lParam) {
             switch (message) {
@@ -117,19 +118,44 @@ protected:
             }
         };
     }
-    void TearDown() override
+    ~Rig()
     {
         chat.route = nullptr;
         delete transfers;
         stand.host.DestroyWindow();
         stand.view.DestroyWindow();
         parent.Detach();
+    }
+    std::wstring ViewText() { return std::wstring((LPCWSTR)stand.view.GetWindowText()); }
+
+    ChatStandIn chat;
+    CWnd parent;
+    ViewStandIn stand;
+    CChatTransfers* transfers = nullptr;
+    bool ok = false;
+};
+
+class ChatTransfers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OleInitialize(NULL);
+        StanzaTestContext();
+        g_recorded = &recorded;
+        ChatTransferHooks hooks = {RecordChoose, RecordOpen, RecordBox};
+        ChatSetTransferHooks(&hooks);
+        rig.reset(new Rig("bob@vantri.test/Vantri", "bob", 40));
+        ASSERT_TRUE(rig->ok);
+    }
+    void TearDown() override
+    {
+        rig.reset();
         ChatSetTransferHooks(NULL);
         g_recorded = NULL;
     }
 
     // A peer's offer of fileName (GBK) as the main window hands it on.
-    int Offer(const char* transferId, const std::string& fileName, int size)
+    static int Offer(Rig* to, const char* transferId, const std::string& fileName, int size)
     {
         SendDataRecord record = {};
         record.from = (char*)"bob@vantri.test/Vantri";
@@ -137,31 +163,29 @@ protected:
         record.result = SEND_DATA_START;
         record.size = size;
         record.sendId = (char*)transferId;
-        return transfers->OnTransferSignal(&record);
+        return to->transfers->OnTransferSignal(&record);
     }
-    std::wstring ViewText()
+    int Offer(const char* transferId, const std::string& fileName, int size)
     {
-        return std::wstring((LPCWSTR)stand.view.GetWindowText());
+        return Offer(rig.get(), transferId, fileName, size);
     }
+    std::wstring ViewText() { return rig->ViewText(); }
 
-    ChatStandIn chat;
-    CWnd parent;
-    ViewStandIn stand;
-    CChatTransfers* transfers = nullptr;
+    std::unique_ptr<Rig> rig;
     Recorded recorded;
 };
 
 TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
 {
     ASSERT_EQ(0, Offer("OF1", Gbk("..\\..\\Windows\\系统.ini"), 2048));
-    ASSERT_TRUE(PumpUntil([&] { return transfers->PanelKey("OF1") > 0; }));
-    CChildWindow* panel = stand.host.m_list->FindPanel(transfers->PanelKey("OF1"));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("OF1") > 0; }));
+    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF1"));
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(TRANSFER_KIND_RECEIVE, panel->m_kind);
     EXPECT_EQ(2048, panel->m_fileSize);
-    EXPECT_EQ(transfers->PanelKey("OF1"), FindIncomingTransfer("OF1")->panelKey);
-    EXPECT_TRUE(stand.Called("peer header"));
-    EXPECT_TRUE(stand.Called("transfer tab"));
+    EXPECT_EQ(rig->transfers->PanelKey("OF1"), FindIncomingTransfer("OF1")->panelKey);
+    EXPECT_TRUE(rig->stand.Called("peer header"));
+    EXPECT_TRUE(rig->stand.Called("transfer tab"));
     EXPECT_NE(std::wstring::npos, ViewText().find(L"接收文件：..\\..\\Windows\\系统.ini"));
 
     // Save as: the dialog suggests only the name; cancelling starts nothing.
@@ -185,52 +209,52 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
 
     // Device and dot names get a prefix.
     ASSERT_EQ(0, Offer("OF2", "CON.txt", 5));
-    ASSERT_TRUE(PumpUntil([&] { return transfers->PanelKey("OF2") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("OF2") > 0; }));
     recorded.choose = L"";
-    transfers->OnReceive(0, (LPARAM) "OF2");
+    rig->transfers->OnReceive(0, (LPARAM) "OF2");
     EXPECT_EQ(L"_CON.txt", recorded.defaultNames.back());
 
     // Refuse: notice, panel gone; the last panel gone takes the side back
     // to the history tab.
-    Press(stand.host.m_list->FindPanel(transfers->PanelKey("OF2")), IDC_TRANSFER_REFUSE);
+    Press(rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF2")), IDC_TRANSFER_REFUSE);
     Press(panel, IDC_TRANSFER_REFUSE);
-    EXPECT_TRUE(stand.Called("history tab")); // at once, from the panel
-    EXPECT_EQ(0, stand.host.m_list->Count());
+    EXPECT_TRUE(rig->stand.Called("history tab")); // at once, from the panel
+    EXPECT_EQ(0, rig->stand.host.m_list->Count());
     ASSERT_TRUE(PumpUntil([&] { return FindIncomingTransfer("OF1") == nullptr; }));
-    ASSERT_TRUE(PumpUntil([&] { return stand.Called("notice:" + Gbk("拒绝接收文件(发送者:bob 文件:CON.txt)")); }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("拒绝接收文件(发送者:bob 文件:CON.txt)")); }));
 }
 
 TEST_F(ChatTransfers, ZeroByteOfferGetsNoPanel)
 {
     ASSERT_EQ(0, Offer("Z0", "empty.txt", 0));
-    ASSERT_TRUE(PumpUntil([&] { return stand.Called("transfer tab"); }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("transfer tab"); }));
     PumpPending();
-    EXPECT_EQ(0, transfers->PanelKey("Z0"));
-    EXPECT_EQ(0, stand.host.m_list->Count());
+    EXPECT_EQ(0, rig->transfers->PanelKey("Z0"));
+    EXPECT_EQ(0, rig->stand.host.m_list->Count());
 }
 
 TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
 {
     // A send panel from the send thread's message.
-    OutgoingTransfer* outgoing = chat.AddOutgoing("SD1");
+    OutgoingTransfer* outgoing = rig->chat.AddOutgoing("SD1");
     outgoing->fileSize = 1536 * 1024;
-    transfers->OnSendPanel(0, (LPARAM)outgoing);
-    int key = transfers->PanelKey("SD1");
+    rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
+    int key = rig->transfers->PanelKey("SD1");
     ASSERT_GT(key, 0);
     EXPECT_EQ(key, outgoing->panelKey);
-    CChildWindow* panel = stand.host.m_list->FindPanel(key);
+    CChildWindow* panel = rig->stand.host.m_list->FindPanel(key);
     EXPECT_EQ(TRANSFER_KIND_SEND, panel->m_kind);
     EXPECT_STREQ(L"report.doc", (LPCWSTR)panel->m_fileName); // after the last backslash
 
-    TransferPostProgress(chat.chat(), false, "SD1", 4096, outgoing->fileSize);
+    TransferPostProgress(rig->chat.chat(), false, "SD1", 4096, outgoing->fileSize);
     ASSERT_TRUE(PumpUntil([&] { return panel->m_started != 0; }));
     EXPECT_EQ(4096, panel->m_bytesDone);
 
-    TransferPostf(chat.chat(), TRANSFER_REPORT_SEND_RESULT, false, "SD1", "%s", Gbk("成功发送文件：report.doc").c_str());
-    TransferPost(chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, false, "SD1", NULL);
-    ASSERT_TRUE(PumpUntil([&] { return transfers->PanelKey("SD1") == 0; }));
-    EXPECT_TRUE(stand.Called("own header"));
-    EXPECT_TRUE(stand.Called("body:" + Gbk("成功发送文件：report.doc")));
+    TransferPostf(rig->chat.chat(), TRANSFER_REPORT_SEND_RESULT, false, "SD1", "%s", Gbk("成功发送文件：report.doc").c_str());
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, false, "SD1", NULL);
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("SD1") == 0; }));
+    EXPECT_TRUE(rig->stand.Called("own header"));
+    EXPECT_TRUE(rig->stand.Called("body:" + Gbk("成功发送文件：report.doc")));
     EXPECT_TRUE(panel->m_removed);
 
     // A finished receive: its line and the two links to the file.
@@ -240,7 +264,7 @@ TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
     done->transferId = StrDup("RC1");
     done->text = StrDup(Gbk("成功接收文件：合影.jpg(5)").c_str());
     done->targetPath = StrDup(Gbk("C:\\下载\\合影.jpg").c_str());
-    TransferPostReport(chat.chat(), done);
+    TransferPostReport(rig->chat.chat(), done);
     ASSERT_TRUE(PumpUntil([&] { return ViewText().find(L"打开目录") != std::wstring::npos; }));
     std::wstring text = ViewText();
     EXPECT_NE(std::wstring::npos, text.find(L"成功接收文件：合影.jpg(5)打开文件  打开目录"));
@@ -249,35 +273,35 @@ TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
     int start = (int)text.find(L"打开文件");
     char linkKey[32];
     wsprintfA(linkKey, "%d-%d", start, start + 4);
-    const LinkRecord* fileLink = stand.view.FindLink(linkKey);
+    const LinkRecord* fileLink = rig->stand.view.FindLink(linkKey);
     ASSERT_NE(nullptr, fileLink);
     EXPECT_EQ(2, fileLink->type);
-    transfers->OnOpenFileLink(0, (LPARAM)fileLink);
-    transfers->OnOpenFolderLink(0, (LPARAM)fileLink);
+    rig->transfers->OnOpenFileLink(0, (LPARAM)fileLink);
+    rig->transfers->OnOpenFolderLink(0, (LPARAM)fileLink);
     ASSERT_EQ(2u, recorded.opened.size());
     EXPECT_EQ(L"open C:\\下载\\合影.jpg", recorded.opened[0]);
     EXPECT_EQ(L"explore C:\\下载", recorded.opened[1]);
     LinkRecord bare = {};
     bare.payload = (char*)"nofolder.txt";
-    transfers->OnOpenFolderLink(0, (LPARAM)&bare); // no folder part: nothing opens
+    rig->transfers->OnOpenFolderLink(0, (LPARAM)&bare); // no folder part: nothing opens
     EXPECT_EQ(2u, recorded.opened.size());
 
     // Texts, notices and boxes.
-    TransferPost(chat.chat(), TRANSFER_REPORT_PLAIN_TEXT, true, "RC2", Gbk("不能建立传输链接\r\n").c_str());
-    TransferPost(chat.chat(), TRANSFER_REPORT_NOTICE, false, "SD2", "n1");
-    TransferPost(chat.chat(), TRANSFER_REPORT_MESSAGE_BOX, false, NULL, Gbk("打开文件错误").c_str());
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_PLAIN_TEXT, true, "RC2", Gbk("不能建立传输链接\r\n").c_str());
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_NOTICE, false, "SD2", "n1");
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_MESSAGE_BOX, false, NULL, Gbk("打开文件错误").c_str());
     ASSERT_TRUE(PumpUntil([&] { return recorded.boxes.size() == 1; }));
     EXPECT_EQ(L"打开文件错误", recorded.boxes[0]);
-    EXPECT_TRUE(stand.Called("notice:n1"));
+    EXPECT_TRUE(rig->stand.Called("notice:n1"));
     EXPECT_NE(std::wstring::npos, ViewText().find(L"不能建立传输链接"));
 
     // Reports of transfers without a panel change nothing.
-    TransferPostProgress(chat.chat(), true, "NOPE", 10, 20);
-    TransferPost(chat.chat(), TRANSFER_REPORT_HIDE_ACCEPT, true, "NOPE", NULL);
-    TransferPost(chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, true, "NOPE", NULL);
-    TransferPost(chat.chat(), TRANSFER_REPORT_NOTICE, false, NULL, "end");
-    ASSERT_TRUE(PumpUntil([&] { return stand.Called("notice:end"); }));
-    EXPECT_EQ(0, stand.host.m_list->Count());
+    TransferPostProgress(rig->chat.chat(), true, "NOPE", 10, 20);
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_HIDE_ACCEPT, true, "NOPE", NULL);
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, true, "NOPE", NULL);
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_NOTICE, false, NULL, "end");
+    ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:end"); }));
+    EXPECT_EQ(0, rig->stand.host.m_list->Count());
 }
 
 TEST_F(ChatTransfers, SendCommandFollowsTheAccountsLimit)
@@ -287,14 +311,14 @@ TEST_F(ChatTransfers, SendCommandFollowsTheAccountsLimit)
     UserSettings barred = {};
     barred.maxFileMb = 0;
     account->settings = &barred;
-    transfers->OnSendFile();
+    rig->transfers->OnSendFile();
     ASSERT_EQ(1u, recorded.boxes.size());
     EXPECT_EQ(L"您被禁止发送文件", recorded.boxes[0]);
     EXPECT_TRUE(recorded.defaultNames.empty()); // no dialog
 
     barred.maxFileMb = 10;
     recorded.choose = L""; // the user cancels the dialog
-    transfers->OnSendFile();
+    rig->transfers->OnSendFile();
     EXPECT_EQ(1u, recorded.defaultNames.size());
     EXPECT_EQ(1u, recorded.boxes.size());
     account->settings = saved;
@@ -302,17 +326,114 @@ TEST_F(ChatTransfers, SendCommandFollowsTheAccountsLimit)
 
 TEST_F(ChatTransfers, CancellingASendTellsThePeerAndTheWindow)
 {
-    OutgoingTransfer* outgoing = chat.AddOutgoing("SC1");
+    OutgoingTransfer* outgoing = rig->chat.AddOutgoing("SC1");
     outgoing->fileSize = 100;
     outgoing->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
-    transfers->OnSendPanel(0, (LPARAM)outgoing);
-    CChildWindow* panel = stand.host.m_list->FindPanel(transfers->PanelKey("SC1"));
+    rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
+    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("SC1"));
     ASSERT_NE(nullptr, panel);
     Press(panel, IDC_TRANSFER_CANCEL);
-    ASSERT_TRUE(PumpUntil([&] { return transfers->PanelKey("SC1") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("SC1") == 0; }));
     EXPECT_TRUE(outgoing->cancelled);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(outgoing->acceptEvent, 0)); // a waiting sender wakes
-    ASSERT_TRUE(PumpUntil([&] { return stand.Called("notice:" + Gbk("您已取消发送文件(C:\\files\\report.doc)")); }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("您已取消发送文件(C:\\files\\report.doc)")); }));
+}
+
+} // namespace
+
+namespace {
+
+// The store's contact of jid (made when missing) at publicAddr.
+void AddPeer(const char* jid, const char* publicAddr)
+{
+    if (RosterFindByJid(jid) != NULL)
+        return;
+    RosterContact* contact = RosterNewContact();
+    contact->jid = StrDup(jid);
+    contact->publicAddr = publicAddr ? StrDup(publicAddr) : NULL;
+    RosterAddUser(contact);
+}
+
+// A file goes from one chat window to another over a real 127.0.0.1
+// connection: both panels show it moving, the receiver chose where it
+// lands, both windows end with their result lines and the same bytes.
+TEST_F(ChatTransfers, AFileTravelsBetweenTwoWindows)
+{
+    Account* account = g_clientContext->account;
+    account->localPort = LoopbackPeer::UnusedPort();
+    AddPeer(TEST_OWN_JID, NULL);
+    AddPeer("bob@example.com", "127.0.0.1");
+    ListNode* savedRelays = RelayServerList;
+    RelayServerList = NULL; // direct only
+    TransferSetEndPauses(20, 20);
+    rig.reset();
+    Rig sender("bob@example.com/VantriClient", "Bob", 40);
+    Rig receiver(std::string(TEST_OWN_JID) + "/VantriClient", "Alice", 360);
+    ASSERT_TRUE(sender.ok && receiver.ok);
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "chatside_e2e_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string source = folder + "\\" + Gbk("季度报告.bin"), target = folder + "\\received.bin";
+    std::string bytes(12 * 1048576 + 7, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (char)(i * 131 + (i >> 12));
+    FILE* out = fopen(source.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+
+    // The sender picks the file; its panel appears with the transfer id.
+    recorded.choose = CString::FromGbk(source.c_str());
+    sender.transfers->OnSendFile();
+    ASSERT_TRUE(PumpUntil([&] { return sender.stand.host.m_list->Count() == 1; }));
+    CChildWindow* sendPanel = sender.stand.host.m_list->FindPanel(1);
+    std::string id = sendPanel->m_transferId;
+    EXPECT_STREQ(L"季度报告.bin", (LPCWSTR)sendPanel->m_fileName);
+
+    // The offer reaches the receiver, who presses receive and chooses where.
+    ASSERT_EQ(0, Offer(&receiver, id.c_str(), Gbk("季度报告.bin"), (int)bytes.size()));
+    ASSERT_TRUE(PumpUntil([&] { return receiver.stand.host.m_list->Count() == 1; }));
+    CChildWindow* receivePanel = receiver.stand.host.m_list->FindPanel(1);
+    recorded.choose = CString::FromGbk(target.c_str());
+    Press(receivePanel, IDC_TRANSFER_ACCEPT);
+    ASSERT_TRUE(WaitListening(account->localPort));
+    SendDataRecord accept = {};
+    accept.result = SEND_DATA_ACCEPT;
+    accept.sendId = (char*)id.c_str();
+    accept.port = account->localPort;
+    ASSERT_EQ(0, sender.transfers->OnTransferSignal(&accept));
+
+    // Mid-transfer: both panels started, the receive panel lost its accept
+    // buttons, neither has the whole file yet.
+    ASSERT_TRUE(PumpUntil([&] { return sendPanel->m_started && receivePanel->m_started; }));
+    EXPECT_LT(receivePanel->m_bytesDone, (long long)bytes.size());
+    EXPECT_FALSE(GetWindowLongW(GetDlgItem(receivePanel->m_hWnd, IDC_TRANSFER_ACCEPT), GWL_STYLE) & WS_VISIBLE);
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return receiver.ViewText().find(L"成功接收文件") != std::wstring::npos &&
+               sender.stand.Called("body:" + Gbk("成功发送文件：季度报告.bin"));
+    }, 60000));
+    EXPECT_NE(std::wstring::npos,
+              receiver.ViewText().find(L"成功接收文件：季度报告.bin(12582919)打开文件  打开目录"));
+    ASSERT_TRUE(PumpUntil([&] {
+        return sender.stand.host.m_list->Count() == 0 && receiver.stand.host.m_list->Count() == 0;
+    }));
+    EXPECT_TRUE(sender.stand.Called("history tab"));
+    EXPECT_TRUE(receiver.stand.Called("history tab"));
+    int gotSize = 0;
+    char* data = ReadFileData(target.c_str(), &gotSize);
+    std::string got = data != NULL ? std::string(data, gotSize) : std::string();
+    free(data);
+    EXPECT_EQ(bytes.size(), got.size());
+    EXPECT_TRUE(bytes == got);
+
+    DeleteFileA(source.c_str());
+    DeleteFileA(target.c_str());
+    RemoveDirectoryA(folder.c_str());
+    RelayServerList = savedRelays;
+    TransferSetEndPauses(TRANSFER_END_PAUSE_MS, TRANSFER_CLOSE_PAUSE_MS);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
 
-static ChatStandIn* s_current;
+#include <algorithm>
+
+static std::vector<ChatStandIn*> s_live; // the stand-ins the lookup knows
 
 static void EnsureProcessState()
 {
@@ -20,7 +22,7 @@ static void EnsureProcessState()
     InitTransferRegistry();
 }
 
-ChatStandIn::ChatStandIn()
+ChatStandIn::ChatStandIn(const std::string& peer, const std::string& name) : peerJid(peer), peerName(name)
 {
     EnsureProcessState();
     WNDCLASSW wc = {};
@@ -32,7 +34,7 @@ ChatStandIn::ChatStandIn()
     window = CreateWindowExW(0, wc.lpszClassName, L"chat stand-in", WS_POPUP | WS_CLIPCHILDREN, 40, 40, 300, 260, NULL,
                              NULL, wc.hInstance, NULL);
     SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)this);
-    s_current = this;
+    s_live.push_back(this);
     TransferSetChatLookup(Lookup);
 }
 
@@ -47,18 +49,19 @@ ChatStandIn::~ChatStandIn()
         TransferFreeIncoming(record);
     }
     DestroyWindow(window);
-    s_current = NULL;
-    TransferSetChatLookup(NULL);
+    s_live.erase(std::find(s_live.begin(), s_live.end(), this));
+    if (s_live.empty())
+        TransferSetChatLookup(NULL);
 }
 
 bool ChatStandIn::Lookup(CChat* chat, TransferChatInfo* info)
 {
     ChatStandIn* self = reinterpret_cast<ChatStandIn*>(chat);
-    if (self != s_current)
+    if (std::find(s_live.begin(), s_live.end(), self) == s_live.end())
         return false;
     info->window = self->window;
-    info->peerJid = "bob@vantri.test/Vantri";
-    info->peerName = "bob";
+    info->peerJid = self->peerJid.c_str();
+    info->peerName = self->peerName.c_str();
     return true;
 }
 
@@ -118,16 +121,4 @@ void PumpPending()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs)
-            return done();
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        PumpPending();
-    }
-    return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/tests/transfer/transfer_test_support.h"
 #include "conversation/transfer.h"
 
 // One message the stand-in received.
@@ -23,13 +24,15 @@ struct SeenMessage {
 
 class ChatStandIn {
 public:
-    ChatStandIn();
+    explicit ChatStandIn(const std::string& peerJid = "bob@vantri.test/Vantri", const std::string& peerName = "bob");
     ~ChatStandIn();
     CChat* chat() { return reinterpret_cast<CChat*>(this); }
     // Messages of number message, in arrival order.
     std::vector<SeenMessage> Seen(UINT message) const;
     std::vector<SeenMessage> seen;
     HWND window;
+    std::string peerJid;
+    std::string peerName;
     // When set, sees every message first; returning true ends its handling.
     std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)> route;
 
@@ -44,10 +47,8 @@ private:
     std::vector<IncomingTransfer*> incoming_;
 };
 
-// Dispatches this thread's messages until done() holds or limitMs passed;
-// the result of done() at the end.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
-// Dispatches what is queued now.
+// Dispatches what is queued now. (PumpUntil and WaitListening are the
+// transfer tests'.)
 void PumpPending();
 
 #endif
