@@ -71,4 +71,6 @@
 
 #include "rc/transfer_ids.h"
 #include "rc/bulletins_ids.h"
+#include "rc/cards_ids.h"
+
 #endif

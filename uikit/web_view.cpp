@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
 
 BEGIN_MESSAGE_MAP(CWebView, CDialog)
@@ -26,12 +27,7 @@ BOOL CWebView::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, WEBVIEW_WIDTH, WEBVIEW_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    HINSTANCE resources = AfxGetResourceHandle();
-    HICON big = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    HICON small = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON,
-                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0);
-    SetIcon(big, TRUE);
-    SetIcon(small, FALSE);
+    SetDialogIcon(this, IDI_VANTRI);
     SetWindowText(m_title.IsEmpty() ? WEBVIEW_DEFAULT_TITLE : (LPCWSTR)m_title);
 
     m_skin.Attach(this, FALSE, TRUE, TRUE);

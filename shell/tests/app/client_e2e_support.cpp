@@ -367,9 +367,10 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
     return true;
 }
 
-void CloseMessageBox(HWND box)
+bool CloseMessageBox(HWND box)
 {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return WaitUntil([&]() { return !IsWindow(box); }, CLIENT_E2E_WAIT_MS);
 }
 
 bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds)

@@ -74,8 +74,8 @@ private:
 // controls are missing.
 bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
 
-// Closes a message box with its OK button.
-void CloseMessageBox(HWND box);
+// Closes a message box with its OK button; true once the box is gone.
+bool CloseMessageBox(HWND box);
 
 // Waits until window's text is text; false at the bound.
 bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);

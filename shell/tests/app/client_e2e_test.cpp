@@ -181,7 +181,7 @@ TEST_F(ClientE2E, AServerThatDoesNotAnswerShowsTheConnectFailure)
                         std::to_wstring(port) + L")";
     HWND box = job_.WaitMessageBox(text.c_str());
     ASSERT_NE(nullptr, box);
-    CloseMessageBox(box);
+    EXPECT_TRUE(CloseMessageBox(box));
     EXPECT_TRUE(WaitInputView(logon));
     EXPECT_EQ(0, job_.CountWindows(kMainTitle));
 }
