@@ -151,6 +151,8 @@ public:
     void SetAvatar(int controlId, CWnd* avatarWnd, int left, int top, int right, int bottom, LPCWSTR file);
     // Loads the avatar picture from a file; FALSE (and no picture) on any failure.
     BOOL LoadAvatarPicture(LPCWSTR file);
+    // Draws the avatar picture (or nothing) into its window now.
+    void DrawAvatar();
 
     // --- anchors (an existing key only updates the rectangle) -------------
     void AnchorHtmlTab(CWnd* htmlTab, int key, int left, int top, int bottom);
@@ -220,7 +222,6 @@ protected:
     void DrawCaptionText(HDC dc);
     void MoveAnchoredWindows(int w, int h);
     void DrawAnchoredWindows(HDC dc, int w, int h);
-    void DrawAvatar();
     LRESULT OnNcHitTest(POINT screen);
     void OnMouseMove(POINT p);
     void OnMouseLeave();

@@ -12,4 +12,9 @@
 #define IDC_FACESHEET_TELEPHONE 10009
 #define IDC_FACESHEET_MAIL 10010
 
+// Avatar dialog: the outer dialog with the preview, the page of built-in pictures.
+#define IDD_SSETAVATAR 194
+#define IDD_SETAVATAR 197
+#define IDC_SETAVATAR_PREVIEW 10012
+
 #endif

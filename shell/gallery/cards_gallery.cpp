@@ -1,8 +1,9 @@
 /*
  * cards_gallery - pictures the profile card of a contact with Chinese texts
  * (not shipped): a contact store with one department member, the card
- * opened for it and filled as when its vCard answer arrives. Run with a
- * folder: it saves "facesheet.bmp" there from the screen and exits.
+ * opened for it and filled as when its vCard answer arrives; the avatar
+ * dialog with a built-in picture chosen. Run with a folder: it saves
+ * "facesheet.bmp" and "setavatar.bmp" there from the screen and exits.
  */
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
 #include "shell/face_sheet.h"
+#include "shell/set_avatar.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 // A GBK copy of a wide text (heap).
@@ -52,5 +54,16 @@ int wmain(int argc, wchar_t** argv)
     ::GetWindowRect(window, &rect);
     GallerySaveScreen(rect, folder + L"\\facesheet.bmp");
     ::SendMessageW(window, SKIN_ID_CLOSE, 0, 0);
+
+    CSetAvatar avatar;
+    if (!avatar.Create(IDD_SETAVATAR, NULL))
+        return 1;
+    avatar.SetWindowPos((HWND)NULL, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    avatar.ShowWindow(SW_SHOW);
+    SetCellSelectedPicture(avatar.m_page->m_cells[8].GetPicturePath());
+    GalleryPump(800);
+    ::GetWindowRect(avatar.m_hWnd, &rect);
+    GallerySaveScreen(rect, folder + L"\\setavatar.bmp");
+    avatar.DestroyWindow();
     return 0;
 }
