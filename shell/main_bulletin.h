@@ -15,6 +15,7 @@
 
 #include "classlib/classlib.h"
 #include "engine/message_db.h"
+#include "engine/window_messages.h"
 #include "foundation/background_queues.h"
 #include "uikit/html_tab.h"
 
@@ -26,7 +27,6 @@
 #define IDC_BULLETIN_READ 5027
 #define IDC_BULLETIN_SOURCE 5028
 #define WM_IM_BULLETIN_ADDRESS 5029
-#define WM_IM_MODULES 2339
 #define BULLETIN_LOG_BROWSER 9804
 // The first module tab's index and its views' id base.
 #define MODULE_FIRST_TAB 4
