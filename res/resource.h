@@ -73,4 +73,5 @@
 #include "rc/bulletins_ids.h"
 #include "rc/cards_ids.h"
 
+#include "rc/contacts_ids.h"
 #endif

@@ -13,6 +13,7 @@
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
 #include "shell/notices_list.h"
+#include "shell/contact_dialogs.h"
 #include "shell/shell_messages.h"
 #include "shell/skin_file.h"
 #include "uikit/skin_frame.h"
@@ -98,6 +99,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CShellDialog)
     ON_MAIN_BULLETIN_PANE(m_bulletinPane)
     ON_BN_CLICKED(IDC_MAIN_STATUS, OnStatusButton)
     ON_BN_CLICKED(IDC_MAIN_SEARCH, OnSearch)
+    ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
     ON_BN_CLICKED(IDC_MAIN_HISTORY, OnHistoryButton)
     ON_BN_CLICKED(IDC_MAIN_MAILBOX, OnMailboxButton)
     ON_BN_CLICKED(IDC_MAIN_NOTICES, OnNoticesButton)
@@ -399,7 +401,7 @@ void CMAINDlg::OnSearch()
     text.Trim();
     if (text.IsEmpty())
         return;
-    LogLaterDialog("contact search");
+    m_search.ShowFor(this, text);
 }
 
 void CMAINDlg::OnHistoryButton() { LogLaterDialog("history viewer"); }
@@ -411,7 +413,7 @@ void CMAINDlg::OnAddFriendButton()
         ::MessageBoxW(m_hWnd, L"部门结构尚未完全载入，请稍后再添加好友", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    LogLaterDialog("add friend");
+    ShowAddFriendDialog(this);
 }
 void CMAINDlg::OnHelpButton() { LogLaterDialog("help"); }
 void CMAINDlg::OnSystemSettings() { LogLaterDialog("system settings"); }

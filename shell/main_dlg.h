@@ -13,6 +13,7 @@
 
 #include "classlib/classlib.h"
 #include "shell/main_bulletin.h"
+#include "shell/search_dlg.h"
 #include "shell/shell_dialog.h"
 #include "uikit/skin_btn.h"
 #include "uikit/skin_tab.h"
@@ -106,6 +107,13 @@ protected:
     void OnSystemSettings();
     void OnExit();
     DECLARE_MESSAGE_MAP()
+
+    // ---- contacts: search, add and delete friend (shell/main_contacts.cpp) ----
+    // The search pop-up under the search box.
+    CSearch m_search;
+    // WM_IM_SEARCHOPEN: opens the chat with the jid (lparam, a heap text freed here).
+    LRESULT OnSearchOpen(WPARAM wParam, LPARAM lParam);
+    // ---- end contacts ----
 
 private:
     void PlaceAnchored();

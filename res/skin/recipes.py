@@ -770,7 +770,8 @@ def _person(size, colour):
 @recipe("contactpic")
 def contactpic(w, h, kind):
     """The contact trees' pictures of a person without a photo."""
-    colour = {"online": (52, 140, 200), "offline": (160, 160, 160), "small": (150, 150, 150)}[kind]
+    colour = {"online": (52, 140, 200), "offline": (160, 160, 160), "small": (150, 150, 150),
+              "smallonline": (52, 140, 200), "smallbusy": (210, 40, 30), "smallaway": (240, 180, 20)}[kind]
     return _person(w, colour)
 
 

@@ -1,0 +1,180 @@
+// CFind: the add-friend dialog's department tree.
+#include "shell/find_dlg.h"
+
+#include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
+#include "foundation/list.h"
+#include "shell/contact_dialogs.h"
+#include "shell/get_find_dlg.h"
+#include "uikit/skin_scroll_wnd.h"
+#include "uikit/skin_tool_tips.h"
+
+static CFind* g_openFind = NULL;
+
+BEGIN_MESSAGE_MAP(CFind, CDialog)
+    ON_MESSAGE(FIND_ID_FIND_USERS, OnFindUsers)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CFind::CFind(CWnd* owner) : CDialog(IDD_FIND), m_owner(owner)
+{
+    g_openFind = this;
+}
+
+CFind::~CFind()
+{
+    if (g_openFind == this)
+        g_openFind = NULL;
+}
+
+CFind* CFind::Current() { return g_openFind; }
+
+BOOL CFind::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetContactDialogIcon(this);
+    SetWindowPos((HWND)NULL, 0, 0, FIND_WIDTH, FIND_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowText(L"添加好友");
+
+    m_tree.SubclassDlgItem(IDC_FIND_TREE, this);
+    m_tree.InitImages(CONTACT_TREE_MASK);
+    m_tree.m_separatorLines = FALSE;
+    m_tree.m_rowBands = FALSE;
+    m_tree.MoveWindow(18, 41, 371, 256);
+
+    m_skin.Attach(this, FALSE, TRUE, TRUE);
+    m_skin.m_minTrackWidth = 350;
+    m_skin.m_minTrackHeight = 320;
+    m_skin.SetTitle(L"添加好友");
+    m_skin.AddArea(1, 5, -1, 50, 100, 15);
+    m_skin.AddArea(1, 99, -1, -1, 15, 15);
+    CSkinScrollWnd* frame = new CSkinScrollWnd();
+    if (AttachSkinScrollBars(&m_tree, frame))
+        m_skin.AnchorScrollWnd(frame, IDC_FIND_TREE, 1, 50, -1, -39);
+    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, FALSE, FALSE);
+    AddContactButton(m_skin, FIND_ID_FIND_USERS, -160, -32, 23, L"查 找");
+    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -32, 23, L"取 消");
+    m_skin.AddLine(1, 1, -39, -1, -38, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(1, 1, -38, -1, -37, 96, TRUE, FALSE, FALSE);
+
+    m_tips.SetAt(L"29013", L"查找");
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
+
+    FillDepartmentTree();
+    return TRUE;
+}
+
+void CFind::FillDepartmentTree()
+{
+    if (DepartmentStore.root == NULL || !DepartmentStore.loaded)
+        return;
+    int topLevel = 0;
+    HTREEITEM only = NULL;
+    RosterStoreLock();
+    RosterGroup* root = DepartmentStore.root;
+    RosterGroupLock(root);
+    for (ListNode* node = root->children; node != NULL; node = node->next) {
+        RosterGroup* group = (RosterGroup*)node->value;
+        if (group == NULL)
+            continue;
+        // Top-level departments are searchable too: they carry their path.
+        HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL, group->fullPath, group->fullPath, NULL,
+                                        FALSE, 0);
+        if (item == NULL)
+            continue;
+        AddChildGroups(item, group);
+        topLevel++;
+        only = item;
+    }
+    RosterGroupUnlock(root);
+    RosterStoreUnlock();
+    if (topLevel == 1)
+        m_tree.Expand(only, TVE_EXPAND);
+}
+
+void CFind::AddChildGroups(HTREEITEM item, RosterGroup* group)
+{
+    RosterGroupLock(group);
+    for (ListNode* node = group->children; node != NULL; node = node->next) {
+        RosterGroup* child = (RosterGroup*)node->value;
+        if (child == NULL)
+            continue;
+        CString name = CString::FromGbk(child->name);
+        HTREEITEM childItem = m_tree.AddItem(name, item, child->fullPath, child->fullPath, name, FALSE, 0);
+        if (childItem != NULL)
+            AddChildGroups(childItem, child);
+    }
+    RosterGroupUnlock(group);
+}
+
+LRESULT CFind::OnFindUsers(WPARAM, LPARAM)
+{
+    HTREEITEM selected = m_tree.GetSelectedItem();
+    TreeBtItem* record = selected != NULL ? m_tree.FindItem(selected) : NULL;
+    if (record == NULL) {
+        ::MessageBoxW(m_hWnd, L"请选择要查找的部门", L"添加好友", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    CGetFind* results = CGetFind::Current();
+    if (results == NULL) {
+        results = new CGetFind(this);
+        if (!results->Create(IDD_GET_FIND, NULL)) {
+            delete results;
+            return 0;
+        }
+    }
+    results->ShowWindow(SW_SHOW);
+    results->BeginQuery();
+    if (!record->jid.empty())
+        XMPPRequestGroupUsers(record->jid.c_str(), CGetFind::UserListCallback, results);
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+LRESULT CFind::OnCloseDialog(WPARAM, LPARAM)
+{
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+void CFind::OnCancel()
+{
+    CloseSkinnedDialog(this, m_skin);
+}
+
+INT_PTR CFind::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
+}
+
+BOOL CFind::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
+{
+    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+void CFind::PostNcDestroy()
+{
+    delete this;
+}
+
+CFind* ShowAddFriendDialog(CWnd* mainDialog)
+{
+    if (DepartmentStore.root == NULL || !DepartmentStore.loaded) {
+        ::MessageBoxW(mainDialog != NULL ? mainDialog->m_hWnd : NULL, L"部门结构尚未完全载入，请稍后再添加好友",
+                      L"Vantri", MB_OK | MB_ICONINFORMATION);
+        return NULL;
+    }
+    CFind* find = CFind::Current();
+    if (find == NULL) {
+        find = new CFind(mainDialog);
+        if (!find->Create(IDD_FIND, NULL)) {
+            delete find;
+            return NULL;
+        }
+    }
+    find->ShowWindow(SW_SHOW);
+    return find;
+}

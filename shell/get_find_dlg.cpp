@@ -1,0 +1,232 @@
+// CGetFind: the add-friend result dialog.
+#include "shell/get_find_dlg.h"
+
+#include <stdlib.h>
+
+#include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
+#include "foundation/list.h"
+#include "foundation/strings.h"
+#include "shell/contact_dialogs.h"
+#include "uikit/skin_scroll_wnd.h"
+#include "uikit/skin_tool_tips.h"
+
+// The open result dialog and its window, read by the receive thread.
+static CRITICAL_SECTION g_openLock;
+static CGetFind* g_open = NULL;
+static HWND g_openWindow = NULL;
+
+static void InitOpenLock()
+{
+    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+    InitOnceExecuteOnce(
+        &once, [](PINIT_ONCE, PVOID, PVOID*) -> BOOL {
+            InitializeCriticalSection(&g_openLock);
+            return TRUE;
+        },
+        NULL, NULL);
+}
+
+static void SetOpen(CGetFind* dialog, HWND window)
+{
+    InitOpenLock();
+    EnterCriticalSection(&g_openLock);
+    g_open = dialog;
+    g_openWindow = window;
+    LeaveCriticalSection(&g_openLock);
+}
+
+BEGIN_MESSAGE_MAP(CGetFind, CDialog)
+    ON_MESSAGE(GET_FIND_ID_ADD, OnAddChecked)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
+    ON_MESSAGE(WM_GET_FIND_USERS, OnUsers)
+    ON_WM_DESTROY()
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CGetFind::CGetFind(CWnd* owner) : CDialog(IDD_GET_FIND), m_owner(owner)
+{
+    SetOpen(this, NULL);
+}
+
+CGetFind::~CGetFind()
+{
+    InitOpenLock();
+    EnterCriticalSection(&g_openLock);
+    if (g_open == this) {
+        g_open = NULL;
+        g_openWindow = NULL;
+    }
+    LeaveCriticalSection(&g_openLock);
+}
+
+CGetFind* CGetFind::Current()
+{
+    InitOpenLock();
+    EnterCriticalSection(&g_openLock);
+    CGetFind* open = g_open;
+    LeaveCriticalSection(&g_openLock);
+    return open;
+}
+
+int CGetFind::UserListCallback(void* dialog, void* users)
+{
+    InitOpenLock();
+    BOOL posted = FALSE;
+    EnterCriticalSection(&g_openLock);
+    if (dialog != NULL && dialog == g_open && g_openWindow != NULL)
+        posted = ::PostMessageW(g_openWindow, WM_GET_FIND_USERS, 0, (LPARAM)users);
+    LeaveCriticalSection(&g_openLock);
+    if (!posted)
+        ListFree((ListNode*)users, RosterFreeContact);
+    return 0;
+}
+
+BOOL CGetFind::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetOpen(this, m_hWnd);
+    SetWindowPos((HWND)NULL, 0, 0, 407, 347, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_skin.Attach(this, FALSE, TRUE, TRUE);
+    SetTitleText(L"用户列表");
+    m_skin.AddArea(1, 5, -1, 50, 100, 15);
+    m_skin.AddArea(1, 99, -1, -1, 15, 15);
+
+    m_list.SubclassDlgItem(IDC_GET_FIND_LIST, this);
+    m_list.MoveWindow(18, 40, 371, 257);
+    m_list.SetBkColor(RGB(255, 255, 255));
+    m_list.SetTextBkColor(RGB(255, 255, 255));
+    m_list.SetTextColor(RGB(0, 0, 0));
+    m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    m_list.SetFont(&m_listFont);
+    m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
+    m_list.InsertColumn(1, L"用户名", LVCFMT_LEFT, 130);
+    m_list.InsertColumn(2, L"账号", LVCFMT_LEFT, 213);
+    m_list.SetRedraw(TRUE);
+    CSkinScrollWnd* frame = new CSkinScrollWnd();
+    if (AttachSkinScrollBars(&m_list, frame))
+        m_skin.AnchorScrollWnd(frame, IDC_GET_FIND_LIST, 1, 50, -1, -39);
+    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, FALSE, FALSE);
+    AddContactButton(m_skin, GET_FIND_ID_ADD, -160, -32, 23, L"添 加");
+    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -32, 23, L"取 消");
+    m_skin.AddLine(1, 1, -39, -1, -38, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(1, 1, -38, -1, -37, 96, TRUE, FALSE, FALSE);
+
+    m_tips.SetAt(L"29015", L"添加");
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
+    SetContactDialogIcon(this);
+    return TRUE;
+}
+
+void CGetFind::SetTitleText(LPCWSTR text)
+{
+    m_title = text;
+    SetWindowText(text);
+    m_skin.SetTitle(text);
+    Invalidate();
+}
+
+void CGetFind::DeleteRows()
+{
+    for (int row = 0; row < m_list.GetItemCount(); row++) {
+        free((char*)m_list.GetItemData(row));
+        m_list.SetItemData(row, 0);
+    }
+    m_list.DeleteAllItems();
+}
+
+void CGetFind::BeginQuery()
+{
+    DeleteRows();
+    SetTitleText(L"用户列表(正在查询...)");
+}
+
+LRESULT CGetFind::OnUsers(WPARAM, LPARAM lParam)
+{
+    ListNode* users = (ListNode*)lParam;
+    int row = 0;
+    for (ListNode* node = users; node != NULL; node = node->next) {
+        RosterContact* contact = (RosterContact*)node->value;
+        if (contact == NULL || contact->jid == NULL)
+            continue;
+        int index = m_list.InsertItem(row, L"");
+        if (index < 0)
+            continue;
+        m_list.SetItemText(index, 1, CString::FromGbk(contact->name));
+        m_list.SetItemText(index, 2, CString::FromGbk(contact->jid));
+        m_list.SetItemData(index, (DWORD_PTR)StrDup(contact->jid));
+        row++;
+    }
+    ListFree(users, RosterFreeContact);
+    SetTitleText(L"用户列表");
+    m_list.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    return 0;
+}
+
+char* CGetFind::CheckedJids() const
+{
+    char* joined = NULL;
+    int count = m_list.GetItemCount();
+    for (int row = 0; row < count; row++) {
+        if (!ListView_GetCheckState(m_list.m_hWnd, row))
+            continue;
+        const char* jid = (const char*)m_list.GetItemData(row);
+        if (jid == NULL)
+            continue;
+        if (joined != NULL)
+            joined = StrAppend(joined, ";");
+        joined = joined == NULL ? StrDup(jid) : StrAppend(joined, jid);
+    }
+    return joined;
+}
+
+LRESULT CGetFind::OnAddChecked(WPARAM, LPARAM)
+{
+    char* jids = CheckedJids();
+    if (jids != NULL)
+        XMPPSetUserRoster(jids);
+    free(jids);
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+LRESULT CGetFind::OnCloseDialog(WPARAM, LPARAM)
+{
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+void CGetFind::OnCancel()
+{
+    CloseSkinnedDialog(this, m_skin);
+}
+
+void CGetFind::OnDestroy()
+{
+    // No answer reaches the window from now on; those already queued are freed.
+    SetOpen(NULL, NULL);
+    MSG pending;
+    while (::PeekMessageW(&pending, m_hWnd, WM_GET_FIND_USERS, WM_GET_FIND_USERS, PM_REMOVE))
+        ListFree((ListNode*)pending.lParam, RosterFreeContact);
+    DeleteRows();
+    Default();
+}
+
+INT_PTR CGetFind::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
+}
+
+BOOL CGetFind::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
+{
+    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+void CGetFind::PostNcDestroy()
+{
+    delete this;
+}
