@@ -16,15 +16,16 @@ static CRITICAL_SECTION g_openLock;
 static CGetFind* g_open = NULL;
 static HWND g_openWindow = NULL;
 
+static BOOL CALLBACK MakeOpenLock(PINIT_ONCE, PVOID, PVOID*)
+{
+    InitializeCriticalSection(&g_openLock);
+    return TRUE;
+}
+
 static void InitOpenLock()
 {
     static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(
-        &once, [](PINIT_ONCE, PVOID, PVOID*) -> BOOL {
-            InitializeCriticalSection(&g_openLock);
-            return TRUE;
-        },
-        NULL, NULL);
+    InitOnceExecuteOnce(&once, MakeOpenLock, NULL, NULL);
 }
 
 static void SetOpen(CGetFind* dialog, HWND window)
