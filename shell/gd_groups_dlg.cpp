@@ -1,0 +1,431 @@
+// CGDGroups: discussion-group creation.
+#include "shell/gd_groups_dlg.h"
+
+#include <stdlib.h>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/jid.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_id.h"
+#include "engine/user_settings.h"
+#include "foundation/list.h"
+#include "foundation/strings.h"
+#include "shell/contact_dialogs.h"
+#include "shell/tree_defs.h"
+#include "uikit/skin_scroll_wnd.h"
+#include "uikit/skin_tool_tips.h"
+
+static const wchar_t kOtherDepartments[] = L"其他部门";
+static const wchar_t kEmptyGroup[] = L"（空）";
+
+BEGIN_MESSAGE_MAP(CGDGroups, CDialog)
+    ON_MESSAGE(GD_ID_ADD, OnAddParticipant)
+    ON_MESSAGE(GD_ID_REMOVE, OnRemoveParticipants)
+    ON_MESSAGE(GD_ID_CREATE, OnCreate)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
+    ON_NOTIFY(TVN_SELCHANGEDW, IDC_GD_TREE, OnTreeSelChanged)
+    ON_NOTIFY(NM_CLICK, IDC_GD_SELECTED, OnClickSelected)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CGDGroups::CGDGroups(CWnd* owner) : CDialog(IDD_GD_GROUPS), m_owner(owner) {}
+
+static Account* OwnAccount() { return g_clientContext != NULL ? g_clientContext->account : NULL; }
+
+// The own bare jid (the account's jid text when it has no parsed form).
+static const char* OwnBareJid()
+{
+    Account* account = OwnAccount();
+    if (account == NULL)
+        return NULL;
+    return account->jidParts != NULL && account->jidParts->bareJid != NULL ? account->jidParts->bareJid : account->jid;
+}
+
+BOOL CGDGroups::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowPos((HWND)NULL, 0, 0, 515, 446, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetContactDialogIcon(this);
+    SetWindowText(L"创建讨论组");
+
+    m_skin.Attach(this, FALSE, FALSE, FALSE);
+    m_skin.m_minTrackWidth = 350;
+    m_skin.m_minTrackHeight = 320;
+    m_skin.SetTitle(L"创建讨论组");
+    m_skin.AddArea(1, 5, -1, 63, 100, 12);
+    m_skin.AddArea(1, 63, -1, -1, 12, 12);
+    m_skin.AddLine(1, 1, 62, -1, 63, 39, TRUE, TRUE, FALSE);
+    AddContactButton(m_skin, GD_ID_ADD, 227, 118, 23, L"添加 >");
+    AddContactButton(m_skin, GD_ID_REMOVE, 227, 250, 23, L"< 删除");
+    AddContactButton(m_skin, GD_ID_CREATE, -160, -30, 22, L"确 定");
+    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -30, 22, L"取 消");
+    m_skin.DisableButton(GD_ID_ADD, TRUE);
+    m_skin.DisableButton(GD_ID_REMOVE, TRUE);
+    m_skin.DisableButton(GD_ID_CREATE, TRUE);
+    m_skin.AddLine(1, 1, -36, -1, -35, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(1, 1, -35, -1, -34, 96, TRUE, FALSE, FALSE);
+    m_skin.AddText(GD_LABEL_NAME, L"组名：", 10, 39, 45, 54, L"宋体", 12, RGB(0, 0, 0), FW_NORMAL);
+    m_skin.AddText(GD_LABEL_CHOOSE, L"选择参与人：", 10, 67, 150, 82, L"宋体", 12, RGB(0, 0, 0), FW_NORMAL);
+    m_skin.AddText(GD_LABEL_CHOSEN, L"已选参与人：", 307, 67, 387, 82, L"宋体", 12, RGB(0, 0, 0), FW_NORMAL);
+    m_skin.AddEdit(SKIN_ID_EDIT_FRAME, 49, 36, 209, 55, 0, FALSE);
+
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
+
+    m_tree.SubclassDlgItem(IDC_GD_TREE, this);
+    m_tree.MoveWindow(8, 87, 202, 313);
+    m_tree.InitImages(CONTACT_TREE_MASK);
+    m_tree.m_separatorLines = FALSE;
+    m_tree.m_rowBands = FALSE;
+    m_tree.m_backgroundBlend = 15;
+    m_name.SubclassDlgItem(IDC_GD_NAME, this);
+    m_name.MoveWindow(50, 39, 158, 15);
+    m_selected.SubclassDlgItem(IDC_GD_SELECTED, this);
+    m_selected.MoveWindow(305, 87, 202, 313);
+
+    FillPickerTree();
+    CSkinScrollWnd* frame = new CSkinScrollWnd();
+    if (AttachSkinScrollBars(&m_tree, frame))
+        m_skin.AnchorScrollWnd(frame, IDC_GD_TREE, 6, 87, 209, 403);
+
+    char* chatJid = m_chatJid.DupGbk();
+    if (m_roomMode) {
+        RoomRecord* room = RoomFind(chatJid);
+        if (room != NULL)
+            FillFromRoomMembers(room->members);
+    } else {
+        RosterContact* peer = RosterFindByJid(chatJid);
+        if (peer != NULL)
+            m_selected.AddItem(CString::FromGbk(peer->name));
+        Account* account = OwnAccount();
+        RosterContact* self = account != NULL ? RosterFindByJid(account->jid) : NULL;
+        if (self != NULL)
+            m_selected.AddItem(CString::FromGbk(self->name));
+    }
+    free(chatJid);
+    return TRUE;
+}
+
+void CGDGroups::FillPickerTree()
+{
+    m_tree.m_doubleClickMode = TREE_MODE_HISTORY;
+    m_otherItem = m_tree.AddItem(kOtherDepartments, NULL, "", NULL, NULL, FALSE, 0);
+    AddRosterGroups();
+    AddOtherUsers();
+    if (m_otherItem != NULL)
+        m_tree.EnsureVisible(m_otherItem);
+}
+
+void CGDGroups::AddRosterGroups()
+{
+    int topLevel = 0;
+    HTREEITEM only = NULL;
+    RosterStoreLock();
+    RosterGroup* root = MainRosterStore.root;
+    if (root != NULL) {
+        RosterGroupLock(root);
+        for (ListNode* node = root->children; node != NULL; node = node->next) {
+            RosterGroup* group = (RosterGroup*)node->value;
+            if (group == NULL)
+                continue;
+            HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL, group->fullPath, NULL, NULL, FALSE, 0);
+            if (item == NULL)
+                continue;
+            AddGroupNode(item, group);
+            topLevel++;
+            only = item;
+        }
+        RosterGroupUnlock(root);
+    }
+    RosterStoreUnlock();
+    if (topLevel == 1)
+        m_tree.Expand(only, TVE_EXPAND);
+}
+
+HTREEITEM CGDGroups::AddUserItem(HTREEITEM parent, const RosterContact* contact)
+{
+    UINT icon = IDB_GD_ONLINE;
+    Account* account = OwnAccount();
+    if (account != NULL && StrICompare(contact->jid, account->jid) == 0)
+        icon = IDB_PERSON_OFFLINE;
+    else if (contact->state == 1 || contact->state == 3)
+        icon = IDB_GD_OFFLINE;
+    else if (contact->state == 4)
+        icon = IDB_GD_BUSY;
+    else if (contact->state == 5)
+        icon = IDB_GD_AWAY;
+    CString name = CString::FromGbk(contact->name);
+    return m_tree.AddItem(name, parent, contact->storePath, contact->jid, name, TRUE, icon);
+}
+
+void CGDGroups::AddGroupNode(HTREEITEM item, RosterGroup* group)
+{
+    RosterGroupLock(group);
+    for (ListNode* node = group->members; node != NULL; node = node->next) {
+        RosterContact* contact = (RosterContact*)node->value;
+        if (contact != NULL && contact->jid != NULL)
+            AddUserItem(item, contact);
+    }
+    for (ListNode* node = group->children; node != NULL; node = node->next) {
+        RosterGroup* child = (RosterGroup*)node->value;
+        if (child == NULL)
+            continue;
+        HTREEITEM childItem = m_tree.AddItem(CString::FromGbk(child->name), item, child->fullPath, NULL, NULL, FALSE, 0);
+        if (childItem == NULL)
+            continue;
+        AddGroupNode(childItem, child);
+        if (m_tree.GetChildItem(childItem) == NULL)
+            m_tree.AddItem(kEmptyGroup, childItem, "", NULL, NULL, TRUE, 0);
+    }
+    RosterGroupUnlock(group);
+}
+
+void CGDGroups::AddOtherUsers()
+{
+    if (m_otherItem == NULL)
+        return;
+    RosterStoreLock();
+    for (ListNode* node = MainRosterStore.allUsers; node != NULL; node = node->next) {
+        RosterContact* contact = (RosterContact*)node->value;
+        if (contact != NULL && contact->jid != NULL && RosterFindDeptContact(contact->jid) == NULL)
+            AddUserItem(m_otherItem, contact);
+    }
+    RosterStoreUnlock();
+}
+
+void CGDGroups::FillFromRoomMembers(ListNode* members)
+{
+    for (ListNode* node = members; node != NULL; node = node->next) {
+        RoomMemberItem* member = (RoomMemberItem*)node->value;
+        RosterContact* contact = member != NULL ? RosterFindByJid(member->jid) : NULL;
+        if (contact != NULL)
+            m_selected.AddItem(CString::FromGbk(contact->name));
+    }
+}
+
+RosterContact* CGDGroups::RowContact(int row) const
+{
+    char* name = m_selected.GetItemText(row, 0).DupGbk();
+    RosterContact* contact = name != NULL ? RosterFindByName(name) : NULL;
+    free(name);
+    return contact;
+}
+
+BOOL CGDGroups::IsRoomMember(const char* jid) const
+{
+    char* chatJid = m_chatJid.DupGbk();
+    RoomRecord* room = RoomFind(chatJid);
+    free(chatJid);
+    if (room == NULL || jid == NULL)
+        return FALSE;
+    for (ListNode* node = room->members; node != NULL; node = node->next) {
+        RoomMemberItem* member = (RoomMemberItem*)node->value;
+        RosterContact* contact = member != NULL ? RosterFindByJid(member->jid) : NULL;
+        if (contact != NULL && StrICompare(contact->jid, jid) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CGDGroups::OnTreeSelChanged(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    m_currentItem = ((NMTREEVIEWW*)header)->itemNew.hItem;
+    m_currentRecord = m_currentItem != NULL ? m_tree.FindItem(m_currentItem) : NULL;
+    if (m_currentRecord == NULL || m_currentRecord->jid.empty()) {
+        m_skin.DisableButton(GD_ID_ADD, TRUE);
+        return;
+    }
+    BOOL chosen = FALSE;
+    for (int row = 0; row < m_selected.GetItemCount() && !chosen; row++) {
+        RosterContact* contact = RowContact(row);
+        chosen = contact != NULL && StrICompare(contact->jid, m_currentRecord->jid.c_str()) == 0;
+    }
+    m_skin.DisableButton(GD_ID_ADD, chosen);
+}
+
+LRESULT CGDGroups::OnAddParticipant(WPARAM, LPARAM)
+{
+    if (m_currentRecord == NULL || m_currentRecord->jid.empty())
+        return 0;
+    m_selected.AddItem(m_currentRecord->name);
+    m_skin.DisableButton(GD_ID_ADD, TRUE);
+    m_skin.DisableButton(GD_ID_CREATE, FALSE);
+    return 0;
+}
+
+LRESULT CGDGroups::OnRemoveParticipants(WPARAM, LPARAM)
+{
+    for (int row = m_selected.GetItemCount() - 1; row >= 0; row--)
+        if (m_selected.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)
+            m_selected.DeleteItem(row);
+    m_skin.DisableButton(GD_ID_REMOVE, TRUE);
+    if (m_selected.GetItemCount() <= 2)
+        m_skin.DisableButton(GD_ID_CREATE, TRUE);
+    return 0;
+}
+
+void CGDGroups::OnClickSelected(NMHDR* header, LRESULT* result)
+{
+    (void)header;
+    *result = 0;
+    int row = m_selected.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return;
+    RosterContact* contact = RowContact(row);
+    if (m_roomMode) {
+        m_skin.DisableButton(GD_ID_REMOVE, contact != NULL && IsRoomMember(contact->jid));
+        return;
+    }
+    if (contact == NULL)
+        return;
+    char* peer = m_chatJid.DupGbk();
+    const char* own = OwnBareJid();
+    BOOL fixed = (peer != NULL && StrICompare(contact->jid, peer) == 0) ||
+                 (own != NULL && StrICompare(contact->jid, own) == 0);
+    free(peer);
+    m_skin.DisableButton(GD_ID_REMOVE, fixed);
+}
+
+// Appends ";" + jid + ";" to *guard and a member item to *members unless
+// the guard holds it already (ignoring ASCII case). TRUE when appended.
+static BOOL AddMemberOnce(char** guard, ListNode** members, const char* jid)
+{
+    char* mark = StrPrintf(";%s;", jid);
+    BOOL added = FALSE;
+    if (mark != NULL && StrIFind(*guard, mark) == NULL) {
+        *guard = StrAppend(*guard, mark);
+        RoomMemberItem* item = RoomNewMemberItem(jid, "member", "participant");
+        ListNode* node = item != NULL ? ListAppend(*members, item) : NULL;
+        if (node == NULL)
+            RoomFreeMemberItem(item);
+        else if (*members == NULL)
+            *members = node;
+        added = node != NULL;
+    }
+    free(mark);
+    return added;
+}
+
+void CGDGroups::AddToRoom()
+{
+    char* chatJid = m_chatJid.DupGbk();
+    RoomRecord* room = RoomFind(chatJid);
+    free(chatJid);
+    if (room == NULL)
+        return;
+    char* guard = StrPrintf(";%s;", OwnBareJid() != NULL ? OwnBareJid() : "");
+    for (int row = 0; row < m_selected.GetItemCount() && guard != NULL; row++) {
+        RosterContact* contact = RowContact(row);
+        if (contact == NULL || IsRoomMember(contact->jid))
+            continue;
+        AddMemberOnce(&guard, &room->members, contact->jid);
+    }
+    free(guard);
+}
+
+void CGDGroups::CreateNewRoom()
+{
+    Account* account = OwnAccount();
+    const char* own = OwnBareJid();
+    char* peer = m_chatJid.DupGbk();
+    char* name = m_name.GetWindowText().DupGbk();
+    const char* domain = account != NULL && account->jidParts != NULL ? account->jidParts->domain : NULL;
+    char idText[24];
+    char* roomJid = StrPrintf("%s@%s", StanzaIdFormat(NewId64(), idText), domain != NULL ? domain : "");
+    char* guard = StrPrintf(";%s;", own != NULL ? own : "");
+    ListNode* members = NULL;
+    RoomMemberItem* owner = RoomNewMemberItem(own, "owner", "moderator");
+    if (owner != NULL)
+        members = ListAppend(NULL, owner);
+    if (peer != NULL && peer[0] != '\0')
+        AddMemberOnce(&guard, &members, peer);
+    for (int row = 0; row < m_selected.GetItemCount() && guard != NULL; row++) {
+        RosterContact* contact = RowContact(row);
+        if (contact == NULL || (peer != NULL && StrICompare(contact->jid, peer) == 0) ||
+            (own != NULL && StrICompare(contact->jid, own) == 0))
+            continue;
+        AddMemberOnce(&guard, &members, contact->jid);
+    }
+    if (roomJid != NULL && members != NULL) {
+        RoomAdd(roomJid, name, account != NULL ? account->jid : NULL, members, 1);
+        // A known room keeps its record and leaves the list with us.
+        RoomRecord* room = RoomFind(roomJid);
+        if (room == NULL || room->members != members)
+            ListFree(members, RoomFreeMemberItem);
+    } else {
+        ListFree(members, RoomFreeMemberItem);
+    }
+    free(guard);
+    free(roomJid);
+    free(name);
+    free(peer);
+}
+
+LRESULT CGDGroups::OnCreate(WPARAM, LPARAM)
+{
+    if (m_selected.GetItemCount() == 0) {
+        ::MessageBoxW(m_hWnd, L"请选择参与讨论的人", L"创建讨论组", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (m_roomMode) {
+        AddToRoom();
+    } else {
+        CString name = m_name.GetWindowText();
+        if (name.IsEmpty()) {
+            ::MessageBoxW(m_hWnd, L"请输入组名", L"创建讨论组", MB_OK | MB_ICONINFORMATION);
+            return 0;
+        }
+        CreateNewRoom();
+    }
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+LRESULT CGDGroups::OnCloseDialog(WPARAM, LPARAM)
+{
+    CloseSkinnedDialog(this, m_skin);
+    return 0;
+}
+
+void CGDGroups::OnCancel()
+{
+    CloseSkinnedDialog(this, m_skin);
+}
+
+INT_PTR CGDGroups::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
+}
+
+BOOL CGDGroups::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
+{
+    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+void CGDGroups::PostNcDestroy()
+{
+    delete this;
+}
+
+CGDGroups* ShowGroupCreation(CWnd* chatWindow, const char* chatJid, BOOL roomMode)
+{
+    Account* account = OwnAccount();
+    if (!roomMode && account != NULL && account->settings != NULL && !account->settings->mayCreateGroups) {
+        ::MessageBoxW(chatWindow != NULL ? chatWindow->m_hWnd : NULL, L"您被禁止建立新的讨论组", L"创建讨论组",
+                      MB_OK | MB_ICONINFORMATION);
+        return NULL;
+    }
+    CGDGroups* dialog = new CGDGroups(chatWindow);
+    dialog->m_chatJid = CString::FromGbk(chatJid);
+    dialog->m_roomMode = roomMode;
+    if (!dialog->Create(IDD_GD_GROUPS, NULL)) {
+        delete dialog;
+        return NULL;
+    }
+    dialog->ShowWindow(SW_SHOW);
+    return dialog;
+}
