@@ -68,6 +68,7 @@
 #define IDD_WEBVIEW 217           // the small skinned browser window
 
 // Ids of each area's windows (res/rc/<area>_ids.h, one include line an area).
+#include "rc/main_ids.h"
 
 #include "rc/transfer_ids.h"
 #include "rc/bulletins_ids.h"

@@ -1,7 +1,10 @@
 // The application's tray icon by resource and GBK tip (see app_tray.h).
 #include "shell/app_tray.h"
 
+#include <stdlib.h>
+
 #include "classlib/classlib.h"
+#include "res/resource.h"
 #include "uikit/system_tray.h"
 
 static HICON TrayIcon(int iconId)
@@ -45,4 +48,22 @@ void TrayRemove(void)
     CSystemTray* tray = CSystemTray::GetInstance();
     if (tray != NULL)
         tray->RemoveIcon();
+}
+
+void TrayTakePostedTip(char* tip)
+{
+    if (tip == NULL)
+        return;
+    TraySetTipGbk(tip);
+    free(tip);
+}
+
+void SetProgramIcons(CWnd* dialog)
+{
+    HINSTANCE resources = AfxGetResourceHandle();
+    HICON big = (HICON)LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+    HICON small = (HICON)LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    dialog->SetIcon(big, TRUE);
+    dialog->SetIcon(small, FALSE);
 }

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+class CWnd;
+
 // Adds the icon with icon resource iconId and tip, its callbacks going to
 // target. FALSE when the shell refused or there is no tray object.
 BOOL TrayCreateFor(HWND target, int iconId, const wchar_t* tip);
@@ -19,6 +21,11 @@ void TraySetTarget(HWND target);
 void TraySetIconResource(int iconId);
 // Shows tip, a GBK text (the tray cuts it to 127 characters).
 void TraySetTipGbk(const char* tip);
+// Shows a tip an engine thread posted (WM_SHELL_TRAY_TIP's heap GBK text)
+// and frees it; NULL is ignored.
+void TrayTakePostedTip(char* tip);
+// Sets the big and small icon of dialog to the program's window icon (149).
+void SetProgramIcons(CWnd* dialog);
 // Removes the icon.
 void TrayRemove(void);
 

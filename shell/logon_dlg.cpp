@@ -10,39 +10,39 @@
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
 #include "shell/shell_messages.h"
-#include "shell/skin_file.h"
+#include "shell/popup_menu.h"
+#include "uikit/skin_app_state.h"
+#include "uikit/skin_control_base.h"
+#include "uikit/skin_tool_tips.h"
 
 std::atomic<int> g_logonChosenStatus(ACCOUNT_STATUS_ONLINE);
 
-// Background of the dialog's body and of its check boxes.
+// Background of the check boxes.
 static const COLORREF kLogonBackground = RGB(229, 235, 249);
-// The band behind the banner.
-static const COLORREF kLogonBand = RGB(0x37, 0x8F, 0xC1);
-static const int kBandHeight = 100;
 
-// Texts of the layout: element id, place, text.
-struct LogonText {
+// Text labels of the layout: element id, place, text.
+static const struct {
     int id;
     RECT place;
     const wchar_t* text;
-};
-static const LogonText kLogonTexts[] = {
+} kLogonTexts[] = {
     {10, {55, 117, 90, 132}, L"账号："},
     {11, {55, 148, 90, 163}, L"密码："},
     {12, {55, 176, 90, 191}, L"状态："},
 };
-static const RECT kVersionPlace = {234, 25, 356, 43};
+static const int kVersionText = 13;
 static const RECT kEditFrames[] = {{94, 113, 268, 134}, {94, 144, 268, 165}};
+static const wchar_t* const kButtonImages[4] = {L"ChatDlgSkin\\Normal.png", L"ChatDlgSkin\\Hover.png",
+                                                L"ChatDlgSkin\\Down.png", L"ChatDlgSkin\\Disable.png"};
 
-CLogon::CLogon() : CShellDialog(L"登录", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 227, 160)
-{
-}
+CLogon::CLogon() : CDialog(IDD_LOGON) {}
 
-BEGIN_MESSAGE_MAP(CLogon, CShellDialog)
-    ON_BN_CLICKED(IDC_LOGON_LOGIN, OnLoginButton)
-    ON_COMMAND(ID_LOGON_TRAY_LOGIN, OnLoginButton)
-    ON_BN_CLICKED(IDC_LOGON_SETTINGS, OnSettingsButton)
-    ON_BN_CLICKED(IDC_LOGON_STATUS, OnStatusButton)
+BEGIN_MESSAGE_MAP(CLogon, CDialog)
+    ON_MESSAGE(IDC_LOGON_LOGIN, OnLogin)
+    ON_COMMAND(ID_LOGON_TRAY_LOGIN, OnTrayLogin)
+    ON_MESSAGE(IDC_LOGON_SETTINGS, OnSettingsButton)
+    ON_MESSAGE(IDC_LOGON_STATUS, OnStatusButton)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnSkinClose)
     ON_MESSAGE(32913, OnSettingsSaved)
     ON_COMMAND(ID_LOGON_STATUS_ONLINE, OnStatusOnline)
     ON_COMMAND(ID_LOGON_STATUS_INVISIBLE, OnStatusInvisible)
@@ -53,51 +53,66 @@ BEGIN_MESSAGE_MAP(CLogon, CShellDialog)
     ON_COMMAND(IDC_LOGON_AUTO, OnNothing)
     ON_MESSAGE(WM_SHELL_LOGON_EVENT, OnLogonEvent)
     ON_MESSAGE(WM_SHELL_CONNECT_FAILED, OnConnectFailedBox)
+    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
+    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipNeedText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipNeedText)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
     ON_WM_TIMER()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+void CLogon::AddElements()
+{
+    m_skin.AddImage(LOGON_BANNER_PICTURE, L"Logon\\logon.png", 54, 45, 0, 0);
+    m_skin.AddImage(LOGON_LOGO_PICTURE, L"Logon\\logo.png", 93, 95, 0, 0);
+    m_skin.ShowImage(LOGON_LOGO_PICTURE, FALSE);
+    m_skin.ShowImage(LOGON_BANNER_PICTURE, TRUE);
+    for (const auto& text : kLogonTexts)
+        m_skin.AddText(text.id, text.text, text.place.left, text.place.top, text.place.right, text.place.bottom,
+                       L"宋体", 12, RGB(0, 0, 0), FW_NORMAL);
+    CString version;
+    version.Format(L"%s（%s）", L"2.0.0", L"201202021021");
+    m_skin.AddText(kVersionText, version, 234, 25, 356, 43, L"Arial", 12, RGB(255, 255, 255), FW_NORMAL);
+    for (const RECT& frame : kEditFrames)
+        m_skin.AddEdit(SKIN_ID_EDIT_FRAME, frame.left, frame.top, frame.right, frame.bottom, 0, FALSE);
+    m_skin.AddImageButton(IDC_LOGON_LOGIN, 250, 213, 61, 23, kButtonImages[0], kButtonImages[1], kButtonImages[2],
+                          kButtonImages[3], L"登 录", 16, 6);
+    m_skin.AddImageButton(IDC_LOGON_SETTINGS, 29, 213, 61, 23, kButtonImages[0], kButtonImages[1], kButtonImages[2],
+                          kButtonImages[3], L"设 置", 16, 6);
+    m_skin.AddNormalButton(IDC_LOGON_STATUS, 92, 175, 39, 17, L"MainSkin\\state.png", 1, 2, L"在线", 16, 3);
+    m_skin.AddLine(1, 0, -39, 0, -38, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(2, 0, -38, 0, -37, 96, TRUE, FALSE, FALSE);
+}
 
 BOOL CLogon::OnInitDialog()
 {
-    CShellDialog::OnInitDialog();
+    CDialog::OnInitDialog();
     g_logonWindow = m_hWnd;
+    SetSkinMainDialog(this);
     CRect window;
     GetWindowRect(&window);
     MoveWindow(window.left, window.top, LOGON_WIDTH, LOGON_HEIGHT);
-    m_font.CreatePointFont(90, L"宋体");
-    m_versionFont.CreatePointFont(90, L"Arial");
-    LoadSkinImage(m_banner, L"Logon\\logon.png");
-    LoadSkinImage(m_logo, L"Logon\\logo.png");
+    m_skin.Attach(this, FALSE, FALSE, FALSE);
+    AddElements();
+    m_skin.SetTitle(L"登录");
+    SetWindowText(L"登录");
 
-    m_account.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(97, 117, 267, 132), this,
-                     IDC_LOGON_ACCOUNT);
-    m_password.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, CRect(97, 148, 267, 163),
-                      this, IDC_LOGON_PASSWORD);
-    m_remember.Create(L"记住密码", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(142, 175, 212, 192),
-                      this, IDC_LOGON_REMEMBER);
-    m_autoLogin.Create(L"自动登录", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(217, 175, 287, 192),
-                       this, IDC_LOGON_AUTO);
+    m_account.SubclassDlgItem(IDC_LOGON_ACCOUNT, this);
+    m_password.SubclassDlgItem(IDC_LOGON_PASSWORD, this);
+    m_remember.SubclassDlgItem(IDC_LOGON_REMEMBER, this);
+    m_autoLogin.SubclassDlgItem(IDC_LOGON_AUTO, this);
+    m_account.MoveWindow(97, 117, 170, 15);
+    m_password.MoveWindow(97, 148, 170, 15);
+    m_remember.MoveWindow(142, 175, 70, 17);
+    m_autoLogin.MoveWindow(217, 175, 70, 17);
     m_remember.m_brush.CreateSolidBrush(kLogonBackground);
     m_autoLogin.m_brush.CreateSolidBrush(kLogonBackground);
-    m_loginButton.Create(L"登 录", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(250, 213, 311, 236), this,
-                         IDC_LOGON_LOGIN);
-    m_settingsButton.Create(L"设 置", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(29, 213, 90, 236),
-                            this, IDC_LOGON_SETTINGS);
-    for (CSkinBtn* button : {&m_loginButton, &m_settingsButton}) {
-        SkinPathText normal(L"ChatDlgSkin\\Normal.png"), hover(L"ChatDlgSkin\\Hover.png"),
-            down(L"ChatDlgSkin\\Down.png"), disabled(L"ChatDlgSkin\\Disable.png");
-        button->SetImages(normal, hover, down, disabled);
-        button->m_captionX = 0;
-    }
-    m_statusButton.Create(L"在线", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(92, 175, 131, 192), this, IDC_LOGON_STATUS);
-    for (CWnd* control : std::initializer_list<CWnd*>{&m_account, &m_password, &m_remember, &m_autoLogin,
-                                                     &m_loginButton, &m_settingsButton, &m_statusButton})
-        control->SetFont(&m_font);
-    SetWindowText(L"登录");
+    m_tips.SetAt(L"12301", L"登录");
+    m_tips.SetAt(L"15100", L"设置");
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
 
     // The remembered choices.
     if (g_clientConfig.defaultAccount != NULL && g_clientConfig.defaultAccount[0] != 0) {
@@ -120,8 +135,8 @@ BOOL CLogon::OnInitDialog()
     if (g_clientConfig.autoLogin)
         SetTimer(LOGON_TIMER_AUTO, 2000);
 
-    SetWindowIcons();
-    m_animation.Create(L"", WS_CHILD | SS_CENTER, CRect(20, 20, 40, 40), this, IDC_LOGON_ANIMATION);
+    SetProgramIcons(this);
+    m_animation.Create(L"", WS_CHILD | SS_NOTIFY, CRect(20, 20, 40, 40), this, IDC_LOGON_ANIMATION);
     CenterWindow();
     return m_account.GetWindowTextLength() > 0 ? FALSE : TRUE;
 }
@@ -135,6 +150,22 @@ BOOL CLogon::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
+INT_PTR CLogon::OnToolHitTest(CPoint point, TOOLINFOW* info) const
+{
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
+}
+
+BOOL CLogon::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
+{
+    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+LRESULT CLogon::OnSkinClose(WPARAM, LPARAM)
+{
+    SendMessage(WM_CLOSE);
+    return 0;
+}
+
 void CLogon::OnClose()
 {
     EndDialog(IDCANCEL);
@@ -142,67 +173,45 @@ void CLogon::OnClose()
 
 void CLogon::OnDestroy()
 {
+    // The logon holds the main-window role while it is up; its end must not
+    // end the program (the main window follows it).
+    if (GetSkinMainDialog() == this)
+        SetSkinMainDialog(NULL);
+    CWinApp* app = AfxGetApp();
+    if (app != NULL && app->m_pMainWnd == this)
+        app->m_pMainWnd = NULL;
     g_logonWindow = NULL;
     if (g_trayOwnerWindow == m_hWnd)
         g_trayOwnerWindow = NULL;
+    m_animation.StopAnimation();
     Default();
-}
-
-BOOL CLogon::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
 }
 
 void CLogon::OnPaint()
 {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    // Minimised: the window icon, centred.
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (IsIconic()) {
-        dc.DrawIcon((client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2,
-                    (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2, m_icon);
-        return;
-    }
-    dc.FillSolidRect(&client, kLogonBackground);
-    dc.FillSolidRect(0, 0, client.Width(), kBandHeight, kLogonBand);
-    if (!m_progressView) {
-        m_banner.Draw(dc.m_hDC, 54, 45);
-        dc.SetBkMode(TRANSPARENT);
-        HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, m_font.m_hObject);
-        dc.SetTextColor(RGB(0, 0, 0));
-        for (const LogonText& text : kLogonTexts) {
-            CRect place(text.place);
-            dc.DrawText(CString(text.text), &place, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        }
-        ::SelectObject(dc.m_hDC, m_versionFont.m_hObject);
-        dc.SetTextColor(RGB(255, 255, 255));
-        CRect version(kVersionPlace);
-        CString versionText;
-        versionText.Format(L"%s（%s）", L"2.0.0", L"201202021021");
-        dc.DrawText(versionText, &version, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        ::SelectObject(dc.m_hDC, oldFont);
-        HBRUSH frame = ::CreateSolidBrush(RGB(123, 158, 189));
-        for (const RECT& r : kEditFrames) {
-            ::FillRect(dc.m_hDC, &r, (HBRUSH)::GetStockObject(WHITE_BRUSH));
-            ::FrameRect(dc.m_hDC, &r, frame);
-        }
-        ::DeleteObject(frame);
-    } else {
-        m_logo.Draw(dc.m_hDC, (client.Width() - m_logo.GetWidth()) / 2, 95);
-    }
-    // Two one-pixel lines above the buttons.
-    int bottom = client.Height();
-    dc.FillSolidRect(0, bottom - 39, client.Width(), 1, RGB(183, 196, 222));
-    dc.FillSolidRect(0, bottom - 38, client.Width(), 1, RGB(255, 255, 255));
+    HICON icon = (HICON)SendMessage(WM_GETICON, ICON_BIG);
+    dc.DrawIcon((client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2,
+                (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2, icon);
 }
 
-HBRUSH CLogon::OnCtlColor(CDC* dc, CWnd*, UINT ctlColor)
+LRESULT CLogon::OnTrayTip(WPARAM, LPARAM lParam)
 {
-    if (ctlColor == CTLCOLOR_EDIT) {
-        dc->SetBkColor(RGB(255, 255, 255));
-        return (HBRUSH)::GetStockObject(WHITE_BRUSH);
-    }
-    return (HBRUSH)Default();
+    TrayTakePostedTip((char*)lParam);
+    return 0;
+}
+
+LRESULT CLogon::OnTrayIcon(WPARAM wParam, LPARAM)
+{
+    TraySetIconResource((int)wParam);
+    return 0;
 }
 
 void CLogon::ChooseStatus(int status)
@@ -212,29 +221,34 @@ void CLogon::ChooseStatus(int status)
         return;
     m_chosenStatus = status;
     g_logonChosenStatus = status;
-    if (m_statusButton.m_hWnd != NULL)
-        m_statusButton.SetWindowText(kNames[status]);
+    CControlBase* button = m_skin.FindButton(IDC_LOGON_STATUS);
+    if (button != NULL) {
+        button->m_caption = kNames[status];
+        InvalidateRect(&button->m_rect, FALSE);
+    }
 }
 
 void CLogon::OnStatusOnline() { ChooseStatus(ACCOUNT_STATUS_ONLINE); }
 void CLogon::OnStatusInvisible() { ChooseStatus(ACCOUNT_STATUS_INVISIBLE); }
 void CLogon::OnStatusOffline() { ChooseStatus(ACCOUNT_STATUS_OFFLINE); }
 
-void CLogon::OnStatusButton()
+LRESULT CLogon::OnStatusButton(WPARAM, LPARAM)
 {
-    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_LOGON_STATUS));
-    if (menu == NULL)
-        return;
-    CRect place;
-    m_statusButton.GetWindowRect(&place);
-    ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, place.left, place.top + 17, 0, m_hWnd, NULL);
-    ::DestroyMenu(menu);
+    // Menu 191 at the element's left edge, 17 px below its top.
+    CControlBase* button = m_skin.FindButton(IDC_LOGON_STATUS);
+    if (button == NULL)
+        return 0;
+    CPoint place(button->m_rect.left, button->m_rect.top + 17);
+    ClientToScreen(&place);
+    TrackResourceMenu(this, IDR_MENU_LOGON_STATUS, place.x, place.y, TPM_RIGHTBUTTON);
+    return 0;
 }
 
-void CLogon::OnSettingsButton()
+LRESULT CLogon::OnSettingsButton(WPARAM, LPARAM)
 {
     // The server settings popup is not part of this program yet.
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3710, "logon: server settings asked for");
+    return 0;
 }
 
 LRESULT CLogon::OnSettingsSaved(WPARAM, LPARAM)
@@ -251,13 +265,9 @@ LRESULT CLogon::OnTrayNotify(WPARAM, LPARAM lParam)
         ShowWindow(SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
         SetForegroundWindow();
-        HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(210));
-        if (menu != NULL) {
-            POINT cursor;
-            ::GetCursorPos(&cursor);
-            ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, NULL);
-            ::DestroyMenu(menu);
-        }
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        TrackResourceMenu(this, IDR_MENU_TRAY_LOGON, cursor.x, cursor.y, TPM_RIGHTBUTTON);
     }
     return 0;
 }
@@ -282,19 +292,28 @@ void CLogon::OnTimer(UINT_PTR id)
 void CLogon::ShowInputControls(BOOL show)
 {
     int command = show ? SW_SHOW : SW_HIDE;
-    for (CWnd* control : std::initializer_list<CWnd*>{&m_account, &m_password, &m_statusButton, &m_loginButton,
-                                                     &m_settingsButton, &m_remember, &m_autoLogin})
+    for (CWnd* control : std::initializer_list<CWnd*>{&m_account, &m_password, &m_remember, &m_autoLogin})
         control->ShowWindow(command);
+    for (int id : {IDC_LOGON_STATUS, IDC_LOGON_LOGIN, IDC_LOGON_SETTINGS})
+        m_skin.ShowButton(id, show);
+    for (const auto& text : kLogonTexts)
+        m_skin.ShowText(text.id, show);
+    m_skin.ShowText(kVersionText, show);
+    m_skin.ShowEditFrames(show);
+    m_skin.ShowImage(LOGON_LOGO_PICTURE, !show);
+    m_skin.ShowImage(LOGON_BANNER_PICTURE, show);
     m_progressView = !show;
 }
 
 void CLogon::StartAnimation()
 {
-    // The logging-in animation: the GIF picture control is not part of this
-    // program yet; its place shows a plain marker.
+    // GIF 213, a third of the way down, left of the centre.
     CRect client;
     GetClientRect(&client);
+    if (m_animation.GetFrameCount() == 0 && !m_animation.HasSinglePicture())
+        m_animation.LoadGifResource();
     m_animation.MoveWindow(client.Width() / 2 - 68, client.Height() / 3 + 60, 20, 20);
+    m_animation.StartPlayback();
     m_animation.ShowWindow(SW_SHOW);
 }
 
@@ -306,6 +325,7 @@ void CLogon::RestoreInputView()
     MoveWindow(0, 0, LOGON_WIDTH, LOGON_HEIGHT);
     CenterWindow();
     ShowInputControls(TRUE);
+    m_animation.StopAnimation();
     m_animation.ShowWindow(SW_HIDE);
     KillTimer(LOGON_TIMER_BLINK);
     Invalidate();

@@ -1,31 +1,28 @@
-// CLogon: the first window a user sees. The account (e-mail form) and the
-// password, the presence to log in with, "记住密码" and "自动登录", the server
-// settings; Enter or the login button start the login through the engine,
-// whose callbacks (logon_events.cpp) post the outcome back here. The dialog
-// then either closes itself with success (the roster arrived) or returns to
-// its input view. Run modally by the application object on the UI thread;
-// it owns the tray icon while it is up.
+// CLogon: the first window a user sees (dialog 183 on the skin). The
+// account (e-mail form) and the password, the presence to log in with,
+// "记住密码" and "自动登录", the server settings; Enter or the login button
+// start the login through the engine, whose callbacks (logon_events.cpp)
+// post the outcome back here. The dialog then either closes itself with
+// success (the roster arrived) or returns to its input view. Run modally by
+// the application object on the UI thread; it owns the tray icon while it is up.
 #ifndef VANTRI_SHELL_LOGON_DLG_H
 #define VANTRI_SHELL_LOGON_DLG_H
 
 #include <atomic>
 
 #include "classlib/classlib.h"
-#include "shell/shell_dialog.h"
-#include "uikit/skin_btn.h"
+#include "res/resource.h"
+#include "uikit/picture_ex.h"
+#include "uikit/skin_dlg.h"
 #include "uikit/skin_logon_btn.h"
 
-// Control and element ids of the dialog.
-#define IDC_LOGON_ACCOUNT 1015
-#define IDC_LOGON_PASSWORD 1016
-#define IDC_LOGON_REMEMBER 1014
-#define IDC_LOGON_AUTO 1000
+// Element ids of the dialog (they are also the messages a click sends).
 #define IDC_LOGON_LOGIN 12301
 #define IDC_LOGON_SETTINGS 15100
 #define IDC_LOGON_STATUS 15300
 #define IDC_LOGON_ANIMATION 65535
-#define ID_LOGON_TRAY_LOGIN 32810
-#define ID_LOGON_TRAY_EXIT 32811
+#define LOGON_BANNER_PICTURE 31
+#define LOGON_LOGO_PICTURE 11
 #define LOGON_TIMER_BLINK 2
 #define LOGON_TIMER_AUTO 200
 #define LOGON_WIDTH 340
@@ -35,7 +32,7 @@
 // (an engine thread) when the server accepts the login.
 extern std::atomic<int> g_logonChosenStatus;
 
-class CLogon : public CShellDialog {
+class CLogon : public CDialog {
 public:
     CLogon();
 
@@ -47,35 +44,45 @@ public:
     // The login steps (Enter, the login button, the tray's login, automatic
     // login). Returns 1.
     LRESULT OnLogin(WPARAM = 0, LPARAM = 0);
+    // Whether the progress view is up (the input controls hidden).
+    BOOL InProgressView() const { return m_progressView; }
 
     int m_chosenStatus = 2;
     BOOL m_loginInProgress = FALSE;
     int m_blinkCount = 1;
+    CSkinDlg m_skin;
+    CMapStringToString m_tips;
 
 protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnClose();
     void OnDestroy();
     void OnPaint();
-    BOOL OnEraseBkgnd(CDC* dc);
     void OnTimer(UINT_PTR id);
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    void OnLoginButton() { OnLogin(); }
-    void OnSettingsButton();
-    void OnStatusButton();
+    void OnTrayLogin() { OnLogin(); }
+    LRESULT OnSettingsButton(WPARAM = 0, LPARAM = 0);
+    LRESULT OnStatusButton(WPARAM, LPARAM);
+    LRESULT OnSkinClose(WPARAM, LPARAM);
     void OnStatusOnline();
     void OnStatusInvisible();
     void OnStatusOffline();
     void OnTrayExit();
     void OnNothing() {}
+    BOOL OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result);
     LRESULT OnSettingsSaved(WPARAM, LPARAM);
     LRESULT OnTrayNotify(WPARAM, LPARAM);
+    LRESULT OnTrayTip(WPARAM, LPARAM lParam);
+    LRESULT OnTrayIcon(WPARAM wParam, LPARAM);
     LRESULT OnLogonEvent(WPARAM, LPARAM);
     LRESULT OnConnectFailedBox(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void AddElements();
     void ChooseStatus(int status);
     void ShowInputControls(BOOL show);
     void SaveLoginConfig(const CString& account, const CString& password);
@@ -83,11 +90,7 @@ private:
     BOOL m_loginSucceeded = FALSE;
     CEdit m_account, m_password;
     CSkinLogonBtn m_remember, m_autoLogin;
-    CSkinBtn m_loginButton, m_settingsButton;
-    CButton m_statusButton;
-    CStatic m_animation;
-    CImage m_banner, m_logo;
-    CFont m_font, m_versionFont;
+    CPictureEx m_animation;
     BOOL m_progressView = FALSE;
 };
 

@@ -1,4 +1,4 @@
-// The main window (see main_dlg.h).
+// The main window (see main_dlg.h): structure, layout, tabs, tray, commands.
 #include "shell/main_dlg.h"
 
 #include <stdlib.h>
@@ -8,45 +8,37 @@
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
-#include "res/resource.h"
 #include "shell/app_tray.h"
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
-#include "shell/notices_list.h"
 #include "shell/contact_dialogs.h"
+#include "shell/notices_list.h"
+#include "shell/popup_menu.h"
 #include "shell/shell_messages.h"
-#include "shell/skin_file.h"
-#include "uikit/skin_frame.h"
+#include "shell/tree_actions.h"
+#include "shell/tree_defs.h"
+#include "uikit/skin_app_state.h"
+#include "uikit/skin_control_base.h"
+#include "uikit/skin_edit.h"
+#include "uikit/skin_normal_button.h"
+#include "uikit/skin_path.h"
+#include "uikit/skin_tool_tips.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 HANDLE g_openChatMutex = NULL;
 
-const MainAnchor kMainAnchors[] = {
-    {IDC_MAIN_STATUS_TEXT, {110, 53, -18, 74}},
-    {IDC_MAIN_SEARCH, {-32, 101, -4, 120}},
-    {IDC_MAIN_SEARCH_TEXT, {4, 101, -34, 119}},
-    {IDC_MAIN_TABS, {1, 126, 37, 126 + 42 * MAIN_TAB_COUNT}},
-    {IDC_MAIN_CONTACTS, {37, 126, -1, -97}},
-    {IDC_MAIN_GROUPS, {37, 126, -1, -97}},
-    {IDC_MAIN_MAIL, {37, 126, -1, -97}},
-    {IDC_MAIN_SPLITTER, {1, -97, -1, -89}},
-    {IDC_MAIN_BULLETIN, {1, -66, -1, -10}},
-};
-const int kMainAnchorCount = (int)(sizeof(kMainAnchors) / sizeof(kMainAnchors[0]));
-
 // Tool buttons: id, place, picture, text.
-struct MainToolButton {
+static const struct {
     int id;
     RECT place;
     const wchar_t* picture;
     const wchar_t* text;
-};
-static const MainToolButton kToolButtons[5] = {
-    {IDC_MAIN_HISTORY, {8, 77, 32, 97}, L"MainSkin\\CRecordBtn.png", L""},
-    {IDC_MAIN_MAILBOX, {32, 77, 74, 97}, L"MainSkin\\MailBtn.png", L"()"},
-    {IDC_MAIN_NOTICES, {74, 77, 98, 97}, L"MainSkin\\GDisplayMessageBtn.png", L""},
-    {IDC_MAIN_ADD_FRIEND, {98, 77, 122, 97}, L"MainSkin\\FindBtn.png", L""},
-    {IDC_MAIN_HELP, {122, 77, 146, 97}, L"MainSkin\\HelpBtn.png", L""},
+} kToolButtons[5] = {
+    {IDC_MAIN_HISTORY, {8, 77, 24, 20}, L"MainSkin\\CRecordBtn.png", L""},
+    {IDC_MAIN_MAILBOX, {32, 77, 42, 20}, L"MainSkin\\MailBtn.png", L"()"},
+    {IDC_MAIN_NOTICES, {74, 77, 24, 20}, L"MainSkin\\GDisplayMessageBtn.png", L""},
+    {IDC_MAIN_ADD_FRIEND, {98, 77, 24, 20}, L"MainSkin\\FindBtn.png", L""},
+    {IDC_MAIN_HELP, {122, 77, 24, 20}, L"MainSkin\\HelpBtn.png", L""},
 };
 
 static const wchar_t* const kTabTexts[MAIN_TAB_COUNT] = {L"我的好友", L"讨论组", L"邮件"};
@@ -59,11 +51,26 @@ static const struct {
     {L"12600", L"消息管理器"}, {L"12610", L"打开我的邮箱"}, {L"19600", L"消息提示"}, {L"29016", L"添加好友"},
     {L"12601", L"帮助"},       {L"14600", L"在线状态菜单"}, {L"29011", L"搜索"},     {L"5024", L"上一条"},
     {L"5025", L"下一条"},      {L"5026", L"公告列表"},     {L"5027", L"阅读公告"},   {L"5028", L"公告原文"},
-    {L"11700", L"最大化"},     {L"32909", L"最大化"},       {L"11800", L"最小化"},   {L"32908", L"关闭"},
 };
 
-static const COLORREF kSkinColour = RGB(0x37, 0x8F, 0xC1);
 static const COLORREF kTreeBackground = RGB(240, 246, 248);
+
+// The names of the account states on the status button.
+static const wchar_t* StatusName(int status)
+{
+    switch (status) {
+    case ACCOUNT_STATUS_OFFLINE:
+        return L"离线";
+    case ACCOUNT_STATUS_INVISIBLE:
+        return L"隐身";
+    case ACCOUNT_STATUS_BUSY:
+        return L"忙碌";
+    case ACCOUNT_STATUS_AWAY:
+        return L"离开";
+    default:
+        return L"在线";
+    }
+}
 
 int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
 {
@@ -83,46 +90,104 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
     }
 }
 
-CMAINDlg::CMAINDlg()
-    : CShellDialog(L"Vantri", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME,
-                   177, 400)
+int MailCountExtraDigits(int count)
 {
+    if (count < 10 || count > 999999)
+        return 0;
+    int digits = 0;
+    for (int n = count; n >= 10; n /= 10)
+        digits++;
+    return digits;
 }
 
-BEGIN_MESSAGE_MAP(CMAINDlg, CShellDialog)
+// The trees' double-click on a person opens its chat through the main window.
+static void OpenChatFromTree(const char* jid, const char* path, const CString& name, BOOL isRoom)
+{
+    CMAINDlg* main = g_clientContext != NULL ? g_clientContext->mainWindow.load() : NULL;
+    if (main == NULL)
+        return;
+    char* gbkName = name.DupGbk();
+    main->OpenChat(jid, main, path, gbkName, isRoom, NULL, TRUE);
+    free(gbkName);
+}
+
+CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
+
+CMAINDlg::~CMAINDlg() {}
+
+BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
     ON_MESSAGE(WM_IM_RUNCOMMANDLINE_ID, OnRunCommandLine)
     ON_MESSAGE(WM_IM_TRAYNOTIFY, OnTrayNotify)
+    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
+    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
     ON_MESSAGE(WM_SHELL_APPLY_STATUS, OnApplyStatus)
     ON_MESSAGE(SKINTAB_SELECT_MSG, OnTabSelected)
     ON_MAIN_BULLETIN_PANE(m_bulletinPane)
-    ON_BN_CLICKED(IDC_MAIN_STATUS, OnStatusButton)
-    ON_BN_CLICKED(IDC_MAIN_SEARCH, OnSearch)
+    ON_MESSAGE(WM_YSPLITTER_MOVED, OnSplitterMoved)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnSkinClose)
+    ON_MESSAGE(IDC_MAIN_STATUS, OnStatusButton)
+    ON_MESSAGE(WM_MAIN_REFRESH_STATUS, OnRefreshStatusButton)
+    ON_MESSAGE(IDC_MAIN_SEARCH, OnSearch)
+    ON_MESSAGE(IDC_MAIN_HISTORY, OnHistoryButton)
+    ON_MESSAGE(IDC_MAIN_MAILBOX, OnMailboxButton)
+    ON_MESSAGE(IDC_MAIN_NOTICES, OnNoticesButton)
+    ON_MESSAGE(IDC_MAIN_ADD_FRIEND, OnAddFriendButton)
+    ON_MESSAGE(IDC_MAIN_HELP, OnHelpButton)
+    ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
+    ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
-    ON_BN_CLICKED(IDC_MAIN_HISTORY, OnHistoryButton)
-    ON_BN_CLICKED(IDC_MAIN_MAILBOX, OnMailboxButton)
-    ON_BN_CLICKED(IDC_MAIN_NOTICES, OnNoticesButton)
-    ON_BN_CLICKED(IDC_MAIN_ADD_FRIEND, OnAddFriendButton)
-    ON_BN_CLICKED(IDC_MAIN_HELP, OnHelpButton)
     ON_COMMAND(ID_MAIN_SETTINGS, OnSystemSettings)
     ON_COMMAND(ID_MAIN_EXIT, OnExit)
+    ON_COMMAND(ID_CONTACT_HISTORY, OnContactHistory)
+    ON_COMMAND(ID_FRIEND_HISTORY, OnContactHistory)
+    ON_COMMAND(ID_CONTACT_SEND_FILE, OnContactSendFile)
+    ON_COMMAND(ID_FRIEND_SEND_FILE, OnContactSendFile)
+    ON_COMMAND(ID_CONTACT_PROFILE, OnContactProfile)
+    ON_COMMAND(ID_FRIEND_PROFILE, OnContactProfile)
+    ON_COMMAND(ID_OWN_PROFILE, OnOwnProfile)
+    ON_COMMAND(ID_DELETE_FRIEND, OnDeleteFriend)
+    ON_COMMAND(ID_NEW_DISCUSSION_GROUP, OnNewDiscussionGroup)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipNeedText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipNeedText)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_SIZE()
-    ON_WM_GETMINMAXINFO()
     ON_WM_TIMER()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
+
+void CMAINDlg::AddElements()
+{
+    m_skin.AddArea(1, 26, -1, 99, 100, 50);
+    m_skin.AddArea(1, 99, -1, -1, 15, 15);
+    m_skin.AddGradientRect(MAIN_TAB_BAND, 1, 126, 37, -98, TRUE, 70, 30);
+    // The own name: white on a dark skin, dark blue on a light one.
+    COLORREF sampled = GetSampledBkColour();
+    if (sampled == CLR_INVALID)
+        sampled = m_skin.m_skinColour;
+    int mean = (GetRValue(sampled) + GetGValue(sampled) + GetBValue(sampled)) / 3;
+    m_skin.AddText(MAIN_NAME_LABEL, m_ownName, 63, 34, -15, 52, L"宋体", 12,
+                   mean < 130 ? RGB(255, 255, 255) : RGB(0, 28, 123), FW_NORMAL);
+    m_skin.AddNormalButton(IDC_MAIN_STATUS, 60, 53, 50, 21, L"MainSkin\\state.png", 2, 3, L"", 18, 5);
+    SetStatusCaption(StatusName(g_clientContext->account->status));
+    m_skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    for (const auto& b : kToolButtons)
+        m_skin.AddNormalButton(b.id, b.place.left, b.place.top, b.place.right, b.place.bottom, b.picture, 2, 2, b.text,
+                               20, 4);
+    m_skin.AddNormalButton(IDC_MAIN_SEARCH, -32, 101, 28, 19, L"MainSkin\\SearchBtn.png", 4, 2, L"", 0, 0);
+    m_skin.AddEdit(IDC_MAIN_SEARCH_TEXT, 2, 99, -3, 121, 34, TRUE);
+    m_skin.SetTitle(L"Vantri");
+    m_skin.SetAvatar(IDC_MAIN_AVATAR, &m_avatar, 9, 34, 49, 74, L"");
+}
 
 BOOL CMAINDlg::OnInitDialog()
 {
-    CShellDialog::OnInitDialog();
-    m_font.CreatePointFont(90, L"宋体");
-    SetWindowIcons();
+    CDialog::OnInitDialog();
+    SetProgramIcons(this);
     SetWindowText(L"Vantri");
-    MoveWindow(29, 29, 265, 600);
+    MoveWindow(29, 29, MAIN_WIDTH, MAIN_HEIGHT);
+    SetSkinMainDialog(this);
 
     // The own name: the own contact's name, else the account.
     Account* account = g_clientContext->account;
@@ -130,21 +195,12 @@ BOOL CMAINDlg::OnInitDialog()
     RosterContact* own = bare != NULL ? RosterFindByJid(bare) : NULL;
     m_ownName = CString::FromGbk(own != NULL && own->name != NULL ? own->name : (bare != NULL ? bare : ""));
 
-    // The own avatar, the status button, the status text, the tool buttons.
-    m_avatar.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(9, 34, 49, 74), this, IDC_MAIN_AVATAR);
-    m_statusButton.Create(L"[在线]", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 53, 110, 74), this, IDC_MAIN_STATUS);
-    m_statusText.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(110, 53, 200, 74), this, IDC_MAIN_STATUS_TEXT);
-    for (int i = 0; i < 5; i++) {
-        const MainToolButton& b = kToolButtons[i];
-        m_toolButtons[i].Create(b.text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(b.place), this, b.id);
-        SkinPathText picture(b.picture);
-        m_toolButtons[i].SetImages(picture, picture, picture, picture);
-        m_toolButtons[i].SetFont(&m_font);
-    }
-    m_searchText.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(4, 101, 200, 119), this, IDC_MAIN_SEARCH_TEXT);
-    m_searchButton.Create(L"搜索", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(200, 101, 228, 120), this, IDC_MAIN_SEARCH);
-    for (CWnd* control : std::initializer_list<CWnd*>{&m_statusButton, &m_statusText, &m_searchText, &m_searchButton})
-        control->SetFont(&m_font);
+    m_avatar.SubclassDlgItem(IDC_MAIN_AVATAR, this);
+    m_skin.Attach(this, FALSE, TRUE, TRUE);
+    m_skin.m_hideOnClose = 1;
+    m_skin.m_minTrackWidth = 250;
+    m_skin.m_minTrackHeight = 500;
+    AddElements();
 
     // Tab strip: one 38 x 38 item every 42 px.
     m_tabs.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 126, 37, 126 + 42 * MAIN_TAB_COUNT), this,
@@ -153,37 +209,41 @@ BOOL CMAINDlg::OnInitDialog()
     m_tabs.SetItemCount(MAIN_TAB_COUNT);
     for (int i = 0; i < MAIN_TAB_COUNT; i++) {
         m_tabs.m_itemRects[i] = CRect(0, 42 * i, 38, 42 * i + 38);
-        SkinPathText icon(kTabIcons[i]);
-        m_tabs.SetItemIcon(i, icon);
+        m_tabs.SetItemIcon(i, SkinFilePath(kTabIcons[i]));
         m_tabs.SetItemTipText(i, kTabTexts[i]);
         CString index;
         index.Format(L"%d", i);
         m_tabTips.SetAt(index, kTabTexts[i]);
     }
+    m_skin.AnchorTab(&m_tabs, IDC_MAIN_TABS, 1, 126, 37, 126 + 42 * MAIN_TAB_COUNT);
+    m_skin.AddText(MAIN_BULLETIN_LABEL, L"最新公告", 15, -85, 70, -70, L"宋体", 12, RGB(7, 73, 119), FW_NORMAL);
 
-    // The three tree places (their trees fill them), the splitter and the
-    // bulletin pane's place.
-    static const int kTreeIds[3] = {IDC_MAIN_CONTACTS, IDC_MAIN_GROUPS, IDC_MAIN_MAIL};
-    for (int i = 0; i < 3; i++)
-        m_trees[i].Create(L"", WS_CHILD | (i == 0 ? WS_VISIBLE : 0), CRect(45, 154, 244, 508), this, kTreeIds[i]);
-    m_splitter.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 503, 264, 511), this, IDC_MAIN_SPLITTER);
+    // The splitter, the trees and the bulletin pane's place.
+    m_splitter.SubclassDlgItem(IDC_MAIN_SPLITTER, this);
+    m_splitter.ModifyStyle(0, SS_NOTIFY);
+    m_splitter.SetDialog(this);
+    m_splitter.SetMargins(m_splitterTopLimit, m_splitterBottomLimit);
+    m_skin.AnchorYSplitter(&m_splitter, IDC_MAIN_SPLITTER, -97, -1, -89);
+    CreateTrees();
     CRect client;
     GetClientRect(&client);
-    m_bulletinPane.Create(this, client.Width(), client.Height());
-
-    for (const auto& tip : kElementTips)
-        m_elementTips.SetAt(tip.id, tip.text);
+    if (m_bulletinPane.Create(this, client.Width(), client.Height()))
+        m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
 
     CenterWindow();
     SetTimer(MAIN_TIMER_AVATARS, 200);
     SetTimer(MAIN_TIMER_TRAY, 500);
     SetWindowText(L"Vantri");
-    PlaceAnchored();
+    for (const auto& tip : kElementTips)
+        m_elementTips.SetAt(tip.id, tip.text);
+    AddCaptionButtonTips(m_elementTips);
+    EnableToolTips(TRUE);
 
     // The tray now reports here; the engine's records flow in from now on.
     g_trayOwnerWindow = m_hWnd;
     TraySetTarget(m_hWnd);
     TraySetIconResource(MainTrayIconFor(0, false, account->status));
+    g_treeActions.openChat = OpenChatFromTree;
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
@@ -191,9 +251,43 @@ BOOL CMAINDlg::OnInitDialog()
     return TRUE;
 }
 
+void CMAINDlg::CreateTrees()
+{
+    m_contactPanel.SubclassDlgItem(IDC_MAIN_CONTACTS, this);
+    m_contactPanel.CreateContents(this);
+    m_skin.AnchorUserTree(&m_contactPanel);
+    struct {
+        CTreeCtrlBT* tree;
+        CSkinScrollWnd** frame;
+        int id;
+        int mode;
+    } trees[] = {{&m_groupTree, &m_groupFrame, IDC_MAIN_GROUPS, TREE_MODE_CHAT},
+                 {&m_mailTree, &m_mailFrame, IDC_MAIN_MAIL, TREE_MODE_WEBMAIL}};
+    for (auto& t : trees) {
+        t.tree->SubclassDlgItem(t.id, this);
+        t.tree->InitImages(kTreeBackground);
+        t.tree->m_doubleClickMode = t.mode;
+        t.tree->ShowWindow(SW_SHOW);
+        CSkinScrollWnd* frame = new CSkinScrollWnd();
+        if (AttachSkinScrollBars(t.tree, frame)) {
+            *t.frame = frame;
+            m_skin.AnchorScrollWnd(frame, t.id, 37, 126, -1, -97);
+        }
+    }
+    m_groupTree.m_roomEntries = TRUE;
+    BuildContactTrees(TRUE);
+    ShowTab(1);
+}
+
 void CMAINDlg::OnClose()
 {
     EndDialog(IDOK);
+}
+
+LRESULT CMAINDlg::OnSkinClose(WPARAM, LPARAM)
+{
+    // The skin's close hides the main window to the tray; nothing to end.
+    return 0;
 }
 
 void CMAINDlg::OnDestroy()
@@ -202,74 +296,31 @@ void CMAINDlg::OnDestroy()
     KillTimer(MAIN_TIMER_TRAY);
     if (g_trayOwnerWindow == m_hWnd)
         g_trayOwnerWindow = NULL;
+    g_clientContext->uiReady = false;
+    g_mainWindowHandle = NULL;
     Default();
 }
 
-BOOL CMAINDlg::OnEraseBkgnd(CDC*)
+BOOL CMAINDlg::PreTranslateMessage(MSG* msg)
 {
-    return TRUE;
-}
-
-void CMAINDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, kSkinColour);
-    // The background bands: lighter behind the header, a light body.
-    dc.FillSolidRect(1, 26, client.Width() - 2, 73, RGB(0x9B, 0xC7, 0xE0));
-    dc.FillSolidRect(1, 99, client.Width() - 2, client.Height() - 100, RGB(0xD7, 0xE9, 0xF3));
-    CRect strip = SkinResolveRect(CRect(1, 126, 37, -98), client.Width(), client.Height());
-    dc.FillSolidRect(&strip, RGB(0xB4, 0xD5, 0xE8));
-    CRect trees = SkinResolveRect(CRect(37, 126, -1, -97), client.Width(), client.Height());
-    dc.FillSolidRect(&trees, kTreeBackground);
-    dc.SetBkMode(TRANSPARENT);
-    HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, m_font.m_hObject);
-    dc.SetTextColor(RGB(255, 255, 255));
-    CRect title(8, 6, client.Width() - 8, 22);
-    dc.DrawText(CString(L"Vantri"), &title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    // Element 37, the own name: white on a dark skin, dark blue on a light one.
-    COLORREF nameColour = SkinColorMean(kSkinColour) < 130 ? RGB(255, 255, 255) : RGB(0, 28, 123);
-    dc.SetTextColor(nameColour);
-    CRect name = SkinResolveRect(CRect(63, 34, -15, 52), client.Width(), client.Height());
-    dc.DrawText(m_ownName, &name, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    // Element 36 over the bulletin pane.
-    dc.SetTextColor(RGB(7, 73, 119));
-    CRect notice = SkinResolveRect(CRect(15, -85, 70, -70), client.Width(), client.Height());
-    dc.DrawText(CString(L"最新公告"), &notice, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(dc.m_hDC, oldFont);
-    // The search box's frame (element 51).
-    CRect frame = SkinResolveRect(CRect(2, 99, -3, 121), client.Width(), client.Height());
-    HBRUSH border = ::CreateSolidBrush(RGB(123, 158, 189));
-    ::FrameRect(dc.m_hDC, &frame, border);
-    ::DeleteObject(border);
-}
-
-void CMAINDlg::PlaceAnchored()
-{
-    if (m_hWnd == NULL)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    for (int i = 0; i < kMainAnchorCount; i++) {
-        HWND child = ::GetDlgItem(m_hWnd, kMainAnchors[i].id);
-        if (child == NULL)
-            continue;
-        CRect place = SkinResolveRect(kMainAnchors[i].place, client.Width(), client.Height());
-        ::MoveWindow(child, place.left, place.top, place.Width(), place.Height(), TRUE);
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        if (::GetFocus() != NULL)
+            OnSearch();
+        return TRUE;
     }
-    Invalidate();
+    if ((msg->message == WM_KEYUP || msg->message == WM_CHAR) && msg->wParam == VK_RETURN)
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
 }
 
-void CMAINDlg::OnSize(UINT, int, int)
+INT_PTR CMAINDlg::OnToolHitTest(CPoint point, TOOLINFOW* info) const
 {
-    PlaceAnchored();
+    return SkinToolHitTest(m_skin, m_hWnd, point, info);
 }
 
-void CMAINDlg::OnGetMinMaxInfo(MINMAXINFO* info)
+BOOL CMAINDlg::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
 {
-    info->ptMinTrackSize.x = 250;
-    info->ptMinTrackSize.y = 500;
+    return SkinToolTipText(m_skin, m_hWnd, m_elementTips, header, result);
 }
 
 LRESULT CMAINDlg::OnTabSelected(WPARAM, LPARAM lParam)
@@ -280,9 +331,47 @@ LRESULT CMAINDlg::OnTabSelected(WPARAM, LPARAM lParam)
 
 void CMAINDlg::ShowTab(int tab)
 {
-    m_currentTab = tab;
-    for (int i = 0; i < 3; i++)
-        m_trees[i].ShowWindow(i == tab - 1 ? SW_SHOW : SW_HIDE);
+    m_contactPanel.ShowWindow(tab == 1 ? SW_SHOW : SW_HIDE);
+    CWnd* groups = GetDlgItem(IDC_MAIN_GROUPS);
+    CWnd* mail = GetDlgItem(IDC_MAIN_MAIL);
+    if (groups != NULL)
+        groups->ShowWindow(tab == 2 ? SW_SHOW : SW_HIDE);
+    if (mail != NULL)
+        mail->ShowWindow(tab == 3 ? SW_SHOW : SW_HIDE);
+}
+
+LRESULT CMAINDlg::OnSplitterMoved(WPARAM wParam, LPARAM lParam)
+{
+    // New top and bottom of the bar: everything above ends at its top, the
+    // bulletin pane starts 31 px below it.
+    CRect client;
+    GetClientRect(&client);
+    int top = (int)wParam - client.Height(), bottom = (int)lParam - client.Height();
+    m_skin.AnchorUserTree(&m_contactPanel);
+    for (int key : {IDC_MAIN_CONTACTS, IDC_MAIN_GROUPS, IDC_MAIN_MAIL}) {
+        SkinAnchor* anchor = const_cast<SkinAnchor*>(m_skin.FindAnchor(key));
+        if (anchor != NULL)
+            anchor->rect.bottom = top;
+    }
+    m_skin.AnchorYSplitter(&m_splitter, IDC_MAIN_SPLITTER, top, -1, bottom);
+    if (m_bulletinPane.m_pane.m_hWnd != NULL)
+        m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, top + 31, -10);
+    m_skin.AddText(MAIN_BULLETIN_LABEL, L"最新公告", 15, top + 12, 70, top + 27, L"宋体", 12, RGB(7, 73, 119),
+                   FW_NORMAL);
+    for (SkinGradientRect* band : m_skin.m_gradients)
+        if (band->id == MAIN_TAB_BAND)
+            band->bottom = top - 1;
+    Invalidate(FALSE);
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    return 0;
+}
+
+void CMAINDlg::OnSize(UINT, int cx, int cy)
+{
+    // The module views follow the window (the pane is anchored).
+    if (m_bulletinPane.m_pane.m_hWnd != NULL)
+        m_bulletinPane.Place(cx, cy);
+    Default();
 }
 
 void CMAINDlg::OnTimer(UINT_PTR id)
@@ -292,7 +381,8 @@ void CMAINDlg::OnTimer(UINT_PTR id)
         bool waiting = PendingMessageTotal() > 0;
         TraySetIconResource(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));
     } else if (id == MAIN_TIMER_AVATARS) {
-        if (++m_avatarTicks >= 30) {
+        if (++m_avatarTicks == 30) {
+            m_contactPanel.m_tree.ReloadAvatars();
             m_avatarTicks = 0;
             KillTimer(MAIN_TIMER_AVATARS);
         }
@@ -340,10 +430,53 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg*, const char* groupPath, con
 
 void CMAINDlg::SetStatusCaption(const wchar_t* name)
 {
-    CString caption;
-    caption.Format(L"[%s]", name);
-    m_statusButton.SetWindowText(caption);
-    m_statusButton.Invalidate();
+    CControlBase* button = m_skin.FindButton(IDC_MAIN_STATUS);
+    if (button == NULL)
+        return;
+    button->m_caption.Format(L"[%s]", name);
+    InvalidateRect(&button->m_rect, FALSE);
+    // The caption in the log: tests and support read the look from there.
+    char* text = CString(button->m_caption).DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3963, "status caption %s", text != NULL ? text : "");
+    free(text);
+}
+
+LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)
+{
+    SetStatusCaption(StatusName(g_clientContext->account->status));
+    return 0;
+}
+
+void CMAINDlg::SetNewMailCount(int count)
+{
+    CControlBase* mailbox = m_skin.FindButton(IDC_MAIN_MAILBOX);
+    if (mailbox == NULL)
+        return;
+    int d = MailCountExtraDigits(count);
+    mailbox->m_caption.Format(L"(%d)", count);
+    mailbox->m_given.right = 75 + 7 * d;
+    static const int kAfter[3] = {IDC_MAIN_NOTICES, IDC_MAIN_ADD_FRIEND, IDC_MAIN_HELP};
+    for (int i = 0; i < 3; i++) {
+        CControlBase* button = m_skin.FindButton(kAfter[i]);
+        if (button == NULL)
+            continue;
+        button->m_given.left = 74 + 24 * i + 7 * d;
+        button->m_given.right = button->m_given.left + 24;
+        m_mailButtonX[i + 1] = button->m_given.left;
+    }
+    CRect client;
+    GetClientRect(&client);
+    for (CControlBase* element : m_skin.ClickableElements())
+        element->Resolve(client.Width(), client.Height());
+    CRect top(0, 0, client.Width(), 97);
+    InvalidateRect(&top, FALSE);
+}
+
+void CMAINDlg::SetOwnStatusText(const wchar_t* text)
+{
+    Account* account = g_clientContext->account;
+    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    m_contactPanel.SetItemText(bare, text != NULL ? text : L"");
 }
 
 LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -353,20 +486,29 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
         ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
         SetForegroundWindow();
-        HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_STATUS));
-        if (menu != NULL) {
-            POINT cursor;
-            ::GetCursorPos(&cursor);
-            ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, NULL);
-            ::DestroyMenu(menu);
-        }
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        TrackResourceMenu(this, IDR_MENU_STATUS, cursor.x, cursor.y, TPM_RIGHTBUTTON);
     }
+    return 0;
+}
+
+LRESULT CMAINDlg::OnTrayTip(WPARAM, LPARAM lParam)
+{
+    TrayTakePostedTip((char*)lParam);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnTrayIcon(WPARAM wParam, LPARAM)
+{
+    TraySetIconResource((int)wParam);
     return 0;
 }
 
 LRESULT CMAINDlg::OnShowOffline(WPARAM, LPARAM)
 {
     SetStatusCaption(L"离线");
+    m_contactPanel.m_tree.SetAllOffline();
     return 0;
 }
 
@@ -384,38 +526,62 @@ void CMAINDlg::LogLaterDialog(const char* what)
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3962, "main window: %s asked for", what);
 }
 
-void CMAINDlg::OnStatusButton()
+LRESULT CMAINDlg::OnStatusButton(WPARAM, LPARAM)
 {
-    CRect place;
-    m_statusButton.GetWindowRect(&place);
-    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MENU_STATUS));
-    if (menu == NULL)
-        return;
-    ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RIGHTBUTTON, place.left, place.bottom, 0, m_hWnd, NULL);
-    ::DestroyMenu(menu);
+    CControlBase* button = m_skin.FindButton(IDC_MAIN_STATUS);
+    if (button == NULL)
+        return 0;
+    CPoint place(button->m_rect.left, button->m_rect.bottom);
+    ClientToScreen(&place);
+    TrackResourceMenu(this, IDR_MENU_STATUS, place.x, place.y, TPM_RIGHTBUTTON);
+    return 0;
 }
 
-void CMAINDlg::OnSearch()
+LRESULT CMAINDlg::OnSearch(WPARAM, LPARAM)
 {
-    CString text = m_searchText.GetWindowText();
+    CString text;
+    GetDlgItemText(IDC_MAIN_SEARCH_TEXT, text);
     text.Trim();
     if (text.IsEmpty())
-        return;
+        return 0;
     m_search.ShowFor(this, text);
+    return 0;
 }
 
-void CMAINDlg::OnHistoryButton() { LogLaterDialog("history viewer"); }
-void CMAINDlg::OnMailboxButton() { LogLaterDialog("mailbox"); }
-void CMAINDlg::OnNoticesButton() { OpenNoticesList(this); }
-void CMAINDlg::OnAddFriendButton()
+LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
+{
+    LogLaterDialog("history viewer");
+    return 0;
+}
+
+LRESULT CMAINDlg::OnMailboxButton(WPARAM, LPARAM)
+{
+    LogLaterDialog("mailbox");
+    return 0;
+}
+
+LRESULT CMAINDlg::OnNoticesButton(WPARAM, LPARAM)
+{
+    OpenNoticesList(this);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnAddFriendButton(WPARAM, LPARAM)
 {
     if (DepartmentStore.root == NULL || !DepartmentStore.loaded) {
         ::MessageBoxW(m_hWnd, L"部门结构尚未完全载入，请稍后再添加好友", L"Vantri", MB_OK | MB_ICONINFORMATION);
-        return;
+        return 0;
     }
     ShowAddFriendDialog(this);
+    return 0;
 }
-void CMAINDlg::OnHelpButton() { LogLaterDialog("help"); }
+
+LRESULT CMAINDlg::OnHelpButton(WPARAM, LPARAM)
+{
+    LogLaterDialog("help");
+    return 0;
+}
+
 void CMAINDlg::OnSystemSettings() { LogLaterDialog("system settings"); }
 
 void CMAINDlg::OnExit()

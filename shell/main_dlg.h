@@ -1,29 +1,39 @@
-// CMAINDlg: the client's main window for the whole logged-in run, titled
-// "Vantri" (the launcher finds it by that title). It shows the own avatar,
-// name and status, the tool buttons, the search box, the tab strip over the
-// contact, discussion-group and mail trees, the splitter and the bulletin
-// pane; it owns the tray icon after login, takes URL commands from its own
-// command line (WM_IM_RUNCOMMANDLINE) and from the launcher (WM_COPYDATA),
-// and opens the chat windows (OpenChat). Run modally by the application
-// object; UI thread only unless a member says otherwise.
+// CMAINDlg: the client's main window for the whole logged-in run (dialog
+// 102 on the skin), titled "Vantri" (the launcher finds it by that title).
+// It shows the own avatar, name and status, the tool buttons, the search
+// box, the tab strip over the contact, discussion-group and mail trees, the
+// splitter and the bulletin pane; it owns the tray icon after login, takes
+// URL commands from its own command line (WM_IM_RUNCOMMANDLINE) and from the
+// launcher (WM_COPYDATA), and opens the chat windows (OpenChat). Run modally
+// by the application object; UI thread only unless a member says otherwise.
+//
+// Other areas add to the main window in files of their own: member
+// functions defined in shell/main_<area>.cpp and declared, with any members
+// they need, in the marked block at the end of the class.
 #ifndef VANTRI_SHELL_MAIN_DLG_H
 #define VANTRI_SHELL_MAIN_DLG_H
 
 #include <windows.h>
 
 #include "classlib/classlib.h"
+#include "res/resource.h"
 #include "shell/main_bulletin.h"
 #include "shell/search_dlg.h"
-#include "shell/shell_dialog.h"
-#include "uikit/skin_btn.h"
+#include "shell/tree_ctrl_bt.h"
+#include "shell/user_tree_ctrl.h"
+#include "uikit/skin_dlg.h"
+#include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tab.h"
+#include "uikit/splitter_wnd.h"
 
 class CChat;
+struct PresenceRecord;
+struct RosterGroup;
 struct RoomRecord;
 
-// Window and element ids of the main window.
+// Message and element ids of the main window (elements send their id).
 #define WM_IM_RUNCOMMANDLINE_ID 5032
-#define IDC_MAIN_AVATAR 9991
+#define WM_MAIN_REFRESH_STATUS 32938
 #define IDC_MAIN_STATUS 14600
 #define IDC_MAIN_STATUS_TEXT 29001
 #define IDC_MAIN_HISTORY 12600
@@ -34,35 +44,35 @@ struct RoomRecord;
 #define IDC_MAIN_SEARCH 29011
 #define IDC_MAIN_SEARCH_TEXT 51
 #define IDC_MAIN_TABS 1012
-#define IDC_MAIN_CONTACTS 10040
-#define IDC_MAIN_GROUPS 1014
-#define IDC_MAIN_MAIL 1023
-#define IDC_MAIN_SPLITTER 10029
-#define IDC_MAIN_BULLETIN 29003
+#define IDC_MAIN_HIDDEN_RICH_EDIT 10
+#define MAIN_NAME_LABEL 37
+#define MAIN_BULLETIN_LABEL 36
+#define MAIN_TAB_BAND 5
 #define ID_MAIN_SETTINGS 32778
 #define ID_MAIN_EXIT 32797
 #define MAIN_TIMER_AVATARS 12
 #define MAIN_TIMER_TRAY 11
 #define MAIN_TAB_COUNT 3
-
-// One anchored child of the main window: its id and its rectangle in skin
-// coordinates (negative: from the right or bottom edge).
-struct MainAnchor {
-    int id;
-    RECT place;
-};
-// The anchored children, in the order they are placed.
-extern const MainAnchor kMainAnchors[];
-extern const int kMainAnchorCount;
+#define MAIN_WIDTH 265
+#define MAIN_HEIGHT 600
 
 // The tray icon a main window shows: while a sender has queued messages the
 // icon alternates 185 (odd counts) and 184; otherwise it follows the own
 // status (1 → 162, 3 → 211, 4 → 445, 5 → 169, else 184).
 int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus);
 
-class CMAINDlg : public CShellDialog {
+// The digit count rule of the mailbox button: 0 under 10, 1 for 10-99, ...,
+// 5 for 100000-999999, 0 above (and for negative counts).
+int MailCountExtraDigits(int count);
+
+// The contact-tree state and presence (TREE_STATE_*, TREE_PRESENCE_*) of an
+// account status (1 offline, 2 online, 3 invisible, 4 busy, 5 away).
+void TreeStateOfStatus(int status, int* state, int* presence);
+
+class CMAINDlg : public CDialog {
 public:
     CMAINDlg();
+    ~CMAINDlg() override;
 
     // Opens or shows the chat with jid. The chat window is not part of this
     // program yet: the request is logged ("open chat <jid>") and NULL
@@ -70,64 +80,110 @@ public:
     // (ERR_TIMEOUT recorded).
     CChat* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                     RoomRecord* room, BOOL show);
-    // The status button's text "[" + name + "]" (wide).
+    // The status button's text "[" + name + "]" (wide); repaints it.
     void SetStatusCaption(const wchar_t* name);
+    // The mailbox button's text "(n)"; it and the three buttons after it
+    // widen and move by 7 px a digit beyond the first. Any thread.
+    void SetNewMailCount(int count);
+    // A webmail folder under "我的邮箱" (description GBK, name its key and
+    // path); expands the root.
+    void AddMailFolder(const char* name, const char* description);
+    // The own status text on the own entry of the contact panel.
+    void SetOwnStatusText(const wchar_t* text);
+    // Refills the trees from the stores; withMailRoot (at start-up) also
+    // makes the "我的邮箱" and "讨论组" roots, a rebuild keeps them.
+    void BuildContactTrees(BOOL withMailRoot);
+    // Every entry of jid in the trees takes the account status (1..5).
+    void ShowContactStatus(const char* jid, int status);
 
+    CSkinDlg m_skin;
     CString m_ownName;
-    CMapStringToString m_elementTips;
+    CSkinTab m_tabs;
+    CMainBulletin m_bulletinPane;  // the bulletin pane and the server module tabs
+    CySplitterWnd m_splitter;
     CMapStringToString m_tabTips;
-    int m_currentTab = 0;
+    CUserTreeCtrl m_contactPanel;
+    CTreeCtrlBT m_groupTree;
+    CTreeCtrlBT m_mailTree;
+    CSkinScrollWnd* m_groupFrame = NULL;  // from new, deletes itself with its window
+    CSkinScrollWnd* m_mailFrame = NULL;
+    CMapStringToString m_elementTips;
+    CStatic m_avatar;
+    int m_tabCount = MAIN_TAB_COUNT;
+    int m_mailButtonX[4] = {32, 74, 98, 122};
+    HTREEITEM m_otherDeptRoot = NULL;
+    HTREEITEM m_friendsRoot = NULL;
+    HTREEITEM m_groupsRoot = NULL;
+    HTREEITEM m_mailRoot = NULL;
     int m_blinkCount = 0;
     int m_avatarTicks = 0;
-    int m_mailButtonX[4] = {32, 74, 98, 122};
     int m_splitterTopLimit = 300, m_splitterBottomLimit = 80;
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnClose();
     void OnDestroy();
-    void OnPaint();
-    BOOL OnEraseBkgnd(CDC* dc);
-    void OnSize(UINT type, int cx, int cy);
-    void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result);
     LRESULT OnCopyDataMessage(WPARAM, LPARAM);
     LRESULT OnRunCommandLine(WPARAM, LPARAM);
     LRESULT OnTrayNotify(WPARAM, LPARAM);
+    LRESULT OnTrayTip(WPARAM, LPARAM lParam);
+    LRESULT OnTrayIcon(WPARAM wParam, LPARAM);
     LRESULT OnShowOffline(WPARAM, LPARAM);
     LRESULT OnApplyStatus(WPARAM, LPARAM);
     LRESULT OnTabSelected(WPARAM, LPARAM);
-    void OnStatusButton();
-    void OnSearch();
-    void OnHistoryButton();
-    void OnMailboxButton();
-    void OnNoticesButton();
-    void OnAddFriendButton();
-    void OnHelpButton();
+    LRESULT OnSplitterMoved(WPARAM, LPARAM);
+    LRESULT OnSkinClose(WPARAM, LPARAM);
+    LRESULT OnStatusButton(WPARAM = 0, LPARAM = 0);
+    LRESULT OnRefreshStatusButton(WPARAM, LPARAM);
+    LRESULT OnSearch(WPARAM = 0, LPARAM = 0);
+    LRESULT OnHistoryButton(WPARAM, LPARAM);
+    LRESULT OnMailboxButton(WPARAM, LPARAM);
+    LRESULT OnNoticesButton(WPARAM, LPARAM);
+    LRESULT OnAddFriendButton(WPARAM, LPARAM);
+    LRESULT OnHelpButton(WPARAM, LPARAM);
+    LRESULT OnContactMenu(WPARAM, LPARAM);
+    LRESULT OnPresence(WPARAM, LPARAM lParam);
     void OnSystemSettings();
     void OnExit();
+    // Contact commands (main_trees.cpp).
+    void OnContactHistory();
+    void OnContactSendFile();
+    void OnContactProfile();
+    void OnOwnProfile();
+    void OnDeleteFriend();
+    void OnNewDiscussionGroup();
     DECLARE_MESSAGE_MAP()
 
+    // Logs a command whose dialog is not part of this program yet.
+    void LogLaterDialog(const char* what);
+
+private:
+    void AddElements();
+    void CreateTrees();
+    void ShowTab(int tab);
+    void FillDepartmentTree();
+    void FillGroupItems(RosterGroup* group, HTREEITEM parent);
+    void FillOtherUsersAndFriends();
+    // The own entry's text: the name followed by "(我)".
+    CString OwnEntryText(const char* name) const;
+
+public:
+    // ---- Members other areas add (declare them here, define them in
+    // ---- shell/main_<area>.cpp; keep one block an area).
     // ---- contacts: search, add and delete friend (shell/main_contacts.cpp) ----
     // The search pop-up under the search box.
     CSearch m_search;
     // WM_IM_SEARCHOPEN: opens the chat with the jid (lparam, a heap text freed here).
     LRESULT OnSearchOpen(WPARAM wParam, LPARAM lParam);
     // ---- end contacts ----
-
-private:
-    void PlaceAnchored();
-    void ShowTab(int tab);
-    // Logs a command whose dialog is not part of this program yet.
-    void LogLaterDialog(const char* what);
-    CSkinBtn m_toolButtons[5];
-    CButton m_statusButton, m_searchButton;
-    CEdit m_statusText, m_searchText;
-    CSkinTab m_tabs;
-    CStatic m_avatar, m_trees[3], m_splitter, m_bulletin;
-    CMainBulletin m_bulletinPane;  // the bulletin pane and the server module tabs
-    CImage m_avatarImage;
-    CFont m_font;
+    // ---- end of the other areas' members
 };
 
 #endif

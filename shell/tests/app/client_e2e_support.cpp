@@ -251,6 +251,11 @@ std::string ClientFolder::Logs() const
     return all;
 }
 
+bool ClientFolder::WaitLogCount(const std::string& text, int count, DWORD milliseconds) const
+{
+    return WaitUntil([&]() { return CountLog(text) >= count; }, milliseconds);
+}
+
 bool ClientFolder::WaitLog(const std::string& text, DWORD milliseconds) const
 {
     return WaitUntil([&]() { return Logs().find(text) != std::string::npos; }, milliseconds);
@@ -365,6 +370,17 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
     SendMessageW(passwordEdit, WM_SETTEXT, 0, (LPARAM)password);
     PostMessageW(passwordEdit, WM_KEYUP, VK_RETURN, 0xC01C0001);
     return true;
+}
+
+std::string Gbk(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(936, 0, text, -1, NULL, 0, NULL, NULL);
+    if (size <= 1)
+        return std::string();
+    std::string bytes((size_t)size, '\0');
+    WideCharToMultiByte(936, 0, text, -1, &bytes[0], size, NULL, NULL);
+    bytes.resize((size_t)size - 1);
+    return bytes;
 }
 
 bool CloseMessageBox(HWND box)

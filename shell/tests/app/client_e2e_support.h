@@ -32,6 +32,8 @@ public:
     bool WaitLog(const std::string& text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
     // Occurrences of text in the logs.
     int CountLog(const std::string& text) const;
+    // Waits until the logs hold text at least count times; false at the bound.
+    bool WaitLogCount(const std::string& text, int count, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
 
 private:
     std::string path_;
@@ -73,6 +75,9 @@ private:
 // posted to the password edit, as typing would leave it). false when the
 // controls are missing.
 bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
+
+// The GBK bytes of text (the client's log is written in GBK).
+std::string Gbk(const wchar_t* text);
 
 // Closes a message box with its OK button; true once the box is gone.
 bool CloseMessageBox(HWND box);

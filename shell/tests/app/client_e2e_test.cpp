@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/tests/login/orgserver_link.h"
+#include "engine/tests/login/peer_process.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
@@ -89,7 +91,7 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     // The notices button opens the notices list (the new user's database has
     // none) and its close button ends it; the bulletin pane's read command
     // without a bulletin says so.
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(19600, BN_CLICKED), (LPARAM)GetDlgItem(main, 19600));
+    PostMessageW(main, 19600, 1, 1); // a click on the skin element sends its id
     HWND notices = job_.WaitWindow(L"\x63d0\x793a\x6d88\x606f");
     ASSERT_NE(nullptr, notices);
     PostMessageW(notices, 32908, 1, 1);
@@ -98,15 +100,47 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     HWND box = job_.WaitMessageBox(L"\x6ca1\x6709\x6700\x65b0\x516c\x544a");
     ASSERT_NE(nullptr, box);
     CloseMessageBox(box);
+
+    // The contact tree holds the directory: the three departments below
+    // "研发部" and "市场部" (4 group items) with alice (the own entry), bob
+    // and carol, "其他部门" with dave, "我的好友" with bob again.
+    HWND panel = GetDlgItem(main, 10040);
+    ASSERT_NE(nullptr, panel);
+    HWND tree = GetDlgItem(panel, 6000);
+    ASSERT_NE(nullptr, tree);
+    EXPECT_TRUE(folder_->WaitLog("contact tree built: 11 items"));
+    EXPECT_EQ(11, (int)SendMessageW(tree, TVM_GETCOUNT, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(panel));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 1014)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 1023)));
+
+    // A peer comes online and goes away: the presence reaches the tree (the
+    // server ends a dropped session at once).
+    Json::Value noGrace;
+    noGrace["op"] = "config";
+    noGrace["grace"] = 0;
+    ASSERT_TRUE(server_.Ok(noGrace));
+    {
+        PeerProcess bob;
+        ASSERT_TRUE(bob.Start(server_, "bob@vantri.test", "bob-pw"));
+        EXPECT_TRUE(folder_->WaitLog("contact bob@vantri.test status 2"));
+        bob.Stop();
+    }
+    EXPECT_TRUE(folder_->WaitLog("contact bob@vantri.test status 1"));
+    SaveWindowShot(main, "main_after_peer");
 }
 
-// The logon's input view: edits, buttons and check boxes shown again.
+// The logon's input view: the window at its input size with the edits and
+// check boxes shown again (the buttons are skin elements that show and hide
+// with them).
 bool InputViewShown(HWND logon)
 {
-    for (int id : {1015, 1016, 12301, 15100, 15300, 1014, 1000})
+    for (int id : {1015, 1016, 1014, 1000})
         if (!ControlVisible(logon, id))
             return false;
-    return true;
+    RECT window;
+    GetWindowRect(logon, &window);
+    return window.right - window.left == 340 && window.bottom - window.top == 245;
 }
 
 bool WaitInputView(HWND logon)
@@ -218,9 +252,11 @@ TEST_F(ClientE2E, ADroppedLineShowsOfflineAndTheLoopLogsInAgain)
     HWND main = StartLoggedIn();
     SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", NULL);
     ASSERT_NE(nullptr, main);
-    HWND status = GetDlgItem(main, 14600);
-    ASSERT_NE(nullptr, status);
-    ASSERT_TRUE(WaitWindowText(status, L"[\u5728\u7ebf]")); // "[在线]"
+    // The status button is a skin element: its caption is logged.
+    const std::string online = "status caption " + Gbk(L"[\u5728\u7ebf]");  // "[在线]"
+    const std::string offline = "status caption " + Gbk(L"[\u79bb\u7ebf]"); // "[离线]"
+    ASSERT_TRUE(folder_->WaitLog(online));
+    int onlineBefore = folder_->CountLog(online);
     int since = server_.Mark();
     Json::Value answers;
     answers["op"] = "resume";
@@ -231,10 +267,10 @@ TEST_F(ClientE2E, ADroppedLineShowsOfflineAndTheLoopLogsInAgain)
     drop["op"] = "drop";
     drop["user"] = "alice@vantri.test";
     ASSERT_TRUE(server_.Ok(drop));
-    EXPECT_TRUE(WaitWindowText(status, L"[\u79bb\u7ebf]")); // "[离线]"
+    EXPECT_TRUE(folder_->WaitLog(offline));
     EXPECT_TRUE(folder_->WaitLog("app set offline"));
     EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 60).isNull());
-    EXPECT_TRUE(WaitWindowText(status, L"[\u5728\u7ebf]"));
+    EXPECT_TRUE(folder_->WaitLogCount(online, onlineBefore + 1));
     EXPECT_TRUE(folder_->WaitLog("apply requested status 2"));
 }
 

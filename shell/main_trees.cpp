@@ -1,0 +1,344 @@
+// The main window's trees: filled from the engine's stores, kept current by
+// presences, their context menus and the contact commands (see main_dlg.h).
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "engine/engine_ui.h"
+#include "engine/account.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+#include "shell/main_dlg.h"
+#include "shell/popup_menu.h"
+#include "shell/tree_actions.h"
+#include "shell/tree_defs.h"
+
+// Paths of the roots that no department owns.
+static const wchar_t kFriendsRootText[] = L"我的好友";
+static const wchar_t kFriendsRootPath[] = L"/我的好友";
+static const wchar_t kOtherDeptText[] = L"其他部门";
+static const wchar_t kOtherDeptPath[] = L"/其他部门";
+static const char kFriendPath[] = "myfriend";
+
+// GBK copy of a wide text for as long as the object lives.
+class GbkText {
+public:
+    explicit GbkText(const wchar_t* text) : m_text(CString(text).DupGbk()) {}
+    ~GbkText() { free(m_text); }
+    GbkText(const GbkText&) = delete;
+    GbkText& operator=(const GbkText&) = delete;
+    operator const char*() const { return m_text != NULL ? m_text : ""; }
+
+private:
+    char* m_text;
+};
+
+void TreeStateOfStatus(int status, int* state, int* presence)
+{
+    switch (status) {
+    case ACCOUNT_STATUS_ONLINE:
+        *state = TREE_STATE_ONLINE;
+        *presence = TREE_PRESENCE_ONLINE;
+        break;
+    case ACCOUNT_STATUS_BUSY:
+        *state = TREE_STATE_BUSY;
+        *presence = TREE_PRESENCE_ONLINE;
+        break;
+    case ACCOUNT_STATUS_AWAY:
+        *state = TREE_STATE_AWAY;
+        *presence = TREE_PRESENCE_ONLINE;
+        break;
+    default: // offline, invisible: the tree shows them offline
+        *state = TREE_STATE_OFFLINE;
+        *presence = TREE_PRESENCE_OFFLINE;
+        break;
+    }
+}
+
+// The bare jid of the account ("" before one exists).
+static const char* OwnBareJid()
+{
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    if (account == NULL)
+        return "";
+    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    return bare != NULL ? bare : "";
+}
+
+CString CMAINDlg::OwnEntryText(const char* name) const
+{
+    CString text = CString::FromGbk(name != NULL ? name : OwnBareJid());
+    text += L"(我)";
+    return text;
+}
+
+// Inserts one user under parent with its state; the own account counts as
+// online.
+static void InsertUser(CDifferentHighTreeCtrl& tree, HTREEITEM parent, const char* path, const RosterContact* contact)
+{
+    if (contact == NULL || contact->jid == NULL)
+        return;
+    CString name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
+    BOOL own = TreeIsOwnJid(contact->jid);
+    HTREEITEM item = tree.InsertItem(own ? name + L"(我)" : name, parent, path, contact->jid, name, TRUE);
+    if (item == NULL)
+        return;
+    int state, presence;
+    TreeStateOfStatus(own ? ACCOUNT_STATUS_ONLINE : contact->state, &state, &presence);
+    if (presence == TREE_PRESENCE_ONLINE)
+        tree.SetUserState(contact->jid, state, presence);
+    else
+        tree.UpdateGroupCounts(TRUE, item);
+}
+
+void CMAINDlg::FillGroupItems(RosterGroup* group, HTREEITEM parent)
+{
+    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
+    const char* path = group->fullPath != NULL ? group->fullPath : "";
+    RosterGroupLock(group);
+    for (ListNode* node = group->members; node != NULL; node = node->next)
+        InsertUser(tree, parent, path, (const RosterContact*)node->value);
+    for (ListNode* node = group->children; node != NULL; node = node->next) {
+        RosterGroup* child = (RosterGroup*)node->value;
+        HTREEITEM item = tree.InsertItem(CString::FromGbk(child->name != NULL ? child->name : ""), parent,
+                                         child->fullPath, NULL, NULL, FALSE);
+        if (item == NULL)
+            continue;
+        FillGroupItems(child, item);
+        if (!tree.ItemHasChildren(item))
+            tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, child->fullPath, NULL, NULL, TRUE);
+    }
+    RosterGroupUnlock(group);
+}
+
+void CMAINDlg::FillDepartmentTree()
+{
+    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
+    RosterGroup* root = MainRosterStore.root;
+    int topLevel = 0;
+    HTREEITEM only = NULL;
+    if (root != NULL) {
+        RosterGroupLock(root);
+        for (ListNode* node = root->children; node != NULL; node = node->next) {
+            RosterGroup* group = (RosterGroup*)node->value;
+            HTREEITEM item = tree.InsertItem(CString::FromGbk(group->name != NULL ? group->name : ""), NULL,
+                                             group->fullPath, NULL, NULL, FALSE);
+            if (item == NULL)
+                continue;
+            FillGroupItems(group, item);
+            if (!tree.ItemHasChildren(item))
+                tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, group->fullPath, NULL, NULL, TRUE);
+            topLevel++;
+            only = item;
+        }
+        RosterGroupUnlock(root);
+    }
+    GbkText otherPath(kOtherDeptPath);
+    m_otherDeptRoot = tree.InsertItem(kOtherDeptText, NULL, otherPath, NULL, NULL, FALSE);
+    if (topLevel == 1)
+        tree.Expand(only, TVE_EXPAND);
+}
+
+void CMAINDlg::FillOtherUsersAndFriends()
+{
+    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
+    GbkText otherPath(kOtherDeptPath), friendsPath(kFriendsRootPath);
+    for (ListNode* node = MainRosterStore.allUsers; node != NULL; node = node->next) {
+        const RosterContact* contact = (const RosterContact*)node->value;
+        if (contact == NULL || contact->jid == NULL || RosterFindDeptContact(contact->jid) != NULL)
+            continue;
+        if (contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0)
+            continue;
+        InsertUser(tree, m_otherDeptRoot, otherPath, contact);
+    }
+    for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
+        const RosterContact* contact = (const RosterContact*)node->value;
+        if (contact == NULL || contact->subtype == NULL || StrICompare(contact->subtype, "myfriends") != 0)
+            continue;
+        InsertUser(tree, m_friendsRoot, friendsPath, contact);
+    }
+}
+
+void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
+{
+    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
+    if (tree.m_hWnd == NULL)
+        return;
+    tree.SetRedraw(FALSE);
+    tree.DeleteAllItems();
+    GbkText friendsPath(kFriendsRootPath);
+    m_friendsRoot = tree.InsertItem(kFriendsRootText, NULL, friendsPath, NULL, NULL, FALSE);
+    tree.m_friendsRoot = m_friendsRoot;
+    if (withMailRoot) {
+        GbkText mailRoot(L"我的邮箱"), groupsRoot(L"讨论组");
+        m_mailRoot = m_mailTree.AddItem(L"我的邮箱", NULL, mailRoot, NULL, NULL, FALSE, 0);
+        m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
+        m_groupsRoot = m_groupTree.AddItem(L"讨论组", NULL, groupsRoot, NULL, NULL, FALSE, 0);
+    }
+    RosterStoreLock();
+    FillDepartmentTree();
+    FillOtherUsersAndFriends();
+    RosterStoreUnlock();
+    tree.SetRedraw(TRUE);
+    tree.RebuildDrawList();
+    tree.Invalidate();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3964, "contact tree built: %d items",
+             (int)tree.SendMessage(TVM_GETCOUNT));
+}
+
+void CMAINDlg::ShowContactStatus(const char* jid, int status)
+{
+    if (jid == NULL)
+        return;
+    int state, presence;
+    TreeStateOfStatus(status, &state, &presence);
+    m_contactPanel.m_tree.SetUserState(jid, state, presence);
+}
+
+// A presence of another account: the contact's state and status text, its
+// entries in the trees. Rooms, notices and chat windows are handled with the
+// inbound messages.
+LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
+{
+    PresenceRecord* record = (PresenceRecord*)lParam;
+    if (record == NULL)
+        return 0;
+    char* bare = record->from != NULL ? StrDup(record->from) : NULL;
+    if (bare != NULL) {
+        char* slash = strchr(bare, '/');
+        if (slash != NULL)
+            *slash = 0;
+    }
+    RosterContact* contact = bare != NULL && !TreeIsOwnJid(bare) ? RosterFindByJid(bare) : NULL;
+    if (contact != NULL) {
+        int status = ACCOUNT_STATUS_ONLINE;
+        if (record->type != NULL && StrICompare(record->type, "unavailable") == 0)
+            status = ACCOUNT_STATUS_OFFLINE;
+        else if (record->type != NULL && StrICompare(record->type, "invisible") == 0)
+            status = ACCOUNT_STATUS_INVISIBLE;
+        else if (record->show != NULL && StrICompare(record->show, "dnd") == 0)
+            status = ACCOUNT_STATUS_BUSY;
+        else if (record->show != NULL && StrICompare(record->show, "away") == 0)
+            status = ACCOUNT_STATUS_AWAY;
+        RosterStoreLock();
+        contact->state = status;
+        contact->flag = 1;
+        free(contact->statusText);
+        contact->statusText = record->status != NULL ? StrDup(record->status) : NULL;
+        RosterStoreUnlock();
+        ShowContactStatus(contact->jid, status);
+        m_contactPanel.SetItemText(contact->jid, CString::FromGbk(record->status != NULL ? record->status : ""));
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", contact->jid,
+                 status);
+    }
+    free(bare);
+    PresenceRecordFree(record);
+    return 0;
+}
+
+void CMAINDlg::AddMailFolder(const char* name, const char* description)
+{
+    if (m_mailTree.m_hWnd == NULL || m_mailRoot == NULL)
+        return;
+    m_mailTree.AddItem(CString::FromCodePage(CP_ACP, description != NULL ? description : ""), m_mailRoot, name, NULL,
+                       NULL, TRUE, 0);
+    m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
+}
+
+// The selected contact-tree record, or NULL.
+static ContactTreeItem* SelectedContact(CDifferentHighTreeCtrl& tree)
+{
+    return tree.m_currentItem != NULL ? tree.FindItem(tree.m_currentItem) : NULL;
+}
+
+LRESULT CMAINDlg::OnContactMenu(WPARAM, LPARAM)
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->placeholder)
+        return 0;
+    UINT menu = 0;
+    if (record->isUser && !record->jid.empty()) {
+        if (TreeIsOwnJid(record->jid.c_str()))
+            menu = IDR_MENU_OWN_ENTRY;
+        else
+            menu = record->path == kFriendPath ? IDR_MENU_FRIEND : IDR_MENU_CONTACT;
+    } else if (!record->isUser) {
+        RosterStoreLock();
+        RosterGroup* group = RosterFindGroup(record->path.c_str());
+        BOOL hasMembers = group != NULL && group->members != NULL;
+        RosterStoreUnlock();
+        UserSettings* settings = g_clientContext->account->settings;
+        if (hasMembers && settings != NULL && settings->mayCreateGroups)
+            menu = IDR_MENU_DEPARTMENT;
+    }
+    if (menu == 0)
+        return 0;
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    TrackResourceMenu(this, menu, cursor.x, cursor.y, TPM_RIGHTBUTTON);
+    return 0;
+}
+
+void CMAINDlg::OnContactHistory()
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->jid.empty())
+        return;
+    if (g_treeActions.showHistory != NULL)
+        g_treeActions.showHistory(record->jid.c_str());
+    else
+        LogLaterDialog("history viewer");
+}
+
+void CMAINDlg::OnContactSendFile()
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->jid.empty())
+        return;
+    UserSettings* settings = g_clientContext->account->settings;
+    if (settings == NULL || settings->maxFileMb == 0 || TreeIsOwnJid(record->jid.c_str())) {
+        ::MessageBoxW(m_hWnd, L"你被禁止发送文件", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    char* name = record->name.DupGbk();
+    OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
+    free(name);
+    LogLaterDialog("send file");
+}
+
+void CMAINDlg::OnContactProfile()
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->jid.empty() || TreeIsOwnJid(record->jid.c_str()))
+        return;
+    LogLaterDialog("profile card");
+}
+
+void CMAINDlg::OnOwnProfile()
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->jid.empty())
+        return;
+    LogLaterDialog("profile card");
+}
+
+void CMAINDlg::OnDeleteFriend()
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->jid.empty())
+        return;
+    LogLaterDialog("delete friend");
+}
+
+void CMAINDlg::OnNewDiscussionGroup()
+{
+    UserSettings* settings = g_clientContext->account->settings;
+    if (settings == NULL || !settings->mayCreateGroups) {
+        ::MessageBoxW(m_hWnd, L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    LogLaterDialog("new discussion group");
+}
