@@ -73,6 +73,7 @@
 #include "rc/transfer_ids.h"
 #include "rc/bulletins_ids.h"
 #include "rc/cards_ids.h"
+#include "rc/chat_ids.h"
 
 #include "rc/contacts_ids.h"
 #endif

@@ -411,23 +411,6 @@ LRESULT CMAINDlg::OnRunCommandLine(WPARAM, LPARAM)
     return 0;
 }
 
-CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg*, const char* groupPath, const char* name, BOOL isRoom,
-                          RoomRecord*, BOOL show)
-{
-    if (SysLockMutex(-1, g_openChatMutex) != 0) {
-        SetError(ERR_TIMEOUT, NULL);
-        return NULL;
-    }
-    CChat* chat = FindChatWindow(jid);
-    // The chat window itself is not part of this program yet.
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (%s, %s, room %d, show %d)%s",
-             jid != NULL ? jid : "", name != NULL ? name : "", groupPath != NULL ? groupPath : "", isRoom ? 1 : 0,
-             show ? 1 : 0, chat != NULL ? " again" : "");
-    if (g_openChatMutex != NULL)
-        ReleaseMutex(g_openChatMutex);
-    return chat;
-}
-
 void CMAINDlg::SetStatusCaption(const wchar_t* name)
 {
     CControlBase* button = m_skin.FindButton(IDC_MAIN_STATUS);

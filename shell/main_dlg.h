@@ -74,10 +74,12 @@ public:
     CMAINDlg();
     ~CMAINDlg() override;
 
-    // Opens or shows the chat with jid. The chat window is not part of this
-    // program yet: the request is logged ("open chat <jid>") and NULL
-    // returned; also NULL when the chat-opening mutex cannot be taken
-    // (ERR_TIMEOUT recorded).
+    // Opens or shows the chat with jid (shell/main_chat.cpp): an open window
+    // is shown again when show is set; otherwise a new chat window is made
+    // (hidden unless show), registered in the ChatWindowTable and, for a
+    // room, given the room's name and members. The window stays for the run.
+    // NULL when the chat-opening mutex cannot be taken (ERR_TIMEOUT recorded)
+    // or the window cannot be created.
     CChat* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                     RoomRecord* room, BOOL show);
     // The status button's text "[" + name + "]" (wide); repaints it.

@@ -19,6 +19,7 @@
 #include "shell/connection_ui.h"
 #include "shell/logon_dlg.h"
 #include "shell/main_dlg.h"
+#include "conversation/chat_dlg.h"
 
 extern HANDLE g_openChatMutex;
 
@@ -107,6 +108,7 @@ BOOL CVantriClientApp::StartUp()
     }
     SysInit();
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    OleInitialize(NULL); // rich edits with OLE objects (the chat windows)
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, NULL);
@@ -119,6 +121,8 @@ BOOL CVantriClientApp::StartUp()
     g_openChatMutex = SysCreateMutex();
     XMPPInitCallbacks();
     InitDispatchQueues();
+    ChatWindowsInit();
+    ChatSetFontRecord(&m_chatFont);
     InstallConnectionUi();
     ReadConfigFile();
     ApplyReconnectPauseFromEnvironment();

@@ -1,0 +1,302 @@
+/*
+ * chat_dlg.h - CChat: the chat window with one contact or one discussion
+ * group (room). A modeless skinned dialog (resource 172) that the main window
+ * creates through CMAINDlg::OpenChat and keeps for the whole run: closing
+ * only hides it.
+ *
+ * Areas: the header (caption with the peer's name and state, the status
+ * line, and for one-to-one windows the mail, file and discussion-group
+ * buttons); the conversation view (read-only COleRichEditCtrl 13400) over a
+ * splitter, the format toolbar, the input box (13500) and the send and close
+ * buttons; the side area on the right, narrow (contact card or member tree),
+ * wide (tab strip with card or members, transfers, stored history) or
+ * collapsed. Hidden: the scratch edit (10) that turns smileys into face
+ * codes, and the window's own smiley control.
+ *
+ * Files: chat_dlg.cpp (construction, set-up, layout, keys, closing, timers),
+ * chat_side.cpp (caption, icon, card, member tree, side area), chat_send.cpp
+ * (sending, echo, receipts, message log), chat_incoming.cpp (incoming
+ * messages, actions, notices, shake), chat_windows.cpp (the hooks the engine
+ * and the transfer code reach chat windows through), chat_transfer_reports.cpp
+ * (what transfer threads report), and chat_commands.cpp: the toolbar
+ * commands, fonts and history pages (OnPickFace, OnCreateGroup,
+ * OnComposeMail, OnScreenCapture, OnBold, OnItalic, OnUnderline,
+ * OnFontColor, OnFontButton, OnProfileCard, OnMessageManager, OnPageUp,
+ * OnPageDown, OnPageFirst, OnPageLast, ApplyFontSettings, SaveFontSettings,
+ * LoadHistoryPage).
+ *
+ * Threads: the UI thread, except that transfer threads append notices to the
+ * conversation view (AppendRtf sends to it) and post to the window.
+ * historyMutex keeps appends to the view and receipt marks apart.
+ */
+#ifndef VANTRI_CONVERSATION_CHAT_DLG_H
+#define VANTRI_CONVERSATION_CHAT_DLG_H
+
+#include <time.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine_ui.h"
+
+#include "classlib/classlib.h"
+#include "classlib/collections.h"
+#include "conversation/ole_rich_edit.h"
+#include "res/resource.h"
+#include "shell/tree_ctrl_bt.h"
+#include "uikit/skin_dlg.h"
+#include "uikit/skin_tab.h"
+#include "uikit/splitter_wnd.h"
+#include "uikit/task_message_rich_edit.h"
+
+struct HashTable;
+struct MessageRecord;
+struct PresenceRecord;
+struct RoomRecord;
+struct SendDataRecord;
+struct ListNode;
+struct IBlinkfaceCtrl;
+class CSkinEditbtn;
+struct ChatFont;
+
+// Control ids created by the window.
+#define IDC_CHAT_VIEW 13400
+#define IDC_CHAT_INPUT 13500
+#define IDC_CHAT_SCRATCH 10
+#define IDC_CHAT_HISTORY_VIEW 14400
+#define IDC_CHAT_TRANSFERS 10041
+#define IDC_CHAT_CARD_DEPARTMENT 32914
+#define IDC_CHAT_CARD_ACCOUNT 32915
+#define IDC_CHAT_CARD_PHONE 32916
+#define IDC_CHAT_CARD_MOBILE 32917
+
+// Skin elements (their ids are also the messages a click sends).
+#define CHAT_ID_MAIL 14800
+#define CHAT_ID_SEND_FILE 15000
+#define CHAT_ID_GROUP 14900
+#define CHAT_ID_FACE 11801
+#define CHAT_ID_SHAKE 15900
+#define CHAT_ID_FONT 13200
+#define CHAT_ID_BOLD 12800
+#define CHAT_ID_ITALIC 12900
+#define CHAT_ID_UNDERLINE 13000
+#define CHAT_ID_COLOUR 13100
+#define CHAT_ID_CAPTURE 14700
+#define CHAT_ID_HISTORY 12400
+#define CHAT_ID_HIDE_SIDE 13600
+#define CHAT_ID_SEND 12700
+#define CHAT_ID_CLOSE 32911
+#define CHAT_ID_MORE 13700
+#define CHAT_ID_PAGE_UP 14000
+#define CHAT_ID_PAGE_DOWN 14100
+#define CHAT_ID_PAGE_FIRST 14200
+#define CHAT_ID_PAGE_LAST 14300
+#define CHAT_ID_PROFILE 22000
+
+// Messages of the window.
+#define WM_CHAT_SPLITTER_MOVED 3052 // wParam new top, lParam new bottom
+#define WM_CHAT_SHRUNK 3053         // the window shrank: the splitter comes down when needed
+
+// Timers.
+#define CHAT_TIMER_ROOM_CAPTION 2
+#define CHAT_TIMER_MESSAGE_LOG 3
+#define CHAT_TIMER_SHAKE 12
+
+// Layout constants.
+#define CHAT_SIDE_NARROW 157
+#define CHAT_SIDE_WIDE 367
+#define CHAT_SIDE_COLLAPSED 9
+#define CHAT_MIN_HEIGHT 460
+#define CHAT_SPLITTER_UPPER_MIN 150
+#define CHAT_SPLITTER_LOWER_MIN 100
+// Bytes of RTF from which a message is sent compressed.
+#define CHAT_ZIP_THRESHOLD 10241
+
+// The chat font record every chat window reads and writes: the
+// application's when it set one (ChatSetFontRecord), else a default.
+ChatFont* ChatFontRecord();
+void ChatSetFontRecord(ChatFont* font);
+
+// The process-wide flag that a peer ended or refused a video or whiteboard
+// session (read and cleared by the session control).
+extern volatile LONG g_chatPeerEndedSession;
+
+class CChat : public CDialog {
+public:
+    enum { IDD = IDD_CHAT };
+    CChat();
+    ~CChat() override;
+
+    // Creates the window (hidden) on the desktop. peerJid, peerName and, for
+    // a room, roomName and isRoom are set before. FALSE when it failed.
+    BOOL CreateChat();
+
+    // --- operations other windows call (UI thread) -----------------------
+    // Shows a received message or action (live: just received for a window
+    // that existed). The record stays the caller's. Returns 0.
+    int ShowIncomingMessage(const MessageRecord* record, BOOL live);
+    // Title with the peer's state; a peer gone offline cancels transfers.
+    void UpdateCaption();
+    // Window icon by the peer's state.
+    void UpdateStateIcon();
+    // Card fields and status line from the contact store.
+    void UpdateContactInfo();
+    // Fills the member tree from the room's member list (rooms only).
+    void FillMemberTree(ListNode* members);
+    // One member's icon after a presence.
+    void UpdateMemberState(const PresenceRecord* presence);
+    // A peer's transfer signal (Part of the transfer code).
+    void OnTransferSignal(const SendDataRecord* record);
+    // The send-file command (also message 15000).
+    void OnSendFile();
+    // One notice line "h:m:s  text" (text GBK) at time t into view (a
+    // COleRichEditCtrl); NULL text writes nothing.
+    void AppendNotice(time_t t, COleRichEditCtrl* view, const char* text);
+
+    // --- sending (chat_send.cpp) -------------------------------------------
+    LRESULT OnSendMessage(WPARAM, LPARAM);
+    // Turns the input box's smileys into face codes through the scratch
+    // edit: *send the RTF to send, *echo the indented RTF to echo (heap
+    // texts the caller frees; NULL when empty).
+    void FacesToCodes(const char* inputRtf, int inputLength, char** send, int* sendLength, char** echo,
+                      int* echoLength);
+    // Header lines; AppendOwnHeader returns the caret position after the
+    // header, -1 when the text could not be built.
+    int AppendOwnHeader(COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow);
+    void AppendPeerHeader(COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow);
+    void AppendDateSeparator(COleRichEditCtrl* view);
+    void MarkMessageReached(const char* id);
+    // Whether peers of this window get RTF (else UTF-8 plain text).
+    BOOL PeerTakesRtf() const;
+
+    // --- shake (chat_incoming.cpp) -----------------------------------------
+    LRESULT OnShake(WPARAM, LPARAM);
+    void StartShake();
+
+    // --- side area (chat_side.cpp) -------------------------------------------
+    LRESULT OnHistoryButton(WPARAM, LPARAM);
+    LRESULT OnHideSide(WPARAM, LPARAM);
+    LRESULT OnSideTab(WPARAM, LPARAM);
+    void MoveInputArea(int sideWidth);
+    void ShowSidePanel(BOOL wide);
+    void LayoutContactCard();
+    void ShowContactCard(BOOL show);
+
+    // --- commands, fonts, history pages (chat_commands.cpp) ----------------
+    LRESULT OnPickFace(WPARAM, LPARAM);
+    LRESULT OnCreateGroup(WPARAM, LPARAM);
+    LRESULT OnComposeMail(WPARAM, LPARAM);
+    LRESULT OnScreenCapture(WPARAM, LPARAM);
+    LRESULT OnBold(WPARAM, LPARAM);
+    LRESULT OnItalic(WPARAM, LPARAM);
+    LRESULT OnUnderline(WPARAM, LPARAM);
+    LRESULT OnFontColor(WPARAM, LPARAM);
+    LRESULT OnFontButton(WPARAM, LPARAM);
+    LRESULT OnProfileCard(WPARAM, LPARAM);
+    LRESULT OnMessageManager(WPARAM, LPARAM);
+    LRESULT OnPageUp(WPARAM, LPARAM);
+    LRESULT OnPageDown(WPARAM, LPARAM);
+    LRESULT OnPageFirst(WPARAM, LPARAM);
+    LRESULT OnPageLast(WPARAM, LPARAM);
+    void ApplyFontSettings();
+    void SaveFontSettings();
+    void LoadHistoryPage();
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+
+    // --- members, in the Part's order --------------------------------------
+    CWnd* transferList = NULL;   // control 10041, made by the transfer panels
+    CSkinTab sideTabs;           // control 1022
+    RECT shakeRect = {0, 0, 0, 0};
+    int shakeCycles = 0;
+    int shakeAmplitude = 3;
+    int shakeDirection = 1;
+    int shakeStep = 1;
+    long long lastShakeTime = 0;  // ms clock of the last shake sent; 0 before the first
+    BYTE sideHidden = 0;
+    HANDLE fontMutex = NULL;
+    COleRichEditCtrl historyView; // control 14400
+    CEdit pageEdit;               // control 1002
+    time_t lastDate;
+    BYTE dateSeparatorPending = 1;
+    CToolTipCtrl* toolTips = NULL;
+    CString faceFolder;
+    CString captureFolder;
+    COleRichEditCtrl view;        // control 13400
+    COleRichEditCtrl input;       // control 13500
+    COleRichEditCtrl scratch;     // control 10
+    CSkinDlg skin;
+    CySplitterWnd splitter;
+    int splitterUpperMin = CHAT_SPLITTER_UPPER_MIN;
+    int splitterLowerMin = CHAT_SPLITTER_LOWER_MIN;
+    std::vector<std::pair<CString, CString>> pickedFaces; // face code, picture path
+    char* lastEcho = NULL;
+    int logTick = 1;
+    int awaitingReceipts = 0;
+    int receiptShift = 0;
+    HANDLE historyMutex = NULL;
+    HashTable* receiptTable = NULL;
+    char* peerJid = NULL;
+    char* peerName = NULL;
+    char* groupPath = NULL;
+    int splitterY = 0;
+    BYTE peerOffline = 0;
+    int historyRowCount = 0;
+    CMapStringToString tipTable;
+    CStatic avatar;               // control 9992
+    IBlinkfaceCtrl* smileyInserter = NULL;
+    CTreeCtrlBT memberTree;       // control 9996
+    BYTE isRoom = 0;
+    CString roomName;
+    CTaskMessageRichEdit cardFields[4]; // 32914 department, 32915 account, 32916 telephone, 32917 mobile
+    CControlBase* statusElement = NULL;
+    BYTE sidePanelWide = 0;
+    CWnd* mainWindow = NULL;      // the main window that opened this one
+    CFont titleFont;              // "Arial" 15 bold
+    CFont textFont;               // "宋体" 12 px
+
+protected:
+    LRESULT OnSkinClose(WPARAM, LPARAM);
+    LRESULT OnCloseButton(WPARAM, LPARAM);
+    LRESULT OnSplitterMoved(WPARAM, LPARAM);
+    LRESULT OnShrunk(WPARAM, LPARAM);
+    LRESULT OnMessageReached(WPARAM, LPARAM);
+    LRESULT OnTransferReport(WPARAM, LPARAM);
+    LRESULT OnSendFileMessage(WPARAM, LPARAM);
+    LRESULT OnTabSelect(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CreateRichEdits();
+    void AddToolbar();
+    void AddSidePanel();
+    void AddTips();
+    // Hides the window; with SYS_ENABLE_CLEAN_SESSION the view is emptied first.
+    void HideChat();
+    void OnShakeTick();
+    void WriteMessageLog();
+    void MinTrackForSide();
+    // Places the format buttons, band and lines for a splitter top y (client).
+    void PlaceFormatBar(int y);
+    // Sets every rich edit's default character format (Wine's is bold).
+    void SetDefaultFormat(CRichEditCtrl& edit);
+    // Shows or hides the history tab's page view, pager and labels.
+    void ShowPagerElements(BOOL show);
+    // Member-tree bitmap of a contact state.
+    static UINT MemberIcon(int state);
+    int m_formatButtonCount = 0;
+};
+
+// Registers the hooks through which the engine (receipts) and the transfer
+// code reach chat windows. Call once on the UI thread at start-up.
+void ChatWindowsInit();
+
+#endif

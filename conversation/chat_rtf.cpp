@@ -1,0 +1,116 @@
+/*
+ * chat_rtf.cpp - the chat window's RTF templates and line texts.
+ */
+#include "conversation/chat_rtf.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/strings.h"
+#include "foundation/thread_error.h"
+
+#define CHAT_RTF_HEAD "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;"
+#define CHAT_RTF_TAIL "\\cf0\\f1\\par}"
+
+const char NoticeRtfTemplate[] =
+    CHAT_RTF_HEAD "\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+const char PeerRtfTemplate[] =
+    CHAT_RTF_HEAD "\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+const char GreyRtfTemplate[] =
+    CHAT_RTF_HEAD "\\red128\\green128\\blue128;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+const char DateRtfTemplate[] =
+    CHAT_RTF_HEAD "\\red53\\green105\\blue187;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\b\\f0\\fs18%s" CHAT_RTF_TAIL;
+const char BodyRtfTemplate[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fswiss\\fcharset134 "
+    "\\'cb\\'ce\\'cc\\'e5;}}\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18%s\\par}";
+
+char* ChatFillRtfTemplate(const char* rtfTemplate, const char* text, int length)
+{
+    char* escaped = NULL;
+    char* result = NULL;
+    size_t size;
+    if (text == NULL || length < 0)
+        length = 0;
+    escaped = length > 0 ? RtfHexEscape(length, text) : (char*)calloc(1, 1);
+    if (escaped == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        goto cleanup;
+    }
+    size = strlen(rtfTemplate) + strlen(escaped) + 1;
+    result = (char*)calloc(size, 1);
+    if (result == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        goto cleanup;
+    }
+    snprintf(result, size, rtfTemplate, escaped);
+cleanup:
+    free(escaped);
+    return result;
+}
+
+// Local time of t into out; false when it cannot be converted.
+static bool LocalTime(time_t t, struct tm* out)
+{
+    return localtime_s(out, &t) == 0;
+}
+
+bool ChatSameDay(time_t a, time_t b)
+{
+    struct tm x, y;
+    if (!LocalTime(a, &x) || !LocalTime(b, &y))
+        return false;
+    return x.tm_year == y.tm_year && x.tm_yday == y.tm_yday;
+}
+
+static char* Printed(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int size = vsnprintf(NULL, 0, format, args);
+    va_end(args);
+    if (size < 0)
+        return NULL;
+    char* text = (char*)calloc((size_t)size + 1, 1);
+    if (text == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        return NULL;
+    }
+    va_start(args, format);
+    vsnprintf(text, (size_t)size + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+char* ChatHeaderText(const char* name, time_t t, bool historyRow)
+{
+    struct tm local;
+    if (!LocalTime(t, &local))
+        return NULL;
+    if (name == NULL)
+        name = "";
+    if (historyRow || ChatSameDay(t, time(NULL)))
+        return Printed("%s  %02d:%02d:%02d", name, local.tm_hour, local.tm_min, local.tm_sec);
+    return Printed("%s  %02d-%02d-%02d %02d:%02d:%02d", name, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+char* ChatNoticeText(time_t t, const char* text)
+{
+    if (text == NULL)
+        return NULL;
+    struct tm local;
+    if (!LocalTime(t, &local))
+        return Printed("%d:%d:%d  %s", -1, -1, -1, text);
+    return Printed("%d:%d:%d  %s", local.tm_hour, local.tm_min, local.tm_sec, text);
+}
+
+char* ChatDateText(time_t t)
+{
+    struct tm local;
+    if (!LocalTime(t, &local))
+        return NULL;
+    // "日期:" in GBK.
+    return Printed("\xc8\xd5\xc6\xda:%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}

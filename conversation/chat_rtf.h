@@ -1,0 +1,39 @@
+/*
+ * chat_rtf.h - the RTF lines of the chat window: the templates of headers,
+ * notices, dates and plain bodies, and the texts of headers and notice lines.
+ * Pure functions on GBK text; any thread.
+ */
+#ifndef VANTRI_CONVERSATION_CHAT_RTF_H
+#define VANTRI_CONVERSATION_CHAT_RTF_H
+
+#include <time.h>
+
+// Templates with one "%s" for text escaped by RtfHexEscape.
+extern const char NoticeRtfTemplate[]; // green: own headers and notice lines
+extern const char PeerRtfTemplate[];   // blue: peer headers
+extern const char GreyRtfTemplate[];   // grey: the logged form of a sent shake
+extern const char DateRtfTemplate[];   // bold steel blue: date separators
+extern const char BodyRtfTemplate[];   // plain bodies and transfer results
+
+// text (GBK, length bytes; NULL or 0: empty) escaped byte by byte into
+// rtfTemplate. New heap text the caller frees; NULL with ERR_MEMORY.
+char* ChatFillRtfTemplate(const char* rtfTemplate, const char* text, int length);
+
+// The header line of name (GBK) at time t: "name  hh:mm:ss" when t is today
+// (local time) or historyRow is set, else "name  yyyy-mm-dd hh:mm:ss".
+// New heap text the caller frees; NULL when the time cannot be converted or
+// memory is short.
+char* ChatHeaderText(const char* name, time_t t, bool historyRow);
+
+// The notice line "h:m:s  text" (no leading zeros; -1 for each field when
+// the time cannot be converted). New heap text; NULL for NULL text or
+// ERR_MEMORY.
+char* ChatNoticeText(time_t t, const char* text);
+
+// The date separator text "日期:yyyy-mm-dd" (GBK). New heap text or NULL.
+char* ChatDateText(time_t t);
+
+// Whether two times fall on the same local day.
+bool ChatSameDay(time_t a, time_t b);
+
+#endif

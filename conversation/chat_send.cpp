@@ -1,0 +1,503 @@
+/*
+ * chat_send.cpp - CChat sends what the input box holds: smileys become face
+ * codes, peers of this client (and rooms) get the RTF (packed from 10,241
+ * bytes on), other peers UTF-8 plain text. The message is echoed under the
+ * own header, the receipt later marks it, and timer 3 writes it to the
+ * message log.
+ */
+#include "conversation/chat_dlg.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wctype.h>
+
+#include "conversation/chat_rtf.h"
+#include "conversation/face_aliases.h"
+#include "conversation/history_flag.h"
+#include "docformat/rtf_to_text.h"
+#include "engine/account.h"
+#include "engine/message_db.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
+#include "engine/user_settings.h"
+#include "foundation/charset.h"
+#include "foundation/hash_table.h"
+#include "foundation/log.h"
+#include "foundation/strings.h"
+#include "foundation/thread_error.h"
+#include "foundation/threads.h"
+#include "foundation/zip_base64.h"
+#include "shell/font_settings.h"
+#include "smiley/blinkface.h"
+
+// Input RTF shorter than this with a blank text is not echoed.
+#define CHAT_BLANK_RTF_LIMIT 230
+// Start indent of echoed paragraphs, in twips.
+#define CHAT_ECHO_INDENT 250
+
+static Account* OwnAccount()
+{
+    return g_clientContext != NULL ? g_clientContext->account : NULL;
+}
+
+// The name of the own headers: the vCard name, else the jid.
+static const char* OwnDisplayName()
+{
+    Account* account = OwnAccount();
+    if (account == NULL)
+        return "";
+    if (account->name != NULL && account->name[0] != 0)
+        return account->name;
+    return account->jid != NULL ? account->jid : "";
+}
+
+// Whether text holds only white space (or nothing).
+static bool IsBlank(const wchar_t* text)
+{
+    for (; *text != 0; text++)
+        if (!iswspace(*text))
+            return false;
+    return true;
+}
+
+// Embedded objects (smileys, pictures) of a rich edit.
+static int ObjectsIn(CRichEditCtrl& edit)
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    if (ole == NULL)
+        return 0;
+    int count = (int)ole->GetObjectCount();
+    ole->Release();
+    return count;
+}
+
+BOOL CChat::PeerTakesRtf() const
+{
+    RosterContact* contact = RosterFindByJid(peerJid);
+    if (contact != NULL)
+        return contact->resource == NULL || contact->resource[0] == 0 ||
+               StrICompare(contact->resource, "VantriClient") == 0;
+    return RoomFind(peerJid) != NULL;
+}
+
+LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
+{
+    Account* account = OwnAccount();
+    char* inputRtf = NULL;
+    int inputLength = 0;
+    char* send = NULL;
+    char* echo = NULL;
+    int sendLength = 0, echoLength = 0;
+    char messageId[CHAT_MESSAGE_ID_SIZE] = {0};
+    CString scratchText;
+    int headerPosition = -1;
+    if (account != NULL && account->settings != NULL && account->settings->sendingBarred) {
+        MessageBox(L"您被禁止发言", L"Vantri", MB_OK | MB_ICONWARNING);
+        goto cleanup;
+    }
+    if (g_clientContext == NULL || !g_clientContext->online) {
+        MessageBox(L"离线状态不能发送信息", L"Vantri", MB_OK | MB_ICONWARNING);
+        goto cleanup;
+    }
+    if (input.GetWindowTextLength() == 0)
+        goto cleanup;
+    input.GetRtf(&inputRtf, &inputLength);
+    if (inputRtf == NULL || inputLength == 0)
+        goto cleanup;
+    {
+        BOOL rtfForm = PeerTakesRtf();
+        FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
+        free(lastEcho);
+        lastEcho = echo;
+        echo = NULL;
+        scratchText = scratch.GetWindowText();
+        const char* ownJid = account != NULL ? account->jid : NULL;
+        if (rtfForm) {
+            if (send != NULL && sendLength >= CHAT_ZIP_THRESHOLD) {
+                char* packed = ZipBase64(sendLength, send);
+                if (packed != NULL) {
+                    XMPPSendChatMessage(messageId, peerJid, ownJid, packed, 1, sendLength);
+                    free(packed);
+                } else {
+                    XMPPSendChatMessage(messageId, peerJid, ownJid, send, 0, 0);
+                }
+            } else if (send != NULL) {
+                XMPPSendChatMessage(messageId, peerJid, ownJid, send, 0, 0);
+            }
+        } else {
+            char* gbk = scratchText.DupGbk();
+            char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
+            if (utf8 != NULL && utf8[0] != 0)
+                XMPPSendChatMessage(messageId, peerJid, ownJid, utf8, 0, 0);
+            free(utf8);
+            free(gbk);
+        }
+    }
+    input.ShowWindow(SW_SHOW);
+    input.SetFocus();
+
+    // Echo under the own header, unless the message was blank.
+    if (SysLockMutex(-1, historyMutex) != 0)
+        goto cleanup;
+    {
+        char* again = NULL;
+        int againLength = 0;
+        input.GetRtf(&again, &againLength);
+        free(again);
+        // Blank: white space only, and nothing else (a picture, a smiley)
+        // in the input. Short RTF tells that on Windows; this rich edit's
+        // RTF of a few spaces is longer, so the objects are counted too.
+        if ((againLength < CHAT_BLANK_RTF_LIMIT || ObjectsIn(input) == 0) && IsBlank(scratchText)) {
+            if (historyMutex != NULL)
+                ReleaseMutex(historyMutex);
+            goto cleanup;
+        }
+        headerPosition = AppendOwnHeader(&view, OwnDisplayName(), time(NULL), FALSE);
+        if (lastEcho != NULL)
+            view.AppendRtf(lastEcho, (int)strlen(lastEcho), FALSE);
+        if (historyMutex != NULL)
+            ReleaseMutex(historyMutex);
+    }
+    if (headerPosition > 0 && messageId[0] != 0 && SysLockMutex(-1, historyMutex) == 0) {
+        HashPut(receiptTable, messageId, (void*)(intptr_t)headerPosition, receiptTable != NULL ? receiptTable->flags : 0);
+        if (historyMutex != NULL)
+            ReleaseMutex(historyMutex);
+    }
+    // Empty the input and give it the chat font again.
+    input.SetWindowText(L"");
+    {
+        ChatFont* font = ChatFontRecord();
+        input.m_bold = font->bold;
+        input.m_italic = font->italic;
+        input.m_underline = font->underline;
+        input.SetSel(0, -1);
+        input.SetBold();
+        input.SetItalic();
+        input.SetUnderline();
+        input.SetFontFace(font->face);
+        input.SetFontColor(font->colour);
+        input.SetFontSize(font->size);
+        input.SetSel(-1, -1);
+    }
+    SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
+    awaitingReceipts++;
+cleanup:
+    free(inputRtf);
+    free(send);
+    free(echo);
+    return 0;
+}
+
+// The RTF with its last paragraph mark (the "\par" before the closing brace)
+// dropped, as a new NUL-terminated heap text of *outLength bytes.
+static char* WithoutLastParagraph(const char* rtf, int length, int* outLength)
+{
+    char* copy = (char*)calloc((size_t)length + 1, 1);
+    if (copy == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        *outLength = 0;
+        return NULL;
+    }
+    memcpy(copy, rtf, (size_t)length);
+    int end = length;
+    while (end > 0 && (copy[end - 1] == '}' || copy[end - 1] == '\r' || copy[end - 1] == '\n' || copy[end - 1] == ' '))
+        end--;
+    if (end >= 4 && memcmp(copy + end - 4, "\\par", 4) == 0) {
+        int tail = length - end;
+        memmove(copy + end - 4, copy + end, (size_t)tail);
+        length -= 4;
+        copy[length] = 0;
+    }
+    *outLength = length;
+    return copy;
+}
+
+// The face number of a smiley file of the skin's face folder (0..35), or -1.
+static int FaceNumberOfFile(const CString& faceFolder, const wchar_t* file)
+{
+    size_t folderLength = wcslen(faceFolder);
+    if (folderLength == 0 || _wcsnicmp(file, faceFolder, folderLength) != 0)
+        return -1;
+    const wchar_t* name = file + folderLength;
+    if (*name == L'\\')
+        name++;
+    if (wcslen(name) != 7 || _wcsicmp(name + 3, L".gif") != 0 || !iswdigit(name[0]) || !iswdigit(name[1]) ||
+        !iswdigit(name[2]))
+        return -1;
+    int face = _wtoi(name);
+    return face < FACE_COUNT ? face : -1;
+}
+
+// The smiley file of object index of the rich edit's OLE interface; "" when
+// it is no smiley.
+static CString SmileyFileOf(IRichEditOle* ole, int index, LONG* position)
+{
+    CString file;
+    REOBJECT reo = {};
+    reo.cbStruct = sizeof(reo);
+    if (FAILED(ole->GetObject(index, &reo, REO_GETOBJ_POLEOBJ)))
+        return file;
+    *position = reo.cp;
+    IBlinkfaceCtrl* smiley = NULL;
+    if (reo.poleobj != NULL && SUCCEEDED(reo.poleobj->QueryInterface(IID_IBlinkfaceCtrl, (void**)&smiley))) {
+        BSTR name = NULL;
+        if (SUCCEEDED(smiley->get_FileName(&name)) && name != NULL)
+            file = name;
+        SysFreeString(name);
+        smiley->Release();
+    }
+    if (reo.poleobj != NULL)
+        reo.poleobj->Release();
+    return file;
+}
+
+void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int* sendLength, char** echo,
+                         int* echoLength)
+{
+    *send = *echo = NULL;
+    *sendLength = *echoLength = 0;
+    int bodyLength = 0;
+    char* body = WithoutLastParagraph(inputRtf, inputLength, &bodyLength);
+    IRichEditOle* ole = input.GetIRichEditOle();
+    int objects = ole != NULL ? (int)ole->GetObjectCount() : 0;
+    DWORD mask = scratch.SetEventMask(0); // the scratch keeps codes as text
+    scratch.SetWindowText(L"");
+    if (body != NULL)
+        scratch.AppendRtf(body, bodyLength, FALSE);
+
+    // The face code of each smiley object, in order (empty: not a face).
+    std::vector<std::pair<LONG, CString>> codes;
+    BOOL allPicked = objects > 0;
+    for (int i = 0; i < objects; i++) {
+        LONG position = -1;
+        CString file = SmileyFileOf(ole, i, &position);
+        CString code;
+        BOOL picked = FALSE;
+        for (const auto& p : pickedFaces)
+            if (!file.IsEmpty() && p.second == file) {
+                code = p.first;
+                picked = TRUE;
+                break;
+            }
+        if (!picked) {
+            allPicked = FALSE;
+            int face = file.IsEmpty() ? -1 : FaceNumberOfFile(faceFolder, file);
+            if (face >= 0)
+                code = CString(L";") + ChatFaceCodes[face];
+        }
+        codes.push_back(std::make_pair(position, code));
+    }
+    CString inputText = input.GetWindowText();
+    CString withoutObjects;
+    for (int i = 0; i < inputText.GetLength(); i++)
+        if (inputText[i] != 0xFFFC && !iswspace(inputText[i]))
+            withoutObjects += inputText[i];
+
+    if (objects > 0 && allPicked && withoutObjects.IsEmpty()) {
+        // Only picked smileys: their codes as one green line.
+        CString line;
+        for (const auto& c : codes)
+            line += c.second;
+        char* gbk = line.DupGbk();
+        char* rtf = gbk != NULL ? ChatFillRtfTemplate(NoticeRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
+        scratch.SetWindowText(L"");
+        if (rtf != NULL) {
+            int length = 0;
+            char* cut = WithoutLastParagraph(rtf, (int)strlen(rtf), &length);
+            if (cut != NULL)
+                scratch.AppendRtf(cut, length, FALSE);
+            free(cut);
+        }
+        free(rtf);
+        free(gbk);
+    } else if (objects > 0) {
+        // Each smiley's place in the scratch gets its code. The rich edit may
+        // have kept the objects in the RTF (one character each) or dropped
+        // them (nothing there).
+        BOOL kept = scratch.GetWindowTextLength() >= input.GetWindowTextLength();
+        long delta = 0;
+        for (const auto& c : codes) {
+            if (c.first < 0)
+                continue;
+            if (c.second.IsEmpty()) {
+                if (!kept)
+                    delta--; // the object left no character
+                continue;
+            }
+            char* gbk = c.second.DupGbk();
+            if (gbk == NULL)
+                continue;
+            long at = c.first + delta;
+            scratch.ReplaceRange((int)strlen(gbk), gbk, at, kept ? at + 1 : at);
+            delta += c.second.GetLength() - 1;
+            free(gbk);
+        }
+    }
+    if (ole != NULL)
+        ole->Release();
+    scratch.GetRtf(send, sendLength);
+    pickedFaces.clear();
+    scratch.SetSel(0, -1);
+    PARAFORMAT format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = CHAT_ECHO_INDENT;
+    scratch.SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    scratch.SetSel(-1, -1);
+    scratch.GetRtf(echo, echoLength);
+    scratch.SetEventMask(mask);
+    // The echo and the send are used as C texts: terminate them.
+    for (char** text : {send, echo}) {
+        int length = text == send ? *sendLength : *echoLength;
+        if (*text == NULL)
+            continue;
+        char* terminated = (char*)realloc(*text, (size_t)length + 1);
+        if (terminated == NULL) {
+            free(*text);
+            *text = NULL;
+            continue;
+        }
+        terminated[length] = 0;
+        *text = terminated;
+    }
+    free(body);
+}
+
+// Appends a header line of name at t in rtfTemplate; returns the caret
+// position at the end afterwards, or -1 when the text could not be built.
+static int AppendHeader(CChat* chat, COleRichEditCtrl* view, const char* rtfTemplate, const char* name, time_t t,
+                        BOOL historyRow)
+{
+    char* text = ChatHeaderText(name, t, historyRow != FALSE);
+    if (text == NULL)
+        return -1;
+    if (!ChatSameDay(t, chat->lastDate) || chat->dateSeparatorPending) {
+        BOOL separate = historyRow && chat->dateSeparatorPending;
+        chat->dateSeparatorPending = 1;
+        chat->lastDate = t;
+        if (separate)
+            chat->AppendDateSeparator(view);
+    }
+    char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
+    free(text);
+    if (rtf == NULL)
+        return -1;
+    view->AppendRtf(rtf, (int)strlen(rtf), FALSE);
+    free(rtf);
+    view->SetSel(-1, -1);
+    long start = 0, end = 0;
+    view->GetSel(start, end);
+    return (int)end;
+}
+
+int CChat::AppendOwnHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
+{
+    return AppendHeader(this, target, NoticeRtfTemplate, name, t, historyRow);
+}
+
+void CChat::AppendPeerHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
+{
+    AppendHeader(this, target, PeerRtfTemplate, name, t, historyRow);
+}
+
+void CChat::AppendDateSeparator(COleRichEditCtrl* target)
+{
+    char* text = ChatDateText(lastDate);
+    if (text != NULL) {
+        char* rtf = ChatFillRtfTemplate(DateRtfTemplate, text, (int)strlen(text));
+        if (rtf != NULL)
+            target->AppendRtf(rtf, (int)strlen(rtf), FALSE);
+        free(rtf);
+        free(text);
+    }
+    wchar_t* line = GetSkinPath(L"ChatDlgSkin\\HorizontalLine.bmp");
+    if (line != NULL) {
+        target->SetSel(-1, -1);
+        target->InsertPicture(line);
+        free(line);
+    }
+    dateSeparatorPending = 0;
+    char* empty = ChatFillRtfTemplate(NoticeRtfTemplate, "", 0);
+    if (empty != NULL)
+        target->AppendRtf(empty, (int)strlen(empty), FALSE);
+    free(empty);
+}
+
+LRESULT CChat::OnMessageReached(WPARAM, LPARAM lParam)
+{
+    char* id = (char*)lParam;
+    MarkMessageReached(id);
+    free(id);
+    return 0;
+}
+
+void CChat::MarkMessageReached(const char* id)
+{
+    if (awaitingReceipts == 0 || id == NULL)
+        return;
+    if (TakeHistoryAppended())
+        receiptShift = 0;
+    else
+        receiptShift++;
+    if (SysLockMutex(-1, historyMutex) == 0) {
+        if (HashContains(receiptTable, id)) {
+            int position = (int)(intptr_t)HashFind(receiptTable, id);
+            if (position > 2) {
+                wchar_t* mark = GetSkinPath(L"image\\reach.bmp");
+                if (mark != NULL)
+                    view.InsertPictureAt(position + receiptShift - 1, mark);
+                free(mark);
+            }
+        }
+        if (historyMutex != NULL)
+            ReleaseMutex(historyMutex);
+    }
+    TakeHistoryAppended(); // the mark itself is no append
+    awaitingReceipts--;
+}
+
+// Copy of text without white space at either end (spaces first, then line
+// breaks, as the log stores it). New heap text or NULL.
+static char* TrimmedCopy(const char* text)
+{
+    if (text == NULL)
+        return NULL;
+    const char* start = text;
+    const char* end = text + strlen(text);
+    while (start < end && (*start == ' ' || *start == '\r' || *start == '\n' || *start == '\t'))
+        start++;
+    while (end > start && (end[-1] == ' ' || end[-1] == '\r' || end[-1] == '\n' || end[-1] == '\t'))
+        end--;
+    char* copy = (char*)calloc((size_t)(end - start) + 1, 1);
+    if (copy != NULL)
+        memcpy(copy, start, (size_t)(end - start));
+    return copy;
+}
+
+void CChat::WriteMessageLog()
+{
+    Account* account = OwnAccount();
+    if (lastEcho == NULL || account == NULL)
+        return;
+    // The log's text column holds the message's plain text.
+    char* plain = ConvertRtfToText(lastEcho);
+    char* trimmed = TrimmedCopy(plain);
+    MessageLogEntry entry = {};
+    entry.tfrom = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    entry.tfromResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
+    entry.tto = peerJid;
+    entry.ttoResource = NULL;
+    entry.tsessionid = g_clientContext != NULL ? g_clientContext->sessionId : NULL;
+    entry.plainText = trimmed != NULL ? trimmed : "";
+    entry.tbody = lastEcho;
+    entry.tbodytype = 1;
+    int result = MessageLogInsert(&entry, &account->messageDb);
+    if (result != MESSAGE_DB_OK)
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3962, "fail to log a sent message(%d)", result);
+    free(trimmed);
+    free(plain);
+    free(lastEcho);
+    lastEcho = NULL;
+}

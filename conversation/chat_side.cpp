@@ -1,0 +1,557 @@
+/*
+ * chat_side.cpp - CChat's caption and icon, the contact card, the member
+ * tree of a room, and the side area in its three widths.
+ */
+#include "conversation/chat_dlg.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/account.h"
+#include "engine/jid.h"
+#include "engine/avatar.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "foundation/list.h"
+#include "foundation/strings.h"
+#include "foundation/threads.h"
+#include "uikit/skin_app_state.h"
+#include "uikit/skin_normal_button.h"
+#include "uikit/skin_scroll_wnd.h"
+
+// Card label ids and texts, in row order (account, department, telephone, mobile).
+static const int kCardLabelIds[4] = {32942, 32943, 32944, 32945};
+static const wchar_t* const kCardLabels[4] = {L"账号:", L"部门:", L"电话:", L"手机:"};
+static const int kCardFieldIds[4] = {IDC_CHAT_CARD_ACCOUNT, IDC_CHAT_CARD_DEPARTMENT, IDC_CHAT_CARD_PHONE,
+                                     IDC_CHAT_CARD_MOBILE};
+#define CHAT_CARD_TEXT_COLOUR ((COLORREF)0x774907)
+
+// The state suffix of the caption.
+static const wchar_t* StateSuffix(int state)
+{
+    switch (state) {
+    case ACCOUNT_STATUS_ONLINE:
+        return L" [在线]";
+    case ACCOUNT_STATUS_BUSY:
+        return L" [忙碌]";
+    case ACCOUNT_STATUS_AWAY:
+        return L" [离开]";
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return L" [隐身或离线]";
+    default:
+        return L"";
+    }
+}
+
+void CChat::UpdateCaption()
+{
+    RosterContact* contact = RosterFindByJid(peerJid);
+    CString caption = CString::FromGbk(peerJid != NULL ? peerJid : "");
+    if (contact == NULL) {
+        skin.SetTitle(caption);
+        Invalidate(FALSE);
+        return;
+    }
+    if (contact->name != NULL)
+        caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
+    caption += StateSuffix(contact->state);
+    skin.SetTitle(caption);
+    if (contact->state == ACCOUNT_STATUS_OFFLINE) {
+        peerOffline = 1;
+        // Transfers cannot go on: the transfer panels cancel theirs.
+        if (transferList != NULL && ::IsWindow(transferList->m_hWnd))
+            transferList->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } else {
+        peerOffline = 0;
+    }
+    Invalidate(FALSE);
+}
+
+void CChat::UpdateStateIcon()
+{
+    RosterContact* contact = RosterFindByJid(peerJid);
+    int icon = 0;
+    if (contact == NULL) {
+        icon = IDI_VANTRI;
+    } else {
+        switch (contact->state) {
+        case ACCOUNT_STATUS_OFFLINE:
+        case ACCOUNT_STATUS_INVISIBLE:
+            icon = IDI_STATE_OFFLINE;
+            break;
+        case ACCOUNT_STATUS_ONLINE:
+            icon = IDI_VANTRI;
+            break;
+        case ACCOUNT_STATUS_BUSY:
+            icon = IDI_TRAY_BUSY;
+            break;
+        case ACCOUNT_STATUS_AWAY:
+            icon = IDI_TRAY_AWAY;
+            break;
+        default:
+            break;
+        }
+    }
+    if (icon != 0) {
+        HICON big = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0,
+                                        LR_DEFAULTSIZE | LR_SHARED);
+        HICON small = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon), IMAGE_ICON,
+                                          ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                          LR_SHARED);
+        SendMessage(WM_SETICON, ICON_BIG, (LPARAM)big);
+        SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)small);
+    }
+    Invalidate(FALSE);
+}
+
+// Bytes of the text in GBK.
+static int GbkBytes(const CString& text)
+{
+    int size = ::WideCharToMultiByte(936, 0, text, -1, NULL, 0, NULL, NULL);
+    return size > 0 ? size - 1 : 0;
+}
+
+void CChat::UpdateContactInfo()
+{
+    if (isRoom)
+        return;
+    RosterContact* contact = RosterFindByJid(peerJid);
+    if (contact == NULL) {
+        LayoutContactCard();
+        return;
+    }
+    const char* texts[4] = {contact->name != NULL ? contact->jid : "", contact->groupPath, contact->telephone,
+                            contact->mobile};
+    for (int i = 0; i < 4; i++)
+        if (cardFields[i].m_hWnd != NULL)
+            cardFields[i].SetWindowText(CString::FromGbk(texts[i] != NULL ? texts[i] : ""));
+    if (statusElement != NULL && contact->statusText != NULL && contact->statusText[0] != 0) {
+        statusElement->m_caption = L"-- " + CString::FromGbk(contact->statusText);
+        Invalidate(FALSE);
+    }
+    LayoutContactCard();
+}
+
+void CChat::LayoutContactCard()
+{
+    if (isRoom)
+        return;
+    BOOL wide = sidePanelWide;
+    CString account = cardFields[0].m_hWnd != NULL ? cardFields[0].GetWindowText() : CString();
+    CString department = cardFields[1].m_hWnd != NULL ? cardFields[1].GetWindowText() : CString();
+    int accountBytes = GbkBytes(account), departmentBytes = GbkBytes(department);
+    int divisor = wide ? 29 : 14;
+    int a = accountBytes / divisor, d = departmentBytes / divisor;
+    int y0 = wide ? 275 : 253;
+    int labelLeft = wide ? -269 : -139, labelRight = wide ? -239 : -109;
+    int fieldLeft = wide ? -235 : -105, fieldRight = wide ? -71 : -15;
+    int ad = y0 + 15 * (a + d);
+    int labelRows[4][2] = {{y0, y0 + 15}, {y0 + 15 * a + 25, y0 + 15 * a + 40}, {ad + 50, ad + 70}, {ad + 75, ad + 95}};
+    int fieldRows[4][2] = {{y0 - 1, y0 + 15 * a + 14}, {y0 + 15 * a + 24, ad + 39}, {ad + 51, ad + 66}, {ad + 77, ad + 92}};
+    for (int i = 0; i < 4; i++) {
+        skin.AddText(kCardLabelIds[i], kCardLabels[i], labelLeft, labelRows[i][0], labelRight, labelRows[i][1],
+                     L"宋体", 12, CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
+        if (cardFields[i].m_hWnd != NULL)
+            skin.AnchorEdit(&cardFields[i], kCardFieldIds[i], fieldLeft, fieldRows[i][0], fieldRight, fieldRows[i][1]);
+    }
+    // Picture, avatar, name button and the four lines.
+    for (SkinPicture* p : skin.m_pictures)
+        if (p->id == 19) {
+            p->x = wide ? -220 : -122;
+            p->y = wide ? 128 : 106;
+        }
+    if (wide)
+        skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -215, 133, -139, 209, skin.m_avatarFile);
+    else
+        skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -117, 111, -41, 187, skin.m_avatarFile);
+    static const RECT kNarrowLines[4] = {{-132, 122, -131, 214}, {-105, 201, -13, 202}, {-27, 83, -26, 175},
+                                         {-145, 96, -53, 97}};
+    static const RECT kWideLines[4] = {{-230, 135, -229, 236}, {-203, 223, -111, 224}, {-125, 105, -124, 197},
+                                       {-243, 118, -151, 119}};
+    for (SkinLine* l : skin.m_lines) {
+        if (l->id >= 15 && l->id <= 18) {
+            const RECT& r = (wide ? kWideLines : kNarrowLines)[l->id - 15];
+            l->left = r.left;
+            l->top = r.top;
+            l->right = r.right;
+            l->bottom = r.bottom;
+        }
+    }
+    CRect client;
+    GetClientRect(&client);
+    CString name = CString::FromGbk(peerName != NULL ? peerName : "");
+    int width = 8 * GbkBytes(name);
+    int centre = wide ? -179 : -78;
+    int top = wide ? 247 : 225;
+    for (CControlBase* e : skin.ClickableElements()) {
+        if (e->m_id == CHAT_ID_PROFILE) {
+            e->m_given = CRect(centre - width / 2, top, centre + width / 2, top + 21);
+            e->m_caption = name;
+            e->Resolve(client.Width(), client.Height());
+        }
+    }
+    Invalidate(FALSE);
+}
+
+void CChat::ShowContactCard(BOOL show)
+{
+    if (isRoom)
+        return;
+    for (int i = 0; i < 4; i++) {
+        skin.ShowText(kCardLabelIds[i], show);
+        if (cardFields[i].m_hWnd != NULL)
+            cardFields[i].ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+    skin.ShowImage(19, show);
+    skin.ShowButton(CHAT_ID_PROFILE, show);
+    avatar.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    for (SkinLine* l : skin.m_lines)
+        if (l->id >= 15 && l->id <= 18)
+            l->visible = show;
+    Invalidate(FALSE);
+}
+
+// The picture file of the peer's avatar, "" when it has none.
+static CString PeerAvatarFile(const char* jid)
+{
+    CString file;
+    AvatarInfo info = {};
+    info.kind = AVATAR_KIND_CONTACT;
+    if (AvatarLoad(&info, jid) == 0 && info.photo != NULL && info.photo[0] != 0) {
+        char* folder = AvatarFolder(&info);
+        if (folder != NULL)
+            file = CString::FromGbk(folder) + L"\\" + CString::FromGbk(info.photo);
+        free(folder);
+    }
+    free(info.mimeType);
+    free(info.photo);
+    free(info.jid);
+    return file;
+}
+
+void CChat::AddSidePanel()
+{
+    CRect client;
+    GetClientRect(&client);
+    // Tab strip (hidden until the wide form) with its bands.
+    if (GetDlgItem(IDC_CHAT_SIDE_TABS) != NULL)
+        sideTabs.SubclassDlgItem(IDC_CHAT_SIDE_TABS, this);
+    sideTabs.m_vertical = 0;
+    sideTabs.m_owner = m_hWnd;
+    int items = isRoom ? 2 : 3;
+    sideTabs.SetItemCount(items);
+    static const wchar_t* const kIcons[3] = {L"ChatDlgSkin\\ProMessageBtn.ico", L"ChatDlgSkin\\TSendfileBtn.ico",
+                                             L"ChatDlgSkin\\CRecordBtn.ico"};
+    for (int i = 0; i < items; i++) {
+        int iconIndex = isRoom && i == 1 ? 2 : i;
+        sideTabs.m_itemRects[i] = CRect(81 * i, 0, 81 * (i + 1), 22);
+        wchar_t* icon = GetSkinPath(kIcons[iconIndex]);
+        wchar_t* normal = GetSkinPath(L"ChatDlgSkin\\Normal.bmp");
+        wchar_t* hover = GetSkinPath(L"ChatDlgSkin\\Hover.bmp");
+        wchar_t* down = GetSkinPath(L"ChatDlgSkin\\Down.bmp");
+        if (icon != NULL)
+            sideTabs.SetItemIcon(i, icon);
+        if (normal != NULL && hover != NULL && down != NULL)
+            sideTabs.SetItemBitmaps(i, normal, hover, down);
+        free(icon);
+        free(normal);
+        free(hover);
+        free(down);
+    }
+    sideTabs.m_selected = 0;
+    skin.AnchorTab(&sideTabs, IDC_CHAT_SIDE_TABS, -358, 78, isRoom ? -196 : -115, 100);
+    skin.AddGradientRect(105, -358, 78, -1, 100, TRUE, 40, 10);
+    skin.AddGradientRect(106, -358, -31, -1, -8, TRUE, 40, 10);
+    for (SkinGradientRect* g : skin.m_gradients)
+        if (g->id == 105 || g->id == 106)
+            g->visible = FALSE;
+
+    // History tab: the page view (made with the rich edits), pager and labels.
+    skin.AddImageButton(CHAT_ID_MORE, -339, -29, 51, 20, L"ChatDlgSkin\\ChatmoreBtn.png", L"", L"", L"", L"更多",
+                        20, 3);
+    struct Pager {
+        int id, x;
+        const wchar_t *image, *disabled;
+    };
+    static const Pager kPager[] = {
+        {CHAT_ID_PAGE_FIRST, -190, L"ChatDlgSkin\\PageFirstBtn.png", L"ChatDlgSkin\\PageFirstDisableBtn.png"},
+        {CHAT_ID_PAGE_UP, -170, L"ChatDlgSkin\\PageUpBtn.png", L"ChatDlgSkin\\PageUpDisableBtn.png"},
+        {CHAT_ID_PAGE_DOWN, -51, L"ChatDlgSkin\\PageDownBtn.png", L"ChatDlgSkin\\PageDownDisableBtn.png"},
+        {CHAT_ID_PAGE_LAST, -31, L"ChatDlgSkin\\PageLastBtn.png", L"ChatDlgSkin\\PageLastDisableBtn.png"},
+    };
+    for (const Pager& p : kPager)
+        skin.AddImageButton(p.id, p.x, -26, 13, 13, p.image, p.image, p.image, p.disabled, L"", 0, 0);
+    skin.AddText(108, L"第", -145, -25, -134, -12, L"宋体", 12, CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
+    skin.AddText(109, L"页", -96, -25, -86, -12, L"宋体", 12, CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
+    skin.AddText(20, L"/1页", -83, -25, -55, -12, L"宋体", 12, CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
+    if (GetDlgItem(IDC_CHAT_PAGE_EDIT) != NULL) {
+        pageEdit.SubclassDlgItem(IDC_CHAT_PAGE_EDIT, this);
+        pageEdit.SetFont(&textFont);
+        skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, -125, -26, -101, -13);
+    }
+    ShowPagerElements(FALSE);
+
+    if (isRoom) {
+        // Member tree under its label.
+        if (GetDlgItem(IDC_CHAT_MEMBERS) != NULL) {
+            memberTree.SubclassDlgItem(IDC_CHAT_MEMBERS, this);
+            memberTree.m_flat = TRUE;
+            memberTree.InitImages(RGB(255, 0, 255));
+            memberTree.ShowWindow(SW_SHOW);
+            AttachSkinScrollBars(&memberTree, new CSkinScrollWnd);
+            CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
+            skin.AnchorScrollWnd(frame != NULL ? (CWnd*)frame : (CWnd*)&memberTree, IDC_CHAT_MEMBERS, -149, 100, -1,
+                                 -31);
+        }
+        skin.AddGradientRect(5, -149, 78, -1, 100, TRUE, 40, 10);
+        skin.AddText(6, L"讨论成员", -143, 80, -50, 98, L"宋体", 12, SKIN_ELEMENT_DARK_TEXT, FW_NORMAL);
+        return;
+    }
+
+    // Contact card.
+    skin.AddImage(19, L"ChatDlgSkin\\BKFrame.png", -122, 106, 0, 0);
+    for (int id = 15; id <= 18; id++)
+        skin.AddLine(id, 0, 0, 0, 0, 80, id == 16 || id == 18, FALSE, FALSE);
+    if (GetDlgItem(IDC_CHAT_AVATAR) != NULL)
+        avatar.SubclassDlgItem(IDC_CHAT_AVATAR, this);
+    avatar.ShowWindow(SW_SHOW);
+    CString avatarFile = PeerAvatarFile(peerJid);
+    skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -117, 111, -41, 187, avatarFile.IsEmpty() ? NULL : (LPCWSTR)avatarFile);
+    skin.AddTextButton(CHAT_ID_PROFILE, -78, 225, 0, L"", 0, 3, 0);
+    COLORREF background = GetSampledBkColour();
+    for (int i = 0; i < 4; i++) {
+        cardFields[i].Create(0x50001104, CRect(0, 0, 10, 10), this, kCardFieldIds[i]);
+        cardFields[i].SendMessage(EM_SETBKGNDCOLOR, 0, background);
+        cardFields[i].SetFont(&textFont);
+        cardFields[i].SetReadOnly(TRUE);
+    }
+}
+
+void CChat::ShowPagerElements(BOOL show)
+{
+    static const int kIds[] = {CHAT_ID_MORE, CHAT_ID_PAGE_FIRST, CHAT_ID_PAGE_UP, CHAT_ID_PAGE_DOWN, CHAT_ID_PAGE_LAST};
+    for (int id : kIds)
+        skin.ShowButton(id, show);
+    skin.ShowText(108, show);
+    skin.ShowText(109, show);
+    skin.ShowText(20, show);
+    if (pageEdit.m_hWnd != NULL)
+        pageEdit.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    CSkinScrollWnd* frame = SkinScrollFrameOf(historyView.m_hWnd);
+    CWnd* pageView = frame != NULL ? (CWnd*)frame : (CWnd*)&historyView;
+    if (pageView->m_hWnd != NULL)
+        pageView->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CChat::FillMemberTree(ListNode* members)
+{
+    if (!isRoom || memberTree.m_hWnd == NULL)
+        return;
+    const char* ownJid = g_clientContext != NULL && g_clientContext->account != NULL &&
+                                 g_clientContext->account->jidParts != NULL
+                             ? g_clientContext->account->jidParts->bareJid
+                             : NULL;
+    for (ListNode* node = members; node != NULL; node = node->next) {
+        RoomMemberItem* member = (RoomMemberItem*)node->value;
+        if (member == NULL || member->jid == NULL)
+            continue;
+        RosterContact* contact = RosterFindByJid(member->jid);
+        if (contact == NULL)
+            continue;
+        UINT icon = MemberIcon(contact->state);
+        if (ownJid != NULL && StrICompare(member->jid, ownJid) == 0)
+            icon = 150;
+        CString name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
+        memberTree.AddItem(name, NULL, member->jid, member->jid, name, TRUE, icon);
+    }
+}
+
+UINT CChat::MemberIcon(int state)
+{
+    switch (state) {
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return 151;
+    case ACCOUNT_STATUS_BUSY:
+        return 165;
+    case ACCOUNT_STATUS_AWAY:
+        return 167;
+    default:
+        return 150;
+    }
+}
+
+void CChat::UpdateMemberState(const PresenceRecord* presence)
+{
+    if (!isRoom || presence == NULL || presence->from == NULL || memberTree.m_hWnd == NULL)
+        return;
+    // The member's jid: a room presence names it in its items, else the sender.
+    const char* jid = presence->from;
+    JidParts* parts = JidParse(jid);
+    TreeBtItem* item = memberTree.FindItemByJid(parts != NULL ? parts->bareJid : jid);
+    if (item != NULL) {
+        RosterContact* contact = RosterFindByJid(parts != NULL ? parts->bareJid : jid);
+        memberTree.SetItemIcon(item->item, MemberIcon(contact != NULL ? contact->state : ACCOUNT_STATUS_ONLINE));
+    }
+    JidPartsFree(parts);
+}
+
+void CChat::MoveInputArea(int w)
+{
+    for (SkinAnchor* a : skin.m_anchors)
+        if (a->key == IDC_CHAT_VIEW || a->key == IDC_CHAT_INPUT || a->key == IDC_CHAT_SPLITTER)
+            a->rect.right = -w;
+    for (SkinGradientRect* g : skin.m_gradients)
+        if (g->id == 31)
+            g->right = -w;
+    for (SkinLine* l : skin.m_lines)
+        if (l->id == 32)
+            l->right = -w;
+    CRect client;
+    GetClientRect(&client);
+    for (CControlBase* e : skin.ClickableElements()) {
+        if (e->m_id == CHAT_ID_SEND) {
+            e->m_given.left = -w - 68;
+            e->m_given.right = -w - 7;
+        } else if (e->m_id == CHAT_ID_CLOSE) {
+            e->m_given.left = -w - 138;
+            e->m_given.right = -w - 77;
+        } else if (e->m_id == CHAT_ID_HIDE_SIDE) {
+            e->m_given.left = -w;
+            e->m_given.right = -w + 8;
+        } else {
+            continue;
+        }
+        e->Resolve(client.Width(), client.Height());
+    }
+    Invalidate(FALSE);
+}
+
+void CChat::MinTrackForSide()
+{
+    skin.m_minTrackWidth = sideHidden ? 396 : sidePanelWide ? 755 : 545;
+    skin.m_minTrackHeight = CHAT_MIN_HEIGHT;
+}
+
+// Grows (positive) or shrinks the window's width by delta pixels.
+static void GrowWidth(CWnd* wnd, int delta)
+{
+    CRect r;
+    wnd->GetWindowRect(&r);
+    wnd->SetWindowPos((HWND)NULL, 0, 0, r.Width() + delta, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CChat::ShowSidePanel(BOOL wide)
+{
+    if (wide) {
+        sideTabs.ShowWindow(SW_SHOW);
+        for (SkinGradientRect* g : skin.m_gradients)
+            if (g->id == 105 || g->id == 106)
+                g->visible = TRUE;
+        int selected = sideTabs.m_selected + 1;
+        OnSideTab((WPARAM)(selected < 1 ? 1 : selected), 0);
+        LoadHistoryPage();
+    } else {
+        sideTabs.ShowWindow(SW_HIDE);
+        for (SkinGradientRect* g : skin.m_gradients)
+            if (g->id == 105 || g->id == 106)
+                g->visible = FALSE;
+        ShowPagerElements(FALSE);
+        if (transferList != NULL && transferList->m_hWnd != NULL)
+            transferList->ShowWindow(SW_HIDE);
+        if (isRoom) {
+            for (SkinAnchor* a : skin.m_anchors)
+                if (a->key == IDC_CHAT_MEMBERS)
+                    a->rect.left = -149;
+            CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
+            if (frame != NULL)
+                frame->ShowWindow(SW_SHOW);
+        } else {
+            LayoutContactCard();
+            ShowContactCard(TRUE);
+        }
+    }
+    Invalidate(FALSE);
+}
+
+LRESULT CChat::OnHistoryButton(WPARAM, LPARAM)
+{
+    sidePanelWide = !sidePanelWide;
+    CControlBase* button = skin.FindButton(CHAT_ID_HISTORY);
+    if (button != NULL)
+        button->m_latched = sidePanelWide;
+    BOOL zoomed = IsZoomed();
+    if (sideHidden && !zoomed && !sidePanelWide) {
+        // A collapsed window only changes the flag, the button and its minimum.
+        MinTrackForSide();
+        Invalidate(FALSE);
+        return 0;
+    }
+    if (sidePanelWide) {
+        if (!zoomed)
+            GrowWidth(this, sideHidden ? 358 : 210);
+        if (sideHidden) {
+            sideHidden = 0;
+            SetSkinSidePanelSwitch(FALSE);
+        }
+        MoveInputArea(CHAT_SIDE_WIDE);
+        ShowSidePanel(TRUE);
+    } else {
+        if (!zoomed)
+            GrowWidth(this, -210);
+        if (sideHidden && zoomed) {
+            sideHidden = 0;
+            SetSkinSidePanelSwitch(FALSE);
+        }
+        MoveInputArea(CHAT_SIDE_NARROW);
+        ShowSidePanel(FALSE);
+    }
+    MinTrackForSide();
+    return 0;
+}
+
+LRESULT CChat::OnHideSide(WPARAM, LPARAM)
+{
+    sideHidden = !sideHidden;
+    SetSkinSidePanelSwitch(sideHidden);
+    int sideWidth = sidePanelWide ? CHAT_SIDE_WIDE : CHAT_SIDE_NARROW;
+    if (!IsZoomed())
+        GrowWidth(this, sideHidden ? -(sidePanelWide ? 358 : 148) : (sidePanelWide ? 358 : 148));
+    MoveInputArea(sideHidden ? CHAT_SIDE_COLLAPSED : sideWidth);
+    MinTrackForSide();
+    input.SetFocus();
+    return 0;
+}
+
+LRESULT CChat::OnSideTab(WPARAM wParam, LPARAM)
+{
+    int tab = (int)wParam;
+    if (tab < 1)
+        tab = 1;
+    sideTabs.m_selected = tab - 1;
+    BOOL history = isRoom ? tab == 2 : tab == 3;
+    BOOL card = tab == 1;
+    BOOL transfers = !isRoom && tab == 2;
+    if (isRoom) {
+        CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
+        for (SkinAnchor* a : skin.m_anchors)
+            if (a->key == IDC_CHAT_MEMBERS)
+                a->rect.left = -358;
+        if (frame != NULL)
+            frame->ShowWindow(card ? SW_SHOW : SW_HIDE);
+    } else {
+        LayoutContactCard();
+        ShowContactCard(card);
+    }
+    if (transferList != NULL && transferList->m_hWnd != NULL)
+        transferList->ShowWindow(transfers ? SW_SHOW : SW_HIDE);
+    ShowPagerElements(history);
+    CRect client;
+    GetClientRect(&client);
+    CRect area(client.right - CHAT_SIDE_WIDE, 95, client.right, client.bottom);
+    InvalidateRect(&area, FALSE);
+    sideTabs.Invalidate();
+    return 0;
+}

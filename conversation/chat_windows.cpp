@@ -1,0 +1,35 @@
+/*
+ * chat_windows.cpp - how the engine and the transfer threads reach chat
+ * windows: receipts are posted to the window of the CChat the engine names,
+ * and the transfer code reads a window's handle and peer. Chat windows live
+ * for the whole run, so a pointer from the ChatWindowTable stays valid.
+ */
+#include "conversation/chat_dlg.h"
+
+#include "conversation/transfer.h"
+
+// Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
+static BOOL PostToChat(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (chat == NULL || chat->m_hWnd == NULL || !::IsWindow(chat->m_hWnd))
+        return FALSE;
+    return ::PostMessageW(chat->m_hWnd, message, wParam, lParam);
+}
+
+// What the transfer code needs of a chat window.
+static bool LookupChat(CChat* chat, TransferChatInfo* info)
+{
+    if (chat == NULL || info == NULL || chat->m_hWnd == NULL || !::IsWindow(chat->m_hWnd))
+        return false;
+    info->window = chat->m_hWnd;
+    info->peerJid = chat->peerJid;
+    info->peerName = chat->peerName != NULL ? chat->peerName : chat->peerJid;
+    info->peerOffline = chat->peerOffline != 0;
+    return true;
+}
+
+void ChatWindowsInit()
+{
+    g_postToChatWindow = PostToChat;
+    TransferSetChatLookup(LookupChat);
+}

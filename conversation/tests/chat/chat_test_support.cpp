@@ -1,0 +1,154 @@
+// Shared pieces of the chat-window tests (see chat_test_support.h).
+#include "conversation/tests/chat/chat_test_support.h"
+
+#include <sqlite3.h>
+
+#include "engine/account.h"
+#include "engine/message_db.h"
+#include "engine/roster_store.h"
+#include "foundation/client_config.h"
+
+void ChatTest::SetUp()
+{
+    wire_ = new WireCapture(); // sets the account up anew
+    ASSERT_TRUE(wire_->connected());
+    ClientContext* context = g_clientContext;
+    ASSERT_EQ(S_OK, OleInitialize(NULL));
+    EnsureBlinkfaceRegistered();
+    // A fresh message log for every test.
+    MessageLogClose(&context->account->messageDb);
+    char* data = AccountUserDir(context->account->jid, "data");
+    ASSERT_NE(nullptr, data);
+    std::string file = std::string(data) + "\\messagelog.db";
+    DeleteFileA(file.c_str());
+    ASSERT_EQ(0, AccountOpenUserData(context->account));
+    free(data);
+    context->online = false;
+    g_clientConfig.enterSends = true;
+    g_clientConfig.cleanSession = false;
+}
+
+void ChatTest::TearDown()
+{
+    PumpFor(0);
+    delete wire_;
+    wire_ = NULL;
+    OleUninitialize();
+}
+
+RosterContact* AddTestContact(const char* jid, const char* name, int state, const char* resource)
+{
+    RosterContact* contact = RosterFindByJid(jid);
+    if (contact == NULL) {
+        contact = RosterNewContact();
+        contact->jid = _strdup(jid);
+        if (RosterAddUser(contact) != 0)
+            return NULL;
+    }
+    free(contact->name);
+    contact->name = name != NULL ? _strdup(name) : NULL;
+    free(contact->resource);
+    contact->resource = resource != NULL ? _strdup(resource) : NULL;
+    contact->state = state;
+    return contact;
+}
+
+CChat* OpenTestChat(const char* jid, const char* name, BOOL isRoom)
+{
+    CChat* chat = new CChat();
+    chat->isRoom = isRoom ? 1 : 0;
+    chat->peerJid = _strdup(jid);
+    chat->peerName = _strdup(name);
+    if (!chat->CreateChat()) {
+        delete chat;
+        return NULL;
+    }
+    return chat;
+}
+
+void TypeInto(CRichEditCtrl& edit, const wchar_t* text)
+{
+    edit.SetFocus();
+    for (const wchar_t* p = text; *p != 0; p++)
+        edit.SendMessage(WM_CHAR, *p, 1);
+}
+
+std::wstring Text(CRichEditCtrl& edit)
+{
+    return std::wstring(edit.GetWindowText().GetString());
+}
+
+int ObjectCount(CRichEditCtrl& edit)
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    int count = ole != NULL ? (int)ole->GetObjectCount() : -1;
+    if (ole != NULL)
+        ole->Release();
+    return count;
+}
+
+LONG ObjectPositionAt(CRichEditCtrl& edit, int index)
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    if (ole == NULL)
+        return -1;
+    REOBJECT reo = {};
+    reo.cbStruct = sizeof(reo);
+    LONG at = SUCCEEDED(ole->GetObject(index, &reo, REO_GETOBJ_NO_INTERFACES)) ? reo.cp : -1;
+    ole->Release();
+    return at;
+}
+
+CRect ChildRect(CWnd* dialog, int id)
+{
+    HWND child = ::GetDlgItem(dialog->m_hWnd, id);
+    RECT r = {0, 0, 0, 0};
+    if (child != NULL) {
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(NULL, dialog->m_hWnd, (LPPOINT)&r, 2);
+    }
+    return CRect(r);
+}
+
+std::string Attribute(const std::string& text, const char* name)
+{
+    std::string key = std::string(" ") + name + "=\"";
+    size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "";
+    at += key.size();
+    size_t end = text.find('"', at);
+    return end == std::string::npos ? "" : text.substr(at, end - at);
+}
+
+int Count(const std::string& text, const char* what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        count++;
+    return count;
+}
+
+std::string Take(char* text)
+{
+    std::string value = text != NULL ? text : "";
+    free(text);
+    return value;
+}
+
+static int ReadFirst(void* out, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0] != NULL)
+        *(std::string*)out = values[0];
+    return 0;
+}
+
+std::string LastLogText()
+{
+    std::string utf8;
+    sqlite3* db = g_clientContext->account->messageDb.db;
+    if (db == NULL)
+        return "";
+    sqlite3_exec(db, "SELECT txml FROM messagelog ORDER BY rowid DESC LIMIT 1", ReadFirst, &utf8, NULL);
+    return Utf8ToGbk(utf8);
+}

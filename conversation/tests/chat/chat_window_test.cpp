@@ -1,0 +1,434 @@
+// The chat window in real windows under Wine: its layout, sending with the
+// echo, receipts and the message log, what arrives (messages, smileys,
+// actions, notices), the window shake, rooms and the side area. Stanzas are
+// read from a real 127.0.0.1 line; smileys are objects of the real
+// Blinkface.dll.
+#include "conversation/tests/chat/chat_test_support.h"
+
+#include <string>
+
+#include "conversation/chat_rtf.h"
+#include "conversation/face_aliases.h"
+#include "engine/account.h"
+#include "engine/message_db.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "foundation/list.h"
+#include "engine/stanza_records.h"
+#include "foundation/client_config.h"
+#include "uikit/skin_control_base.h"
+
+namespace {
+
+// --- line texts (no window) -----------------------------------------------
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+TEST(ChatLines, HeaderTexts)
+{
+    time_t now = time(NULL);
+    struct tm today;
+    localtime_s(&today, &now);
+    time_t earlyToday = LocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, 0, 0, 5);
+    time_t yesterday = earlyToday - 24 * 3600;
+    struct {
+        time_t t;
+        bool history;
+        std::string expected;
+    } cases[] = {
+        {earlyToday, false, "Bob  00:00:05"},
+        {yesterday, true, "Bob  00:00:05"},
+        {LocalTime(2025, 3, 9, 7, 8, 9), false, "Bob  2025-03-09 07:08:09"},
+        {LocalTime(2025, 3, 9, 17, 48, 59), true, "Bob  17:48:59"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Take(ChatHeaderText("Bob", c.t, c.history))) << c.expected;
+}
+
+TEST(ChatLines, NoticeAndDateTexts)
+{
+    EXPECT_EQ("7:8:9  hi", Take(ChatNoticeText(LocalTime(2025, 3, 9, 7, 8, 9), "hi")));
+    EXPECT_EQ("-1:-1:-1  hi", Take(ChatNoticeText((time_t)-1, "hi")));
+    EXPECT_EQ(nullptr, ChatNoticeText(time(NULL), NULL));
+    EXPECT_EQ(Gbk(L"日期:2025-03-09"), Take(ChatDateText(LocalTime(2025, 3, 9, 7, 8, 9))));
+}
+
+TEST(ChatLines, TemplatesEscapeEveryByte)
+{
+    std::string line = Take(ChatFillRtfTemplate(PeerRtfTemplate, "a{\\}", 4));
+    EXPECT_NE(std::string::npos, line.find("\\red0\\green0\\blue255;"));
+    EXPECT_NE(std::string::npos, line.find("\\fs18\\'61\\'7b\\'5c\\'7d\\cf0\\f1\\par}"));
+    std::string body = Take(ChatFillRtfTemplate(BodyRtfTemplate, NULL, 0));
+    EXPECT_NE(std::string::npos, body.find("\\fs18\\par}"));
+    EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\red53\\green105\\blue187;}"));
+    EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\b\\f0"));
+}
+
+// --- one-to-one window ----------------------------------------------------
+
+class ChatWindowTest : public ChatTest {
+protected:
+    void SetUp() override
+    {
+        ChatTest::SetUp();
+        bob_ = AddTestContact("bob@example.com", "Bob", ACCOUNT_STATUS_ONLINE, "VantriClient");
+        chat_ = OpenTestChat("bob@example.com", "Bob", FALSE);
+        ASSERT_NE(nullptr, chat_);
+    }
+    void TearDown() override
+    {
+        delete chat_;
+        ChatTest::TearDown();
+    }
+    RosterContact* bob_ = NULL;
+    CChat* chat_ = NULL;
+};
+
+TEST_F(ChatWindowTest, LayoutOfElementsAndEdits)
+{
+    EXPECT_EQ(L"Bob(bob@example.com)", chat_->GetWindowText());
+    CRect client;
+    chat_->GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    struct {
+        int id;
+        RECT given;
+    } elements[] = {
+        {CHAT_ID_MAIL, {12, 43, 97, 73}},         {CHAT_ID_SEND_FILE, {102, 43, 187, 73}},
+        {CHAT_ID_GROUP, {192, 43, 289, 73}},      {CHAT_ID_FACE, {15, -148, 41, -126}},
+        {CHAT_ID_SHAKE, {51, -148, 77, -126}},    {CHAT_ID_FONT, {87, -148, 113, -126}},
+        {CHAT_ID_CAPTURE, {267, -148, 293, -126}}, {CHAT_ID_HISTORY, {303, -148, 382, -126}},
+        {CHAT_ID_SEND, {-225, -28, -164, -5}},    {CHAT_ID_CLOSE, {-295, -28, -234, -5}},
+    };
+    for (const auto& e : elements) {
+        CControlBase* element = chat_->skin.FindButton(e.id);
+        ASSERT_NE(nullptr, element) << e.id;
+        EXPECT_TRUE(EqualRect(&element->m_given, &e.given)) << e.id;
+    }
+    // The edits sit at their anchors (the scroll frames carry the ids).
+    CRect viewRect = ChildRect(chat_, IDC_CHAT_VIEW), inputRect = ChildRect(chat_, IDC_CHAT_INPUT);
+    EXPECT_EQ(CRect(8, 78, w - 157, h - 154), viewRect);
+    EXPECT_EQ(CRect(1, h - 123, w - 157, h - 31), inputRect);
+    EXPECT_FALSE(chat_->scratch.IsWindowVisible());
+    EXPECT_TRUE(chat_->view.GetStyle() & ES_READONLY);
+    EXPECT_FALSE(chat_->input.GetStyle() & ES_READONLY);
+    EXPECT_EQ(chat_->input.m_hWnd, ::GetFocus());
+    EXPECT_EQ(545, chat_->skin.m_minTrackWidth);
+    EXPECT_EQ(460, chat_->skin.m_minTrackHeight);
+    // Default format: not bold (Wine's default would be).
+    for (CRichEditCtrl* edit : {(CRichEditCtrl*)&chat_->view, (CRichEditCtrl*)&chat_->input}) {
+        CHARFORMAT2W format = {};
+        format.cbSize = sizeof(format);
+        edit->SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, (LPARAM)&format);
+        EXPECT_FALSE(format.dwEffects & CFE_BOLD);
+    }
+    CString tip;
+    EXPECT_TRUE(chat_->tipTable.Lookup(L"15900", tip));
+    EXPECT_EQ(L"向好友发送窗口抖动", tip);
+}
+
+TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
+{
+    WireCapture& wire = *wire_;
+    g_clientContext->online = true;
+    std::string sent = wire.Sent([&] {
+        TypeInto(chat_->input, L"你好 <b>&amp; ;wx");
+        EXPECT_EQ(1, ObjectCount(chat_->input)); // the code became a smiley
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    // RTF with the smiley back as its code, Chinese as GBK escapes, markup escaped for XML.
+    EXPECT_NE(std::string::npos, sent.find("<message type=\"chat\"")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("to=\"bob@example.com\"")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("{\\rtf1")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("\\'c4\\'e3\\'ba\\'c3")) << sent;
+    EXPECT_NE(std::string::npos, sent.find(";wx")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("&lt;b&gt;&amp;amp;")) << sent;
+    EXPECT_EQ(std::string::npos, sent.find("compress=")) << sent;
+    // The echo: own header, then the text with the smiley as an object again.
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"alice@example.com  ")) << view;
+    EXPECT_NE(std::wstring::npos, view.find(L"你好 <b>&amp; ")) << view;
+    EXPECT_EQ(1, ObjectCount(chat_->view));
+    EXPECT_EQ(L"", Text(chat_->input));
+    EXPECT_EQ(1, chat_->awaitingReceipts);
+    // The receipt puts the mark at the end of the header line.
+    std::string id = Attribute(sent, "id");
+    ASSERT_FALSE(id.empty());
+    int position = (int)(intptr_t)HashFind(chat_->receiptTable, id.c_str());
+    ASSERT_GT(position, 2);
+    chat_->PostMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return ObjectCount(chat_->view) == 2; }, 5000));
+    EXPECT_EQ(position - 1, ObjectPositionAt(chat_->view, 0));
+    EXPECT_EQ(0, chat_->awaitingReceipts);
+    // A second receipt of the same id finds nobody waiting: nothing changes.
+    chat_->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+    EXPECT_EQ(2, ObjectCount(chat_->view));
+    // The log row: written by timer 3, plain text from the converter.
+    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+    EXPECT_EQ(1, MessageLogCount("bob@example.com", "alice@example.com", &g_clientContext->account->messageDb));
+    std::string row = LastLogText();
+    EXPECT_EQ(Gbk(L"你好 <b>&amp; ;wx"), row);
+}
+
+TEST_F(ChatWindowTest, LongRtfTravelsPacked)
+{
+    WireCapture& wire = *wire_;
+    g_clientContext->online = true;
+    std::wstring text(1400, L'好'); // 8 RTF bytes each
+    std::string sent = wire.Sent([&] {
+        chat_->input.SetWindowText(text.c_str());
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_NE(std::string::npos, sent.find("compress=\"zip\" orglen=\"")) << sent.substr(0, 300);
+    int orglen = atoi(Attribute(sent, "orglen").c_str());
+    EXPECT_GE(orglen, 10241);
+}
+
+TEST_F(ChatWindowTest, PlainPeerGetsUtf8WithCodes)
+{
+    free(bob_->resource);
+    bob_->resource = _strdup("Spark");
+    WireCapture& wire = *wire_;
+    g_clientContext->online = true;
+    std::string sent = wire.Sent([&] {
+        TypeInto(chat_->input, L"早 ;wx");
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_NE(std::string::npos, sent.find("<body>\xe6\x97\xa9 ;wx</body>")) << sent;
+}
+
+TEST_F(ChatWindowTest, BlankOrOfflineIsNotEchoed)
+{
+    WireCapture& wire = *wire_;
+    g_clientContext->online = true;
+    std::string sent = wire.Sent([&] {
+        chat_->input.SetWindowText(L"   ");
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_NE(std::string::npos, sent.find("<message")) << "a blank message still goes out";
+    EXPECT_EQ(L"", Text(chat_->view));
+    EXPECT_EQ(L"   ", Text(chat_->input));
+    EXPECT_EQ(0, chat_->awaitingReceipts);
+}
+
+TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
+{
+    WireCapture& wire = *wire_;
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)"m1";
+    std::string body = Gbk(L"看 ;wx 和 ;微笑 <x>&");
+    record.body = (char*)body.c_str();
+    record.arrivalTime = time(NULL);
+    std::string sent = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    EXPECT_NE(std::string::npos, sent.find("vt:iq:message_status")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("sendid=\"m1\"")) << sent;
+    std::wstring view = Text(chat_->view);
+    EXPECT_EQ(0u, view.find(L"Bob  ")) << view;
+    EXPECT_NE(std::wstring::npos, view.find(L"看 ")) << view;
+    EXPECT_NE(std::wstring::npos, view.find(L" <x>&")) << view;
+    EXPECT_EQ(2, ObjectCount(chat_->view)); // two animated smileys
+    EXPECT_TRUE(chat_->IsWindowVisible());  // a hidden window shows itself (minimised)
+    // A body starting with the signature in capitals is text, not RTF.
+    record.body = (char*)"{\\RTF1 not rtf}";
+    record.id = (char*)"m2";
+    wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"{\\RTF1 not rtf}"));
+    // An empty body shows nothing and sends no receipt.
+    record.body = (char*)"";
+    std::string none = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    EXPECT_EQ(std::string::npos, none.find("message_status")) << none;
+}
+
+TEST_F(ChatWindowTest, BrokenRtfShowsWhatCanBeRead)
+{
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com";
+    record.body = (char*)"{\\rtf1\\ansi{\\fonttbl{\\f0 x;}}\\f0 part one {\\b bold";
+    record.arrivalTime = time(NULL);
+    chat_->ShowIncomingMessage(&record, FALSE);
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"part one")) << Text(chat_->view);
+    EXPECT_TRUE(chat_->IsWindowVisible());
+}
+
+TEST_F(ChatWindowTest, ShakeArrivesAndSends)
+{
+    WireCapture& wire = *wire_;
+    chat_->ShowWindow(SW_SHOW);
+    CRect start;
+    chat_->GetWindowRect(&start);
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com";
+    record.actionType = (char*)"SHAKE";
+    chat_->ShowIncomingMessage(&record, TRUE);
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"Bob给您发送一个窗口振动"));
+    // The window moves, then comes back after six cycles.
+    bool moved = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            CRect now;
+            chat_->GetWindowRect(&now);
+            moved = moved || now != start;
+            return moved && now == start && chat_->shakeCycles >= 7;
+        },
+        5000));
+    // Sending: once, then "too often" within four seconds.
+    std::string sent = wire.Sent([&] {
+        chat_->SendMessage(CHAT_ID_SHAKE, 1, 1);
+        chat_->SendMessage(CHAT_ID_SHAKE, 1, 1);
+    });
+    EXPECT_EQ(1, Count(sent, "vtraction")) << sent;
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"您发送了一个窗口抖动。"));
+    EXPECT_NE(std::wstring::npos, view.find(L"您发动窗口抖动过于频繁，请稍后再发。"));
+    // An offline peer cannot be shaken.
+    bob_->state = ACCOUNT_STATUS_OFFLINE;
+    chat_->lastShakeTime = 0;
+    std::string none = wire.Sent([&] { chat_->SendMessage(CHAT_ID_SHAKE, 1, 1); });
+    EXPECT_EQ(0, Count(none, "vtraction"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"您的好友不在线或隐身，因此您不能发送窗口抖动。"));
+}
+
+TEST_F(ChatWindowTest, SessionEndsAreNotices)
+{
+    struct {
+        const char* action;
+        const wchar_t* notice;
+    } cases[] = {
+        {"closewhiteboard", L"Bob中止了白板链接"},
+        {"closevideo", L"Bob中止了视频通话"},
+        {"Refusevideo", L"Bob拒绝了您的视频邀请"},
+        {"refusewhiteboard", L"Bob拒绝了您的白板邀请"},
+    };
+    for (const auto& c : cases) {
+        g_chatPeerEndedSession = 0;
+        MessageRecord record = {};
+        record.from = (char*)"bob@example.com";
+        record.actionType = (char*)c.action;
+        chat_->ShowIncomingMessage(&record, TRUE);
+        EXPECT_NE(std::wstring::npos, Text(chat_->view).find(c.notice)) << c.action;
+        EXPECT_EQ(1, g_chatPeerEndedSession) << c.action;
+    }
+    // An unknown sender reads "对方".
+    MessageRecord record = {};
+    record.from = (char*)"nobody@example.com";
+    record.actionType = (char*)"closevideo";
+    chat_->ShowIncomingMessage(&record, TRUE);
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"对方中止了视频通话"));
+}
+
+TEST_F(ChatWindowTest, SplitterAndSideArea)
+{
+    chat_->ShowWindow(SW_SHOW);
+    CRect client;
+    chat_->GetClientRect(&client);
+    int h = client.Height(), w = client.Width();
+    chat_->SendMessage(WM_CHAT_SPLITTER_MOVED, h - 200, h - 195);
+    chat_->UpdateWindow();
+    EXPECT_EQ(h - 200, ChildRect(chat_, IDC_CHAT_VIEW).bottom);
+    EXPECT_EQ(h - 169, ChildRect(chat_, IDC_CHAT_INPUT).top);
+    EXPECT_EQ(-194, chat_->skin.FindButton(CHAT_ID_FACE)->m_given.top);
+    // Wide: 210 pixels more, the tab strip and the main column ending at 367.
+    CRect before;
+    chat_->GetWindowRect(&before);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    chat_->UpdateWindow();
+    CRect wide;
+    chat_->GetWindowRect(&wide);
+    EXPECT_EQ(before.Width() + 210, wide.Width());
+    EXPECT_TRUE(chat_->sideTabs.IsWindowVisible());
+    chat_->GetClientRect(&client);
+    EXPECT_EQ(client.Width() - 367, ChildRect(chat_, IDC_CHAT_VIEW).right);
+    EXPECT_EQ(755, chat_->skin.m_minTrackWidth);
+    // Narrow again, then collapsed.
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    chat_->GetWindowRect(&wide);
+    EXPECT_EQ(before.Width(), wide.Width());
+    EXPECT_FALSE(chat_->sideTabs.IsWindowVisible());
+    chat_->SendMessage(CHAT_ID_HIDE_SIDE, 1, 1);
+    chat_->UpdateWindow();
+    chat_->GetClientRect(&client);
+    EXPECT_EQ(client.Width() - 9, ChildRect(chat_, IDC_CHAT_VIEW).right);
+    EXPECT_EQ(396, chat_->skin.m_minTrackWidth);
+    (void)w;
+}
+
+TEST_F(ChatWindowTest, ClosingHidesAndKeepsTheConversation)
+{
+    chat_->ShowWindow(SW_SHOW);
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com";
+    record.body = (char*)"kept";
+    chat_->ShowIncomingMessage(&record, TRUE);
+    chat_->SendMessage(CHAT_ID_CLOSE, 1, 1);
+    EXPECT_FALSE(chat_->IsWindowVisible());
+    EXPECT_TRUE(::IsWindow(chat_->m_hWnd));
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"kept"));
+    g_clientConfig.cleanSession = true;
+    chat_->ShowWindow(SW_SHOW);
+    chat_->SendMessage(SKIN_ID_CLOSE, 0, 0);
+    g_clientConfig.cleanSession = false;
+    EXPECT_FALSE(chat_->IsWindowVisible());
+    EXPECT_EQ(L"", Text(chat_->view));
+}
+
+// --- unknown peer and rooms ------------------------------------------------
+
+TEST_F(ChatTest, UnknownPeerShowsItsJid)
+{
+    CChat* chat = OpenTestChat("stranger@example.com", "stranger@example.com", FALSE);
+    ASSERT_NE(nullptr, chat);
+    EXPECT_EQ(L"stranger@example.com", chat->GetWindowText());
+    EXPECT_EQ(L"", chat->cardFields[0].GetWindowText());
+    delete chat;
+}
+
+TEST_F(ChatTest, RoomWindow)
+{
+    AddTestContact("carol@example.com", "Carol", ACCOUNT_STATUS_BUSY, "VantriClient");
+    WireCapture& wire = *wire_;
+    CChat* chat = new CChat();
+    chat->isRoom = 1;
+    chat->peerJid = _strdup("room1@conference.example.com");
+    chat->peerName = _strdup("room1@conference.example.com");
+    ASSERT_TRUE(chat->CreateChat());
+    // No shake, mail or file buttons; the caption waits for the name.
+    EXPECT_EQ(nullptr, chat->skin.FindButton(CHAT_ID_SHAKE));
+    EXPECT_EQ(nullptr, chat->skin.FindButton(CHAT_ID_MAIL));
+    EXPECT_EQ(51, chat->skin.FindButton(CHAT_ID_FONT)->m_given.left);
+    ASSERT_TRUE(PumpUntil([&] { return chat->GetWindowText() == L"讨论组()"; }, 3000));
+    chat->roomName = L"项目组";
+    ASSERT_TRUE(PumpUntil([&] { return chat->GetWindowText() == L"讨论组(项目组)"; }, 3000));
+    // Members: known ones only.
+    ListNode* members = ListAppend(NULL, RoomNewMemberItem("carol@example.com", "member", "participant"));
+    ListAppend(members, RoomNewMemberItem("ghost@example.com", "member", "participant"));
+    chat->FillMemberTree(members);
+    EXPECT_EQ(1u, chat->memberTree.GetCount());
+    TreeBtItem* carol = chat->memberTree.FindItemByJid("carol@example.com");
+    ASSERT_NE(nullptr, carol);
+    EXPECT_EQ(165u, carol->iconId);
+    ListFree(members, RoomFreeMemberItem);
+    // A member's message: the member's name, no receipt.
+    MessageRecord record = {};
+    record.from = (char*)"room1@conference.example.com";
+    record.orgfrom = (char*)"carol@example.com";
+    record.id = (char*)"r1";
+    record.body = (char*)"hello room";
+    std::string sent = wire.Sent([&] { chat->ShowIncomingMessage(&record, TRUE); });
+    EXPECT_EQ(std::string::npos, sent.find("message_status")) << sent;
+    EXPECT_EQ(0u, Text(chat->view).find(L"Carol  "));
+    delete chat;
+}
+
+}  // namespace

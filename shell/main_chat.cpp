@@ -1,0 +1,75 @@
+// CMAINDlg::OpenChat: the main window opens every chat window and keeps it
+// for the whole run (closing a chat window only hides it).
+#include "shell/main_dlg.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "conversation/chat_dlg.h"
+#include "engine/room_table.h"
+#include "foundation/hash_table.h"
+#include "foundation/log.h"
+#include "foundation/thread_error.h"
+#include "foundation/threads.h"
+
+// The mutex OpenChat holds while it opens a chat window (made at start-up).
+extern HANDLE g_openChatMutex;
+
+// A heap copy of text (NULL for NULL).
+static char* Copy(const char* text)
+{
+    return text != NULL ? _strdup(text) : NULL;
+}
+
+CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
+                          RoomRecord* room, BOOL show)
+{
+    if (jid == NULL)
+        return NULL;
+    if (SysLockMutex(-1, g_openChatMutex) != 0) {
+        SetError(ERR_TIMEOUT, NULL);
+        return NULL;
+    }
+    CChat* chat = FindChatWindow(jid);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (room %d, show %d)%s", jid,
+             isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
+    if (chat != NULL) {
+        if (show) {
+            if (chat->IsZoomed())
+                chat->skin.OnMaximizeButton();
+            if (chat->IsIconic())
+                chat->ShowWindow(SW_RESTORE);
+            chat->ShowWindow(SW_SHOW);
+            chat->input.SetFocus();
+        }
+    } else {
+        chat = new CChat();
+        chat->isRoom = isRoom ? 1 : 0;
+        chat->peerJid = Copy(jid);
+        chat->groupPath = Copy(groupPath);
+        chat->peerName = Copy(name != NULL ? name : jid);
+        if (isRoom && room != NULL && room->roomName != NULL)
+            chat->roomName = CString::FromGbk(room->roomName);
+        if (!chat->CreateChat()) {
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3961, "chat window for %s not created", jid);
+            delete chat;
+            chat = NULL;
+        } else {
+            chat->mainWindow = owner != NULL ? owner : this;
+            if (show) {
+                chat->ShowWindow(SW_SHOW);
+                chat->input.SetFocus();
+            }
+            if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
+                HashPut(ChatWindowTable, jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
+                if (ChatWindowTableMutex != NULL)
+                    ReleaseMutex(ChatWindowTableMutex);
+            }
+            if (isRoom && room != NULL)
+                chat->FillMemberTree(room->members);
+        }
+    }
+    if (g_openChatMutex != NULL)
+        ReleaseMutex(g_openChatMutex);
+    return chat;
+}
