@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots the conversation rich edit and the face picker under Xvfb:
 #   bash conversation/gallery/shoot_conversation.sh [build/x86_64]
-# Writes <build>/gallery/richedit.png, picker.png and transfer.png.
+# Writes <build>/gallery/richedit.png, picker.png, transfer.png, chat.png and
+# chat_room.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,7 +16,9 @@ wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_gallery.exe" "Z:$build/galle
     >> "$build/gallery/conversation.log" 2>&1
 wine_run "$VANTRI_WINEPREFIX" "$folder/transfer_gallery.exe" "Z:$build/gallery" \
     >> "$build/gallery/conversation.log" 2>&1
-for name in richedit picker transfer; do
+wine_run "$VANTRI_WINEPREFIX" "$folder/chat_gallery.exe" "Z:$build/gallery" \
+    >> "$build/gallery/conversation.log" 2>&1
+for name in richedit picker transfer chat chat_room; do
     convert "$build/gallery/$name.bmp" "$build/gallery/$name.png"
     echo "$build/gallery/$name.png"
 done
