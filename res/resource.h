@@ -74,6 +74,7 @@
 #include "rc/bulletins_ids.h"
 #include "rc/cards_ids.h"
 #include "rc/chat_ids.h"
+#include "rc/video_ids.h"
 
 #include "rc/contacts_ids.h"
 #endif

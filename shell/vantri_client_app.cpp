@@ -38,7 +38,7 @@ CVantriClientApp::CVantriClientApp() : CWinApp(L"VantriClient")
 
 CVantriClientApp::~CVantriClientApp()
 {
-    free(m_invitePeerJid);
+    RtcInvitationSetPeerJid(NULL);
     if (g_vantriApp == this)
         g_vantriApp = NULL;
 }

@@ -10,11 +10,13 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
+#include "conversation/rtc_invitation.h"
 #include "shell/font_settings.h"
 #include "uikit/system_tray.h"
 
 class CMAINDlg;
 class CLogon;
+struct RtcClient;
 
 // Version and build the client reports.
 #define VANTRI_CLIENT_VERSION "2.0.0"
@@ -35,16 +37,23 @@ public:
     COLORREF m_sampledColour = 0xC18F37;
     BYTE m_sliderFlag = 0;
     BYTE m_imageButtonFlag = 0;
-    CString m_inviteWaitingText, m_invitePeerLabel;
-    char* m_invitePeerJid = NULL;
-    BYTE m_rtcRunning = 0, m_whiteboard = 0, m_videoSession = 0, m_inviteReceived = 0, m_inviteSent = 0;
+    // The video and whiteboard invitation state: the conversation windows'
+    // one record (conversation/rtc_invitation.h) under the names the shell uses.
+    CString& m_inviteWaitingText = RtcInvitationFields().waitingText;
+    CString& m_invitePeerLabel = RtcInvitationFields().peerLabel;
+    char*& m_invitePeerJid = RtcInvitationFields().peerJid;
+    BYTE& m_rtcRunning = RtcInvitationFields().sessionRunning;
+    BYTE& m_whiteboard = RtcInvitationFields().whiteboard;
+    BYTE& m_videoSession = RtcInvitationFields().videoSession;
+    BYTE& m_inviteReceived = RtcInvitationFields().incoming;
+    BYTE& m_inviteSent = RtcInvitationFields().inviteSent;
     BYTE m_treeScrollPending = 0;
     int m_treeScrollPos = 0;
     BYTE m_transferScrollPending = 0;
     int m_transferScrollPos = 0;
     BYTE m_historyAppended = 1;
     CString m_sharedServerText, m_sharedPortText;
-    void* m_rtcClient = NULL;
+    RtcClient* m_rtcClient = NULL;     // the RTC client, NULL when none
     CDialog* m_addFriendDialog = NULL;
     CDialog* m_groupUsersDialog = NULL;
     CMAINDlg* m_mainDialog = NULL;
