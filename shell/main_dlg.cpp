@@ -229,6 +229,7 @@ BOOL CMAINDlg::OnInitDialog()
     GetClientRect(&client);
     if (m_bulletinPane.Create(this, client.Width(), client.Height()))
         m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
+    m_rtc.Attach(this);
 
     CenterWindow();
     SetTimer(MAIN_TIMER_AVATARS, 200);

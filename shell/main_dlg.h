@@ -18,6 +18,7 @@
 #include "classlib/classlib.h"
 #include "res/resource.h"
 #include "shell/main_bulletin.h"
+#include "shell/main_rtc.h"
 #include "shell/search_dlg.h"
 #include "shell/tree_ctrl_bt.h"
 #include "shell/user_tree_ctrl.h"
@@ -120,6 +121,10 @@ public:
     int m_blinkCount = 0;
     int m_avatarTicks = 0;
     int m_splitterTopLimit = 300, m_splitterBottomLimit = 80;
+    // Video and whiteboard sessions: hooks this window at initialisation; the
+    // inbound handling calls m_rtc.OnInvitationAction() after a peer's
+    // "video" or "whiteboard" action filled the invitation record.
+    CRtcSessionControl m_rtc;
 
 protected:
     BOOL OnInitDialog() override;
