@@ -75,6 +75,7 @@
 #include "rc/cards_ids.h"
 #include "rc/chat_ids.h"
 #include "rc/video_ids.h"
+#include "rc/settings_ids.h"
 
 #include "rc/contacts_ids.h"
 #endif

@@ -11,6 +11,7 @@
 #include "shell/connection_ui.h"
 #include "shell/shell_messages.h"
 #include "shell/popup_menu.h"
+#include "shell/system_set.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_tool_tips.h"
@@ -246,16 +247,14 @@ LRESULT CLogon::OnStatusButton(WPARAM, LPARAM)
 
 LRESULT CLogon::OnSettingsButton(WPARAM, LPARAM)
 {
-    // The server settings popup is not part of this program yet.
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3710, "logon: server settings asked for");
+    ShowServerSettings(this);
     return 0;
 }
 
 LRESULT CLogon::OnSettingsSaved(WPARAM, LPARAM)
 {
-    // The settings popup leaves its texts in the application object; until it
-    // exists there is nothing new to store, and the record is written as is.
-    SaveClientConfigFile();
+    // The settings popup left its texts in the application object.
+    StoreSharedServerSettings();
     return 1;
 }
 

@@ -23,6 +23,7 @@
 #include "uikit/skin_normal_button.h"
 #include "uikit/skin_path.h"
 #include "uikit/skin_tool_tips.h"
+#include "shell/system_set.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 HANDLE g_openChatMutex = NULL;
@@ -566,7 +567,7 @@ LRESULT CMAINDlg::OnHelpButton(WPARAM, LPARAM)
     return 0;
 }
 
-void CMAINDlg::OnSystemSettings() { LogLaterDialog("system settings"); }
+void CMAINDlg::OnSystemSettings() { ShowSystemSettings(); }
 
 void CMAINDlg::OnExit()
 {
