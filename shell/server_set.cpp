@@ -4,6 +4,7 @@
 #include "foundation/foundation.h"
 #include "shell/logon_dlg.h"
 #include "shell/vantri_client_app.h"
+#include "uikit/dialog_icon.h"
 
 BEGIN_MESSAGE_MAP(CSet, CDialog)
     ON_MESSAGE(SERVER_SET_ID_CONFIRM, OnConfirm)
@@ -33,11 +34,7 @@ static void AddEditFrame(CSkinDlg& skin, int left, int top, int right, int botto
 BOOL CSet::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    HINSTANCE resources = AfxGetResourceHandle();
-    SetIcon((HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE), TRUE);
-    SetIcon((HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                ::GetSystemMetrics(SM_CYSMICON), 0),
-            FALSE);
+    SetDialogIcon(this, IDI_VANTRI);
     SetWindowPos((HWND)NULL, 0, 0, SERVER_SET_WIDTH, SERVER_SET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     static const wchar_t kTitle[] = L"设置";
     SetWindowText(kTitle);
@@ -60,18 +57,7 @@ BOOL CSet::OnInitDialog()
     m_skin.AddImageButton(SKIN_ID_CLOSE, 198, 159, 61, 23, L"ChatDlgSkin\\Normal.png", L"ChatDlgSkin\\Hover.png",
                           L"ChatDlgSkin\\Down.png", L"ChatDlgSkin\\Disable.png", L"取 消", 18, 5);
 
-    CWnd* server = GetDlgItem(IDC_SERVER_SET_SERVER);
-    CWnd* port = GetDlgItem(IDC_SERVER_SET_PORT);
-    if (server != NULL) {
-        server->MoveWindow(107, 72, 160, 15);
-        server->SetWindowText(CString::FromGbk(g_clientConfig.defaultServer));
-    }
-    if (port != NULL) {
-        port->MoveWindow(107, 104, 160, 15);
-        CString text;
-        text.Format(L"%d", g_clientConfig.defaultPort);
-        port->SetWindowText(text);
-    }
+    FillServerEdits(this, IDC_SERVER_SET_SERVER, IDC_SERVER_SET_PORT, 107, 72, 104);
     m_skin.SetTitle(kTitle);
     return TRUE;
 }

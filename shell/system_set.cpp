@@ -6,6 +6,7 @@
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
 #include "shell/logon_dlg.h"
+#include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_normal_button.h"
 
@@ -26,17 +27,6 @@ BEGIN_MESSAGE_MAP(CSystemSet, CDialog)
     ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
 END_MESSAGE_MAP()
 
-// Sets a dialog's big and small icon from the client's icon resource.
-static void SetClientIcon(CWnd* dialog)
-{
-    HINSTANCE resources = AfxGetResourceHandle();
-    HICON big = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    HICON small = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON,
-                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0);
-    dialog->SetIcon(big, TRUE);
-    dialog->SetIcon(small, FALSE);
-}
-
 BOOL CSystemSet::CreateAndShow()
 {
     if (!Create(IDD_SYSTEMSET, CWnd::FromHandle(::GetDesktopWindow())))
@@ -49,7 +39,7 @@ BOOL CSystemSet::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, SYSTEMSET_WIDTH, SYSTEMSET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetClientIcon(this);
+    SetDialogIcon(this, IDI_VANTRI);
     static const wchar_t kTitle[] = L"系统设置";
     SetWindowText(kTitle);
 

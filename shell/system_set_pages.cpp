@@ -104,18 +104,7 @@ BOOL CSSServerSet::OnInitDialog()
     wcscpy(font.lfFaceName, L"Arial");
     m_labelFont.CreateFontIndirect(&font);
 
-    CWnd* server = GetDlgItem(IDC_SETTINGS_SERVER);
-    CWnd* port = GetDlgItem(IDC_SETTINGS_PORT);
-    if (server != NULL) {
-        server->MoveWindow(41, 75, 160, 15);
-        server->SetWindowText(CString::FromGbk(g_clientConfig.defaultServer));
-    }
-    if (port != NULL) {
-        port->MoveWindow(41, 124, 160, 15);
-        CString text;
-        text.Format(L"%d", g_clientConfig.defaultPort);
-        port->SetWindowText(text);
-    }
+    FillServerEdits(this, IDC_SETTINGS_SERVER, IDC_SETTINGS_PORT, 41, 75, 124);
     return TRUE;
 }
 
@@ -146,6 +135,22 @@ void CSSServerSet::OnPaint()
 }
 
 // --- the values ---------------------------------------------------------
+
+void FillServerEdits(CWnd* dialog, int serverId, int portId, int x, int serverY, int portY)
+{
+    CWnd* server = dialog->GetDlgItem(serverId);
+    CWnd* port = dialog->GetDlgItem(portId);
+    if (server != NULL) {
+        server->MoveWindow(x, serverY, 160, 15);
+        server->SetWindowText(CString::FromGbk(g_clientConfig.defaultServer));
+    }
+    if (port != NULL) {
+        port->MoveWindow(x, portY, 160, 15);
+        CString text;
+        text.Format(L"%d", g_clientConfig.defaultPort);
+        port->SetWindowText(text);
+    }
+}
 
 void StoreServerTexts(const CString& server, const CString& port)
 {
