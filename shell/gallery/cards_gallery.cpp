@@ -2,8 +2,10 @@
  * cards_gallery - pictures the profile card of a contact with Chinese texts
  * (not shipped): a contact store with one department member, the card
  * opened for it and filled as when its vCard answer arrives; the avatar
- * dialog with a built-in picture chosen. Run with a folder: it saves
- * "facesheet.bmp" and "setavatar.bmp" there from the screen and exits.
+ * dialog with a built-in picture chosen; the settings dialog on each page
+ * and the logon's server settings. Run with a folder: it saves
+ * "facesheet.bmp", "setavatar.bmp", "settings_general.bmp",
+ * "settings_server.bmp" and "serverset.bmp" there from the screen and exits.
  */
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "foundation/foundation.h"
 #include "shell/face_sheet.h"
 #include "shell/set_avatar.h"
+#include "shell/system_set.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 // A GBK copy of a wide text (heap).
@@ -65,5 +68,32 @@ int wmain(int argc, wchar_t** argv)
     ::GetWindowRect(avatar.m_hWnd, &rect);
     GallerySaveScreen(rect, folder + L"\\setavatar.bmp");
     avatar.DestroyWindow();
+
+    g_clientConfig.defaultServer = StrDup("im.vantri.test");
+    g_clientConfig.defaultPort = 5222;
+    g_clientConfig.rememberPassword = true;
+    g_clientConfig.enterSends = true;
+    CSystemSet* settings = new CSystemSet();
+    if (!settings->CreateAndShow())
+        return 1;
+    settings->SetWindowPos((HWND)NULL, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND settingsWindow = settings->m_hWnd;
+    GalleryPump(800);
+    ::GetWindowRect(settingsWindow, &rect);
+    GallerySaveScreen(rect, folder + L"\\settings_general.bmp");
+    ::SendMessageW(settingsWindow, SETTINGS_ID_SERVER_TAB, 1, 1);
+    GalleryPump(800);
+    GallerySaveScreen(rect, folder + L"\\settings_server.bmp");
+    ::SendMessageW(settingsWindow, SKIN_ID_CLOSE, 0, 0);
+
+    CSet* serverSet = new CSet(NULL);
+    if (!serverSet->CreateAndShow())
+        return 1;
+    serverSet->SetWindowPos((HWND)NULL, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND serverSetWindow = serverSet->m_hWnd;
+    GalleryPump(800);
+    ::GetWindowRect(serverSetWindow, &rect);
+    GallerySaveScreen(rect, folder + L"\\serverset.bmp");
+    ::SendMessageW(serverSetWindow, SKIN_ID_CLOSE, 0, 0);
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots the profile card and the avatar dialog under Xvfb:
+# Screenshots the profile card, the avatar and the settings dialogs under Xvfb:
 #   bash shell/gallery/shoot_cards.sh [build/x86_64]
-# Writes <build>/gallery/facesheet.png and setavatar.png.
+# Writes <build>/gallery/<name>.png for each of them.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -10,7 +10,7 @@ build=$(readlink -f "${1:-$root/build/x86_64}")
 wine_x_session "$0" "$build"
 mkdir -p "$build/gallery"
 wine_run "$VANTRI_WINEPREFIX" "$build/shell/cards_gallery.exe" "Z:$build/gallery" > "$build/gallery/cards.log" 2>&1
-for name in facesheet setavatar; do
+for name in facesheet setavatar settings_general settings_server serverset; do
     convert "$build/gallery/$name.bmp" "$build/gallery/$name.png"
     echo "$build/gallery/$name.png"
 done
