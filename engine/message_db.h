@@ -111,6 +111,11 @@ int MessageLogCount(const char* tto, const char* tfrom, MessageLogDb* database);
 // search (GBK) when it is not empty; 0 without a database.
 int MessageLogCountPages(MessageLogDb* database, const char* tfrom, const char* tto, const char* search);
 
+// Rows of the conversation whose text contains search (GBK; every row when
+// search is NULL or empty): the count MessageLogLoadPage pages through. 0
+// without a database or on failure (logged).
+int MessageLogCountMatching(MessageLogDb* database, const char* tfrom, const char* tto, const char* search);
+
 // Calls rowCallback(userData, ...) for each row of one page of the
 // conversation, oldest first. Page 1 holds the oldest (partial) page, the last
 // page the newest 50 rows; the page is clamped to the existing pages. Columns:

@@ -130,6 +130,14 @@ int MessageLogCountPages(MessageLogDb* database, const char* tfrom, const char* 
     return count / MESSAGE_LOG_PAGE_ROWS;
 }
 
+int MessageLogCountMatching(MessageLogDb* database, const char* tfrom, const char* tto, const char* search)
+{
+    char* pattern = SearchPattern(search);
+    int count = CountConversation(database, tfrom, tto, pattern);
+    free(pattern);
+    return count;
+}
+
 int MessageLogLoadPage(int page, const char* tfrom, MessageLogDb* database, void* userData,
                        MessageDbRowCallback rowCallback, const char* tto, const char* search)
 {

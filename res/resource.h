@@ -78,4 +78,5 @@
 #include "rc/settings_ids.h"
 
 #include "rc/contacts_ids.h"
+#include "rc/history_ids.h"
 #endif

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "engine/engine_ui.h"
+#include "conversation/history_viewer.h"
 #include "engine/account.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
@@ -535,7 +536,7 @@ LRESULT CMAINDlg::OnSearch(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 {
-    LogLaterDialog("history viewer");
+    ShowMessageManager(NULL, FALSE);
     return 0;
 }
 

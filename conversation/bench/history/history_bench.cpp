@@ -1,0 +1,162 @@
+// Benchmark of the chat-history viewer over a message log of a million rows
+// with a 10,000-row conversation: each page from the click to its painted
+// rows, beside the engine's own page query (no window) of the same page in
+// the same run. One figure a line, "name: value unit".
+//   conversation_history_bench.exe            the figures
+//   conversation_history_bench.exe --shot F   a BMP of the viewer on a page of Chinese text
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "conversation/history_viewer.h"
+#include "conversation/message_manager.h"
+#include "conversation/tests/history/history_log_fixture.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/message_db.h"
+#include "uikit/gallery_shot/gallery_shot.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(NULL, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+int CountRow(void* userData, int, char**, char**)
+{
+    ++*(int*)userData;
+    return 0;
+}
+
+struct Figures {
+    std::vector<double> samples;
+    void Add(double ms) { samples.push_back(ms); }
+    double Median()
+    {
+        std::sort(samples.begin(), samples.end());
+        return samples.empty() ? 0 : samples[samples.size() / 2];
+    }
+    double Max() { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
+};
+
+// Clicks the element and waits until the view and the dialog have painted.
+double TimedClick(CMessageManager* viewer, int id)
+{
+    double start = Now();
+    viewer->SendMessage(id, 1, 1);
+    viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    return Now() - start;
+}
+
+int Bench()
+{
+    CMessageManager* viewer = HistoryViewerWindow;
+    const char* own = g_clientContext->account->jidParts->bareJid;
+    MessageLogDb* db = &g_clientContext->account->messageDb;
+    struct Action {
+        const char* name;
+        int id;
+        const wchar_t* pageBox;
+        int enginePage;
+    } actions[] = {
+        {"first", HISTORY_ID_PAGE_FIRST, NULL, 1},
+        {"next", HISTORY_ID_PAGE_DOWN, NULL, 2},
+        {"previous", HISTORY_ID_PAGE_UP, NULL, 1},
+        {"last", HISTORY_ID_PAGE_LAST, NULL, 200},
+        {"page_box_100_next", HISTORY_ID_PAGE_DOWN, L"100", 101},
+        {"page_box_100_previous", HISTORY_ID_PAGE_UP, L"100", 99},
+    };
+    const int rounds = 15;
+    for (const Action& a : actions) {
+        Figures window, engine;
+        for (int i = 0; i < rounds; i++) {
+            if (a.pageBox != NULL)
+                viewer->m_pageEdit.SetWindowText(a.pageBox);
+            window.Add(TimedClick(viewer, a.id));
+            int rows = 0;
+            double start = Now();
+            MessageLogLoadPage(a.enginePage, own, db, &rows, CountRow, HISTORY_BIG_PEER, NULL);
+            engine.Add(Now() - start);
+        }
+        double w = window.Median(), e = engine.Median();
+        printf("history_page_%s_click_to_painted_median: %.2f ms\n", a.name, w);
+        printf("history_page_%s_click_to_painted_max: %.2f ms\n", a.name, window.Max());
+        printf("history_page_%s_engine_query_median: %.2f ms\n", a.name, e);
+        printf("history_page_%s_ratio_to_engine: %.2f x\n", a.name, e > 0 ? w / e : 0.0);
+    }
+    // The search: the first page of a text found 125 times.
+    Figures search, engine;
+    for (int i = 0; i < rounds; i++) {
+        viewer->m_searchEdit.SetWindowText(L"周报");
+        search.Add(TimedClick(viewer, HISTORY_ID_SEARCH));
+        int rows = 0;
+        double start = Now();
+        MessageLogLoadPage(1, own, db, &rows, CountRow, HISTORY_BIG_PEER, "\xd6\xdc\xb1\xa8");
+        engine.Add(Now() - start);
+    }
+    printf("history_search_click_to_painted_median: %.2f ms\n", search.Median());
+    printf("history_search_engine_query_median: %.2f ms\n", engine.Median());
+    return 0;
+}
+
+int Shot(const wchar_t* path)
+{
+    CMessageManager* viewer = HistoryViewerWindow;
+    viewer->SetWindowPos((HWND)NULL, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    viewer->ShowHistory(HISTORY_CHINESE_PEER);
+    TreeBtItem* zhang = viewer->m_tree.FindItemByJid(HISTORY_CHINESE_PEER);
+    if (zhang != NULL) {
+        viewer->m_tree.Expand(viewer->m_tree.GetParentItem(zhang->item), TVE_EXPAND);
+        viewer->m_tree.SelectItem(zhang->item);
+    }
+    viewer->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GalleryPump(500);
+    Sleep(300); // let the X server take the last drawing before the copy
+    GalleryPump(200);
+    RECT shown;
+    GetWindowRect(viewer->m_hWnd, &shown);
+    return GallerySaveScreen(shown, path) ? 0 : 1;
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    OleInitialize(NULL);
+    std::string why;
+    double start = Now();
+    if (!HistoryFixtureSetUp(ProgramFolder() + L"\\history_user", &why)) {
+        fprintf(stderr, "fixture: %s\n", why.c_str());
+        return 1;
+    }
+    printf("history_fixture_ready: %.0f ms\n", Now() - start);
+    if (!ShowMessageManager(HISTORY_BIG_PEER, FALSE)) {
+        fprintf(stderr, "the viewer did not open\n");
+        return 1;
+    }
+    GalleryPump(300);
+    int result = argc >= 3 && wcscmp(argv[1], L"--shot") == 0 ? Shot(argv[2]) : Bench();
+    CloseMessageManager();
+    return result;
+}

@@ -1,0 +1,93 @@
+/*
+ * message_manager_tree.cpp - the viewer's contact tree: "其他部门" with the
+ * friends outside the departments, then every department with its users
+ * and sub-departments, read from the main contact store.
+ */
+#include "conversation/message_manager.h"
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "foundation/foundation.h"
+#include "foundation/list.h"
+#include "shell/tree_defs.h"
+
+// The people and sub-departments of group under parent (the store lock is
+// held by the caller); an empty sub-department gets the placeholder row.
+void CMessageManager::AddGroupItems(RosterGroup* group, HTREEITEM parent)
+{
+    RosterGroupLock(group);
+    for (ListNode* node = group->members; node != NULL; node = node->next) {
+        RosterContact* contact = (RosterContact*)node->value;
+        if (contact == NULL || contact->jid == NULL)
+            continue;
+        CString name = CString::FromGbk(contact->name != NULL && contact->name[0] != '\0' ? contact->name
+                                                                                          : contact->jid);
+        m_tree.AddItem(name, parent, contact->storePath != NULL ? contact->storePath : "", contact->jid, name, TRUE,
+                       IDB_GD_ONLINE);
+    }
+    for (ListNode* node = group->children; node != NULL; node = node->next) {
+        RosterGroup* child = (RosterGroup*)node->value;
+        if (child == NULL)
+            continue;
+        HTREEITEM item = m_tree.AddItem(CString::FromGbk(child->name), parent,
+                                        child->fullPath != NULL ? child->fullPath : "", NULL, NULL, FALSE, 0);
+        if (item == NULL)
+            continue;
+        AddGroupItems(child, item);
+        if (m_tree.GetChildItem(item) == NULL)
+            m_tree.AddItem(TREE_PLACEHOLDER_TEXT, item, "", NULL, NULL, TRUE, 0);
+    }
+    RosterGroupUnlock(group);
+}
+
+void CMessageManager::FillTree()
+{
+    m_otherContactsItem = m_tree.AddItem(L"其他部门", NULL, "", NULL, NULL, FALSE, 0);
+    RosterStoreLock();
+    RosterGroup* root = MainRosterStore.root;
+    HTREEITEM lastTop = NULL;
+    if (root != NULL) {
+        RosterGroupLock(root);
+        for (ListNode* node = root->children; node != NULL; node = node->next) {
+            RosterGroup* group = (RosterGroup*)node->value;
+            if (group == NULL)
+                continue;
+            HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL,
+                                            group->fullPath != NULL ? group->fullPath : "", NULL, NULL, FALSE, 0);
+            if (item == NULL)
+                continue;
+            AddGroupItems(group, item);
+            lastTop = item;
+        }
+        RosterGroupUnlock(root);
+    }
+    if (lastTop != NULL)
+        m_tree.Expand(lastTop, TVE_EXPAND);
+    m_tree.EnsureVisible(m_otherContactsItem);
+
+    // Friends outside the departments, the user first named with "(我)".
+    const char* own = NULL;
+    const char* ownName = NULL;
+    if (g_clientContext != NULL && g_clientContext->account != NULL) {
+        if (g_clientContext->account->jidParts != NULL)
+            own = g_clientContext->account->jidParts->bareJid;
+        ownName = g_clientContext->account->name;
+    }
+    for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
+        RosterContact* contact = (RosterContact*)node->value;
+        if (contact == NULL || contact->jid == NULL || RosterFindDeptContact(contact->jid) != NULL)
+            continue;
+        CString name = CString::FromGbk(contact->name != NULL && contact->name[0] != '\0' ? contact->name
+                                                                                          : contact->jid);
+        BOOL isOwn = own != NULL && StrICompare(own, contact->jid) == 0;
+        if (isOwn) {
+            if (ownName != NULL && ownName[0] != '\0')
+                name = CString::FromGbk(ownName);
+            name += L"(我)";
+        }
+        m_tree.AddItem(name, m_otherContactsItem, contact->storePath != NULL ? contact->storePath : "",
+                       contact->jid, name, TRUE, isOwn ? IDB_PERSON_OFFLINE : IDB_GD_ONLINE);
+    }
+    RosterStoreUnlock();
+}
