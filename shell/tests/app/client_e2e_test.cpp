@@ -128,6 +128,25 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     }
     EXPECT_TRUE(folder_->WaitLog("contact bob@vantri.test status 1"));
     SaveWindowShot(main, "main_after_peer");
+
+    // The history button opens the one history viewer; its close button closes it.
+    // (a skin element: its click arrives as its id with (1, 1))
+    DWORD_PTR answer = 0;
+    auto clickHistory = [&] {
+        return SendMessageTimeoutW(main, 12600, 1, 1, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer) != 0;
+    };
+    ASSERT_TRUE(clickHistory());
+    HWND history = job_.WaitWindow(L"沟通记录");
+    ASSERT_NE(nullptr, history);
+    // A second click shows the same viewer.
+    ASSERT_TRUE(clickHistory());
+    EXPECT_EQ(1, job_.CountWindows(L"沟通记录"));
+    RECT historyRect;
+    GetWindowRect(history, &historyRect);
+    EXPECT_EQ(792, historyRect.right - historyRect.left);
+    EXPECT_EQ(477, historyRect.bottom - historyRect.top);
+    PostMessageW(history, 32908, 0, 0);
+    EXPECT_TRUE(job_.WaitNoWindow(L"沟通记录"));
 }
 
 // The logon's input view: the window at its input size with the edits and
