@@ -1,5 +1,5 @@
 /*
- * history_rtf.cpp - the history pages' header and separator lines.
+ * history_rtf.cpp - the history pages' RTF documents.
  */
 #include "conversation/history_rtf.h"
 
@@ -8,41 +8,64 @@
 
 #include "foundation/foundation.h"
 
-// Fonts: SimSun ("\'cb\'ce\'cc\'e5" in GBK) twice; colour 1 the line's colour.
-static const char kHeaderOwn[] =
+// Fonts: SimSun ("\'cb\'ce\'cc\'e5" in GBK) twice. Colours: 1 the user's
+// headers, 2 the peer's, 3 the date separators.
+static const char kDocumentHead[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
     "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl "
-    ";\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s\\cf0\\f1\\par}";
-static const char kHeaderOther[] =
-    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
-    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl "
-    ";\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s\\cf0\\f1\\par}";
-static const char kSeparator[] =
-    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
-    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl "
-    ";\\red53\\green105\\blue187;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\b\\f0\\fs18%s\\b0\\cf0\\f1\\par}";
+    ";\\red0\\green128\\blue0;\\red0\\green0\\blue255;\\red53\\green105\\blue187;}\\viewkind4\\uc1";
 
-// text hex-escaped into template (which holds one "%s").
-static char* FillTemplate(const char* templateText, const char* text)
+// text's bytes as "\'hh" escapes.
+static void AddEscaped(std::string* out, const char* text, size_t length)
 {
-    if (text == NULL)
-        text = "";
-    char* escaped = RtfHexEscape((int)strlen(text), text);
-    if (escaped == NULL)
-        return NULL;
-    char* rtf = StrPrintf(templateText, escaped);
-    free(escaped);
-    return rtf;
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        out->append("\\'");
+        out->push_back(kHex[c >> 4]);
+        out->push_back(kHex[c & 15]);
+    }
 }
 
-char* HistoryHeaderRtf(const char* text, bool own)
+void HistoryAddHeader(std::string* fragments, const char* text, bool own)
 {
-    return FillTemplate(own ? kHeaderOwn : kHeaderOther, text);
+    fragments->append(own ? "\\pard\\cf1\\lang2052\\f0\\fs18 " : "\\pard\\cf2\\lang2052\\f0\\fs18 ");
+    if (text != NULL)
+        AddEscaped(fragments, text, strlen(text));
+    fragments->append("\\cf0\\f1\\par\n");
 }
 
-char* HistorySeparatorRtf(const char* text)
+void HistoryAddSeparator(std::string* fragments, const char* text)
 {
-    return FillTemplate(kSeparator, text);
+    fragments->append("\\pard\\cf3\\lang2052\\b\\f0\\fs18 ");
+    if (text != NULL)
+        AddEscaped(fragments, text, strlen(text));
+    fragments->append("\\b0\\cf0\\f1\\par\n");
+}
+
+void HistoryAddPlain(std::string* fragments, const char* text)
+{
+    fragments->append("\\pard\\cf0\\lang2052\\f0\\fs18 ");
+    const char* start = text != NULL ? text : "";
+    for (const char* p = start;; p++) {
+        if (*p == '\0' || *p == '\r' || *p == '\n') {
+            AddEscaped(fragments, start, (size_t)(p - start));
+            if (*p == '\0')
+                break;
+            fragments->append("\\par\n");
+            if (*p == '\r' && p[1] == '\n')
+                p++;
+            start = p + 1;
+        }
+    }
+    fragments->append("\\par\n");
+}
+
+std::string HistoryDocument(const std::string& fragments)
+{
+    if (fragments.empty())
+        return std::string();
+    return kDocumentHead + fragments + "}";
 }
 
 char* HistoryHeaderText(const char* name, int hour, int minute, int second)

@@ -18,6 +18,7 @@
 #include "foundation/foundation.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
+#include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_scroll_wnd.h"
@@ -72,12 +73,7 @@ BOOL CMessageManager::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, 792, 477, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    HINSTANCE resources = AfxGetResourceHandle();
-    HICON big = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-    HICON small = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON,
-                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0);
-    SetIcon(big, TRUE);
-    SetIcon(small, FALSE);
+    SetDialogIcons(this, IDI_VANTRI);
     SetWindowText(kCaption);
 
     m_skin.Attach(this, FALSE, TRUE, TRUE);
@@ -263,10 +259,19 @@ void CMessageManager::LoadPage(int page)
 {
     m_dateSeparatorPending = 1;
     m_rowsShown = 0;
+    m_pendingRtf.clear();
+    // Hidden, without drawing or change notices while the rows go in; one
+    // paint shows the page.
     m_view.ShowWindow(SW_HIDE);
+    m_view.SetRedraw(FALSE);
+    DWORD events = m_view.SetEventMask(0);
     m_view.SetWindowText(L"");
     MessageLogLoadPage(page, OwnBareJid(), HistoryDatabase(), this, AddRow, m_contactJid, m_searchText);
+    FlushRows();
+    m_view.SetEventMask(events);
+    m_view.SetRedraw(TRUE);
     m_view.ShowWindow(SW_SHOW);
+    m_view.Invalidate();
 }
 
 void CMessageManager::ShowHistory(const char* jid)

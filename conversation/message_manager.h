@@ -16,6 +16,8 @@
 
 #include "engine/engine_ui.h"
 
+#include <string>
+
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
 #include "conversation/ole_rich_edit.h"
@@ -89,6 +91,7 @@ public:
     HTREEITEM m_otherContactsItem = NULL;
     int m_rowsShown = 0;               // rows written by the last page load
     CString m_title;                   // label 109's text
+    std::string m_pendingRtf;          // rows gathered for the next document
 
 protected:
     LRESULT OnPageUp(WPARAM wParam, LPARAM lParam);
@@ -126,7 +129,8 @@ private:
     void SetPageNumber(int page);
     // Clears the view, loads page with the active search into it.
     void LoadPage(int page);
-    void AppendRtfText(const char* rtf);
+    // Streams the gathered rows (m_pendingRtf) into the view as one document.
+    void FlushRows();
     void Close();
 };
 

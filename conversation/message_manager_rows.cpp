@@ -27,10 +27,12 @@ static bool LocalTime(long long t, struct tm* out)
     return _localtime64_s(out, &value) == 0;
 }
 
-void CMessageManager::AppendRtfText(const char* rtf)
+void CMessageManager::FlushRows()
 {
-    if (rtf != NULL)
-        m_view.AppendRtf(rtf, (int)strlen(rtf), FALSE);
+    std::string document = HistoryDocument(m_pendingRtf);
+    m_pendingRtf.clear();
+    if (!document.empty())
+        m_view.AppendRtf(document.c_str(), (int)document.size(), FALSE);
 }
 
 int CMessageManager::AddRow(void* userData, int columns, char** values, char** names)
@@ -67,37 +69,31 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
     }
     if (self->m_dateSeparatorPending) {
         char* text = HistorySeparatorText(rowTime.tm_year + 1900, rowTime.tm_mon + 1, rowTime.tm_mday);
-        char* rtf = HistorySeparatorRtf(text);
-        self->AppendRtfText(rtf);
-        free(rtf);
+        HistoryAddSeparator(&self->m_pendingRtf, text);
         free(text);
         wchar_t* line = GetSkinPathFromString(L"ChatDlgSkin\\HorizontalLine2.bmp");
         if (line != NULL) {
+            self->FlushRows();
             self->m_view.SetSel(-1, -1);
             self->m_view.InsertPicture(line);
             free(line);
         }
         self->m_dateSeparatorPending = 0;
-        char* empty = HistoryHeaderRtf("", true);
-        self->AppendRtfText(empty);
-        free(empty);
+        HistoryAddHeader(&self->m_pendingRtf, "", true);
     }
 
     char* header = HistoryHeaderText(name, rowTime.tm_hour, rowTime.tm_min, rowTime.tm_sec);
-    char* rtf = HistoryHeaderRtf(header, isOwn);
-    self->AppendRtfText(rtf);
-    free(rtf);
+    HistoryAddHeader(&self->m_pendingRtf, header, isOwn);
     free(header);
 
     const char* body = values[COL_TBODY] != NULL ? values[COL_TBODY] : "";
     int bodyType = values[COL_TBODYTYPE] != NULL ? atoi(values[COL_TBODYTYPE]) : 0;
     if (bodyType == 1) {
+        // An RTF body is a document of its own.
+        self->FlushRows();
         self->m_view.AppendRtf(body, (int)strlen(body), FALSE);
     } else {
-        char* text = StrPrintf("%s\r\n", body);
-        if (text != NULL)
-            self->m_view.AppendRtf(text, (int)strlen(text), TRUE);
-        free(text);
+        HistoryAddPlain(&self->m_pendingRtf, body);
     }
     self->m_rowsShown++;
     return 0;

@@ -16,7 +16,7 @@
 namespace {
 
 // Marks a finished file; a file without it (an interrupted run) is made again.
-const int kFixtureVersion = 4;
+const int kFixtureVersion = 5;
 
 std::string Utf8(const std::wstring& text)
 {
@@ -131,7 +131,9 @@ bool MakeLog(const std::wstring& path, std::string* why)
         *why = "cannot create the database";
         return false;
     }
-    bool ok = Exec(db, "PRAGMA journal_mode=OFF", why) && Exec(db, "PRAGMA synchronous=OFF", why) &&
+    // A file opened by its wide name would be UTF-16 inside, and bytes that
+    // are no UTF-8 (the GBK bodies) would not survive the conversion.
+    bool ok = Exec(db, "PRAGMA encoding='UTF-8'", why) && Exec(db, "PRAGMA journal_mode=OFF", why) && Exec(db, "PRAGMA synchronous=OFF", why) &&
               Exec(db,
                    "create table messagelog(tfrom varchar(128),tfrom_resource varchar(128),tto varchar(128),"
                    "tto_resource varchar(128),tsessionid varchar(64),ttime INTEGER,txml text,tbody text,"
