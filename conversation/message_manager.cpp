@@ -73,7 +73,7 @@ BOOL CMessageManager::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, 792, 477, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetDialogIcons(this, IDI_VANTRI);
+    SetDialogIcon(this, IDI_VANTRI);
     SetWindowText(kCaption);
 
     m_skin.Attach(this, FALSE, TRUE, TRUE);

@@ -142,9 +142,11 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame)
     ::GetWindowRect(hControl, &rect);
     ::MapWindowPoints(NULL, parent, (LPPOINT)&rect, 2);
     int id = ::GetDlgCtrlID(hControl);
-    DWORD style = WS_CHILD | (::IsWindowVisible(hControl) ? WS_VISIBLE : 0);
-    DWORD exStyle = 0;
     DWORD controlStyle = (DWORD)::GetWindowLongPtrW(hControl, GWL_STYLE);
+    // The control's own flag: a dialog attaches in its initialisation, before
+    // it (and so the control) is on the screen.
+    DWORD style = WS_CHILD | (controlStyle & WS_VISIBLE);
+    DWORD exStyle = 0;
     DWORD controlExStyle = (DWORD)::GetWindowLongPtrW(hControl, GWL_EXSTYLE);
     int width = rect.Width(), height = rect.Height();
     if (controlStyle & WS_BORDER) {
