@@ -4,139 +4,438 @@
  * peer, mail to the peer, the screen capture, bold, italic, underline,
  * colour and font with font.dat, the profile card, the message manager, the
  * pages of stored history, sending a file, and what the transfer threads
- * report.
- *
- * The bodies still to be written are marked "to do"; until then the command
- * does nothing (the transfer report is shown in its simplest form).
+ * report (through the window's CChatTransfers).
  */
 #include "conversation/chat_dlg.h"
 
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/capture_dlg.h"
+#include "conversation/chat_mail.h"
+#include "conversation/chat_transfers.h"
+#include "conversation/face_aliases.h"
+#include "conversation/face_picker.h"
+#include "conversation/history_pager.h"
 #include "conversation/transfer.h"
+#include "conversation/transfer_panels.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/message_db.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+#include "shell/font_settings.h"
+#include "smiley/blinkface.h"
+#include "conversation/chat_rtf.h"
 
-// to do: the face picker; the picked smiley goes into the input box.
+// Log codes of the commands whose windows belong to other parts.
+#define CHAT_LOG_LATER_DIALOG 9810
+// Colour of the pager's labels.
+#define CHAT_PAGER_TEXT_COLOUR ((COLORREF)0x774907)
+
+static Account* OwnAccount()
+{
+    return g_clientContext != NULL ? g_clientContext->account : NULL;
+}
+
+// The own headers' name: the vCard name, else the jid.
+static const char* OwnHeaderName()
+{
+    Account* account = OwnAccount();
+    if (account == NULL)
+        return "";
+    return account->name != NULL && account->name[0] != 0 ? account->name : (account->jid ? account->jid : "");
+}
+
+static const char* OwnBareJid()
+{
+    Account* account = OwnAccount();
+    return account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
+}
+
+// --- the chat window as the transfer side sees it -------------------------
+
+class CChatSide : public ChatTransferView {
+public:
+    explicit CChatSide(CChat* chat) : m_chat(chat), transfers(chat, this) {}
+    HWND TransferWindow() override { return m_chat->m_hWnd; }
+    CSendFileCtrl* TransferList() override { return host.m_hWnd != NULL ? &host : NULL; }
+    COleRichEditCtrl* ConversationView() override { return &m_chat->view; }
+    void AppendTransferNotice(const char* text) override { m_chat->AppendNotice(time(NULL), &m_chat->view, text); }
+    void AppendOwnHeader() override { m_chat->AppendOwnHeader(&m_chat->view, OwnHeaderName(), time(NULL), FALSE); }
+    void AppendPeerHeader() override
+    {
+        m_chat->AppendPeerHeader(&m_chat->view, m_chat->peerName ? m_chat->peerName : "", time(NULL), FALSE);
+    }
+    void AppendOwnBody(const char* text) override
+    {
+        char* rtf = ChatFillRtfTemplate(BodyRtfTemplate, text, (int)strlen(text));
+        if (rtf != NULL)
+            m_chat->view.AppendRtf(rtf, (int)strlen(rtf), FALSE);
+        free(rtf);
+    }
+    void ShowTransferTab() override
+    {
+        if (!m_chat->sidePanelWide)
+            m_chat->OnHistoryButton(0, 0);
+        m_chat->OnSideTab(2, 0);
+    }
+    void ShowHistoryTab() override
+    {
+        m_chat->OnSideTab(m_chat->isRoom ? 2 : 3, 0);
+        if (m_chat->sidePanelWide)
+            m_chat->OnHistoryButton(0, 0);
+    }
+
+    CChat* m_chat;
+    CSendFileCtrl host;
+    CChatTransfers transfers;
+    HistoryPager pager = {};
+};
+
+void ChatCommandsAttach(CChat* chat)
+{
+    if (chat->side != NULL)
+        return;
+    chat->side = new CChatSide(chat);
+    if (chat->isRoom)
+        return; // rooms send no files
+    CSendFileCtrl& host = chat->side->host;
+    if (!host.CStatic::Create(L"", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 200, 200), chat, IDC_CHAT_TRANSFERS) ||
+        !host.Create(chat))
+        return;
+    chat->transferList = &host;
+    chat->skin.AnchorSendFileCtrl(&host);
+}
+
+void ChatCommandsDetach(CChat* chat)
+{
+    delete chat->side;
+    chat->side = NULL;
+    chat->transferList = NULL;
+}
+
+// --- transfers ------------------------------------------------------------
+
+void CChat::OnSendFile()
+{
+    if (side != NULL && !isRoom)
+        side->transfers.OnSendFile();
+}
+
+void CChat::OnTransferSignal(const SendDataRecord* record)
+{
+    if (side != NULL)
+        side->transfers.OnTransferSignal(record);
+    else
+        TransferHandleSignal(this, record);
+}
+
+LRESULT CChat::OnTransferReport(WPARAM wParam, LPARAM lParam)
+{
+    if (side != NULL)
+        return side->transfers.OnReport(wParam, lParam);
+    TransferReportFree((TransferReport*)lParam);
+    return 0;
+}
+
+LRESULT CChat::OnTransferMessage(WPARAM wParam, LPARAM lParam)
+{
+    const MSG* current = GetCurrentMessage();
+    if (side == NULL || current == NULL)
+        return 0;
+    CChatTransfers& t = side->transfers;
+    switch (current->message) {
+    case WM_TRANSFER_SENDPANEL: return t.OnSendPanel(wParam, lParam);
+    case WM_TRANSFER_CANCEL_SEND: return t.OnCancelSend(wParam, lParam);
+    case WM_TRANSFER_CANCEL_RECEIVE: return t.OnCancelReceive(wParam, lParam);
+    case WM_TRANSFER_REFUSE: return t.OnRefuse(wParam, lParam);
+    case WM_TRANSFER_SAVE_AS:
+    case WM_TRANSFER_RECEIVE: return t.OnReceive(wParam, lParam);
+    case WM_LINK_TYPE2: return t.OnOpenFileLink(wParam, lParam);
+    case WM_LINK_TYPE3: return t.OnOpenFolderLink(wParam, lParam);
+    case WM_TRANSFER_LIST_EMPTY: return t.OnListEmpty(wParam, lParam);
+    default: return 0;
+    }
+}
+
+// --- toolbar commands ------------------------------------------------------
+
 LRESULT CChat::OnPickFace(WPARAM, LPARAM)
 {
+    POINT cursor = {0, 0};
+    ::GetCursorPos(&cursor);
+    int result = RunFacePicker(m_hWnd, cursor.x - 15, cursor.y - 215);
+    if (result >= 0 && result < FACE_COUNT) {
+        CString path;
+        path.Format(L"%s\\%03d.gif", (LPCWSTR)faceFolder, result);
+        pickedFaces.push_back(std::make_pair(CString(ChatFaceCodes[result]), path));
+        if (smileyInserter != NULL) {
+            BSTR file = ::SysAllocString(path);
+            smileyInserter->InsertAniSmiley((long)(LONG_PTR)input.m_hWnd, file, ::GetSysColor(COLOR_WINDOW), 0);
+            ::SysFreeString(file);
+        }
+    }
+    input.SetFocus();
     return 0;
 }
 
-// to do: the discussion-group dialog with the peer as first member.
+// Commands whose dialogs other parts of the client provide: a log line says
+// what was asked until they are there.
+static void LogLaterDialog(const char* what, const char* peer)
+{
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, g_clientContext ? g_clientContext->sessionId : NULL,
+             CHAT_LOG_LATER_DIALOG, "%s %s", what, peer ? peer : "");
+}
+
 LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
 {
+    Account* account = OwnAccount();
+    if (account == NULL || account->settings == NULL || !account->settings->mayCreateGroups) {
+        MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    LogLaterDialog("discussion group with", peerJid);
     return 0;
 }
 
-// to do: the webmail compose page addressed to the peer.
 LRESULT CChat::OnComposeMail(WPARAM, LPARAM)
 {
+    ChatComposeMail(peerJid);
     return 0;
 }
 
-// to do: the screen capture, inserted into the input box.
 LRESULT CChat::OnScreenCapture(WPARAM, LPARAM)
 {
+    {
+        CCaptureDlg capture(this);
+        capture.DoModal();
+    }
+    if (g_clientContext != NULL && g_clientContext->captureTaken.exchange(false)) {
+        CString path = captureFolder + L"\\Capture.bmp";
+        input.SetSel(-1, -1);
+        input.InsertPicture(path);
+    }
+    input.SetFocus();
     return 0;
 }
 
-// to do: the character format toggles, colour and font, kept in font.dat.
+LRESULT CChat::OnProfileCard(WPARAM, LPARAM)
+{
+    LogLaterDialog("profile card of", peerJid);
+    return 0;
+}
+
+LRESULT CChat::OnMessageManager(WPARAM, LPARAM)
+{
+    LogLaterDialog("message manager for", peerJid);
+    return 0;
+}
+
+// --- fonts -----------------------------------------------------------------
+
+// Presses or releases a format button's look.
+static void LatchButton(CSkinDlg& skin, int id, BYTE on)
+{
+    CControlBase* button = skin.FindButton(id);
+    if (button != NULL)
+        button->m_latched = on;
+}
+
+// Toggles one of bold, italic, underline: the record, font.dat, the button
+// and the input box's selection.
+static void ToggleFormat(CChat* chat, int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
+                         void (COleRichEditCtrl::*apply)())
+{
+    ChatFont* font = ChatFontRecord();
+    font->*flag = !(font->*flag);
+    LatchButton(chat->skin, id, font->*flag);
+    chat->SaveFontSettings();
+    chat->input.*inputFlag = font->*flag;
+    (chat->input.*apply)();
+    chat->Invalidate(FALSE); // the button's look
+    chat->input.SetFocus();
+}
+
 LRESULT CChat::OnBold(WPARAM, LPARAM)
 {
+    ToggleFormat(this, CHAT_ID_BOLD, &ChatFont::bold, &COleRichEditCtrl::m_bold, &COleRichEditCtrl::SetBold);
     return 0;
 }
 
 LRESULT CChat::OnItalic(WPARAM, LPARAM)
 {
+    ToggleFormat(this, CHAT_ID_ITALIC, &ChatFont::italic, &COleRichEditCtrl::m_italic, &COleRichEditCtrl::SetItalic);
     return 0;
 }
 
 LRESULT CChat::OnUnderline(WPARAM, LPARAM)
 {
+    ToggleFormat(this, CHAT_ID_UNDERLINE, &ChatFont::underline, &COleRichEditCtrl::m_underline,
+                 &COleRichEditCtrl::SetUnderline);
     return 0;
 }
 
 LRESULT CChat::OnFontColor(WPARAM, LPARAM)
 {
+    ChatFont* font = ChatFontRecord();
+    CColorDialog dialog(font->colour, CC_FULLOPEN, this);
+    if (dialog.DoModal() == IDOK) {
+        font->colour = dialog.GetColor();
+        SaveFontSettings();
+        input.SetFontColor(font->colour);
+    }
+    input.SetFocus();
     return 0;
 }
 
 LRESULT CChat::OnFontButton(WPARAM, LPARAM)
 {
+    ChatFont* font = ChatFontRecord();
+    CFontDialog dialog(NULL, CF_SCREENFONTS | CF_PRINTERFONTS, NULL, this);
+    if (dialog.DoModal() == IDOK) {
+        if (dialog.IsUnderline() && !font->underline)
+            OnUnderline(0, 0);
+        CString face = dialog.GetFaceName();
+        font->face = face.IsEmpty() ? CString(L"宋体") : face;
+        input.SetFontFace(font->face);
+        font->size = dialog.GetSize();
+        SaveFontSettings();
+        input.SetFontSize(font->size);
+    }
+    input.SetFocus();
     return 0;
 }
 
-// to do: the peer's profile card.
-LRESULT CChat::OnProfileCard(WPARAM, LPARAM)
+void CChat::ApplyFontSettings()
 {
-    return 0;
+    ChatFont* font = ChatFontRecord();
+    // Each flag that is set is toggled off and on again, so the record stays
+    // set and the button shows pressed.
+    struct {
+        BYTE ChatFont::*flag;
+        LRESULT (CChat::*toggle)(WPARAM, LPARAM);
+    } toggles[] = {{&ChatFont::bold, &CChat::OnBold},
+                   {&ChatFont::italic, &CChat::OnItalic},
+                   {&ChatFont::underline, &CChat::OnUnderline}};
+    for (const auto& t : toggles)
+        if (font->*t.flag) {
+            font->*t.flag = 0;
+            (this->*t.toggle)(0, 0);
+        }
+    input.SetFontFace(font->face);
+    input.SetFontColor(font->colour);
+    input.SetFontSize(font->size);
 }
 
-// to do: the chat-history viewer.
-LRESULT CChat::OnMessageManager(WPARAM, LPARAM)
+void CChat::SaveFontSettings()
 {
+    Account* account = OwnAccount();
+    if (account != NULL && account->jid != NULL)
+        ::SaveFontSettings(account->jid, *ChatFontRecord(), fontMutex);
+}
+
+// --- history pages ----------------------------------------------------------
+
+// One stored row into the history page view.
+static int HistoryRow(void* userData, int columns, char** values, char**)
+{
+    CChat* chat = (CChat*)userData;
+    if (columns < 10 || values[7] == NULL)
+        return 0;
+    const char* sender = values[0] != NULL ? values[0] : "";
+    time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
+    bool own = StrICompare(sender, OwnBareJid() ? OwnBareJid() : "") == 0;
+    if (own)
+        chat->AppendOwnHeader(&chat->historyView, OwnHeaderName(), when, TRUE);
+    else
+        chat->AppendPeerHeader(&chat->historyView, chat->peerName ? chat->peerName : "", when, TRUE);
+    const char* body = values[7];
+    if (values[8] != NULL && atoi(values[8]) == 1) {
+        chat->historyView.AppendRtf(body, (int)strlen(body), FALSE);
+    } else {
+        chat->historyView.AppendRtf(body, (int)strlen(body), TRUE);
+        chat->historyView.AppendRtf("\r\n", 2, TRUE);
+    }
     return 0;
 }
 
-// to do: the history pages of the side area.
+// Empties the page view, then loads page (0: none) and sets the pager.
+static void ShowHistoryPage(CChat* chat, int page)
+{
+    chat->historyView.SetWindowText(L"");
+    if (chat->side == NULL)
+        return;
+    HistoryPager& pager = chat->side->pager;
+    CSkinDlg& skin = chat->skin;
+    skin.DisableButton(CHAT_ID_PAGE_FIRST, !pager.first);
+    skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
+    skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
+    skin.DisableButton(CHAT_ID_PAGE_LAST, !pager.last);
+    Account* account = OwnAccount();
+    if (page <= 0 || account == NULL)
+        return;
+    CString number;
+    number.Format(L"%d", page);
+    chat->pageEdit.SetWindowText(number);
+    chat->dateSeparatorPending = 1;
+    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, chat, HistoryRow, OwnBareJid(), NULL);
+    chat->historyView.Invalidate();
+    chat->Invalidate(FALSE);
+}
+
+void CChat::LoadHistoryPage()
+{
+    historyView.SetWindowText(L"");
+    Account* account = OwnAccount();
+    if (side == NULL || account == NULL || peerJid == NULL)
+        return;
+    int fullPages = MessageLogCountPages(&account->messageDb, peerJid, OwnBareJid(), NULL);
+    historyRowCount = MessageLogCount(OwnBareJid(), peerJid, &account->messageDb);
+    HistoryPagerOpen(&side->pager, historyRowCount, fullPages);
+    if (historyRowCount <= 0)
+        return;
+    HistoryPagerLayout layout = HistoryPagerLayoutFor(side->pager.pageCount);
+    CString count;
+    count.Format(L"/%d页", side->pager.pageCount);
+    skin.AddText(109, L"页", layout.pageLabel.left, layout.pageLabel.top, layout.pageLabel.right,
+                 layout.pageLabel.bottom, L"宋体", 12, CHAT_PAGER_TEXT_COLOUR, FW_NORMAL);
+    skin.AddText(20, count, layout.countLabel.left, layout.countLabel.top, layout.countLabel.right,
+                 layout.countLabel.bottom, L"宋体", 12, CHAT_PAGER_TEXT_COLOUR, FW_NORMAL);
+    if (pageEdit.m_hWnd != NULL)
+        skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, -125, -26, layout.boxRight, -13);
+    ShowHistoryPage(this, side->pager.page);
+}
+
+// A page command: from the page box's number.
+static LRESULT PageCommand(CChat* chat, int command)
+{
+    if (chat->side == NULL || chat->historyRowCount <= 0)
+        return 0;
+    CString text = chat->pageEdit.m_hWnd != NULL ? chat->pageEdit.GetWindowText() : CString(L"1");
+    int box = _wtoi(text);
+    int page = HistoryPagerGo(&chat->side->pager, command, box);
+    if (page > 0)
+        ShowHistoryPage(chat, page);
+    return 0;
+}
+
 LRESULT CChat::OnPageUp(WPARAM, LPARAM)
 {
-    return 0;
+    return PageCommand(this, HISTORY_PAGE_UP);
 }
 
 LRESULT CChat::OnPageDown(WPARAM, LPARAM)
 {
-    return 0;
+    return PageCommand(this, HISTORY_PAGE_DOWN);
 }
 
 LRESULT CChat::OnPageFirst(WPARAM, LPARAM)
 {
-    return 0;
+    return PageCommand(this, HISTORY_PAGE_FIRST);
 }
 
 LRESULT CChat::OnPageLast(WPARAM, LPARAM)
 {
-    return 0;
-}
-
-// to do: the chat font record applied to the input box.
-void CChat::ApplyFontSettings() {}
-
-// to do: font.dat written from the chat font record.
-void CChat::SaveFontSettings() {}
-
-// to do: the last page of stored history into the history tab.
-void CChat::LoadHistoryPage() {}
-
-// to do: the file dialog, then TransferStartSend.
-void CChat::OnSendFile() {}
-
-void CChat::OnTransferSignal(const SendDataRecord* record)
-{
-    TransferHandleSignal(this, record);
-}
-
-// to do: the panels' reports (offer, progress, panel changes, result links).
-LRESULT CChat::OnTransferReport(WPARAM, LPARAM lParam)
-{
-    TransferReport* report = (TransferReport*)lParam;
-    if (report == NULL)
-        return 0;
-    switch (report->kind) {
-    case TRANSFER_REPORT_NOTICE:
-        AppendNotice(time(NULL), &view, report->text);
-        break;
-    case TRANSFER_REPORT_PLAIN_TEXT:
-        if (report->text != NULL)
-            view.AppendRtf(report->text, (int)strlen(report->text), TRUE);
-        break;
-    case TRANSFER_REPORT_MESSAGE_BOX:
-        if (report->text != NULL)
-            MessageBox(CString::FromGbk(report->text), L"Vantri", MB_OK);
-        break;
-    default:
-        break;
-    }
-    TransferReportFree(report);
-    return 0;
+    return PageCommand(this, HISTORY_PAGE_LAST);
 }

@@ -40,6 +40,15 @@ BEGIN_MESSAGE_MAP(CChat, CDialog)
     ON_MESSAGE(WM_CHAT_SHRUNK, OnShrunk)
     ON_MESSAGE(CHAT_ID_SEND_FILE, OnSendFileMessage)
     ON_MESSAGE(3050, OnTransferReport)
+    ON_MESSAGE(3038, OnTransferMessage)
+    ON_MESSAGE(3039, OnTransferMessage)
+    ON_MESSAGE(3040, OnTransferMessage)
+    ON_MESSAGE(3041, OnTransferMessage)
+    ON_MESSAGE(3042, OnTransferMessage)
+    ON_MESSAGE(3043, OnTransferMessage)
+    ON_MESSAGE(3044, OnTransferMessage)
+    ON_MESSAGE(3045, OnTransferMessage)
+    ON_MESSAGE(32934, OnTransferMessage)
     ON_MESSAGE(CHAT_ID_FACE, OnPickFace)
     ON_MESSAGE(CHAT_ID_GROUP, OnCreateGroup)
     ON_MESSAGE(CHAT_ID_MAIL, OnComposeMail)
@@ -89,6 +98,7 @@ CChat::~CChat()
         smileyInserter->Release();
     if (m_hWnd != NULL)
         DestroyWindow();
+    ChatCommandsDetach(this);
     HashDestroy(receiptTable);
     if (historyMutex != NULL)
         CloseHandle(historyMutex);
@@ -173,6 +183,7 @@ BOOL CChat::OnInitDialog()
     // 7. Rich edits.
     CreateRichEdits();
     AddSidePanel();
+    ChatCommandsAttach(this);
 
     // 9. Tool tips.
     AddTips();

@@ -58,6 +58,7 @@ struct SendDataRecord;
 struct ListNode;
 struct IBlinkfaceCtrl;
 class CSkinEditbtn;
+class CChatSide;
 struct ChatFont;
 
 // Control ids created by the window.
@@ -259,6 +260,7 @@ public:
     CWnd* mainWindow = NULL;      // the main window that opened this one
     CFont titleFont;              // "Arial" 15 bold
     CFont textFont;               // "宋体" 12 px
+    CChatSide* side = NULL;       // transfers and the history pager (chat_commands.cpp)
 
 protected:
     LRESULT OnSkinClose(WPARAM, LPARAM);
@@ -267,6 +269,9 @@ protected:
     LRESULT OnShrunk(WPARAM, LPARAM);
     LRESULT OnMessageReached(WPARAM, LPARAM);
     LRESULT OnTransferReport(WPARAM, LPARAM);
+    // The panels' buttons, the send panel, the result links and an emptied
+    // transfer list (chat_commands.cpp).
+    LRESULT OnTransferMessage(WPARAM, LPARAM);
     LRESULT OnSendFileMessage(WPARAM, LPARAM);
     LRESULT OnTabSelect(WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);
@@ -294,6 +299,11 @@ private:
     static UINT MemberIcon(int state);
     int m_formatButtonCount = 0;
 };
+
+// Makes the window's transfer side and its transfer list (after the side
+// panel exists) and frees it again (chat_commands.cpp).
+void ChatCommandsAttach(CChat* chat);
+void ChatCommandsDetach(CChat* chat);
 
 // Registers the hooks through which the engine (receipts) and the transfer
 // code reach chat windows. Call once on the UI thread at start-up.

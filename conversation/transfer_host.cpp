@@ -10,6 +10,7 @@ BEGIN_MESSAGE_MAP(CSendFileCtrl, CStatic)
     ON_MESSAGE(WM_TRANSFER_CONTENT_HEIGHT, OnContentHeight)
     ON_MESSAGE(WM_TRANSFER_WHEEL, OnWheel)
     ON_MESSAGE(WM_TRANSFER_LIST_EMPTY, OnListEmpty)
+    ON_COMMAND(IDCANCEL, OnCancelAll)
     ON_WM_SIZE()
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
@@ -107,6 +108,12 @@ LRESULT CSendFileCtrl::OnListEmpty(WPARAM wParam, LPARAM lParam)
     if (m_chatWindow != NULL && m_chatWindow->m_hWnd != NULL)
         m_chatWindow->SendMessage(WM_TRANSFER_LIST_EMPTY, m_contentHeight, 0);
     return 0;
+}
+
+void CSendFileCtrl::OnCancelAll()
+{
+    if (m_list != NULL)
+        m_list->CancelAll();
 }
 
 void CSendFileCtrl::ScrollTo(int position, bool lineStep)

@@ -197,6 +197,8 @@ protected:
     LRESULT OnContentHeight(WPARAM wParam, LPARAM lParam);
     LRESULT OnWheel(WPARAM wParam, LPARAM lParam);
     LRESULT OnListEmpty(WPARAM wParam, LPARAM lParam);
+    // The command IDCANCEL (the peer went offline) cancels every panel.
+    void OnCancelAll();
     void OnSize(UINT type, int cx, int cy);
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     DECLARE_MESSAGE_MAP()

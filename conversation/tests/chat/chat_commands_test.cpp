@@ -1,0 +1,199 @@
+// The chat window's commands in a real window: the format toggles with
+// font.dat, the history pages over a real message log, and the transfer
+// list of the side area (offers, the tabs, a peer going offline).
+#include "conversation/tests/chat/chat_test_support.h"
+
+#include <stdio.h>
+#include <string>
+
+#include <shlobj.h>
+
+#include "conversation/transfer.h"
+#include "conversation/transfer_panels.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/message_db.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "foundation/foundation.h"
+#include "shell/font_settings.h"
+#include "smiley/tests/smiley_test_support.h"
+#include "uikit/skin_control_base.h"
+
+namespace {
+
+class ChatCommandsTest : public ChatTest {
+protected:
+    void SetUp() override
+    {
+        ChatTest::SetUp();
+        ASSERT_EQ(0, InitTransferRegistry());
+        ChatWindowsInit(); // the transfer code finds chat windows
+        bob_ = AddTestContact("bob@example.com", "Bob", ACCOUNT_STATUS_ONLINE, "VantriClient");
+        Account* account = g_clientContext->account;
+        char* conf = AccountUserDir(account->jid, "conf");
+        fontPath_ = Take(conf) + "\\font.dat";
+        SHCreateDirectoryExA(NULL, fontPath_.substr(0, fontPath_.rfind('\\')).c_str(), NULL);
+        DeleteFileA(fontPath_.c_str());
+        *ChatFontRecord() = ChatFont(); // a fresh profile
+        chat_ = OpenTestChat("bob@example.com", "Bob", FALSE);
+        ASSERT_NE(nullptr, chat_);
+    }
+    void TearDown() override
+    {
+        delete chat_;
+        *ChatFontRecord() = ChatFont();
+        ChatTest::TearDown();
+    }
+    std::string FontFile() { return Take(ReadWholeFile(fontPath_.c_str())); }
+    // Inserts rows of the conversation with bob, alternately from each side.
+    void LogRows(int rows)
+    {
+        Account* account = g_clientContext->account;
+        for (int i = 0; i < rows; i++) {
+            std::string text = "row " + std::to_string(i + 1);
+            MessageLogEntry entry = {};
+            entry.tfrom = i % 2 ? "bob@example.com" : account->jidParts->bareJid;
+            entry.tto = i % 2 ? account->jidParts->bareJid : "bob@example.com";
+            entry.plainText = text.c_str();
+            entry.tbody = text.c_str();
+            entry.tbodytype = 0;
+            ASSERT_EQ(MESSAGE_DB_OK, MessageLogInsert(&entry, &account->messageDb));
+        }
+    }
+    bool Disabled(int id) { return chat_->skin.FindButton(id)->m_disabled != 0; }
+    int Rows(const std::wstring& text)
+    {
+        int n = 0;
+        for (size_t at = text.find(L"row "); at != std::wstring::npos; at = text.find(L"row ", at + 1))
+            n++;
+        return n;
+    }
+
+    RosterContact* bob_ = NULL;
+    CChat* chat_ = NULL;
+    std::string fontPath_;
+};
+
+TEST_F(ChatCommandsTest, BoldGoesIntoFontDatAndTheInput)
+{
+    chat_->SendMessage(CHAT_ID_BOLD, 1, 1);
+    std::string line = FontFile();
+    // Field 3 "TRUE", a tab after every field and no line break.
+    EXPECT_EQ(Gbk(L"宋体") + "\t90\tTRUE\tFALSE\tFALSE\t0\t0\t0\t", line);
+    EXPECT_EQ(1, chat_->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+    CHARFORMAT2W format = {};
+    format.cbSize = sizeof(format);
+    chat_->input.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    EXPECT_TRUE(format.dwEffects & CFE_BOLD);
+
+    chat_->SendMessage(CHAT_ID_ITALIC, 1, 1);
+    chat_->SendMessage(CHAT_ID_BOLD, 1, 1);
+    EXPECT_EQ(Gbk(L"宋体") + "\t90\tFALSE\tTRUE\tFALSE\t0\t0\t0\t", FontFile());
+    EXPECT_EQ(0, chat_->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+
+    // A new window applies the record: italic pressed, nothing written anew
+    // beyond the same line.
+    CChat* second = OpenTestChat("carol@example.com", "Carol", FALSE);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, second->skin.FindButton(CHAT_ID_ITALIC)->m_latched);
+    EXPECT_EQ(0, second->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+    EXPECT_EQ(Gbk(L"宋体") + "\t90\tFALSE\tTRUE\tFALSE\t0\t0\t0\t", FontFile());
+    delete second;
+}
+
+TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
+{
+    LogRows(120);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1); // wide: the history tab fills
+    EXPECT_EQ(120, chat_->historyRowCount);
+    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
+    std::wstring last = Text(chat_->historyView);
+    EXPECT_EQ(50, Rows(last));
+    EXPECT_NE(std::wstring::npos, last.find(L"row 120"));
+    EXPECT_TRUE(Disabled(CHAT_ID_PAGE_DOWN));
+    EXPECT_TRUE(Disabled(CHAT_ID_PAGE_LAST));
+    EXPECT_FALSE(Disabled(CHAT_ID_PAGE_UP));
+
+    chat_->SendMessage(CHAT_ID_PAGE_UP, 1, 1);
+    EXPECT_EQ(L"2", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(50, Rows(Text(chat_->historyView)));
+    EXPECT_FALSE(Disabled(CHAT_ID_PAGE_DOWN));
+
+    chat_->SendMessage(CHAT_ID_PAGE_FIRST, 1, 1);
+    std::wstring first = Text(chat_->historyView);
+    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(20, Rows(first)); // the 20 oldest
+    EXPECT_NE(std::wstring::npos, first.find(L"row 20"));
+    EXPECT_EQ(std::wstring::npos, first.find(L"row 21"));
+    EXPECT_NE(std::wstring::npos, first.find(L"Bob"));
+    EXPECT_TRUE(Disabled(CHAT_ID_PAGE_FIRST));
+    EXPECT_TRUE(Disabled(CHAT_ID_PAGE_UP));
+
+    // A typed page number far beyond the pages shows the last page.
+    chat_->pageEdit.SetWindowText(L"99999999999");
+    chat_->SendMessage(CHAT_ID_PAGE_DOWN, 1, 1);
+    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
+    chat_->SendMessage(CHAT_ID_PAGE_LAST, 1, 1);
+    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
+}
+
+TEST_F(ChatCommandsTest, ExactlyOnePageKeepsThePagerStill)
+{
+    LogRows(50);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+    for (int id : {CHAT_ID_PAGE_FIRST, CHAT_ID_PAGE_UP, CHAT_ID_PAGE_DOWN, CHAT_ID_PAGE_LAST})
+        EXPECT_TRUE(Disabled(id)) << id;
+    chat_->SendMessage(CHAT_ID_PAGE_UP, 1, 1);
+    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+}
+
+TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
+{
+    ASSERT_NE(nullptr, chat_->transferList);
+    EXPECT_EQ(IDC_CHAT_TRANSFERS, ::GetDlgCtrlID(chat_->transferList->m_hWnd));
+    CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
+
+    // An offer: the side goes wide on the transfer tab with the panel.
+    SendDataRecord offer = {};
+    offer.from = (char*)"bob@example.com/VantriClient";
+    offer.fileName = (char*)"plan.txt";
+    offer.result = SEND_DATA_START;
+    offer.size = 300;
+    offer.sendId = (char*)"CMD1";
+    chat_->OnTransferSignal(&offer);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
+    EXPECT_TRUE(chat_->sidePanelWide);
+    EXPECT_EQ(1, chat_->sideTabs.m_selected); // tab 2
+    EXPECT_TRUE(host->GetStyle() & WS_VISIBLE);
+
+    // An own sending, then bob goes offline: every panel is cancelled, the
+    // sending with the offline notice.
+    OutgoingTransfer* sending = new OutgoingTransfer();
+    sending->chatWindow = chat_;
+    sending->transferId = StrDup("CMD2");
+    sending->filePath = StrDup("C:\\docs\\a.txt");
+    sending->fileSize = 10;
+    sending->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+    ASSERT_NE(nullptr, HashPut(g_transferRegistry.outgoing, "CMD2", sending, g_transferRegistry.outgoing->flags));
+    chat_->SendMessage(WM_TRANSFER_SENDPANEL, 0, (LPARAM)sending);
+    EXPECT_EQ(2, host->m_list->Count());
+    bob_->state = ACCOUNT_STATUS_OFFLINE;
+    chat_->UpdateCaption();
+    ASSERT_TRUE(PumpUntil([&] { return sending->cancelled.load() != 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Text(chat_->view).find(L"对方已下线，终止接收文件(C:\\docs\\a.txt)") !=
+                                       std::wstring::npos; },
+                          10000));
+    // Both panels leave; the emptied list takes the side back to narrow.
+    ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
+    EXPECT_FALSE(chat_->sidePanelWide);
+    EXPECT_EQ(nullptr, FindIncomingTransfer("CMD1"));
+    HashRemove(g_transferRegistry.outgoing, "CMD2", g_transferRegistry.outgoing->flags);
+    CloseHandle(sending->acceptEvent);
+    free(sending->transferId);
+    free(sending->filePath);
+    delete sending;
+}
+
+} // namespace
