@@ -17,6 +17,7 @@
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
 #include "conversation/history_pager.h"
+#include "conversation/history_viewer.h"
 #include "conversation/transfer.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
@@ -24,12 +25,13 @@
 #include "engine/message_db.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
+#include "shell/contact_dialogs.h"
+#include "shell/face_sheet.h"
 #include "shell/font_settings.h"
 #include "smiley/blinkface.h"
 #include "conversation/chat_rtf.h"
 
 // Log codes of the commands whose windows belong to other parts.
-#define CHAT_LOG_LATER_DIALOG 9810
 // Colour of the pager's labels.
 #define CHAT_PAGER_TEXT_COLOUR ((COLORREF)0x774907)
 
@@ -180,14 +182,6 @@ LRESULT CChat::OnPickFace(WPARAM, LPARAM)
     return 0;
 }
 
-// Commands whose dialogs other parts of the client provide: a log line says
-// what was asked until they are there.
-static void LogLaterDialog(const char* what, const char* peer)
-{
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, g_clientContext ? g_clientContext->sessionId : NULL,
-             CHAT_LOG_LATER_DIALOG, "%s %s", what, peer ? peer : "");
-}
-
 LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
 {
     Account* account = OwnAccount();
@@ -195,7 +189,7 @@ LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
         MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    LogLaterDialog("discussion group with", peerJid);
+    ShowGroupCreation(this, peerJid, isRoom ? TRUE : FALSE);
     return 0;
 }
 
@@ -222,13 +216,13 @@ LRESULT CChat::OnScreenCapture(WPARAM, LPARAM)
 
 LRESULT CChat::OnProfileCard(WPARAM, LPARAM)
 {
-    LogLaterDialog("profile card of", peerJid);
+    ShowProfileCard(peerJid);
     return 0;
 }
 
 LRESULT CChat::OnMessageManager(WPARAM, LPARAM)
 {
-    LogLaterDialog("message manager for", peerJid);
+    ShowMessageManager(peerJid, TRUE);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The main window (see main_dlg.h): structure, layout, tabs, tray, commands.
 #include "shell/main_dlg.h"
+#include "shell/set_avatar.h"
 
 #include <stdlib.h>
 
@@ -137,6 +138,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(IDC_MAIN_NOTICES, OnNoticesButton)
     ON_MESSAGE(IDC_MAIN_ADD_FRIEND, OnAddFriendButton)
     ON_MESSAGE(IDC_MAIN_HELP, OnHelpButton)
+    ON_STN_CLICKED(IDC_MAIN_AVATAR, OnAvatarClicked)
     ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
     ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
@@ -505,6 +507,17 @@ LRESULT CMAINDlg::OnApplyStatus(WPARAM, LPARAM)
              (int)g_clientContext->requestedStatus);
     SetStatusCaption(L"在线");
     return 0;
+}
+
+// A click on the own picture: the avatar dialog; after OK the window shows
+// the picture chosen there.
+void CMAINDlg::OnAvatarClicked()
+{
+    CSetAvatar dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_skin.SetAvatar(IDC_MAIN_AVATAR, &m_avatar, 9, 34, 49, 74, GetOwnAvatarFile());
+    m_avatar.Invalidate();
 }
 
 void CMAINDlg::LogLaterDialog(const char* what)

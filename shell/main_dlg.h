@@ -155,6 +155,7 @@ protected:
     LRESULT OnNoticesButton(WPARAM, LPARAM);
     LRESULT OnAddFriendButton(WPARAM, LPARAM);
     LRESULT OnHelpButton(WPARAM, LPARAM);
+    void OnAvatarClicked();
     LRESULT OnContactMenu(WPARAM, LPARAM);
     LRESULT OnPresence(WPARAM, LPARAM lParam);
     void OnSystemSettings();

@@ -11,6 +11,9 @@
 #include "engine/stanza_records.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
+#include "conversation/history_viewer.h"
+#include "shell/contact_dialogs.h"
+#include "shell/face_sheet.h"
 #include "shell/main_dlg.h"
 #include "shell/popup_menu.h"
 #include "shell/tree_actions.h"
@@ -290,7 +293,7 @@ void CMAINDlg::OnContactHistory()
     if (g_treeActions.showHistory != NULL)
         g_treeActions.showHistory(record->jid.c_str());
     else
-        LogLaterDialog("history viewer");
+        ShowMessageManager(record->jid.c_str(), FALSE);
 }
 
 void CMAINDlg::OnContactSendFile()
@@ -314,7 +317,7 @@ void CMAINDlg::OnContactProfile()
     ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
     if (record == NULL || record->jid.empty() || TreeIsOwnJid(record->jid.c_str()))
         return;
-    LogLaterDialog("profile card");
+    ShowProfileCard(record->jid.c_str());
 }
 
 void CMAINDlg::OnOwnProfile()
@@ -322,7 +325,7 @@ void CMAINDlg::OnOwnProfile()
     ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
     if (record == NULL || record->jid.empty())
         return;
-    LogLaterDialog("profile card");
+    ShowProfileCard(record->jid.c_str());
 }
 
 void CMAINDlg::OnDeleteFriend()
@@ -330,7 +333,7 @@ void CMAINDlg::OnDeleteFriend()
     ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
     if (record == NULL || record->jid.empty())
         return;
-    LogLaterDialog("delete friend");
+    DeleteFriendWithConfirmation(record->jid.c_str());
 }
 
 void CMAINDlg::OnNewDiscussionGroup()
@@ -340,5 +343,5 @@ void CMAINDlg::OnNewDiscussionGroup()
         ::MessageBoxW(m_hWnd, L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    LogLaterDialog("new discussion group");
+    ShowGroupCreation(this, "", FALSE);
 }
