@@ -29,6 +29,8 @@ static const wchar_t kButtonHover[] = L"ChatDlgSkin\\Hover.png";
 static const wchar_t kButtonDown[] = L"ChatDlgSkin\\Down.png";
 static const wchar_t kButtonDisabled[] = L"ChatDlgSkin\\Disable.png";
 
+int (*g_setAvatarMessageBox)(HWND owner, LPCWSTR text, LPCWSTR title, UINT type) = ::MessageBoxW;
+
 // A full path of a skin file (empty when there is no skin folder).
 static CString SkinFile(const wchar_t* relative)
 {
@@ -277,13 +279,13 @@ SetAvatarPick CSetAvatar::TakePickedFile(const CString& path)
 {
     long long bytes = FileBytes(path);
     if (bytes > SETAVATAR_MAX_FILE_BYTES) {
-        ::MessageBoxW(m_hWnd, L"\x6240\x9009\x56FE\x7247\x5927\x5C0F\x4E0D\x80FD\x8D85\x8FC7" L"20K!", L"Vantri",
+        g_setAvatarMessageBox(m_hWnd, L"\x6240\x9009\x56FE\x7247\x5927\x5C0F\x4E0D\x80FD\x8D85\x8FC7" L"20K!", L"Vantri",
                       MB_OK | MB_ICONWARNING); // "所选图片大小不能超过20K!"
         return SETAVATAR_TOO_BIG;
     }
     // A file that is no picture would be published as one.
     if (bytes < 0 || !LoadsAsPicture(path)) {
-        ::MessageBoxW(m_hWnd, L"\x6240\x9009\x6587\x4EF6\x4E0D\x662F\x6709\x6548\x7684\x56FE\x7247!", L"Vantri",
+        g_setAvatarMessageBox(m_hWnd, L"\x6240\x9009\x6587\x4EF6\x4E0D\x662F\x6709\x6548\x7684\x56FE\x7247!", L"Vantri",
                       MB_OK | MB_ICONWARNING); // "所选文件不是有效的图片!"
         return SETAVATAR_NOT_A_PICTURE;
     }

@@ -7,11 +7,9 @@
  */
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -38,50 +36,13 @@ std::wstring PictureOfSize(const wchar_t* name, size_t size)
     return path;
 }
 
-// Closes the first message box of the given thread with OK (as a user
-// would) and keeps its text; Finish stops looking and returns the text.
-class MessageBoxCloser {
-public:
-    explicit MessageBoxCloser(DWORD threadId)
-    {
-        thread_ = std::thread([this, threadId] {
-            while (!stop_) {
-                HWND box = NULL;
-                ::EnumThreadWindows(threadId, FindBox, (LPARAM)&box);
-                if (box != NULL) {
-                    wchar_t text[256] = L"";
-                    ::GetDlgItemTextW(box, 0xFFFF, text, 256);
-                    seen_ = text;
-                    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                    return;
-                }
-                ::Sleep(5);
-            }
-        });
-    }
-    std::wstring Finish()
-    {
-        stop_ = true;
-        thread_.join();
-        return seen_;
-    }
-
-private:
-    static BOOL CALLBACK FindBox(HWND window, LPARAM found)
-    {
-        wchar_t cls[16] = L"", title[16] = L"";
-        ::GetClassNameW(window, cls, 16);
-        ::GetWindowTextW(window, title, 16);
-        if (wcscmp(cls, L"#32770") == 0 && wcscmp(title, L"Vantri") == 0 && ::IsWindowVisible(window)) {
-            *(HWND*)found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    std::atomic<bool> stop_{false};
-    std::wstring seen_;
-    std::thread thread_;
-};
+// The dialog's message boxes, recorded instead of shown.
+std::wstring g_shownMessage;
+int RecordMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_shownMessage = text;
+    return IDOK;
+}
 
 class SetAvatarTest : public ::testing::Test {
 protected:
@@ -162,9 +123,11 @@ TEST_F(SetAvatarTest, PickedFilesAreCheckedForSizeAndPicture)
         }
         CString before = GetCellSelectedPicture();
         dialog_->m_changed = FALSE;
-        MessageBoxCloser closer(::GetCurrentThreadId());
+        g_shownMessage.clear();
+        g_setAvatarMessageBox = RecordMessageBox;
         SetAvatarPick pick = dialog_->TakePickedFile(path.c_str());
-        EXPECT_EQ(std::wstring(c.message), closer.Finish()) << c.name;
+        g_setAvatarMessageBox = ::MessageBoxW;
+        EXPECT_EQ(std::wstring(c.message), g_shownMessage) << c.name;
         EXPECT_EQ(c.expected, pick) << c.name;
         if (c.expected == SETAVATAR_TAKEN) {
             EXPECT_EQ(CString(path.c_str()), GetCellSelectedPicture());
