@@ -29,7 +29,7 @@ static const wchar_t kButtonHover[] = L"ChatDlgSkin\\Hover.png";
 static const wchar_t kButtonDown[] = L"ChatDlgSkin\\Down.png";
 static const wchar_t kButtonDisabled[] = L"ChatDlgSkin\\Disable.png";
 
-int (*g_setAvatarMessageBox)(HWND owner, LPCWSTR text, LPCWSTR title, UINT type) = ::MessageBoxW;
+int (WINAPI *g_setAvatarMessageBox)(HWND owner, LPCWSTR text, LPCWSTR title, UINT type) = ::MessageBoxW;
 
 // A full path of a skin file (empty when there is no skin folder).
 static CString SkinFile(const wchar_t* relative)

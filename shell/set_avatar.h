@@ -37,7 +37,7 @@ enum SetAvatarPick { SETAVATAR_TAKEN = 0, SETAVATAR_TOO_BIG = 1, SETAVATAR_NOT_A
 class CSetAvatar;
 
 // Shows the dialog's message boxes (::MessageBoxW; tests record instead).
-extern int (*g_setAvatarMessageBox)(HWND owner, LPCWSTR text, LPCWSTR title, UINT type);
+extern int (WINAPI *g_setAvatarMessageBox)(HWND owner, LPCWSTR text, LPCWSTR title, UINT type);
 
 class CSSetAvatar : public CDialog {
 public:

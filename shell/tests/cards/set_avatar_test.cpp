@@ -38,7 +38,7 @@ std::wstring PictureOfSize(const wchar_t* name, size_t size)
 
 // The dialog's message boxes, recorded instead of shown.
 std::wstring g_shownMessage;
-int RecordMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+int WINAPI RecordMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
     g_shownMessage = text;
     return IDOK;
