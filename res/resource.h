@@ -46,20 +46,9 @@
 #define IDR_GIF_LOGON_WAIT 213    // logging-in animation
 
 // Menus (owner-drawn when shown).
-#define IDR_MENU_STATUS 154       // main window status menu, submenu 0
 #define IDR_MENU_LOGON_STATUS 191 // logon dialog status choice, submenu 0
 
-// Commands of the status menus.
-#define ID_STATUS_SETTINGS 32778
-#define ID_STATUS_OFFLINE 32779
-#define ID_STATUS_INVISIBLE 32780
-#define ID_STATUS_AWAY_NO_REPLY 32781
-#define ID_STATUS_BUSY 32782
-#define ID_STATUS_ONLINE 32783
-#define ID_STATUS_AWAY_NOT_HERE 32784
-#define ID_STATUS_AWAY_WORKING 32785
-#define ID_STATUS_AWAY_LUNCH 32786
-#define ID_STATUS_EXIT 32797
+// Commands of the logon dialog's status menu.
 #define ID_LOGON_STATUS_ONLINE 32801
 #define ID_LOGON_STATUS_INVISIBLE 32802
 #define ID_LOGON_STATUS_OFFLINE 32803
@@ -69,6 +58,7 @@
 
 // Ids of each area's windows (res/rc/<area>_ids.h, one include line an area).
 #include "rc/main_ids.h"
+#include "rc/presence_ids.h"
 
 #include "rc/transfer_ids.h"
 #include "rc/bulletins_ids.h"

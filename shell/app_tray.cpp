@@ -32,8 +32,14 @@ void TraySetTarget(HWND target)
 void TraySetIconResource(int iconId)
 {
     CSystemTray* tray = CSystemTray::GetInstance();
-    if (tray != NULL)
-        tray->SetIcon(TrayIcon(iconId));
+    if (tray == NULL)
+        return;
+    // The main window's timer asks every 500 ms: only a change reaches the
+    // shell (each redraw of the same icon costs the shell a repaint).
+    HICON icon = TrayIcon(iconId);
+    if (icon != NULL && tray->GetIconData().hIcon == icon)
+        return;
+    tray->SetIcon(icon);
 }
 
 void TraySetTipGbk(const char* tip)

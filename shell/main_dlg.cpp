@@ -16,6 +16,7 @@
 #include "shell/contact_dialogs.h"
 #include "shell/notices_list.h"
 #include "shell/popup_menu.h"
+#include "shell/main_presence.h"
 #include "shell/shell_messages.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
@@ -155,6 +156,14 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_COMMAND(ID_NEW_DISCUSSION_GROUP, OnNewDiscussionGroup)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipNeedText)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipNeedText)
+    ON_COMMAND_RANGE(ID_STATUS_OFFLINE, ID_STATUS_AWAY_LUNCH, OnStatusCommand)
+    ON_MESSAGE(WM_IM_MESSAGE, OnChatMessage)
+    ON_MESSAGE(WM_IM_HEADLINE, OnHeadline)
+    ON_MESSAGE(WM_IM_SENDDATA, OnSendData)
+    ON_MESSAGE(WM_IM_OPENCHAT, OnNotifierOpenChat)
+    ON_MESSAGE(WM_IM_OPENROOM, OnOpenRoom)
+    ON_MESSAGE(WM_IM_OPENROOM_NEW, OnOpenRoom)
+    ON_MESSAGE(WM_IM_ROSTERREFRESH, OnRosterRefresh)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_TIMER()
@@ -429,12 +438,6 @@ void CMAINDlg::SetStatusCaption(const wchar_t* name)
     free(text);
 }
 
-LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)
-{
-    SetStatusCaption(StatusName(g_clientContext->account->status));
-    return 0;
-}
-
 void CMAINDlg::SetNewMailCount(int count)
 {
     CControlBase* mailbox = m_skin.FindButton(IDC_MAIN_MAILBOX);
@@ -502,10 +505,7 @@ LRESULT CMAINDlg::OnShowOffline(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnApplyStatus(WPARAM, LPARAM)
 {
-    // The presence states and their stanzas come with the status menu.
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3961, "apply requested status %d",
-             (int)g_clientContext->requestedStatus);
-    SetStatusCaption(L"在线");
+    ApplyRequestedStatus();
     return 0;
 }
 

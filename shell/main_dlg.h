@@ -30,6 +30,8 @@
 class CChat;
 struct PresenceRecord;
 struct RosterGroup;
+class CTaskbarNotifier;
+class COleRichEditCtrl;
 struct RoomRecord;
 
 // Message and element ids of the main window (elements send their id).
@@ -100,6 +102,62 @@ public:
     void ShowContactStatus(const char* jid, int status);
 
     CSkinDlg m_skin;
+    // ---- presence and inbound dispatch (main_presence.cpp, main_inbound.cpp)
+    // Status-menu commands 32779-32786: the requested state and, for away, the
+    // away reason; when offline the connection is restarted and the state is
+    // applied once it is back, else the state's presence is sent (busy and
+    // invisible not again when unchanged; away always).
+    void OnStatusCommand(UINT command);
+    void OnStatusOnline();
+    void OnStatusBusy();
+    void OnStatusAway(int awayReason);
+    void OnStatusInvisible();
+    // Sends the offline presence, waits 1000 ms and closes the connection;
+    // the watchdog leaves it closed.
+    void OnStatusOffline();
+    // After a reconnection: the requested state becomes the account's, its
+    // presence is sent, caption, own tree entry and logged-in tray tip follow.
+    void ApplyRequestedStatus();
+    // The own entry of the contact tree shows the account state.
+    void SetOwnTreeIcon();
+    // Sets jid's entries in the contact tree (nothing without a tree).
+    void SetTreeUserState(const char* jid, int treeState, int presence);
+    // The contact-tree panel among the main window's children, or NULL.
+    CUserTreeCtrl* ContactPanel();
+    LRESULT OnRefreshStatusButton(WPARAM, LPARAM);
+    // The engine's records (lparam, freed or queued here).
+    LRESULT OnChatMessage(WPARAM, LPARAM);
+    LRESULT OnPresence(WPARAM, LPARAM);
+    LRESULT OnHeadline(WPARAM, LPARAM);
+    LRESULT OnSendData(WPARAM, LPARAM);
+    LRESULT OnNotifierOpenChat(WPARAM, LPARAM);
+    LRESULT OnOpenRoom(WPARAM, LPARAM);
+    LRESULT OnRosterRefresh(WPARAM, LPARAM);
+    // A new RTF text: rtf with its paragraphs indented 250 twips (NULL when
+    // the hidden rich edit cannot do it; the caller keeps rtf then). The
+    // caller frees it.
+    char* IndentRtf(const char* rtf);
+    // Shows a slide-in notice: kind 1 online (self-hiding), 2 new mail (one
+    // shared notifier, each mail queued), 3 awaiting approval, 0 and 4 hints;
+    // texts GBK (any may be NULL).
+    void ShowNotifier(int kind, const char* first, const char* second, const char* body);
+    // The HTML notifier with an address or an HTML text.
+    void ShowHtmlNotifierUrl(const char* url);
+    void ShowHtmlNotifierHtml(const char* html);
+    // Hands senderJid's queued messages to chat windows (alert set for those
+    // opened hidden here); what no window takes stays queued.
+    void ShowPendingMessages(const char* senderJid, const char* path, const char* name);
+    CTaskbarNotifier* m_mailNotifier = NULL;
+    COleRichEditCtrl* m_hiddenRichEdit = NULL;
+    bool m_closingLine = false;        // the offline command is closing the line
+    UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
+
+private:
+    void ChooseStatus(int state, int awayReason);
+    // ---- end of presence and inbound dispatch
+
+public:
+
     CString m_ownName;
     CSkinTab m_tabs;
     CMainBulletin m_bulletinPane;  // the bulletin pane and the server module tabs
@@ -148,7 +206,6 @@ protected:
     LRESULT OnSplitterMoved(WPARAM, LPARAM);
     LRESULT OnSkinClose(WPARAM, LPARAM);
     LRESULT OnStatusButton(WPARAM = 0, LPARAM = 0);
-    LRESULT OnRefreshStatusButton(WPARAM, LPARAM);
     LRESULT OnSearch(WPARAM = 0, LPARAM = 0);
     LRESULT OnHistoryButton(WPARAM, LPARAM);
     LRESULT OnMailboxButton(WPARAM, LPARAM);
@@ -157,7 +214,6 @@ protected:
     LRESULT OnHelpButton(WPARAM, LPARAM);
     void OnAvatarClicked();
     LRESULT OnContactMenu(WPARAM, LPARAM);
-    LRESULT OnPresence(WPARAM, LPARAM lParam);
     void OnSystemSettings();
     void OnExit();
     // Contact commands (main_trees.cpp).

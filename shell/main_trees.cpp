@@ -201,47 +201,6 @@ void CMAINDlg::ShowContactStatus(const char* jid, int status)
     m_contactPanel.m_tree.SetUserState(jid, state, presence);
 }
 
-// A presence of another account: the contact's state and status text, its
-// entries in the trees. Rooms, notices and chat windows are handled with the
-// inbound messages.
-LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
-{
-    PresenceRecord* record = (PresenceRecord*)lParam;
-    if (record == NULL)
-        return 0;
-    char* bare = record->from != NULL ? StrDup(record->from) : NULL;
-    if (bare != NULL) {
-        char* slash = strchr(bare, '/');
-        if (slash != NULL)
-            *slash = 0;
-    }
-    RosterContact* contact = bare != NULL && !TreeIsOwnJid(bare) ? RosterFindByJid(bare) : NULL;
-    if (contact != NULL) {
-        int status = ACCOUNT_STATUS_ONLINE;
-        if (record->type != NULL && StrICompare(record->type, "unavailable") == 0)
-            status = ACCOUNT_STATUS_OFFLINE;
-        else if (record->type != NULL && StrICompare(record->type, "invisible") == 0)
-            status = ACCOUNT_STATUS_INVISIBLE;
-        else if (record->show != NULL && StrICompare(record->show, "dnd") == 0)
-            status = ACCOUNT_STATUS_BUSY;
-        else if (record->show != NULL && StrICompare(record->show, "away") == 0)
-            status = ACCOUNT_STATUS_AWAY;
-        RosterStoreLock();
-        contact->state = status;
-        contact->flag = 1;
-        free(contact->statusText);
-        contact->statusText = record->status != NULL ? StrDup(record->status) : NULL;
-        RosterStoreUnlock();
-        ShowContactStatus(contact->jid, status);
-        m_contactPanel.SetItemText(contact->jid, CString::FromGbk(record->status != NULL ? record->status : ""));
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", contact->jid,
-                 status);
-    }
-    free(bare);
-    PresenceRecordFree(record);
-    return 0;
-}
-
 void CMAINDlg::AddMailFolder(const char* name, const char* description)
 {
     if (m_mailTree.m_hWnd == NULL || m_mailRoot == NULL)

@@ -1,0 +1,630 @@
+// The main window's handling of what the engine's dispatcher threads post:
+// chat messages (message log, automatic reply, chat windows or the sender's
+// pending list), presences (contact states, trees, notices, discussion
+// groups), headlines (notifiers, the headline and bulletin tables), file
+// signals (the chat window's transfers) and the requests to open chats.
+// UI thread only; each handler owns the record it gets.
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+
+#include "conversation/ole_rich_edit.h"
+#include "conversation/transfer.h"
+#include "docformat/rtf_to_text.h"
+#include "engine/engine_ui.h"
+#include "engine/account.h"
+#include "engine/jid.h"
+#include "engine/message_db.h"
+#include "engine/pending_messages.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
+#include "engine/stanza_id.h"
+#include "engine/stanza_records.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+#include "shell/main_chat_hooks.h"
+#include "shell/main_dlg.h"
+#include "shell/main_presence.h"
+#include "shell/tree_defs.h"
+#include "shell/user_tree_ctrl.h"
+#include "shell/vantri_client_app.h"
+#include "uikit/ie_notifier.h"
+#include "uikit/taskbar_notifier.h"
+
+MainChatHooks g_mainChatHooks = {};
+
+// The mail system's own sender of "mail" and "approve" headline rows.
+static const char kMailSystemSender[] = "postmaster@mailsystem";
+// The rich edit that indents incoming messages.
+#define IDC_MAIN_HIDDEN_RICHEDIT 29090
+#define LOG_CODE_NOT_RTF 13978
+#define LOG_CODE_INBOUND 3980
+
+static const char kRtfHead[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
+    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
+static const char kRtfGreen[] = "{\\colortbl ;\\red0\\green128\\blue0;}";
+static const char kRtfGray[] = "{\\colortbl ;\\red128\\green128\\blue128;}";
+static const char kRtfBody[] = "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18";
+static const char kRtfTail[] = "\\cf0\\f1\\par}";
+
+// The plain-text (green) or notice (gray) wrapper around text's bytes as RTF
+// hex escapes; NULL with ERR_MEMORY.
+static char* WrapPlainText(const char* text, bool notice)
+{
+    char* escaped = RtfHexEscape((int)strlen(text), text);
+    if (escaped == NULL)
+        return NULL;
+    std::string rtf = std::string(kRtfHead) + (notice ? kRtfGray : kRtfGreen) + kRtfBody + escaped + kRtfTail;
+    free(escaped);
+    return StrDup(rtf.c_str());
+}
+
+static bool IsAction(const MessageRecord* record, const char* action)
+{
+    return record->actionType != NULL && strcmp(record->actionType, action) == 0;
+}
+
+// An action message of the vtraction element (shake, video, whiteboard and
+// their ends and refusals).
+static bool IsActionMessage(const MessageRecord* record)
+{
+    return record->actionType != NULL && record->actionType[0] != 0;
+}
+
+// New heap copy of jid's bare part (the whole text when it has no "/").
+static char* BareOf(const char* jid)
+{
+    if (jid == NULL)
+        return NULL;
+    char* bare = StrDup(jid);
+    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
+    if (slash != NULL)
+        *slash = 0;
+    return bare;
+}
+
+static const char* OwnBare(void)
+{
+    Account* account = g_clientContext->account;
+    return account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+}
+
+// The invitation fields of a video or whiteboard offer from sender.
+static void NoteInvitation(const MessageRecord* record, const char* senderBare, bool whiteboard)
+{
+    CVantriClientApp* app = VantriApp();
+    if (app == NULL)
+        return;
+    RosterContact* contact = RosterFindByJid(senderBare);
+    CString peer = CString::FromGbk(record->from);
+    if (contact != NULL)
+        peer = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid) + L"(" +
+               CString::FromGbk(contact->jid) + L")";
+    app->m_whiteboard = whiteboard ? 1 : 0;
+    if (!whiteboard)
+        app->m_inviteWaitingText = L"正在与" + peer + L"视频";
+    app->m_invitePeerLabel = peer;
+    free(app->m_invitePeerJid);
+    app->m_invitePeerJid = StrDup(contact != NULL ? contact->jid : record->from);
+}
+
+char* CMAINDlg::IndentRtf(const char* rtf)
+{
+    if (rtf == NULL || strlen(rtf) < 5)
+        return NULL;
+    if (m_hiddenRichEdit == NULL) {
+        COleRichEditCtrl* edit = new COleRichEditCtrl;
+        if (!edit->Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 400, 100), this, IDC_MAIN_HIDDEN_RICHEDIT)) {
+            delete edit;
+            return NULL;
+        }
+        m_hiddenRichEdit = edit;
+    }
+    // The last 5 bytes close the document; appending without them keeps the
+    // text one paragraph run.
+    m_hiddenRichEdit->AppendRtf(rtf, (int)strlen(rtf) - 5, FALSE);
+    m_hiddenRichEdit->SetSel(0, -1);
+    PARAFORMAT2 format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = 250;
+    m_hiddenRichEdit->SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    char* out = NULL;
+    int length = 0;
+    m_hiddenRichEdit->GetRtf(&out, &length);
+    m_hiddenRichEdit->SetWindowText(L"");
+    if (out == NULL)
+        return NULL;
+    char* text = (char*)SysAllocZero(length + 1);
+    if (text != NULL)
+        memcpy(text, out, length);
+    free(out);
+    return text;
+}
+
+void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, const char* name)
+{
+    ListNode* records = TakePendingMessages(senderJid);
+    for (ListNode* node = records; node != NULL; node = node->next) {
+        MessageRecord* record = (MessageRecord*)node->value;
+        node->value = NULL;
+        CChat* chat = FindChatWindow(senderJid);
+        BOOL alert = FALSE;
+        if (chat == NULL) {
+            chat = OpenChat(senderJid, this, path, name, FALSE, NULL, FALSE);
+            alert = TRUE;
+        }
+        if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL &&
+            g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
+            MessageRecordFree(record);
+            continue;
+        }
+        // No window took it: it waits in the list (the tray blinks).
+        if (AddPendingMessage(senderJid, record) != 0)
+            MessageRecordFree(record);
+    }
+    ListFree(records, MessageRecordFree);
+}
+
+// Queues record for jid; on failure the record is freed. Logs the count.
+static void KeepPending(const char* jid, MessageRecord* record)
+{
+    if (AddPendingMessage(jid, record) != 0) {
+        MessageRecordFree(record);
+        return;
+    }
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
+}
+
+LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
+{
+    MessageRecord* record = (MessageRecord*)lParam;
+    if (record == NULL)
+        return 0;
+    Account* account = g_clientContext->account;
+    char* sender = BareOf(record->from);
+    if (sender == NULL) {
+        MessageRecordFree(record);
+        return 0;
+    }
+    bool shake = IsAction(record, "shake");
+    bool video = IsAction(record, "video");
+    bool whiteboard = IsAction(record, "whiteboard");
+    if (video || whiteboard)
+        NoteInvitation(record, sender, whiteboard);
+
+    // The body: RTF as it came, plain text wrapped; its plain text for the log.
+    const char* body = record->body != NULL ? record->body : "";
+    char* plain = NULL;
+    char* rtf = NULL;
+    int bodyType = 0;
+    if (strncmp(body, "{\\rtf", 5) == 0) {
+        plain = ConvertRtfToText(body);
+        rtf = StrDup(body);
+        bodyType = 1;
+    } else {
+        plain = StrDup(body);
+        rtf = WrapPlainText(body, false);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_NOT_RTF, "Message is not rtf");
+        if (rtf == NULL) {
+            free(plain);
+            free(sender);
+            MessageRecordFree(record);
+            return 0;
+        }
+    }
+    char* shown = shake ? WrapPlainText("给您发送一个窗口振动", true) : IndentRtf(rtf);
+    if (shown != NULL) {
+        free(rtf);
+        rtf = shown;
+    }
+    free(record->body);
+    record->body = rtf;
+
+    MessageLogEntry entry = {};
+    entry.tfrom = sender;
+    entry.tto = OwnBare();
+    entry.ttoResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
+    entry.tsessionid = account->sessionId;
+    entry.plainText = plain != NULL ? plain : "";
+    entry.tbody = rtf;
+    entry.tbodytype = bodyType;
+    MessageLogInsert(&entry, &account->messageDb);
+    free(plain);
+
+    XMPPSendAutoReply(account->jid, record->from);
+
+    // A chat window of the sender takes it at once.
+    CChat* chat = FindChatWindow(sender);
+    if (chat != NULL) {
+        if (shake && g_mainChatHooks.showWindow != NULL)
+            g_mainChatHooks.showWindow(chat, TRUE);
+        if (g_mainChatHooks.showIncomingMessage != NULL)
+            g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
+        MessageRecordFree(record);
+        free(sender);
+        return 0;
+    }
+
+    bool action = IsActionMessage(record);
+    bool queued = !(video || whiteboard || shake);
+    RosterContact* contact = RosterFindByJid(sender);
+    RoomRecord* room = contact == NULL ? RoomFind(sender) : NULL;
+    const char* key = contact != NULL ? contact->jid : sender;
+    const char* path = contact != NULL ? contact->storePath : sender;
+    const char* name = contact != NULL && contact->name != NULL ? contact->name : sender;
+    if (room != NULL) {
+        key = room->roomJid;
+        path = room->roomJid;
+        name = "讨论组";
+        queued = true;
+    }
+    MessageRecord* kept = NULL; // the record when it stays with this handler
+    if (queued)
+        KeepPending(key, record);
+    else
+        kept = record;
+
+    if (action) {
+        chat = FindChatWindow(key);
+        if (chat == NULL) {
+            chat = OpenChat(key, this, path, name, room != NULL, room, TRUE);
+            if (chat != NULL && room == NULL)
+                ShowPendingMessages(key, path, name);
+        }
+        if (chat != NULL && g_mainChatHooks.showWindow != NULL)
+            g_mainChatHooks.showWindow(chat, FALSE);
+        if (chat != NULL && shake && kept != NULL && g_mainChatHooks.showIncomingMessage != NULL)
+            g_mainChatHooks.showIncomingMessage(chat, kept, FALSE);
+    } else {
+        ShowPendingMessages(key, path, name);
+    }
+    if (kept != NULL)
+        MessageRecordFree(kept);
+    free(sender);
+    return 0;
+}
+
+// Whether the presence names another resource of the own account.
+static bool IsOwnPresence(const JidParts* parts)
+{
+    const char* own = OwnBare();
+    return own != NULL && parts->bareJid != NULL && StrICompare(parts->bareJid, own) == 0;
+}
+
+static int ContactStateOf(const PresenceRecord* record)
+{
+    if (record->type != NULL && strcmp(record->type, "invisible") == 0)
+        return ACCOUNT_STATUS_INVISIBLE;
+    if (record->show != NULL && strcmp(record->show, "dnd") == 0)
+        return ACCOUNT_STATUS_BUSY;
+    if (record->show != NULL && strcmp(record->show, "away") == 0)
+        return ACCOUNT_STATUS_AWAY;
+    return ACCOUNT_STATUS_ONLINE;
+}
+
+static void ReplaceText(char** field, const char* value)
+{
+    free(*field);
+    *field = value != NULL ? StrDup(value) : NULL;
+}
+
+static void UpdateMemberOfChat(CChat* chat, PresenceRecord* record)
+{
+    if (g_mainChatHooks.updateMemberState != NULL)
+        g_mainChatHooks.updateMemberState(chat, record);
+}
+
+LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
+{
+    PresenceRecord* record = (PresenceRecord*)lParam;
+    if (record == NULL)
+        return 0;
+    JidParts* parts = JidParse(record->from);
+    if (parts == NULL || parts->bareJid == NULL) {
+        JidPartsFree(parts);
+        PresenceRecordFree(record);
+        return 0;
+    }
+    const char* jid = parts->bareJid;
+    Account* account = g_clientContext->account;
+    CUserTreeCtrl* panel = ContactPanel();
+    int treeState, treePresence;
+
+    if (!IsOwnPresence(parts)) {
+        RosterContact* contact = RosterFindByJid(jid);
+        CChat* chat = FindChatWindow(jid);
+        bool unavailable = record->type != NULL && strcmp(record->type, "unavailable") == 0;
+        if (unavailable) {
+            SetTreeUserState(jid, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
+            if (contact != NULL) {
+                contact->state = ACCOUNT_STATUS_OFFLINE;
+                contact->flag = 1;
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
+                         contact->state);
+            }
+            if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
+                g_mainChatHooks.updateCaption(chat);
+        } else {
+            if (contact != NULL) {
+                bool seenBefore = contact->flag != 0;
+                ReplaceText(&contact->statusText, record->status);
+                contact->state = ContactStateOf(record);
+                contact->flag = 1;
+                OwnTreeLookFor(account->status, &treeState, &treePresence);
+                if (account->status != ACCOUNT_STATUS_OFFLINE)
+                    SetTreeUserState(OwnBare(), treeState, treePresence);
+                PostMessage(WM_MAIN_REFRESH_STATUS);
+                OwnTreeLookFor(contact->state, &treeState, &treePresence);
+                SetTreeUserState(jid, treeState, treePresence);
+                if (contact->state == ACCOUNT_STATUS_ONLINE && seenBefore && !record->login &&
+                    g_clientConfig.popupOnlineNotify) {
+                    std::string text = std::string(jid) + " 上线了";
+                    ShowNotifier(1, jid, NULL, text.c_str());
+                }
+                if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
+                    g_mainChatHooks.updateCaption(chat);
+                if (panel != NULL)
+                    panel->SetItemText(jid, CString::FromGbk(record->status));
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
+                         contact->state);
+                ReplaceText(&contact->resource, parts->resource);
+                ReplaceText(&contact->publicAddr, record->clientAddr);
+                contact->publicPort = record->clientPort;
+                ReplaceText(&contact->lanAddr, record->localAddr);
+                contact->lanPort = record->localPort;
+            }
+            // A discussion group announces itself through its members' presence.
+            if (record->mucNamespace != NULL && strcmp(record->mucNamespace, "http://jabber.org/protocol/muc#user") == 0) {
+                if (RoomFind(jid) != NULL) {
+                    RoomNotifyOpen(jid, 0);
+                } else if (record->itemCount > 0 && record->members != NULL) {
+                    RoomAdd(jid, record->roomName, record->ownerJid, record->members, 0);
+                    if (RoomFind(jid) != NULL)
+                        record->members = NULL; // the room table owns them now
+                    RoomNotifyOpen(jid, 1);
+                }
+            }
+        }
+        if (chat != NULL && g_mainChatHooks.updatePresence != NULL)
+            g_mainChatHooks.updatePresence(chat, record);
+        BroadcastPresenceToChats(record, UpdateMemberOfChat);
+    } else {
+        // Another resource of the own account.
+        OwnTreeLookFor(account->status == ACCOUNT_STATUS_OFFLINE ? ACCOUNT_STATUS_ONLINE : account->status, &treeState,
+                       &treePresence);
+        SetTreeUserState(jid, treeState, treePresence);
+        char* status = account->settings != NULL ? UserStatusToGbk(account->settings) : NULL;
+        if (panel != NULL)
+            panel->SetItemText(jid, CString::FromGbk(status));
+        HWND statusText = ::GetDlgItem(m_hWnd, IDC_MAIN_STATUS_TEXT);
+        if (statusText != NULL) {
+            ::SetWindowTextW(statusText, CString::FromGbk(status));
+            ::InvalidateRect(statusText, NULL, TRUE);
+        }
+        free(status);
+        ReplaceText(&account->publicAddress, record->clientAddr);
+        account->publicPort = record->clientPort;
+        SetOwnTreeIcon();
+    }
+    JidPartsFree(parts);
+    PresenceRecordFree(record);
+    return 0;
+}
+
+// The webmail address of a mail headline (values percent-encoded); NULL
+// without a webmail host.
+static char* MailAddressOf(const MessageRecord* record)
+{
+    Account* account = g_clientContext->account;
+    if (account->webmailServer == NULL || account->jidParts == NULL)
+        return NULL;
+    char* node = WebmailUrlEncode(account->jidParts->node != NULL ? account->jidParts->node : "");
+    char* domain = WebmailUrlEncode(account->jidParts->domain != NULL ? account->jidParts->domain : "");
+    char* mbtype = WebmailUrlEncode(record->mbtype != NULL ? record->mbtype : "");
+    char* msgid = WebmailUrlEncode(record->msgid != NULL ? record->msgid : "");
+    char* address = NULL;
+    if (node != NULL && domain != NULL && mbtype != NULL && msgid != NULL) {
+        bool hasScheme = _strnicmp(account->webmailServer, "http", 4) == 0;
+        address = StrPrintf("%s%s:%d%s/mailmain?type=login&uid=%s&domain=%s&mbtype=%s&msgid=%s"
+                            "&loginclass=corvel.customer.viewmsg.LoginViewMsg&style=enterprise&md5sid=",
+                            hasScheme ? "" : "http://", account->webmailServer, account->webmailPort,
+                            account->webmailPathPrefix != NULL ? account->webmailPathPrefix : "", node, domain, mbtype,
+                            msgid);
+    }
+    free(node);
+    free(domain);
+    free(mbtype);
+    free(msgid);
+    return address;
+}
+
+static int StoreHeadline(const char* from, const char* subtype, const MessageRecord* record, const char* param)
+{
+    char* id = StanzaId();
+    int result = HeadlineInsert(&g_clientContext->account->messageDb, id, from, subtype, record->mbtype,
+                                record->msgid, record->body, param, (int)time(NULL));
+    free(id);
+    return result;
+}
+
+LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
+{
+    MessageRecord* record = (MessageRecord*)lParam;
+    if (record == NULL)
+        return 0;
+    const char* subtype = record->subtype != NULL ? record->subtype : "";
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "headline %s from %s", subtype,
+             record->from != NULL ? record->from : "");
+    if (strcmp(subtype, "mail") == 0) {
+        char* address = MailAddressOf(record);
+        ShowNotifier(2, record->from, address, record->body);
+        free(address);
+        StoreHeadline(kMailSystemSender, "mail", record, NULL);
+        WebmailStartNewMailCheck();
+    } else if (strcmp(subtype, "approve") == 0) {
+        char* key = WebmailGetMd5Sid();
+        char* address = key != NULL ? MailAddressOf(record) : NULL;
+        free(key);
+        ShowNotifier(3, record->from, address, record->body);
+        free(address);
+        StoreHeadline(kMailSystemSender, "approve", record, NULL);
+    } else if (strcmp(subtype, "showbrowser") == 0) {
+        char* url = ExpandUrlTemplate(record->url);
+        ShowHtmlNotifierUrl(url);
+        free(url);
+    } else if (strcmp(subtype, "htmlheadline") == 0) {
+        ShowHtmlNotifierHtml(record->body);
+        StoreHeadline(record->from, "htmlheadline", record, NULL);
+    } else if (strcmp(subtype, "bulletin") == 0 || strcmp(subtype, "urlbulletin") == 0) {
+        char* id = StanzaId();
+        char* url = ExpandUrlTemplate(record->url);
+        BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time, record->subject,
+                       record->body, url, subtype, (int)time(NULL));
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "bulletin %s stored",
+                 id != NULL ? id : "");
+        free(url);
+        free(id);
+    } else {
+        char* url = record->url != NULL && record->url[0] != 0 ? ExpandUrlTemplate(record->url) : NULL;
+        ShowNotifier(url != NULL ? 0 : 4, url, record->from, record->body);
+        StoreHeadline(record->from, "headline", record, record->url);
+        free(url);
+    }
+    MessageRecordFree(record);
+    return 0;
+}
+
+void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, const char* body)
+{
+    if (kind == 2 && m_mailNotifier != NULL) {
+        m_mailNotifier->AddMessage(body != NULL ? body : "", first);
+        m_mailNotifier->Show(FALSE);
+        return;
+    }
+    CTaskbarNotifier* notifier = new CTaskbarNotifier;
+    if (!notifier->Create(this)) {
+        delete notifier;
+        return;
+    }
+    notifier->CreateTextFonts();
+    notifier->SetTextColours(RGB(0, 0, 0), RGB(0, 0, 200));
+    notifier->SetClickKind(kind);
+    if (kind == 2) {
+        notifier->SetTitle(L"您有新邮件");
+        notifier->SetTextRect(CRect(10, 35, CTaskbarNotifier::WIDTH - 10, CTaskbarNotifier::HEIGHT - 29));
+        notifier->CreatePagerButtons();
+        notifier->SetOwnerReference(&m_mailNotifier);
+        m_mailNotifier = notifier;
+        notifier->AddMessage(body != NULL ? body : "", second);
+        notifier->Show(FALSE);
+        return;
+    }
+    notifier->SetTitle(kind == 1 ? L"上线通知" : kind == 3 ? L"您有待审核邮件" : L"提示");
+    notifier->SetTextRect(CRect(10, 40, CTaskbarNotifier::WIDTH - 10, CTaskbarNotifier::HEIGHT - 25));
+    notifier->SetFirstLink(CString::FromGbk(first));
+    notifier->SetSecondLink(CString::FromGbk(second));
+    notifier->SetText(CString::FromGbk(body));
+    notifier->Show(kind == 1);
+}
+
+void CMAINDlg::ShowHtmlNotifierUrl(const char* url)
+{
+    if (url == NULL)
+        return;
+    CIENotifier* notifier = new CIENotifier;
+    if (!notifier->Create(this)) {
+        delete notifier;
+        return;
+    }
+    notifier->LoadSkin();
+    notifier->Navigate(CString::FromGbk(url));
+    notifier->Show();
+}
+
+void CMAINDlg::ShowHtmlNotifierHtml(const char* html)
+{
+    CIENotifier* notifier = new CIENotifier;
+    if (!notifier->Create(this)) {
+        delete notifier;
+        return;
+    }
+    notifier->LoadSkin();
+    notifier->SetHtml(html != NULL ? html : "");
+    notifier->Show();
+}
+
+LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
+{
+    SendDataRecord* record = (SendDataRecord*)lParam;
+    if (record == NULL)
+        return 0;
+    char* sender = BareOf(record->from);
+    CChat* chat = sender != NULL ? FindChatWindow(sender) : NULL;
+    if (chat == NULL && sender != NULL) {
+        RosterContact* contact = RosterFindByJid(sender);
+        if (contact != NULL)
+            chat = OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, TRUE);
+    }
+    if (chat != NULL) {
+        if (g_mainChatHooks.showWindow != NULL)
+            g_mainChatHooks.showWindow(chat, FALSE);
+        TransferHandleSignal(chat, record);
+    } else {
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+                 "file signal %d from %s: no chat window", record->result, sender != NULL ? sender : "");
+    }
+    free(sender);
+    SendDataRecordFree(record);
+    return 0;
+}
+
+// Opens a known contact's chat (shown) unless a window is open; shows an
+// open one when showOpen is set. Frees jid.
+static void OpenContactChat(CMAINDlg* window, char* jid, bool showOpen)
+{
+    if (jid == NULL)
+        return;
+    CChat* chat = FindChatWindow(jid);
+    if (chat != NULL) {
+        if (showOpen && g_mainChatHooks.showWindow != NULL)
+            g_mainChatHooks.showWindow(chat, TRUE);
+    } else {
+        RosterContact* contact = RosterFindByJid(jid);
+        if (contact != NULL)
+            window->OpenChat(contact->jid, window, contact->storePath, contact->name, FALSE, NULL, TRUE);
+    }
+    free(jid);
+}
+
+LRESULT CMAINDlg::OnNotifierOpenChat(WPARAM, LPARAM lParam)
+{
+    OpenContactChat(this, (char*)lParam, false);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
+{
+    const char* roomJid = (const char*)lParam;
+    RoomRecord* room = roomJid != NULL ? RoomFind(roomJid) : NULL;
+    if (room != NULL)
+        OpenChat(room->roomJid, this, room->roomJid, "讨论组", TRUE, room, room->invite != 0);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnRosterRefresh(WPARAM, LPARAM)
+{
+    CUserTreeCtrl* panel = ContactPanel();
+    if (panel != NULL) {
+        panel->m_tree.RecountFriendsRoot(TRUE);
+        panel->m_tree.ReloadAvatars();
+        panel->m_tree.Invalidate();
+    }
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "roster refreshed");
+    return 0;
+}

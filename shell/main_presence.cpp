@@ -1,0 +1,243 @@
+// The user's own presence: the status-menu commands of the main window, the
+// status re-applied after a reconnection, and how the state shows on the
+// status button and the own contact-tree entry (see main_presence.h). The
+// tray icon follows the state through the main window's tray timer.
+#include "shell/main_presence.h"
+
+#include "engine/engine_ui.h"
+#include "engine/account.h"
+#include "engine/stanza_builders.h"
+#include "engine/user_settings.h"
+#include "foundation/foundation.h"
+#include "shell/main_dlg.h"
+#include "shell/tree_defs.h"
+#include "shell/user_tree_ctrl.h"
+
+static const StatusChoice kStatusChoices[] = {
+    {32783, ACCOUNT_STATUS_ONLINE, 0, L"在线"},
+    {32782, ACCOUNT_STATUS_BUSY, 0, L"忙碌"},
+    {32784, ACCOUNT_STATUS_AWAY, AWAY_REASON_REPLY1, L"离开"},
+    {32785, ACCOUNT_STATUS_AWAY, AWAY_REASON_REPLY2, L"离开"},
+    {32786, ACCOUNT_STATUS_AWAY, AWAY_REASON_REPLY3, L"离开"},
+    {32781, ACCOUNT_STATUS_AWAY, AWAY_REASON_NONE, L"离开"},
+    {32780, ACCOUNT_STATUS_INVISIBLE, 0, L"隐身"},
+    {32779, ACCOUNT_STATUS_OFFLINE, 0, L"离线"},
+};
+
+const StatusChoice* StatusChoiceFor(UINT command)
+{
+    for (const StatusChoice& choice : kStatusChoices)
+        if (choice.command == command)
+            return &choice;
+    return NULL;
+}
+
+void StatusPresenceFor(int state, const char** type, const char** show)
+{
+    *type = NULL;
+    *show = NULL;
+    switch (state) {
+    case ACCOUNT_STATUS_OFFLINE:
+        *type = "unavailable";
+        break;
+    case ACCOUNT_STATUS_INVISIBLE:
+        *type = "invisible";
+        break;
+    case ACCOUNT_STATUS_BUSY:
+        *show = "dnd";
+        break;
+    case ACCOUNT_STATUS_AWAY:
+        *show = "away";
+        break;
+    default:
+        break;
+    }
+}
+
+void OwnTreeLookFor(int state, int* treeState, int* presence)
+{
+    *presence = TREE_PRESENCE_ONLINE;
+    switch (state) {
+    case ACCOUNT_STATUS_OFFLINE:
+        *treeState = TREE_STATE_OFFLINE;
+        *presence = TREE_PRESENCE_OFFLINE;
+        break;
+    case ACCOUNT_STATUS_INVISIBLE:
+        *treeState = TREE_STATE_INVISIBLE;
+        *presence = TREE_PRESENCE_OFFLINE;
+        break;
+    case ACCOUNT_STATUS_BUSY:
+        *treeState = TREE_STATE_BUSY;
+        break;
+    case ACCOUNT_STATUS_AWAY:
+        *treeState = TREE_STATE_AWAY;
+        break;
+    default:
+        *treeState = TREE_STATE_ONLINE;
+        break;
+    }
+}
+
+const wchar_t* StatusLabelFor(int state)
+{
+    switch (state) {
+    case ACCOUNT_STATUS_OFFLINE:
+        return L"离线";
+    case ACCOUNT_STATUS_INVISIBLE:
+        return L"隐身";
+    case ACCOUNT_STATUS_BUSY:
+        return L"忙碌";
+    case ACCOUNT_STATUS_AWAY:
+        return L"离开";
+    default:
+        return L"在线";
+    }
+}
+
+// Sends the presence of state with the user's status text.
+static void SendStatePresence(int state)
+{
+    Account* account = g_clientContext->account;
+    const char* type;
+    const char* show;
+    StatusPresenceFor(state, &type, &show);
+    const char* status = account->settings != NULL ? account->settings->statusText : NULL;
+    XMPPSendPresence(status, type, show);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3970, "own presence %d sent", state);
+}
+
+// The own bare jid, or NULL before the account is parsed.
+static const char* OwnBareJid(void)
+{
+    Account* account = g_clientContext->account;
+    return account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
+}
+
+CUserTreeCtrl* CMAINDlg::ContactPanel()
+{
+    return m_contactPanel.m_hWnd != NULL ? &m_contactPanel : NULL;
+}
+
+void CMAINDlg::SetTreeUserState(const char* jid, int treeState, int presence)
+{
+    CUserTreeCtrl* panel = ContactPanel();
+    if (panel != NULL && jid != NULL)
+        panel->m_tree.SetUserState(jid, treeState, presence);
+}
+
+void CMAINDlg::SetOwnTreeIcon()
+{
+    int treeState, presence;
+    OwnTreeLookFor(g_clientContext->account->status, &treeState, &presence);
+    SetTreeUserState(OwnBareJid(), treeState, presence);
+}
+
+LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)
+{
+    SetStatusCaption(StatusLabelFor(g_clientContext->account->status));
+    return 0;
+}
+
+// Offline: the chosen state comes back once the connection is up again
+// (ApplyRequestedStatus, through the connected callback).
+static void ReconnectForStatus(CMAINDlg* window)
+{
+    g_clientContext->offlineByChoice = false;
+    XMPPSetCallback(OnConnected, window, XMPP_EV_LOGIN_OK);
+    g_clientContext->connThreadActive = true;
+    XMPPConnectionRestart(&g_clientContext->xmpp.connection);
+}
+
+void CMAINDlg::ChooseStatus(int state, int awayReason)
+{
+    Account* account = g_clientContext->account;
+    g_clientContext->requestedStatus = state;
+    if (state == ACCOUNT_STATUS_AWAY)
+        account->awayReason = awayReason;
+    if (account->status == ACCOUNT_STATUS_OFFLINE) {
+        ReconnectForStatus(this);
+    } else if (account->status != state || state == ACCOUNT_STATUS_AWAY) {
+        // Away is announced again: the reply text may have changed.
+        account->status = state;
+        SendStatePresence(state);
+        SetOwnTreeIcon();
+    }
+    SetStatusCaption(StatusLabelFor(state));
+}
+
+void CMAINDlg::OnStatusOnline() { ChooseStatus(ACCOUNT_STATUS_ONLINE, 0); }
+void CMAINDlg::OnStatusBusy() { ChooseStatus(ACCOUNT_STATUS_BUSY, 0); }
+void CMAINDlg::OnStatusInvisible() { ChooseStatus(ACCOUNT_STATUS_INVISIBLE, 0); }
+void CMAINDlg::OnStatusAway(int awayReason) { ChooseStatus(ACCOUNT_STATUS_AWAY, awayReason); }
+
+void CMAINDlg::OnStatusOffline()
+{
+    Account* account = g_clientContext->account;
+    g_clientContext->offlineByChoice = true;
+    m_closingLine = true;
+    if (account->status != ACCOUNT_STATUS_OFFLINE) {
+        account->status = ACCOUNT_STATUS_OFFLINE;
+        SendStatePresence(ACCOUNT_STATUS_OFFLINE);
+        SetOwnTreeIcon();
+        // A moment for the presence to leave before the stream ends; the
+        // windows keep working meanwhile.
+        HANDLE pause = ::CreateEventW(NULL, TRUE, FALSE, NULL);
+        if (pause != NULL) {
+            SysWaitPumping(pause, 1000);
+            ::CloseHandle(pause);
+        }
+        XMPPConnectionClose(&g_clientContext->xmpp.connection);
+    }
+    m_closingLine = false;
+    SetStatusCaption(L"离线");
+    // A choice made while the line was closing runs now that it is closed.
+    if (m_deferredStatusCommand != 0) {
+        PostMessage(WM_COMMAND, MAKEWPARAM(m_deferredStatusCommand, 0), 0);
+        m_deferredStatusCommand = 0;
+    }
+}
+
+void CMAINDlg::OnStatusCommand(UINT command)
+{
+    const StatusChoice* choice = StatusChoiceFor(command);
+    if (choice == NULL)
+        return;
+    // The offline command's waits keep the windows running, so a choice may
+    // arrive while the line closes: it waits until the close is done (run
+    // now, a restart would be closed with the old line).
+    if (m_closingLine) {
+        m_deferredStatusCommand = command;
+        return;
+    }
+    switch (choice->state) {
+    case ACCOUNT_STATUS_OFFLINE:
+        OnStatusOffline();
+        break;
+    case ACCOUNT_STATUS_ONLINE:
+        OnStatusOnline();
+        break;
+    case ACCOUNT_STATUS_BUSY:
+        OnStatusBusy();
+        break;
+    case ACCOUNT_STATUS_INVISIBLE:
+        OnStatusInvisible();
+        break;
+    default:
+        OnStatusAway(choice->awayReason);
+        break;
+    }
+}
+
+void CMAINDlg::ApplyRequestedStatus()
+{
+    Account* account = g_clientContext->account;
+    int state = g_clientContext->requestedStatus;
+    if (state < ACCOUNT_STATUS_OFFLINE || state > ACCOUNT_STATUS_AWAY)
+        state = ACCOUNT_STATUS_ONLINE;
+    account->status = state;
+    SendStatePresence(state);
+    SetStatusCaption(StatusLabelFor(state));
+    SetOwnTreeIcon();
+    ShowLoggedInTip();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3961, "apply requested status %d", state);
+}

@@ -1,0 +1,319 @@
+// The real VantriClient.exe, started once for the suite and logged in as
+// alice against the scripted organisation server: the status menu's states as
+// the server receives them and as the status button shows them, a message
+// from a peer while no chat window exists (kept in the pending list, the tray
+// icon blinks), the automatic replies of busy and away, and going offline
+// and coming back (also straight into invisible). The commands reach the
+// main window as the menu would send them: WM_COMMAND with the item's id.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tests/login/orgserver_link.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
+const char kAlice[] = "alice@vantri.test";
+const double kServerWaitS = 60;
+
+// Status-menu commands.
+enum {
+    CMD_OFFLINE = 32779,
+    CMD_INVISIBLE = 32780,
+    CMD_AWAY_NO_REPLY = 32781,
+    CMD_BUSY = 32782,
+    CMD_ONLINE = 32783,
+    CMD_AWAY_NOT_HERE = 32784,
+    CMD_AWAY_WORKING = 32785,
+};
+
+const wchar_t kOnline[] = L"[\u5728\u7ebf]";    // "[在线]"
+const wchar_t kBusy[] = L"[\u5fd9\u788c]";      // "[忙碌]"
+const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"
+const wchar_t kInvisible[] = L"[\u9690\u8eab]"; // "[隐身]"
+const wchar_t kOffline[] = L"[\u79bb\u7ebf]";   // "[离线]"
+
+// The screen pixels of a window's rectangle (empty when it cannot be read).
+std::vector<DWORD> WindowPixels(HWND window)
+{
+    RECT r;
+    if (window == NULL || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+        return {};
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap != NULL) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        pixels.assign((DWORD*)bits, (DWORD*)bits + width * height);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    return pixels;
+}
+
+bool WaitPixels(HWND window, bool same, const std::vector<DWORD>& reference)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
+        if ((WindowPixels(window) == reference) == same)
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+class ClientPresenceE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        s_server = new OrgServerLink;
+        s_job = new ClientJob;
+        if (!s_server->Open())
+            return;
+        s_server->Reset();
+        s_folder = new ClientFolder("ClientPresenceE2E");
+        if (!s_folder->Ready() || !s_folder->WriteConfig(s_server->xmppPort()))
+            return;
+        if (!s_job->StartClient(*s_folder, ""))
+            return;
+        HWND logon = s_job->WaitWindow(kLogonTitle);
+        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
+            return;
+        s_main = s_job->WaitWindow(L"Vantri");
+        if (s_main != NULL)
+            s_status = GetDlgItem(s_main, 14600);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_job;
+        delete s_folder;
+        delete s_server;
+        s_job = NULL;
+        s_folder = NULL;
+        s_server = NULL;
+        s_main = s_status = NULL;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, s_main) << "the client did not log in";
+        ASSERT_NE(nullptr, s_status);
+    }
+
+    // Chooses a status-menu item.
+    static void Choose(int command) { PostMessageW(s_main, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+
+    // Alice's presences from since whose text matches regex.
+    static int CountPresences(const char* regex, int since)
+    {
+        Json::Value match(Json::objectValue);
+        match["dir"] = "in";
+        match["user"] = kAlice;
+        match["regex"] = regex;
+        return (int)s_server->Transcript(match, since).size();
+    }
+
+    static bool WaitPresence(const char* regex, int since)
+    {
+        Json::Value match(Json::objectValue);
+        match["dir"] = "in";
+        match["user"] = kAlice;
+        match["regex"] = regex;
+        return !s_server->Wait(match, since, kServerWaitS).isNull();
+    }
+
+    // Bob's chat message to alice, as the server delivers it.
+    static bool SendFromBob(const std::string& body)
+    {
+        Json::Value send;
+        send["op"] = "send";
+        send["user"] = kAlice;
+        send["text"] = "<message from=\"bob@vantri.test/VantriClient\" to=\"alice@vantri.test/VantriClient\" "
+                       "type=\"chat\" id=\"peer" +
+                       std::to_string(++s_messages) + "\"><body>" + body + "</body></message>";
+        return s_server->Ok(send);
+    }
+
+    static OrgServerLink* s_server;
+    static ClientFolder* s_folder;
+    static ClientJob* s_job;
+    static HWND s_main, s_status;
+    static int s_messages;
+};
+
+OrgServerLink* ClientPresenceE2E::s_server = NULL;
+ClientFolder* ClientPresenceE2E::s_folder = NULL;
+ClientJob* ClientPresenceE2E::s_job = NULL;
+HWND ClientPresenceE2E::s_main = NULL;
+HWND ClientPresenceE2E::s_status = NULL;
+int ClientPresenceE2E::s_messages = 0;
+
+const char kDnd[] = "^<presence><show>dnd</show>(<status>[^<]*</status>)?</presence>$";
+const char kAwayShow[] = "^<presence><show>away</show>(<status>[^<]*</status>)?</presence>$";
+const char kInvisibleType[] = "^<presence type=\"invisible\">(<status>[^<]*</status>)?</presence>$";
+const char kPlain[] = "^<presence>(<status>[^<]*</status>)?</presence>$";
+const char kUnavailable[] = "^<presence type=\"unavailable\">(<status>[^<]*</status>)?</presence>$";
+
+// Each state's stanza reaches the server; busy and invisible are not sent
+// twice, away is (a new reply is announced); the button follows.
+TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
+{
+    ASSERT_TRUE(WaitWindowText(s_status, kOnline));
+    int since = s_server->Mark();
+    Choose(CMD_BUSY);
+    ASSERT_TRUE(WaitPresence(kDnd, since));
+    EXPECT_TRUE(WaitWindowText(s_status, kBusy));
+    Choose(CMD_BUSY);
+    Choose(CMD_AWAY_NOT_HERE);
+    ASSERT_TRUE(WaitPresence(kAwayShow, since));
+    EXPECT_TRUE(WaitWindowText(s_status, kAway));
+    int afterFirstAway = s_server->Mark();
+    Choose(CMD_AWAY_WORKING);
+    ASSERT_TRUE(WaitPresence(kAwayShow, afterFirstAway));
+    Choose(CMD_INVISIBLE);
+    ASSERT_TRUE(WaitPresence(kInvisibleType, since));
+    EXPECT_TRUE(WaitWindowText(s_status, kInvisible));
+    int afterInvisible = s_server->Mark();
+    Choose(CMD_INVISIBLE);
+    Choose(CMD_ONLINE);
+    ASSERT_TRUE(WaitPresence(kPlain, afterInvisible));
+    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+    // In order, once each, and away twice; the commands are handled one
+    // after the other, so the last presence came after the repeated ones.
+    EXPECT_EQ(1, CountPresences(kDnd, since));
+    EXPECT_EQ(2, CountPresences(kAwayShow, since));
+    EXPECT_EQ(1, CountPresences(kInvisibleType, since));
+    EXPECT_EQ(1, CountPresences(kPlain, since));
+    // Online again while online sends nothing.
+    int before = s_server->Mark();
+    Choose(CMD_ONLINE);
+    Choose(CMD_BUSY);
+    ASSERT_TRUE(WaitPresence(kDnd, before));
+    EXPECT_EQ(0, CountPresences(kPlain, before));
+    Choose(CMD_ONLINE);
+    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+}
+
+// No chat window exists: the message is stored and kept for later, and the
+// tray icon alternates while it waits.
+TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowWaitsAndTheTrayBlinks)
+{
+    HWND tray = FindWindowW(NULL, L"Wine System Tray");
+    ASSERT_NE(nullptr, tray);
+    ASSERT_TRUE(WaitWindowText(s_status, kOnline));
+    std::vector<DWORD> steady = WindowPixels(tray);
+    ASSERT_FALSE(steady.empty());
+    // Nothing waits: the icon stays as it is over three ticks of the tray
+    // timer (a negative check; the icon is redrawn only when it changes).
+    Sleep(1500);
+    EXPECT_TRUE(WindowPixels(tray) == steady);
+    int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+    ASSERT_TRUE(SendFromBob("hello alice"));
+    ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
+    EXPECT_TRUE(s_folder->WaitLog("open chat bob@vantri.test ("));
+    // The icon changes away from the steady one and keeps changing: it
+    // blinks (the shell blends each new icon over the last, so the two
+    // looks are not compared with each other).
+    ASSERT_TRUE(WaitPixels(tray, false, steady));
+    std::vector<DWORD> first = WindowPixels(tray);
+    ASSERT_TRUE(WaitPixels(tray, false, first));
+    std::vector<DWORD> second = WindowPixels(tray);
+    EXPECT_TRUE(WaitPixels(tray, false, second));
+}
+
+// Busy answers every chat message; away with a reply answers with it; away
+// without a reply and online do not answer.
+TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
+{
+    const struct {
+        const char* name;
+        int command;
+        const wchar_t* caption;
+        const char* reply; // NULL: no answer
+    } cases[] = {
+        {"busy", CMD_BUSY, kBusy, "我现忙,一会再聊"},
+        {"away, not here", CMD_AWAY_NOT_HERE, kAway, "您好,我现在有事不在"},
+        {"away, no reply", CMD_AWAY_NO_REPLY, kAway, NULL},
+        {"online", CMD_ONLINE, kOnline, NULL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int changed = s_server->Mark();
+        Choose(c.command);
+        ASSERT_TRUE(WaitWindowText(s_status, c.caption));
+        // The state is on the server before the message comes.
+        ASSERT_TRUE(WaitPresence("^<presence", changed));
+        int since = s_server->Mark();
+        int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+        ASSERT_TRUE(SendFromBob(c.name));
+        ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
+        Json::Value replies = OrgServerLink::Match("in", "<message", kAlice);
+        if (c.reply != NULL) {
+            Json::Value reply = s_server->Wait(OrgServerLink::Match("in", c.reply, kAlice), since, kServerWaitS);
+            ASSERT_FALSE(reply.isNull());
+            EXPECT_NE(std::string::npos, reply["text"].asString().find("to=\"bob@vantri.test/VantriClient\""))
+                << reply["text"].asString();
+        } else {
+            // A negative check: a reply would be queued before the message
+            // is kept (logged above) and cross the line within this window.
+            EXPECT_TRUE(s_server->Wait(replies, since, 2).isNull());
+        }
+        EXPECT_EQ(c.reply != NULL ? 1 : 0, (int)s_server->Transcript(replies, since).size());
+    }
+}
+
+// Offline sends "unavailable" and closes the line; online comes back through
+// the reconnection and sends the plain presence; invisible chosen while
+// offline comes back invisible.
+TEST_F(ClientPresenceE2E, OfflineAndBackAgain)
+{
+    const struct {
+        const char* name;
+        int command;
+        const char* presence;
+        const wchar_t* caption;
+    } comebacks[] = {
+        {"online", CMD_ONLINE, kPlain, kOnline},
+        {"invisible", CMD_INVISIBLE, kInvisibleType, kInvisible},
+    };
+    for (const auto& c : comebacks) {
+        SCOPED_TRACE(c.name);
+        int since = s_server->Mark();
+        Choose(CMD_OFFLINE);
+        ASSERT_TRUE(WaitPresence(kUnavailable, since));
+        EXPECT_TRUE(WaitWindowText(s_status, kOffline));
+        // The line ends: the server sees the stream's end.
+        EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("in", "</stream:stream>", kAlice), since, kServerWaitS).isNull());
+        int back = s_server->Mark();
+        Choose(c.command);
+        EXPECT_TRUE(WaitWindowText(s_status, c.caption));
+        ASSERT_TRUE(WaitPresence(c.presence, back));
+        EXPECT_TRUE(WaitWindowText(s_status, c.caption));
+    }
+    Choose(CMD_ONLINE);
+    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The own presence's plain parts: what each status-menu command chooses, the
+// presence stanza of each state, the own tree entry's look, the button label.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/account.h"
+#include "res/resource.h"
+#include "shell/main_presence.h"
+#include "shell/tree_defs.h"
+
+namespace {
+
+TEST(PresenceModel, StatusMenuCommandsChooseTheirState)
+{
+    const struct {
+        UINT command;
+        int state;
+        int awayReason;
+        const wchar_t* label;
+    } cases[] = {
+        {ID_STATUS_ONLINE, ACCOUNT_STATUS_ONLINE, 0, L"在线"},
+        {ID_STATUS_BUSY, ACCOUNT_STATUS_BUSY, 0, L"忙碌"},
+        {ID_STATUS_AWAY_NOT_HERE, ACCOUNT_STATUS_AWAY, 10, L"离开"},
+        {ID_STATUS_AWAY_WORKING, ACCOUNT_STATUS_AWAY, 11, L"离开"},
+        {ID_STATUS_AWAY_LUNCH, ACCOUNT_STATUS_AWAY, 12, L"离开"},
+        {ID_STATUS_AWAY_NO_REPLY, ACCOUNT_STATUS_AWAY, 13, L"离开"},
+        {ID_STATUS_INVISIBLE, ACCOUNT_STATUS_INVISIBLE, 0, L"隐身"},
+        {ID_STATUS_OFFLINE, ACCOUNT_STATUS_OFFLINE, 0, L"离线"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const StatusChoice* choice = StatusChoiceFor(c.command);
+        ASSERT_NE(nullptr, choice);
+        EXPECT_EQ(c.state, choice->state);
+        EXPECT_EQ(c.awayReason, choice->awayReason);
+        EXPECT_STREQ(c.label, choice->label);
+        EXPECT_STREQ(c.label, StatusLabelFor(c.state));
+    }
+    // Exit, settings and ids around the range are no state.
+    for (UINT other : {0u, 32778u, 32787u, 32797u})
+        EXPECT_EQ(nullptr, StatusChoiceFor(other)) << other;
+    EXPECT_STREQ(L"在线", StatusLabelFor(0));
+    EXPECT_STREQ(L"在线", StatusLabelFor(99));
+}
+
+TEST(PresenceModel, EachStateHasItsStanzaAndTreeLook)
+{
+    const struct {
+        int state;
+        const char* type;
+        const char* show;
+        int treeState;
+        int presence;
+    } cases[] = {
+        {ACCOUNT_STATUS_OFFLINE, "unavailable", NULL, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE},
+        {ACCOUNT_STATUS_ONLINE, NULL, NULL, TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE},
+        {ACCOUNT_STATUS_INVISIBLE, "invisible", NULL, TREE_STATE_INVISIBLE, TREE_PRESENCE_OFFLINE},
+        {ACCOUNT_STATUS_BUSY, NULL, "dnd", TREE_STATE_BUSY, TREE_PRESENCE_ONLINE},
+        {ACCOUNT_STATUS_AWAY, NULL, "away", TREE_STATE_AWAY, TREE_PRESENCE_ONLINE},
+        {0, NULL, NULL, TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const char* type = "x";
+        const char* show = "x";
+        StatusPresenceFor(c.state, &type, &show);
+        EXPECT_EQ(std::string(c.type ? c.type : "(none)"), std::string(type ? type : "(none)"));
+        EXPECT_EQ(std::string(c.show ? c.show : "(none)"), std::string(show ? show : "(none)"));
+        int treeState = 0, presence = 0;
+        OwnTreeLookFor(c.state, &treeState, &presence);
+        EXPECT_EQ(c.treeState, treeState);
+        EXPECT_EQ(c.presence, presence);
+    }
+}
+
+}  // namespace
