@@ -533,28 +533,32 @@ void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, con
     notifier->Show(kind == 1);
 }
 
-void CMAINDlg::ShowHtmlNotifierUrl(const char* url)
+// A new HTML notifier of window, skinned, or NULL when it cannot be made.
+static CIENotifier* NewHtmlNotifier(CWnd* window)
 {
-    if (url == NULL)
-        return;
     CIENotifier* notifier = new CIENotifier;
-    if (!notifier->Create(this)) {
+    if (!notifier->Create(window)) {
         delete notifier;
-        return;
+        return NULL;
     }
     notifier->LoadSkin();
+    return notifier;
+}
+
+void CMAINDlg::ShowHtmlNotifierUrl(const char* url)
+{
+    CIENotifier* notifier = url != NULL ? NewHtmlNotifier(this) : NULL;
+    if (notifier == NULL)
+        return;
     notifier->Navigate(CString::FromGbk(url));
     notifier->Show();
 }
 
 void CMAINDlg::ShowHtmlNotifierHtml(const char* html)
 {
-    CIENotifier* notifier = new CIENotifier;
-    if (!notifier->Create(this)) {
-        delete notifier;
+    CIENotifier* notifier = NewHtmlNotifier(this);
+    if (notifier == NULL)
         return;
-    }
-    notifier->LoadSkin();
     notifier->SetHtml(html != NULL ? html : "");
     notifier->Show();
 }

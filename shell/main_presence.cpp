@@ -32,66 +32,48 @@ const StatusChoice* StatusChoiceFor(UINT command)
     return NULL;
 }
 
+// What each account state sends, shows in the tree and on the button.
+struct StateLook {
+    int state;
+    const char* type;
+    const char* show;
+    int treeState;
+    int treePresence;
+    const wchar_t* label;
+};
+static const StateLook kStateLooks[] = {
+    {ACCOUNT_STATUS_OFFLINE, "unavailable", NULL, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE, L"离线"},
+    {ACCOUNT_STATUS_INVISIBLE, "invisible", NULL, TREE_STATE_INVISIBLE, TREE_PRESENCE_OFFLINE, L"隐身"},
+    {ACCOUNT_STATUS_BUSY, NULL, "dnd", TREE_STATE_BUSY, TREE_PRESENCE_ONLINE, L"忙碌"},
+    {ACCOUNT_STATUS_AWAY, NULL, "away", TREE_STATE_AWAY, TREE_PRESENCE_ONLINE, L"离开"},
+};
+// Online, and any state not in the table.
+static const StateLook kOnlineLook = {ACCOUNT_STATUS_ONLINE, NULL, NULL, TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE,
+                                      L"在线"};
+
+static const StateLook& LookOf(int state)
+{
+    for (const StateLook& look : kStateLooks)
+        if (look.state == state)
+            return look;
+    return kOnlineLook;
+}
+
 void StatusPresenceFor(int state, const char** type, const char** show)
 {
-    *type = NULL;
-    *show = NULL;
-    switch (state) {
-    case ACCOUNT_STATUS_OFFLINE:
-        *type = "unavailable";
-        break;
-    case ACCOUNT_STATUS_INVISIBLE:
-        *type = "invisible";
-        break;
-    case ACCOUNT_STATUS_BUSY:
-        *show = "dnd";
-        break;
-    case ACCOUNT_STATUS_AWAY:
-        *show = "away";
-        break;
-    default:
-        break;
-    }
+    *type = LookOf(state).type;
+    *show = LookOf(state).show;
 }
 
 void OwnTreeLookFor(int state, int* treeState, int* presence)
 {
-    *presence = TREE_PRESENCE_ONLINE;
-    switch (state) {
-    case ACCOUNT_STATUS_OFFLINE:
-        *treeState = TREE_STATE_OFFLINE;
-        *presence = TREE_PRESENCE_OFFLINE;
-        break;
-    case ACCOUNT_STATUS_INVISIBLE:
-        *treeState = TREE_STATE_INVISIBLE;
-        *presence = TREE_PRESENCE_OFFLINE;
-        break;
-    case ACCOUNT_STATUS_BUSY:
-        *treeState = TREE_STATE_BUSY;
-        break;
-    case ACCOUNT_STATUS_AWAY:
-        *treeState = TREE_STATE_AWAY;
-        break;
-    default:
-        *treeState = TREE_STATE_ONLINE;
-        break;
-    }
+    *treeState = LookOf(state).treeState;
+    *presence = LookOf(state).treePresence;
 }
 
 const wchar_t* StatusLabelFor(int state)
 {
-    switch (state) {
-    case ACCOUNT_STATUS_OFFLINE:
-        return L"离线";
-    case ACCOUNT_STATUS_INVISIBLE:
-        return L"隐身";
-    case ACCOUNT_STATUS_BUSY:
-        return L"忙碌";
-    case ACCOUNT_STATUS_AWAY:
-        return L"离开";
-    default:
-        return L"在线";
-    }
+    return LookOf(state).label;
 }
 
 // Sends the presence of state with the user's status text.

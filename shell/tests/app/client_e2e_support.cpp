@@ -445,3 +445,38 @@ void SaveWindowShot(HWND window, const char* name)
     DeleteDC(memory);
     ReleaseDC(NULL, screen);
 }
+
+std::vector<DWORD> ScreenPixelsOf(HWND window)
+{
+    RECT r;
+    if (window == NULL || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+        return {};
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap != NULL) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        pixels.assign((DWORD*)bits, (DWORD*)bits + width * height);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    return pixels;
+}
+
+bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference)
+{
+    return WaitUntil([&] { return (ScreenPixelsOf(window) == reference) == same; }, CLIENT_E2E_WAIT_MS);
+}

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Upper bound of every wait on the client (reaching it fails the test).
 const DWORD CLIENT_E2E_WAIT_MS = 60000;
@@ -87,6 +88,14 @@ bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds = CLIEN
 
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);
+
+// The screen's pixels over window's rectangle, row by row (empty when the
+// window has no area or the screen cannot be read).
+std::vector<DWORD> ScreenPixelsOf(HWND window);
+
+// Waits until window's screen pixels equal reference (same) or differ from
+// it (!same); false at the bound.
+bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference);
 
 // When the environment names a folder in VANTRI_SHOT_DIR, saves the screen
 // area of window there as "<name>.bmp" once it has painted (for a person to

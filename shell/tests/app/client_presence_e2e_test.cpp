@@ -39,48 +39,6 @@ const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"
 const wchar_t kInvisible[] = L"[\u9690\u8eab]"; // "[隐身]"
 const wchar_t kOffline[] = L"[\u79bb\u7ebf]";   // "[离线]"
 
-// The screen pixels of a window's rectangle (empty when it cannot be read).
-std::vector<DWORD> WindowPixels(HWND window)
-{
-    RECT r;
-    if (window == NULL || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
-        return {};
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    std::vector<DWORD> pixels;
-    if (bitmap != NULL) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        pixels.assign((DWORD*)bits, (DWORD*)bits + width * height);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    return pixels;
-}
-
-bool WaitPixels(HWND window, bool same, const std::vector<DWORD>& reference)
-{
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
-        if ((WindowPixels(window) == reference) == same)
-            return true;
-        Sleep(50);
-    }
-    return false;
-}
-
 class ClientPresenceE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -223,12 +181,12 @@ TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowWaitsAndTheTrayBlinks)
     HWND tray = FindWindowW(NULL, L"Wine System Tray");
     ASSERT_NE(nullptr, tray);
     ASSERT_TRUE(WaitWindowText(s_status, kOnline));
-    std::vector<DWORD> steady = WindowPixels(tray);
+    std::vector<DWORD> steady = ScreenPixelsOf(tray);
     ASSERT_FALSE(steady.empty());
     // Nothing waits: the icon stays as it is over three ticks of the tray
     // timer (a negative check; the icon is redrawn only when it changes).
     Sleep(1500);
-    EXPECT_TRUE(WindowPixels(tray) == steady);
+    EXPECT_TRUE(ScreenPixelsOf(tray) == steady);
     int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
     ASSERT_TRUE(SendFromBob("hello alice"));
     ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
@@ -236,11 +194,11 @@ TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowWaitsAndTheTrayBlinks)
     // The icon changes away from the steady one and keeps changing: it
     // blinks (the shell blends each new icon over the last, so the two
     // looks are not compared with each other).
-    ASSERT_TRUE(WaitPixels(tray, false, steady));
-    std::vector<DWORD> first = WindowPixels(tray);
-    ASSERT_TRUE(WaitPixels(tray, false, first));
-    std::vector<DWORD> second = WindowPixels(tray);
-    EXPECT_TRUE(WaitPixels(tray, false, second));
+    ASSERT_TRUE(WaitScreenPixels(tray, false, steady));
+    std::vector<DWORD> first = ScreenPixelsOf(tray);
+    ASSERT_TRUE(WaitScreenPixels(tray, false, first));
+    std::vector<DWORD> second = ScreenPixelsOf(tray);
+    EXPECT_TRUE(WaitScreenPixels(tray, false, second));
 }
 
 // Busy answers every chat message; away with a reply answers with it; away
