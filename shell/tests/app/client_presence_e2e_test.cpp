@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "engine/tests/login/orgserver_link.h"
 #include "shell/tests/app/client_e2e_support.h"
 
@@ -112,6 +114,20 @@ protected:
                        "type=\"chat\" id=\"peer" +
                        std::to_string(++s_messages) + "\"><body>" + body + "</body></message>";
         return s_server->Ok(send);
+    }
+
+    // A headline to alice from the server.
+    static bool SendHeadline(const char* subtype, const char* msgid, const char* body)
+    {
+        Json::Value headline;
+        headline["op"] = "headline";
+        headline["to"] = kAlice;
+        if (subtype != NULL)
+            headline["subtype"] = subtype;
+        headline["mbtype"] = "inbox";
+        headline["msgid"] = msgid;
+        headline["body"] = body;
+        return s_server->Ok(headline);
     }
 
     static OrgServerLink* s_server;
@@ -240,6 +256,91 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
         }
         EXPECT_EQ(c.reply != NULL ? 1 : 0, (int)s_server->Transcript(replies, since).size());
     }
+}
+
+// Rows of a query on alice's message database, each row's columns joined
+// by "|".
+std::vector<std::string> QueryRows(const std::string& path, const char* sql)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = NULL;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int columns, char** values, char**) {
+            std::string row;
+            for (int i = 0; i < columns; i++)
+                row += std::string(i > 0 ? "|" : "") + (values[i] != NULL ? values[i] : "");
+            ((std::vector<std::string>*)out)->push_back(row);
+            return 0;
+        },
+        &rows, NULL);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Visible windows of the notifiers' size (237 x 160) on the desktop.
+int CountNotifierWindows()
+{
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM counter) {
+            RECT r;
+            if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 &&
+                r.bottom - r.top == 160)
+                ++*(int*)counter;
+            return TRUE;
+        },
+        (LPARAM)&count);
+    return count;
+}
+
+// Received chat messages go into the message log with their body type; mail
+// headlines share one notifier and are stored with the other headlines.
+TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
+{
+    int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+    ASSERT_TRUE(SendFromBob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 rtf hello\\par}"));
+    ASSERT_TRUE(SendFromBob("plain hello"));
+    ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 2)));
+    std::string db = s_folder->Path() + "users\\alice@vantri.test\\data\\messagelog.db";
+    std::vector<std::string> rows = QueryRows(
+        db, "select tbodytype, txml, substr(tbody, 1, 22), instr(tbody, '\\green128'), instr(tbody, 'i250') > 0 "
+            "from messagelog where tfrom = 'bob@vantri.test' and "
+            "(txml like '%rtf hello%' or txml like '%plain hello%') order by rowid");
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(0u, rows[0].find("1|")) << rows[0];
+    EXPECT_NE(std::string::npos, rows[0].find("rtf hello")) << rows[0];
+    // RTF as it came, indented; plain text in the green wrapper, indented.
+    EXPECT_EQ("|0|1", rows[0].substr(rows[0].size() - 4)) << rows[0];
+    EXPECT_EQ(0u, rows[1].find("0|plain hello|{\\rtf1\\ansi\\ansicpg936|")) << rows[1];
+    EXPECT_EQ(std::string::npos, rows[1].find("|0|")) << rows[1];
+    EXPECT_EQ("|1", rows[1].substr(rows[1].size() - 2)) << rows[1];
+
+    ASSERT_EQ(0, CountNotifierWindows());
+    ASSERT_TRUE(SendHeadline("mail", "m1", "mail one"));
+    ASSERT_TRUE(SendHeadline("mail", "m2", "mail two"));
+    ASSERT_TRUE(SendHeadline(NULL, "n1", "notice one"));
+    ASSERT_TRUE(s_folder->WaitLog("headline  from"));
+    // Two mails in one notifier, the plain notice in its own.
+    DWORD start = GetTickCount();
+    while (CountNotifierWindows() < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(50);
+    EXPECT_EQ(2, CountNotifierWindows());
+    EXPECT_EQ(2, s_folder->CountLog("headline mail from"));
+    std::vector<std::string> stored;
+    start = GetTickCount();
+    do {
+        stored = QueryRows(db, "select tsubtype, tmsgid, tcontent from headline order by rowid");
+    } while (stored.size() < 3 && GetTickCount() - start < CLIENT_E2E_WAIT_MS && (Sleep(50), true));
+    ASSERT_EQ(3u, stored.size());
+    EXPECT_EQ("mail|m1|mail one", stored[0]);
+    EXPECT_EQ("mail|m2|mail two", stored[1]);
+    EXPECT_EQ("headline|n1|notice one", stored[2]);
 }
 
 // Offline sends "unavailable" and closes the line; online comes back through
