@@ -83,8 +83,6 @@ void ChatSetFontRecord(ChatFont* font)
     g_chatFont = font != NULL ? font : &g_defaultChatFont;
 }
 
-volatile LONG g_chatPeerEndedSession = 0;
-
 CChat::CChat() : CDialog(IDD_CHAT)
 {
     lastDate = time(NULL);

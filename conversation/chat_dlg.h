@@ -119,10 +119,6 @@ struct ChatFont;
 ChatFont* ChatFontRecord();
 void ChatSetFontRecord(ChatFont* font);
 
-// The process-wide flag that a peer ended or refused a video or whiteboard
-// session (read and cleared by the session control).
-extern volatile LONG g_chatPeerEndedSession;
-
 class CChat : public CDialog {
 public:
     enum { IDD = IDD_CHAT };

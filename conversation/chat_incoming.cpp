@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "conversation/chat_rtf.h"
+#include "conversation/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
@@ -84,7 +85,7 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
             if (n.shake)
                 StartShake();
             else
-                InterlockedExchange(&g_chatPeerEndedSession, 1);
+                RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
             RosterContact* sender = ActionSender(record);
             CString text;
             if (sender != NULL && sender->name != NULL)

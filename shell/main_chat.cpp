@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "conversation/chat_dlg.h"
+#include "shell/main_chat_hooks.h"
 #include "engine/room_table.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
@@ -14,6 +15,40 @@
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 extern HANDLE g_openChatMutex;
+
+// What the main window's inbound dispatch asks of a chat window.
+static BOOL ShowIncomingInChat(CChat* chat, MessageRecord* record, BOOL alert)
+{
+    chat->ShowIncomingMessage(record, alert);
+    return TRUE;
+}
+
+static void ShowChatWindow(CChat* chat, BOOL restore)
+{
+    if (restore && chat->IsIconic())
+        chat->ShowWindow(SW_RESTORE);
+    chat->ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(chat->m_hWnd);
+}
+
+static void UpdateChatCaption(CChat* chat)
+{
+    chat->UpdateCaption();
+    chat->UpdateStateIcon();
+}
+
+static void UpdateChatPresence(CChat* chat, PresenceRecord*)
+{
+    chat->UpdateContactInfo();
+}
+
+static void UpdateChatMember(CChat* chat, PresenceRecord* record)
+{
+    chat->UpdateMemberState(record);
+}
+
+MainChatHooks g_mainChatHooks = {ShowIncomingInChat, ShowChatWindow, UpdateChatCaption, UpdateChatPresence,
+                                 UpdateChatMember};
 
 // A heap copy of text (NULL for NULL).
 static char* Copy(const char* text)

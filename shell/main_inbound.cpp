@@ -34,7 +34,6 @@
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
 
-MainChatHooks g_mainChatHooks = {};
 
 // The mail system's own sender of "mail" and "approve" headline rows.
 static const char kMailSystemSender[] = "postmaster@mailsystem";
@@ -146,6 +145,17 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     return text;
 }
 
+// Queues record for jid; on failure the record is freed. Logs the count.
+static void KeepPending(const char* jid, MessageRecord* record)
+{
+    if (AddPendingMessage(jid, record) != 0) {
+        MessageRecordFree(record);
+        return;
+    }
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
+}
+
 void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, const char* name)
 {
     ListNode* records = TakePendingMessages(senderJid);
@@ -164,21 +174,9 @@ void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, cons
             continue;
         }
         // No window took it: it waits in the list (the tray blinks).
-        if (AddPendingMessage(senderJid, record) != 0)
-            MessageRecordFree(record);
+        KeepPending(senderJid, record);
     }
     ListFree(records, MessageRecordFree);
-}
-
-// Queues record for jid; on failure the record is freed. Logs the count.
-static void KeepPending(const char* jid, MessageRecord* record)
-{
-    if (AddPendingMessage(jid, record) != 0) {
-        MessageRecordFree(record);
-        return;
-    }
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
 }
 
 LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
@@ -195,8 +193,10 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
     bool shake = IsAction(record, "shake");
     bool video = IsAction(record, "video");
     bool whiteboard = IsAction(record, "whiteboard");
-    if (video || whiteboard)
+    if (video || whiteboard) {
         NoteInvitation(record, sender, whiteboard);
+        m_rtc.OnInvitationAction();
+    }
 
     // The body: RTF as it came, plain text wrapped; its plain text for the log.
     const char* body = record->body != NULL ? record->body : "";
@@ -241,11 +241,12 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
 
     // A chat window of the sender takes it at once.
     CChat* chat = FindChatWindow(sender);
-    if (chat != NULL) {
+    if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL) {
         if (shake && g_mainChatHooks.showWindow != NULL)
             g_mainChatHooks.showWindow(chat, TRUE);
-        if (g_mainChatHooks.showIncomingMessage != NULL)
-            g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
+        g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+                 "message from %s shown in its chat window", sender);
         MessageRecordFree(record);
         free(sender);
         return 0;

@@ -9,6 +9,7 @@
 
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
+#include "conversation/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
@@ -312,13 +313,13 @@ TEST_F(ChatWindowTest, SessionEndsAreNotices)
         {"refusewhiteboard", L"Bob拒绝了您的白板邀请"},
     };
     for (const auto& c : cases) {
-        g_chatPeerEndedSession = 0;
+        RtcInvitationFields().peerEnded = 0;
         MessageRecord record = {};
         record.from = (char*)"bob@example.com";
         record.actionType = (char*)c.action;
         chat_->ShowIncomingMessage(&record, TRUE);
         EXPECT_NE(std::wstring::npos, Text(chat_->view).find(c.notice)) << c.action;
-        EXPECT_EQ(1, g_chatPeerEndedSession) << c.action;
+        EXPECT_EQ(1, RtcInvitationFields().peerEnded) << c.action;
     }
     // An unknown sender reads "对方".
     MessageRecord record = {};

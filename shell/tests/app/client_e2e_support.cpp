@@ -400,6 +400,72 @@ bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds)
         milliseconds);
 }
 
+HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds)
+{
+    struct Search {
+        const wchar_t* suffix;
+        HWND found;
+    } search = {suffix, NULL};
+    WaitUntil(
+        [&]() {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    Search* s = (Search*)data;
+                    wchar_t title[256] = {};
+                    if (!IsWindowVisible(window) || GetWindowTextW(window, title, 256) == 0)
+                        return TRUE;
+                    size_t length = wcslen(title), tail = wcslen(s->suffix);
+                    if (length >= tail && wcscmp(title + length - tail, s->suffix) == 0) {
+                        s->found = window;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                (LPARAM)&search);
+            return search.found != NULL;
+        },
+        milliseconds);
+    return search.found;
+}
+
+// The text of window (of any process), asked with WM_GETTEXT: GetWindowText
+// does not ask a window of another process. Empty when it does not answer.
+static std::wstring TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &length))
+        return std::wstring();
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), (LPARAM)&text[0], SMTO_NORMAL, 2000, &copied))
+        return std::wstring();
+    text.resize(copied);
+    return text;
+}
+
+bool WaitChildTextContains(HWND window, int id, const wchar_t* text, DWORD milliseconds)
+{
+    struct Search {
+        int id;
+        const wchar_t* text;
+        bool found;
+    } search = {id, text, false};
+    return WaitUntil(
+        [&]() {
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM data) -> BOOL {
+                    Search* s = (Search*)data;
+                    if (GetDlgCtrlID(child) == s->id && TextOf(child).find(s->text) != std::wstring::npos)
+                        s->found = true;
+                    return !s->found;
+                },
+                (LPARAM)&search);
+            return search.found;
+        },
+        milliseconds);
+}
+
 bool ControlVisible(HWND window, int id)
 {
     HWND control = GetDlgItem(window, id);

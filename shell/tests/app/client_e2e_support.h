@@ -86,6 +86,16 @@ bool CloseMessageBox(HWND box);
 // Waits until window's text is text; false at the bound.
 bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
 
+// Waits for a visible top-level window whose title ends with suffix (a
+// chat window's caption ends with "(jid)"); NULL at the bound.
+HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
+// Waits until a descendant of window with id (a control, or the control
+// inside the skinned scroll frame that carries its id) has a text containing
+// text, asked with WM_GETTEXT so that a window of another process answers;
+// false at the bound.
+bool WaitChildTextContains(HWND window, int id, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);
 

@@ -1,13 +1,16 @@
 // The real VantriClient.exe, started once for the suite and logged in as
 // alice against the scripted organisation server: the status menu's states as
 // the server receives them and as the status button shows them, a message
-// from a peer while no chat window exists (kept in the pending list, the tray
-// icon blinks), the automatic replies of busy and away, and going offline
-// and coming back (also straight into invisible). The commands reach the
-// main window as the menu would send them: WM_COMMAND with the item's id.
+// from a peer while no chat window exists (kept in the pending list, then
+// shown in a chat window that opens minimised), the automatic replies of busy
+// and away, and going offline and coming back (also straight into invisible).
+// The commands reach the main window as the menu would send them: WM_COMMAND
+// with the item's id.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
+
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -41,6 +44,8 @@ const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"
 const wchar_t kInvisible[] = L"[\u9690\u8eab]"; // "[隐身]"
 const wchar_t kOffline[] = L"[\u79bb\u7ebf]";   // "[离线]"
 
+const int kChatViewId = 13400; // the chat window's conversation view
+
 class ClientPresenceE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -61,8 +66,6 @@ protected:
         if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
             return;
         s_main = s_job->WaitWindow(L"Vantri");
-        if (s_main != NULL)
-            s_status = GetDlgItem(s_main, 14600);
     }
 
     static void TearDownTestSuite()
@@ -73,13 +76,12 @@ protected:
         s_job = NULL;
         s_folder = NULL;
         s_server = NULL;
-        s_main = s_status = NULL;
+        s_main = NULL;
     }
 
     void SetUp() override
     {
         ASSERT_NE(nullptr, s_main) << "the client did not log in";
-        ASSERT_NE(nullptr, s_status);
     }
 
     // Chooses a status-menu item.
@@ -133,7 +135,48 @@ protected:
     static OrgServerLink* s_server;
     static ClientFolder* s_folder;
     static ClientJob* s_job;
-    static HWND s_main, s_status;
+    static HWND s_main;
+
+    // Bob's messages the main window has handled: kept in the pending list
+    // or (once the first one opened bob's chat window) shown there.
+    static int Handled()
+    {
+        return s_folder->CountLog("message from bob@vantri.test kept for later") +
+               s_folder->CountLog("message from bob@vantri.test shown in its chat window");
+    }
+    static bool WaitHandled(int count)
+    {
+        DWORD start = GetTickCount();
+        while (Handled() < count) {
+            if (GetTickCount() - start > CLIENT_E2E_WAIT_MS)
+                return false;
+            Sleep(20);
+        }
+        return true;
+    }
+
+    // The status button is an element of the skin: its caption is read
+    // from the client's log, which notes every caption it shows.
+    static std::string LastCaption()
+    {
+        std::string logs = s_folder->Logs();
+        size_t at = logs.rfind("status caption ");
+        if (at == std::string::npos)
+            return "";
+        at += strlen("status caption ");
+        return logs.substr(at, logs.find_first_of("\r\n", at) - at);
+    }
+    static bool WaitCaption(const wchar_t* caption)
+    {
+        std::string want = Gbk(caption);
+        DWORD start = GetTickCount();
+        while (LastCaption() != want) {
+            if (GetTickCount() - start > CLIENT_E2E_WAIT_MS)
+                return false;
+            Sleep(20);
+        }
+        return true;
+    }
     static int s_messages;
 };
 
@@ -141,7 +184,6 @@ OrgServerLink* ClientPresenceE2E::s_server = NULL;
 ClientFolder* ClientPresenceE2E::s_folder = NULL;
 ClientJob* ClientPresenceE2E::s_job = NULL;
 HWND ClientPresenceE2E::s_main = NULL;
-HWND ClientPresenceE2E::s_status = NULL;
 int ClientPresenceE2E::s_messages = 0;
 
 const char kDnd[] = "^<presence><show>dnd</show>(<status>[^<]*</status>)?</presence>$";
@@ -154,26 +196,26 @@ const char kUnavailable[] = "^<presence type=\"unavailable\">(<status>[^<]*</sta
 // twice, away is (a new reply is announced); the button follows.
 TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
 {
-    ASSERT_TRUE(WaitWindowText(s_status, kOnline));
+    ASSERT_TRUE(WaitCaption(kOnline));
     int since = s_server->Mark();
     Choose(CMD_BUSY);
     ASSERT_TRUE(WaitPresence(kDnd, since));
-    EXPECT_TRUE(WaitWindowText(s_status, kBusy));
+    EXPECT_TRUE(WaitCaption(kBusy));
     Choose(CMD_BUSY);
     Choose(CMD_AWAY_NOT_HERE);
     ASSERT_TRUE(WaitPresence(kAwayShow, since));
-    EXPECT_TRUE(WaitWindowText(s_status, kAway));
+    EXPECT_TRUE(WaitCaption(kAway));
     int afterFirstAway = s_server->Mark();
     Choose(CMD_AWAY_WORKING);
     ASSERT_TRUE(WaitPresence(kAwayShow, afterFirstAway));
     Choose(CMD_INVISIBLE);
     ASSERT_TRUE(WaitPresence(kInvisibleType, since));
-    EXPECT_TRUE(WaitWindowText(s_status, kInvisible));
+    EXPECT_TRUE(WaitCaption(kInvisible));
     int afterInvisible = s_server->Mark();
     Choose(CMD_INVISIBLE);
     Choose(CMD_ONLINE);
     ASSERT_TRUE(WaitPresence(kPlain, afterInvisible));
-    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+    EXPECT_TRUE(WaitCaption(kOnline));
     // In order, once each, and away twice; the commands are handled one
     // after the other, so the last presence came after the repeated ones.
     EXPECT_EQ(1, CountPresences(kDnd, since));
@@ -187,34 +229,23 @@ TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
     ASSERT_TRUE(WaitPresence(kDnd, before));
     EXPECT_EQ(0, CountPresences(kPlain, before));
     Choose(CMD_ONLINE);
-    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+    EXPECT_TRUE(WaitCaption(kOnline));
 }
 
 // No chat window exists: the message is stored and kept for later, and the
 // tray icon alternates while it waits.
-TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowWaitsAndTheTrayBlinks)
+TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowOpensOneMinimised)
 {
-    HWND tray = FindWindowW(NULL, L"Wine System Tray");
-    ASSERT_NE(nullptr, tray);
-    ASSERT_TRUE(WaitWindowText(s_status, kOnline));
-    std::vector<DWORD> steady = ScreenPixelsOf(tray);
-    ASSERT_FALSE(steady.empty());
-    // Nothing waits: the icon stays as it is over three ticks of the tray
-    // timer (a negative check; the icon is redrawn only when it changes).
-    Sleep(1500);
-    EXPECT_TRUE(ScreenPixelsOf(tray) == steady);
     int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
     ASSERT_TRUE(SendFromBob("hello alice"));
+    // It waits in bob's pending list first, then a chat window is opened
+    // hidden for it, takes it and presents itself minimised.
     ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
     EXPECT_TRUE(s_folder->WaitLog("open chat bob@vantri.test ("));
-    // The icon changes away from the steady one and keeps changing: it
-    // blinks (the shell blends each new icon over the last, so the two
-    // looks are not compared with each other).
-    ASSERT_TRUE(WaitScreenPixels(tray, false, steady));
-    std::vector<DWORD> first = ScreenPixelsOf(tray);
-    ASSERT_TRUE(WaitScreenPixels(tray, false, first));
-    std::vector<DWORD> second = ScreenPixelsOf(tray);
-    EXPECT_TRUE(WaitScreenPixels(tray, false, second));
+    HWND chat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+    ASSERT_NE(nullptr, chat);
+    EXPECT_TRUE(IsIconic(chat));
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"hello alice"));
 }
 
 // Busy answers every chat message; away with a reply answers with it; away
@@ -236,13 +267,13 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
         SCOPED_TRACE(c.name);
         int changed = s_server->Mark();
         Choose(c.command);
-        ASSERT_TRUE(WaitWindowText(s_status, c.caption));
+        ASSERT_TRUE(WaitCaption(c.caption));
         // The state is on the server before the message comes.
         ASSERT_TRUE(WaitPresence("^<presence", changed));
         int since = s_server->Mark();
-        int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+        int handled = Handled();
         ASSERT_TRUE(SendFromBob(c.name));
-        ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
+        ASSERT_TRUE(WaitHandled(handled + 1));
         Json::Value replies = OrgServerLink::Match("in", "<message", kAlice);
         if (c.reply != NULL) {
             Json::Value reply = s_server->Wait(OrgServerLink::Match("in", c.reply, kAlice), since, kServerWaitS);
@@ -303,10 +334,10 @@ int CountNotifierWindows()
 // headlines share one notifier and are stored with the other headlines.
 TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
 {
-    int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+    int handled = Handled();
     ASSERT_TRUE(SendFromBob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 rtf hello\\par}"));
     ASSERT_TRUE(SendFromBob("plain hello"));
-    ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 2)));
+    ASSERT_TRUE(WaitHandled(handled + 2));
     std::string db = s_folder->Path() + "users\\alice@vantri.test\\data\\messagelog.db";
     std::vector<std::string> rows = QueryRows(
         db, "select tbodytype, txml, substr(tbody, 1, 22), instr(tbody, '\\green128'), instr(tbody, 'i250') > 0 "
@@ -362,17 +393,17 @@ TEST_F(ClientPresenceE2E, OfflineAndBackAgain)
         int since = s_server->Mark();
         Choose(CMD_OFFLINE);
         ASSERT_TRUE(WaitPresence(kUnavailable, since));
-        EXPECT_TRUE(WaitWindowText(s_status, kOffline));
+        EXPECT_TRUE(WaitCaption(kOffline));
         // The line ends: the server sees the stream's end.
         EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("in", "</stream:stream>", kAlice), since, kServerWaitS).isNull());
         int back = s_server->Mark();
         Choose(c.command);
-        EXPECT_TRUE(WaitWindowText(s_status, c.caption));
+        EXPECT_TRUE(WaitCaption(c.caption));
         ASSERT_TRUE(WaitPresence(c.presence, back));
-        EXPECT_TRUE(WaitWindowText(s_status, c.caption));
+        EXPECT_TRUE(WaitCaption(c.caption));
     }
     Choose(CMD_ONLINE);
-    EXPECT_TRUE(WaitWindowText(s_status, kOnline));
+    EXPECT_TRUE(WaitCaption(kOnline));
 }
 
 }  // namespace
