@@ -108,6 +108,16 @@ void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, lo
     TransferPostReport(chat, report);
 }
 
+void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming, const char* transferId,
+                          long long total, int size)
+{
+    DWORD now = GetTickCount();
+    if (pace->posted && total < size && now - pace->lastPosted < TRANSFER_PROGRESS_INTERVAL_MS) return;
+    pace->posted = true;
+    pace->lastPosted = now;
+    TransferPostProgress(chat, incoming, transferId, total, size);
+}
+
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
 {
     va_list args;

@@ -25,6 +25,20 @@ void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, 
 void TransferPostReport(CChat* chat, TransferReport* report);
 // Posts the total bytes so far of a transfer of size bytes.
 void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, long long total, int size);
+// Paces the progress reports of one transfer thread. Progress comes after
+// every block, thousands a second on a fast line; posted one by one they
+// fill the window's queue, which keeps its timers (the panel's speed
+// refresh) from running and slows the transfer. The window gets the first
+// report, then at most one every TRANSFER_PROGRESS_INTERVAL_MS, and always
+// the one that reaches the size.
+#define TRANSFER_PROGRESS_INTERVAL_MS 100
+struct TransferProgressPace {
+    bool posted;       // a report went out
+    DWORD lastPosted;  // GetTickCount of the last one
+};
+// Posts total as TransferPostProgress when the pace allows; pace starts zeroed.
+void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming, const char* transferId,
+                          long long total, int size);
 // Formats a GBK text with StrPrintf and posts it as kind.
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -44,6 +44,7 @@ static int Connect(IncomingTransfer* record)
 static int ReceiveData(IncomingTransfer* record, int sock)
 {
     char block[TRANSFER_RECEIVE_BLOCK];
+    TransferProgressPace pace = {};
     long long total = 0;
     long long size = record->offer->fileSize;
     for (;;) {
@@ -61,7 +62,7 @@ static int ReceiveData(IncomingTransfer* record, int sock)
             return RECEIVE_DONE;
         }
         total += received;
-        TransferPostProgress(record->chatWindow, true, record->offer->transferId, total, (int)size);
+        TransferPaceProgress(&pace, record->chatWindow, true, record->offer->transferId, total, (int)size);
         if (FileWrite(received, record->openFile, block) < 0) return RECEIVE_ERROR;
         if (record->refused) {
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 2");

@@ -44,6 +44,7 @@ static int Connect(OutgoingTransfer* record, const char* peerJid)
 static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
 {
     char block[TRANSFER_SEND_BLOCK];
+    TransferProgressPace pace = {};
     long long total = 0;
     int length;
     if (record->fileSize <= 0) return SEND_DONE; // nothing to send but the end byte
@@ -53,7 +54,7 @@ static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
         if (record->cancelled) return SEND_CANCELLED;
         if (length > 0 && SockSendWait(sock, block, length, SEND_PART_SECONDS) != length) break;
         total += length;
-        TransferPostProgress(record->chatWindow, false, record->transferId, total, record->fileSize);
+        TransferPaceProgress(&pace, record->chatWindow, false, record->transferId, total, record->fileSize);
         if (total >= record->fileSize) return SEND_DONE;
         if (length == 0 || FileAtEnd(file)) break; // the file shrank meanwhile
     }

@@ -12,6 +12,7 @@
 #include "conversation/chat_transfers.h"
 #include "conversation/ole_rich_edit.h"
 #include "conversation/tests/chatside/chatside_test_support.h"
+#include "conversation/tests/chatside/transfer_rig.h"
 #include "conversation/transfer_internal.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
@@ -57,84 +58,6 @@ void RecordBox(HWND, LPCWSTR text)
     g_recorded->boxes.push_back(text);
 }
 
-// A chat window's parts: the view, the host, and the calls the transfer side
-// makes of its window.
-class ViewStandIn : public ChatTransferView {
-public:
-    HWND TransferWindow() override { return window; }
-    CSendFileCtrl* TransferList() override { return &host; }
-    COleRichEditCtrl* ConversationView() override { return &view; }
-    void AppendTransferNotice(const char* text) override { calls.push_back("notice:" + std::string(text)); }
-    void AppendOwnHeader() override { calls.push_back("own header"); }
-    void AppendPeerHeader() override { calls.push_back("peer header"); }
-    void AppendOwnBody(const char* text) override { calls.push_back("body:" + std::string(text)); }
-    void ShowTransferTab() override { calls.push_back("transfer tab"); }
-    void ShowHistoryTab() override { calls.push_back("history tab"); }
-    HWND window = NULL;
-    CSendFileCtrl host;
-    COleRichEditCtrl view;
-    std::vector<std::string> calls;
-    bool Called(const std::string& call) const
-    {
-        for (const std::string& c : calls)
-            if (c == call)
-                return true;
-        return false;
-    }
-};
-
-// Presses a panel's button as a click would.
-void Press(CChildWindow* panel, int id)
-{
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(panel->m_hWnd, id));
-}
-
-// One chat window's side: a stand-in window with a real conversation view
-// and panel host, and its CChatTransfers, fed by the window's messages.
-struct Rig {
-    Rig(const std::string& peerJid, const std::string& peerName, int x) : chat(peerJid, peerName)
-    {
-        stand.window = chat.window;
-        parent.Attach(chat.window);
-        SetWindowPos(chat.window, NULL, x, 40, 300, 260, SWP_NOZORDER | SWP_NOACTIVATE);
-        ok = stand.view.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 290, 100), &parent, 13400) &&
-             stand.host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 100, 290, 250), &parent,
-                                        IDC_CHAT_TRANSFER_HOST) &&
-             stand.host.Create(&parent);
-        transfers = new CChatTransfers(chat.chat(), &stand);
-        chat.route = [this](UINT message, WPARAM wParam, LPARAM lParam) {
-            switch (message) {
-            case WM_TRANSFER_REPORT: transfers->OnReport(wParam, lParam); return true;
-            case WM_TRANSFER_SENDPANEL: transfers->OnSendPanel(wParam, lParam); return true;
-            case WM_TRANSFER_CANCEL_SEND: transfers->OnCancelSend(wParam, lParam); return true;
-            case WM_TRANSFER_CANCEL_RECEIVE: transfers->OnCancelReceive(wParam, lParam); return true;
-            case WM_TRANSFER_REFUSE: transfers->OnRefuse(wParam, lParam); return true;
-            case WM_TRANSFER_SAVE_AS:
-            case WM_TRANSFER_RECEIVE: transfers->OnReceive(wParam, lParam); return true;
-            case WM_LINK_TYPE2: transfers->OnOpenFileLink(wParam, lParam); return true;
-            case WM_LINK_TYPE3: transfers->OnOpenFolderLink(wParam, lParam); return true;
-            case WM_TRANSFER_LIST_EMPTY: transfers->OnListEmpty(wParam, lParam); return true;
-            default: return false;
-            }
-        };
-    }
-    ~Rig()
-    {
-        chat.route = nullptr;
-        delete transfers;
-        stand.host.DestroyWindow();
-        stand.view.DestroyWindow();
-        parent.Detach();
-    }
-    std::wstring ViewText() { return std::wstring((LPCWSTR)stand.view.GetWindowText()); }
-
-    ChatStandIn chat;
-    CWnd parent;
-    ViewStandIn stand;
-    CChatTransfers* transfers = nullptr;
-    bool ok = false;
-};
-
 class ChatTransfers : public ::testing::Test {
 protected:
     void SetUp() override
@@ -157,13 +80,7 @@ protected:
     // A peer's offer of fileName (GBK) as the main window hands it on.
     static int Offer(Rig* to, const char* transferId, const std::string& fileName, int size)
     {
-        SendDataRecord record = {};
-        record.from = (char*)"bob@vantri.test/Vantri";
-        record.fileName = (char*)fileName.c_str();
-        record.result = SEND_DATA_START;
-        record.size = size;
-        record.sendId = (char*)transferId;
-        return to->transfers->OnTransferSignal(&record);
+        return to->Signal(SEND_DATA_START, transferId, fileName, size);
     }
     int Offer(const char* transferId, const std::string& fileName, int size)
     {
@@ -189,7 +106,7 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
     EXPECT_NE(std::wstring::npos, ViewText().find(L"接收文件：..\\..\\Windows\\系统.ini"));
 
     // Save as: the dialog suggests only the name; cancelling starts nothing.
-    Press(panel, IDC_TRANSFER_SAVE_AS);
+    PressPanelButton(panel, IDC_TRANSFER_SAVE_AS);
     ASSERT_TRUE(PumpUntil([&] { return recorded.defaultNames.size() == 1; }));
     EXPECT_EQ(L"系统.ini", recorded.defaultNames[0]);
     EXPECT_EQ(nullptr, FindIncomingTransfer("OF1")->targetPath);
@@ -201,7 +118,7 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
     FILE* f = fopen(existing.c_str(), "w");
     fclose(f);
     recorded.choose = CString::FromGbk(existing.c_str());
-    Press(panel, IDC_TRANSFER_ACCEPT);
+    PressPanelButton(panel, IDC_TRANSFER_ACCEPT);
     ASSERT_TRUE(PumpUntil([&] { return recorded.boxes.size() == 1; }));
     EXPECT_EQ(L"文件已存在，请选择输入文件名", recorded.boxes[0]);
     EXPECT_NE(nullptr, FindIncomingTransfer("OF1"));
@@ -216,8 +133,8 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
 
     // Refuse: notice, panel gone; the last panel gone takes the side back
     // to the history tab.
-    Press(rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF2")), IDC_TRANSFER_REFUSE);
-    Press(panel, IDC_TRANSFER_REFUSE);
+    PressPanelButton(rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF2")), IDC_TRANSFER_REFUSE);
+    PressPanelButton(panel, IDC_TRANSFER_REFUSE);
     EXPECT_TRUE(rig->stand.Called("history tab")); // at once, from the panel
     EXPECT_EQ(0, rig->stand.host.m_list->Count());
     ASSERT_TRUE(PumpUntil([&] { return FindIncomingTransfer("OF1") == nullptr; }));
@@ -332,7 +249,7 @@ TEST_F(ChatTransfers, CancellingASendTellsThePeerAndTheWindow)
     rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
     CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("SC1"));
     ASSERT_NE(nullptr, panel);
-    Press(panel, IDC_TRANSFER_CANCEL);
+    PressPanelButton(panel, IDC_TRANSFER_CANCEL);
     ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("SC1") == 0; }));
     EXPECT_TRUE(outgoing->cancelled);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(outgoing->acceptEvent, 0)); // a waiting sender wakes
@@ -343,17 +260,6 @@ TEST_F(ChatTransfers, CancellingASendTellsThePeerAndTheWindow)
 
 namespace {
 
-// The store's contact of jid (made when missing) at publicAddr.
-void AddPeer(const char* jid, const char* publicAddr)
-{
-    if (RosterFindByJid(jid) != NULL)
-        return;
-    RosterContact* contact = RosterNewContact();
-    contact->jid = StrDup(jid);
-    contact->publicAddr = publicAddr ? StrDup(publicAddr) : NULL;
-    RosterAddUser(contact);
-}
-
 // A file goes from one chat window to another over a real 127.0.0.1
 // connection: both panels show it moving, the receiver chose where it
 // lands, both windows end with their result lines and the same bytes.
@@ -361,8 +267,8 @@ TEST_F(ChatTransfers, AFileTravelsBetweenTwoWindows)
 {
     Account* account = g_clientContext->account;
     account->localPort = LoopbackPeer::UnusedPort();
-    AddPeer(TEST_OWN_JID, NULL);
-    AddPeer("bob@example.com", "127.0.0.1");
+    AddRosterPeer(TEST_OWN_JID, NULL);
+    AddRosterPeer("bob@example.com", "127.0.0.1");
     ListNode* savedRelays = RelayServerList;
     RelayServerList = NULL; // direct only
     TransferSetEndPauses(20, 20);
@@ -397,13 +303,9 @@ TEST_F(ChatTransfers, AFileTravelsBetweenTwoWindows)
     ASSERT_TRUE(PumpUntil([&] { return receiver.stand.host.m_list->Count() == 1; }));
     CChildWindow* receivePanel = receiver.stand.host.m_list->FindPanel(1);
     recorded.choose = CString::FromGbk(target.c_str());
-    Press(receivePanel, IDC_TRANSFER_ACCEPT);
+    PressPanelButton(receivePanel, IDC_TRANSFER_ACCEPT);
     ASSERT_TRUE(WaitListening(account->localPort));
-    SendDataRecord accept = {};
-    accept.result = SEND_DATA_ACCEPT;
-    accept.sendId = (char*)id.c_str();
-    accept.port = account->localPort;
-    ASSERT_EQ(0, sender.transfers->OnTransferSignal(&accept));
+    ASSERT_EQ(0, sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, account->localPort));
 
     // Mid-transfer: both panels started, the receive panel lost its accept
     // buttons, neither has the whole file yet.

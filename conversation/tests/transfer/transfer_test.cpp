@@ -12,6 +12,7 @@
 
 #include "conversation/tests/transfer/transfer_test_support.h"
 #include "conversation/transfer.h"
+#include "conversation/transfer_internal.h"
 #include "conversation/transfer_texts.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -55,15 +56,6 @@ std::string Printed2(const char* format, const std::string& a, const std::string
     return result;
 }
 
-void AddContact(const char* jid, const char* publicAddr)
-{
-    if (RosterFindByJid(jid) != NULL) return;
-    RosterContact* contact = RosterNewContact();
-    contact->jid = StrDup(jid);
-    contact->publicAddr = publicAddr ? StrDup(publicAddr) : NULL;
-    ASSERT_EQ(0, RosterAddUser(contact));
-}
-
 class FileTransfer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,8 +66,9 @@ protected:
         account_->publicAddress = StrDup("198.51.100.7");
         account_->localPort = LoopbackPeer::UnusedPort();
         ASSERT_EQ(0, InitTransferRegistry());
-        AddContact(TEST_OWN_JID, NULL);
-        AddContact(kNearPeer, "127.0.0.1");
+        AddRosterPeer(TEST_OWN_JID, NULL);
+        AddRosterPeer(kNearPeer, "127.0.0.1");
+        ASSERT_NE(nullptr, RosterFindByJid(kNearPeer));
         savedRelays_ = RelayServerList;
         RelayServerList = NULL;
         TransferSetChatLookup(TestChat::Lookup);
@@ -202,9 +195,7 @@ TEST_F(FileTransfer, RelayDeliversWholeFiles)
     g_p2pAcceptSeconds = 1;
     for (size_t size : kSizes) {
         RelayStandIn relay;
-        std::string entry = "127.0.0.1:" + std::to_string(relay.port()) + ":1";
-        RelayServerList = NULL;
-        TransProxyParseList(entry.c_str());
+        relay.BecomeFirstRelay();
         std::string bytes = PatternBytes(size, (unsigned)size + 7);
         std::string name = "relay_" + std::to_string(size) + ".bin";
         std::string got = SendWhole(bytes, name, false);
@@ -413,6 +404,26 @@ TEST_F(FileTransfer, SendingBarredOrAboveTheLimit)
     free(expected);
     EXPECT_EQ(1u, sender_->sendPanels.size());
     account_->settings = NULL;
+}
+
+TEST_F(FileTransfer, ProgressReportsArePacedAndTheWholeSizeAlwaysComes)
+{
+    // A block's progress a thousand times as fast as a thread could call it:
+    // the window gets the first, then one per interval, and the whole size.
+    TransferProgressPace pace = {};
+    const int blocks = 1000;
+    DWORD start = GetTickCount();
+    for (int i = 1; i <= blocks; i++)
+        TransferPaceProgress(&pace, receiver_->chat(), true, "PACE1", (long long)i * 4096, blocks * 4096);
+    DWORD elapsed = GetTickCount() - start;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<SeenReport> seen = receiver_->Reports(TRANSFER_REPORT_PROGRESS, "PACE1");
+        return !seen.empty() && seen.back().total == blocks * 4096;
+    }));
+    std::vector<SeenReport> seen = receiver_->Reports(TRANSFER_REPORT_PROGRESS, "PACE1");
+    EXPECT_EQ(4096, seen.front().total);
+    EXPECT_LE(seen.size(), 2u + elapsed / TRANSFER_PROGRESS_INTERVAL_MS + 1);
+    for (size_t i = 1; i < seen.size(); i++) EXPECT_LT(seen[i - 1].total, seen[i].total);
 }
 
 TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)

@@ -6,6 +6,10 @@
 
 #include <stdlib.h>
 
+#include "engine/roster_store.h"
+#include "engine/transfer_channels.h"
+#include "foundation/foundation.h"
+
 #define TEST_CHAT_CLASS L"VantriTransferTestChat"
 
 TestChat::TestChat(const std::string& jid, const std::string& name) : peerJid(jid), peerName(name)
@@ -174,6 +178,22 @@ void RelayStandIn::Run()
         back.join();
     }
     for (SOCKET side : sides) closesocket(side);
+}
+
+void RelayStandIn::BecomeFirstRelay()
+{
+    std::string entry = "127.0.0.1:" + std::to_string(port_) + ":1";
+    RelayServerList = NULL;
+    TransProxyParseList(entry.c_str());
+}
+
+void AddRosterPeer(const char* jid, const char* publicAddr)
+{
+    if (RosterFindByJid(jid) != NULL) return;
+    RosterContact* contact = RosterNewContact();
+    contact->jid = StrDup(jid);
+    contact->publicAddr = publicAddr ? StrDup(publicAddr) : NULL;
+    RosterAddUser(contact);
 }
 
 std::string PatternBytes(size_t size, unsigned seed)

@@ -68,6 +68,8 @@ public:
     RelayStandIn();
     ~RelayStandIn();
     int port() const { return port_; }
+    // Makes this relay the only (so the first) entry of RelayServerList.
+    void BecomeFirstRelay();
     std::vector<std::string> lines; // the two request lines, once paired
     std::atomic<long long> passed{0}; // bytes copied from sender to receiver
 
@@ -77,6 +79,10 @@ private:
     int port_;
     std::thread thread_;
 };
+
+// Adds jid to the contact store (when missing) with its public address
+// (NULL: none, so only the relay reaches it).
+void AddRosterPeer(const char* jid, const char* publicAddr);
 
 // A file of size bytes of a repeating pattern that depends on seed.
 std::string PatternBytes(size_t size, unsigned seed);

@@ -1,0 +1,377 @@
+// Benchmark of file transfer on 127.0.0.1: one file (100 MB unless the first
+// argument names other megabytes) from one chat window's transfer side to
+// another's in this process, directly and through a relay stand-in, beside a
+// bare socket copy of the same bytes over the same kind of channel in the
+// same run (plain blocking calls, 64 KB blocks, no windows). Also the receive
+// panel's visible updates per second during the data phase and the working
+// set before, at most during and after each transfer. One figure a line,
+// "name: value unit"; the exit code is 1 when a received file differs.
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <thread>
+
+#include "conversation/tests/chatside/transfer_rig.h"
+#include "conversation/tests/transfer/transfer_test_support.h"
+#include "conversation/transfer.h"
+#include "conversation/transfer_texts.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "engine/tests/core_test_support.h"
+#include "engine/tests/loopback_peer.h"
+#include "engine/tests/stanza_test_support.h"
+#include "engine/transfer_channels.h"
+#include "foundation/foundation.h"
+
+namespace {
+
+// The peer the sender reaches directly, and one only the relay reaches.
+const char* const kNearPeer = "bob@example.com";
+const char* const kFarPeer = "carol@example.com";
+const int kBareBlock = 65536;
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+double WorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return (double)counters.WorkingSetSize / 1048576.0;
+}
+
+bool SameFiles(const std::string& a, const std::string& b)
+{
+    FILE* fa = fopen(a.c_str(), "rb");
+    FILE* fb = fopen(b.c_str(), "rb");
+    bool same = fa != NULL && fb != NULL;
+    static char bufferA[1 << 20], bufferB[1 << 20];
+    while (same) {
+        size_t na = fread(bufferA, 1, sizeof(bufferA), fa);
+        size_t nb = fread(bufferB, 1, sizeof(bufferB), fb);
+        same = na == nb && memcmp(bufferA, bufferB, na) == 0;
+        if (na == 0)
+            break;
+    }
+    if (fa)
+        fclose(fa);
+    if (fb)
+        fclose(fb);
+    return same;
+}
+
+// Copies source to target over an open channel with plain blocking calls:
+// one thread reads the file and sends blocks of sendBlock bytes, this one
+// receives up to receiveBlock bytes a call and writes them. The copy's time
+// in ms.
+double BareCopy(const std::string& source, const std::string& target, SOCKET sender, SOCKET receiver, long long size,
+                int sendBlock, int receiveBlock)
+{
+    u_long blocking = 0; // the channel's handshake left the sockets non-blocking
+    ioctlsocket(sender, FIONBIO, &blocking);
+    ioctlsocket(receiver, FIONBIO, &blocking);
+    double start = Now();
+    std::thread sending([&] {
+        static char block[kBareBlock];
+        FILE* in = fopen(source.c_str(), "rb");
+        size_t n;
+        while (in != NULL && (n = fread(block, 1, sendBlock, in)) > 0)
+            for (size_t sent = 0; sent < n;) {
+                int part = send(sender, block + sent, (int)(n - sent), 0);
+                if (part <= 0)
+                    goto done;
+                sent += part;
+            }
+    done:
+        if (in)
+            fclose(in);
+    });
+    static char block[kBareBlock];
+    FILE* out = fopen(target.c_str(), "wb");
+    long long total = 0;
+    while (out != NULL && total < size) {
+        int n = recv(receiver, block, receiveBlock, 0);
+        if (n <= 0)
+            break;
+        fwrite(block, 1, n, out);
+        total += n;
+    }
+    if (out)
+        fclose(out);
+    double elapsed = Now() - start;
+    sending.join();
+    return elapsed;
+}
+
+// The data phase's socket and file calls alone over an open channel, without
+// windows or reports: blocks of the transfer's sizes through the
+// foundation's waits, the received bytes written through a BufferedFile. ms.
+double EngineCopy(const std::string& source, const std::string& target, int sender, int receiver, long long size)
+{
+    double start = Now();
+    std::thread sending([&] {
+        char block[TRANSFER_SEND_BLOCK];
+        BufferedFile* in = FileOpenRead(source.c_str());
+        int n;
+        while (in != NULL && (n = FileRead(sizeof(block), in, block)) > 0)
+            if (SockSendWait(sender, block, n, 10) != n)
+                break;
+        FileClose(in);
+    });
+    char block[TRANSFER_RECEIVE_BLOCK];
+    BufferedFile* out = FileOpen(target.c_str(), false, true);
+    long long total = 0;
+    while (out != NULL && total < size) {
+        int n = SockRecvWait(receiver, block, sizeof(block), 5);
+        if (n <= 0)
+            break;
+        FileWrite(n, out, block);
+        total += n;
+    }
+    FileClose(out);
+    double elapsed = Now() - start;
+    sending.join();
+    return elapsed;
+}
+
+// How a copy over an open channel moves the bytes.
+enum CopyKind { COPY_BARE_LARGE, COPY_BARE_TRANSFER_BLOCKS, COPY_ENGINE_CALLS };
+
+double CopyOver(CopyKind kind, const std::string& source, const std::string& target, int sender, int receiver,
+                long long size)
+{
+    switch (kind) {
+    case COPY_BARE_LARGE:
+        return BareCopy(source, target, (SOCKET)sender, (SOCKET)receiver, size, kBareBlock, kBareBlock);
+    case COPY_BARE_TRANSFER_BLOCKS:
+        return BareCopy(source, target, (SOCKET)sender, (SOCKET)receiver, size, TRANSFER_SEND_BLOCK,
+                        TRANSFER_RECEIVE_BLOCK);
+    default: return EngineCopy(source, target, sender, receiver, size);
+    }
+}
+
+// Opens a direct channel with the engine's own handshake; false when it failed.
+bool OpenDirect(int* sender, int* receiver)
+{
+    int port = g_clientContext->account->localPort;
+    std::thread listening([&] { *receiver = P2PAcceptPeer("BARE1", port); });
+    WaitListening(port);
+    *sender = P2PConnectPeer("BARE1", port, kNearPeer);
+    listening.join();
+    return *sender >= 0 && *receiver >= 0;
+}
+
+// Opens a channel through relay with the engine's relay requests.
+bool OpenRelay(RelayStandIn* relay, long long size, int* sender, int* receiver)
+{
+    relay->BecomeFirstRelay();
+    std::thread receiverSide([&] { *receiver = TransProxy("BARE2", (int)size, false); });
+    *sender = TransProxy("BARE2", (int)size, true);
+    receiverSide.join();
+    return *sender >= 0 && *receiver >= 0;
+}
+
+// What one transfer between two chat windows showed.
+struct Run {
+    double dataMs = -1;      // first receive progress to the receive panel at the whole size
+    double totalMs = -1;     // the accept to both result lines
+    int panelUpdates = 0;    // changes of the receive panel's bar or speed seen
+    double workingSetBefore = 0, workingSetMax = 0, workingSetAfter = 0; // MB
+    bool identical = false;
+};
+
+// Dispatches up to limit messages of the thread; the number dispatched.
+int DispatchSome(int limit)
+{
+    MSG message;
+    int n = 0;
+    while (n < limit && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        n++;
+    }
+    return n;
+}
+
+Run Transfer(const std::string& source, const std::string& target, long long size, bool viaRelay)
+{
+    Run run;
+    int port = g_clientContext->account->localPort;
+    RelayStandIn relay;
+    RelayServerList = NULL;
+    if (viaRelay)
+        relay.BecomeFirstRelay();
+    Rig sender(std::string(viaRelay ? kFarPeer : kNearPeer) + "/VantriClient", "Bob", 40);
+    Rig receiver(std::string(TEST_OWN_JID) + "/VantriClient", "Alice", 360);
+    if (!sender.ok || !receiver.ok)
+        return run;
+    run.workingSetBefore = WorkingSetMb();
+    if (TransferStartSend(sender.chat.chat(), source.c_str()) != 0 ||
+        !PumpUntil([&] { return sender.stand.host.m_list->Count() == 1; }))
+        return run;
+    CChildWindow* sendPanel = sender.stand.host.m_list->FindPanel(1);
+    std::string id = sendPanel->m_transferId;
+    receiver.Signal(SEND_DATA_START, id.c_str(), "bench.bin", (int)size);
+    if (!PumpUntil([&] { return receiver.stand.host.m_list->Count() == 1; }))
+        return run;
+    CChildWindow* receivePanel = receiver.stand.host.m_list->FindPanel(1);
+    if (TransferStartReceive(receiver.chat.chat(), id.c_str(), target.c_str()) != 0)
+        return run;
+    if (!viaRelay)
+        WaitListening(port);
+
+    char* doneLine = StrPrintf(TEXT_SEND_DONE, "source.bin");
+    std::string sentBody = std::string("body:") + (doneLine ? doneLine : "");
+    free(doneLine);
+    double accepted = Now();
+    sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, port);
+    double first = -1, whole = -1;
+    int lastPos = -1;
+    long long lastSpeed = -1;
+    for (;;) {
+        DispatchSome(200);
+        double now = Now();
+        if (first < 0 && receivePanel->m_started)
+            first = now;
+        if (whole < 0 && receivePanel->m_bytesDone >= size)
+            whole = now;
+        if (first >= 0 && whole < 0) {
+            if (receivePanel->m_progress.m_nPos != lastPos || receivePanel->m_bytesPerSecond != lastSpeed)
+                run.panelUpdates++;
+            lastPos = receivePanel->m_progress.m_nPos;
+            lastSpeed = receivePanel->m_bytesPerSecond;
+            double workingSet = WorkingSetMb();
+            if (workingSet > run.workingSetMax)
+                run.workingSetMax = workingSet;
+        }
+        if (receiver.ViewText().find(L"成功接收文件") != std::wstring::npos && sender.stand.Called(sentBody))
+            break;
+        if (now - accepted > 600000)
+            return run;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+    }
+    run.totalMs = Now() - accepted;
+    run.dataMs = whole - first;
+    PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; });
+    run.workingSetAfter = WorkingSetMb();
+    run.identical = SameFiles(source, target);
+    return run;
+}
+
+void Print(const char* name, double value, const char* unit)
+{
+    printf("%s: %.2f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+// The baselines of one channel kind, measured in this run (ms).
+struct Baselines {
+    double large = -1;          // plain calls, 64 KB blocks
+    double transferBlocks = -1; // plain calls, the transfer's block sizes
+    double engineCalls = -1;    // the foundation's waits, the transfer's block sizes, no windows
+};
+
+// Measures the three copies over a direct or relayed channel; ok is cleared
+// when a copy differs.
+Baselines Measure(bool viaRelay, const TempFolder& folder, const std::string& source, long long size, bool* ok)
+{
+    Baselines b;
+    double* slots[] = {&b.large, &b.transferBlocks, &b.engineCalls};
+    CopyKind kinds[] = {COPY_BARE_LARGE, COPY_BARE_TRANSFER_BLOCKS, COPY_ENGINE_CALLS};
+    for (int i = 0; i < 3; i++) {
+        RelayStandIn relay;
+        int sender = -1, receiver = -1;
+        std::string target = folder.file("copy.bin");
+        if (viaRelay ? OpenRelay(&relay, size, &sender, &receiver) : OpenDirect(&sender, &receiver))
+            *slots[i] = CopyOver(kinds[i], source, target, sender, receiver, size);
+        SockClose(sender);
+        SockClose(receiver);
+        if (!SameFiles(source, target))
+            *ok = false;
+        DeleteFileA(target.c_str());
+    }
+    return b;
+}
+
+void Figure(const char* kind, const char* what, double value, const char* unit)
+{
+    char name[128];
+    snprintf(name, sizeof(name), "%s_%s", kind, what);
+    Print(name, value, unit);
+}
+
+// Prints a transfer's figures beside its baselines; false when the file differs.
+bool Report(const char* kind, const Run& run, const Baselines& b, long long size)
+{
+    double megabytes = (double)size / 1048576.0;
+    Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
+    Figure(kind, "bare_copy_transfer_blocks", megabytes / (b.transferBlocks / 1000.0), "MB/s");
+    Figure(kind, "engine_calls_copy", megabytes / (b.engineCalls / 1000.0), "MB/s");
+    Figure(kind, "transfer_data", megabytes / (run.dataMs / 1000.0), "MB/s");
+    Figure(kind, "transfer_to_bare_64k", b.large / run.dataMs, "x");
+    Figure(kind, "transfer_to_bare_transfer_blocks", b.transferBlocks / run.dataMs, "x");
+    Figure(kind, "transfer_accept_to_results", run.totalMs, "ms");
+    Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
+    Figure(kind, "working_set_before", run.workingSetBefore, "MB");
+    Figure(kind, "working_set_max", run.workingSetMax, "MB");
+    Figure(kind, "working_set_after", run.workingSetAfter, "MB");
+    Figure(kind, "identical", run.identical ? 1 : 0, "bool");
+    return run.identical;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long long megabytes = argc > 1 ? atoll(argv[1]) : 100;
+    long long size = megabytes * 1048576;
+    OleInitialize(NULL);
+    ClientContext* context = StanzaTestContext();
+    context->account->localPort = LoopbackPeer::UnusedPort();
+    free(context->account->publicAddress);
+    context->account->publicAddress = StrDup("198.51.100.7");
+    InitTransferRegistry();
+    AddRosterPeer(TEST_OWN_JID, NULL);
+    AddRosterPeer(kNearPeer, "127.0.0.1");
+    g_p2pAcceptSeconds = 1; // the receiver's wait for a direct connection before the relay
+
+    TempFolder folder;
+    std::string source = folder.file("source.bin");
+    {
+        std::string chunk = PatternBytes(1048576, 5);
+        FILE* out = fopen(source.c_str(), "wb");
+        for (long long i = 0; out != NULL && i < megabytes; i++) {
+            chunk[i % chunk.size()] ^= (char)i; // no two megabytes alike
+            fwrite(chunk.data(), 1, chunk.size(), out);
+        }
+        if (out)
+            fclose(out);
+    }
+    Print("file_size", (double)megabytes, "MB");
+
+    bool ok = true;
+    Baselines direct = Measure(false, folder, source, size, &ok);
+    Run directRun = Transfer(source, folder.file("direct.bin"), size, false);
+    ok = Report("direct", directRun, direct, size) && ok;
+    DeleteFileA(folder.file("direct.bin").c_str());
+
+    Baselines relayed = Measure(true, folder, source, size, &ok);
+    Run relayRun = Transfer(source, folder.file("relay.bin"), size, true);
+    ok = Report("relay", relayRun, relayed, size) && ok;
+    return ok ? 0 : 1;
+}
