@@ -162,7 +162,9 @@ protected:
             std::vector<SeenReport> progress = side->Reports(TRANSFER_REPORT_PROGRESS, id);
             if (bytes.empty()) continue; // no panel shows a file of nothing
             EXPECT_FALSE(progress.empty());
-            if (!progress.empty()) EXPECT_EQ((long long)bytes.size(), progress.back().total);
+            if (!progress.empty()) {
+                EXPECT_EQ((long long)bytes.size(), progress.back().total);
+            }
         }
         EXPECT_TRUE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, id));
         return ReadTestFile(target);
@@ -300,6 +302,71 @@ TEST_F(FileTransfer, ReceiveEndsAsTheSenderOrTheUserDecides)
         EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, id); })) << c.end;
         EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer(id.c_str()) == NULL; })) << c.end;
     }
+}
+
+TEST_F(FileTransfer, SenderThatStopsShortWithItsLineOpenEndsInAnError)
+{
+    // Fewer bytes than announced, then the end byte, then silence with the
+    // connection kept open: the receive gives up at its wait and says so.
+    const int size = 100000;
+    std::string bytes = PatternBytes(size, 13);
+    std::string name = "short.bin";
+    std::string target = Path(name);
+    Offer("5407", name, size);
+    ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), "5407", target.c_str()));
+    ASSERT_TRUE(WaitListening(account_->localPort));
+    int sock = P2PConnectPeer("5407", account_->localPort, kNearPeer);
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(40000, SockSendWait(sock, bytes.data(), 40000, 5));
+    ASSERT_EQ(1, SockSendWait(sock, "E", 1, 5));
+    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, "5407"); }));
+    SockClose(sock);
+    SeenReport result = receiver_->Reports(TRANSFER_REPORT_RECEIVE_RESULT, "5407")[0];
+    EXPECT_EQ(1, result.state);
+    EXPECT_EQ(PrintedSized(TEXT_RECEIVE_ERROR, name, size), result.text);
+    EXPECT_TRUE(result.targetPath.empty()); // no links to a file
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, "5407"); }));
+    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("5407") == NULL; }));
+}
+
+TEST_F(FileTransfer, DataForAnOfferNobodyAcceptedIsNotTaken)
+{
+    // The user accepted one offer; a peer pushes a data phase for another
+    // offer that nobody accepted into the waiting port. Neither file keeps
+    // a byte of it: the accepted receive finds no channel and says so, the
+    // other offer stays untouched.
+    const int size = 50000;
+    std::string bytes = PatternBytes(size, 17);
+    Offer("ACCE1", "accepted.bin", size);
+    Offer("0FFE2", "waiting.bin", size);
+    std::string target = Path("accepted.bin");
+    ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), "ACCE1", target.c_str()));
+    ASSERT_TRUE(WaitListening(account_->localPort));
+    int intruder = SockCreate(false);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons((u_short)account_->localPort);
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(0, SockConnectWait(5, intruder, &address));
+    std::string push = "0FFE2" + bytes;
+    SockSendWait(intruder, push.data(), (int)push.size(), 5); // may be cut off when refused
+    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, "ACCE1"); }));
+    std::vector<SeenReport> lines = receiver_->Reports(TRANSFER_REPORT_PLAIN_TEXT, "ACCE1");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(std::string(TEXT_NO_CHANNEL) + "\r\n", lines[0].text);
+    EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, "ACCE1"));
+    EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_PROGRESS));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+    char answer[16];
+    EXPECT_LE(SockRecvWait(intruder, answer, sizeof(answer), 5), 0); // no "ok": the channel was refused
+    SockClose(intruder);
+    IncomingTransfer* waiting = FindIncomingTransfer("0FFE2");
+    ASSERT_NE(nullptr, waiting);
+    EXPECT_EQ(nullptr, waiting->targetPath);
+    EXPECT_EQ(nullptr, waiting->openFile);
+    EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, "0FFE2"));
+    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("ACCE1") == NULL; }));
 }
 
 TEST_F(FileTransfer, MissingSourceFileStopsBeforeTheOffer)
