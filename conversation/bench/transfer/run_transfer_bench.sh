@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the transfer benchmark under Xvfb in the build's Wine prefix:
 #   bash conversation/bench/transfer/run_transfer_bench.sh [build/x86_64] [megabytes]
-# Writes <build>/gallery/transfer_bench.txt and prints it.
+# Writes <build>/gallery/transfer_bench.txt (printed) and the picture of the
+# panels in the middle of the direct transfer, <build>/gallery/transfer_panels.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -15,6 +16,9 @@ if [ -z "${VANTRI_IN_XVFB:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$megabytes"
 fi
 mkdir -p "$build/gallery"
-wine_run "$VANTRI_WINEPREFIX" "$build/conversation/conversation_transfer_bench.exe" "$megabytes" \
+shot=$build/gallery/transfer_panels.bmp
+rm -f "$shot"
+wine_run "$VANTRI_WINEPREFIX" "$build/conversation/conversation_transfer_bench.exe" "$megabytes" --shot "Z:$shot" \
     > "$build/gallery/transfer_bench.txt" 2>&1 || true
+[ -f "$shot" ] && convert "$shot" "$build/gallery/transfer_panels.png"
 cat "$build/gallery/transfer_bench.txt"

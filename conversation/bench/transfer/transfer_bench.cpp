@@ -6,6 +6,9 @@
 // panel's visible updates per second during the data phase and the working
 // set before, at most during and after each transfer. One figure a line,
 // "name: value unit"; the exit code is 1 when a received file differs.
+//   conversation_transfer_bench.exe [megabytes] [--shot F]
+// --shot F saves a BMP of both windows' panels in the middle of the direct
+// transfer, once the speed shows.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -29,6 +32,7 @@
 #include "engine/tests/stanza_test_support.h"
 #include "engine/transfer_channels.h"
 #include "foundation/foundation.h"
+#include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
 
@@ -36,6 +40,8 @@ namespace {
 const char* const kNearPeer = "bob@example.com";
 const char* const kFarPeer = "carol@example.com";
 const int kBareBlock = 65536;
+// Where --shot saves its picture (empty: no picture).
+std::wstring g_shotPath;
 
 double Now()
 {
@@ -220,6 +226,10 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     Rig receiver(std::string(TEST_OWN_JID) + "/VantriClient", "Alice", 360);
     if (!sender.ok || !receiver.ok)
         return run;
+    if (!g_shotPath.empty() && !viaRelay) {
+        ShowWindow(sender.chat.window, SW_SHOWNOACTIVATE);
+        ShowWindow(receiver.chat.window, SW_SHOWNOACTIVATE);
+    }
     run.workingSetBefore = WorkingSetMb();
     if (TransferStartSend(sender.chat.chat(), source.c_str()) != 0 ||
         !PumpUntil([&] { return sender.stand.host.m_list->Count() == 1; }))
@@ -250,6 +260,13 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
             first = now;
         if (whole < 0 && receivePanel->m_bytesDone >= size)
             whole = now;
+        if (!g_shotPath.empty() && !viaRelay && whole < 0 && receivePanel->m_bytesPerSecond > 0 &&
+            sendPanel->m_bytesPerSecond > 0) {
+            RECT both = {30, 30, 670, 310};
+            GalleryPump(100);
+            GallerySaveScreen(both, g_shotPath);
+            g_shotPath.clear();
+        }
         if (first >= 0 && whole < 0) {
             if (receivePanel->m_progress.m_nPos != lastPos || receivePanel->m_bytesPerSecond != lastSpeed)
                 run.panelUpdates++;
@@ -338,7 +355,10 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
 
 int main(int argc, char** argv)
 {
-    long long megabytes = argc > 1 ? atoll(argv[1]) : 100;
+    long long megabytes = argc > 1 && argv[1][0] != '-' ? atoll(argv[1]) : 100;
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--shot") == 0)
+            g_shotPath = std::wstring(CString(argv[i + 1]));
     long long size = megabytes * 1048576;
     OleInitialize(NULL);
     ClientContext* context = StanzaTestContext();
