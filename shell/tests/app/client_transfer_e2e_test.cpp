@@ -1,0 +1,305 @@
+// The real VantriClient.exe, started once for the suite and logged in as
+// alice against the scripted organisation server, receives files that bob
+// offers: this program plays bob, whose signals the server delivers and who
+// sends the bytes over a direct connection to the port alice's accept names.
+// Alice presses the panel's receive button and chooses the target in the
+// save dialog as a user would; the file that lands is compared byte by byte.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include <stdio.h>
+
+#include <regex>
+#include <string>
+
+#include "engine/tests/login/orgserver_link.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"\u767b\u5f55";                      // "登录"
+const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(bob@vantri.test)"
+const char kAlice[] = "alice@vantri.test";
+const int kReceiveButton = 24000;
+const int kRefuseButton = 26000;
+const int kSaveNameCombo = 1148; // the save dialog's file name box
+const int kSaveNameEdit = 1152;  // its edit in the older dialog
+
+struct FoundChild {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildById(HWND child, LPARAM lParam)
+{
+    FoundChild* search = (FoundChild*)lParam;
+    if (GetDlgCtrlID(child) == search->id && IsWindowVisible(child)) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible descendant of window with id, waiting up to the bound.
+HWND WaitChild(HWND window, int id)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
+        FoundChild search = {id, NULL};
+        EnumChildWindows(window, FindChildById, (LPARAM)&search);
+        if (search.found != NULL)
+            return search.found;
+        Sleep(50);
+    }
+    return NULL;
+}
+
+struct FoundDialog {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindSaveDialog(HWND window, LPARAM lParam)
+{
+    FoundDialog* search = (FoundDialog*)lParam;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (process == search->process && IsWindowVisible(window) && wcscmp(name, L"#32770") == 0 &&
+        (GetDlgItem(window, kSaveNameCombo) != NULL || GetDlgItem(window, kSaveNameEdit) != NULL)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The client's save dialog (a file dialog of the process of owner).
+HWND WaitSaveDialog(HWND owner)
+{
+    FoundDialog search = {0, NULL};
+    GetWindowThreadProcessId(owner, &search.process);
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
+        search.found = NULL;
+        EnumWindows(FindSaveDialog, (LPARAM)&search);
+        if (search.found != NULL)
+            return search.found;
+        Sleep(50);
+    }
+    return NULL;
+}
+
+class ClientTransferE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        s_server = new OrgServerLink;
+        s_job = new ClientJob;
+        if (!s_server->Open())
+            return;
+        s_server->Reset();
+        s_folder = new ClientFolder("ClientTransferE2E");
+        if (!s_folder->Ready() || !s_folder->WriteConfig(s_server->xmppPort()))
+            return;
+        if (!s_job->StartClient(*s_folder, ""))
+            return;
+        HWND logon = s_job->WaitWindow(kLogonTitle);
+        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
+            return;
+        s_main = s_job->WaitWindow(L"Vantri");
+        CreateDirectoryA((s_folder->Path() + "received").c_str(), NULL);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_job;
+        delete s_folder;
+        delete s_server;
+        s_job = NULL;
+        s_folder = NULL;
+        s_server = NULL;
+        s_main = NULL;
+    }
+
+    void SetUp() override { ASSERT_NE(nullptr, s_main) << "the client did not log in"; }
+
+    // Bob's senddata signal to alice, as the server delivers it.
+    static bool SignalFromBob(const std::string& attributes)
+    {
+        Json::Value send;
+        send["op"] = "send";
+        send["user"] = kAlice;
+        send["text"] = "<iq id=\"bob" + std::to_string(++s_signals) +
+                       "\" type=\"set\" to=\"alice@vantri.test/VantriClient\" from=\"bob@vantri.test/VantriClient\">"
+                       "<query xmlns=\"vt:iq:senddata\" " +
+                       attributes + "></query></iq>";
+        return s_server->Ok(send);
+    }
+
+    // Bob offers name (UTF-8) of size bytes; alice's chat window shows it.
+    // Its receive button, or NULL.
+    static HWND Offer(const std::string& id, const std::string& name, size_t size)
+    {
+        if (!SignalFromBob("result=\"startsend\" sendid=\"" + id + "\" filename=\"" + name + "\" start=\"0\" size=\"" +
+                           std::to_string(size) + "\""))
+            return NULL;
+        HWND chat = s_job->WaitWindow(kBobChat);
+        return chat != NULL ? WaitChild(chat, kReceiveButton) : NULL;
+    }
+
+    // Bob offers name (UTF-8) of bytes; alice presses receive in her chat
+    // window and saves it as target; *suggested the name the save dialog
+    // suggested. The port her accept names, or 0.
+    static int OfferAndAccept(const std::string& id, const std::string& name, size_t size, const std::string& target,
+                              std::wstring* suggested)
+    {
+        int since = s_server->Mark();
+        HWND receive = Offer(id, name, size);
+        if (receive == NULL)
+            return 0;
+        HWND chat = s_job->WaitWindow(kBobChat);
+        PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
+        HWND dialog = WaitSaveDialog(chat);
+        if (dialog == NULL)
+            return 0;
+        HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
+        if (nameBox == NULL)
+            nameBox = GetDlgItem(dialog, kSaveNameEdit);
+        wchar_t shown[MAX_PATH] = {};
+        SendMessageW(nameBox, WM_GETTEXT, MAX_PATH, (LPARAM)shown); // another process: ask the control
+        *suggested = shown;
+        std::wstring wide(target.begin(), target.end());
+        SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+        Json::Value match = OrgServerLink::Match("in", "result=\"accept\"", kAlice);
+        Json::Value accept = s_server->Wait(match, since, 60);
+        std::smatch port;
+        std::string text = accept.isNull() ? "" : accept["text"].asString();
+        if (text.find("sendid=\"" + id + "\"") == std::string::npos ||
+            !std::regex_search(text, port, std::regex("port=\"(\\d+)\"")))
+            return 0;
+        return std::stoi(port[1]);
+    }
+
+    static OrgServerLink* s_server;
+    static ClientFolder* s_folder;
+    static ClientJob* s_job;
+    static HWND s_main;
+    static int s_signals;
+};
+
+OrgServerLink* ClientTransferE2E::s_server = NULL;
+ClientFolder* ClientTransferE2E::s_folder = NULL;
+ClientJob* ClientTransferE2E::s_job = NULL;
+HWND ClientTransferE2E::s_main = NULL;
+int ClientTransferE2E::s_signals = 0;
+
+// Bob's side of the data phase: connects to alice's port, names the
+// transfer, waits for "ok", sends the bytes and the end byte, waits for her
+// answer. True when every step went through.
+bool SendAsBob(int port, const std::string& id, const std::string& bytes)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    DWORD limit = 20000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons((u_short)port);
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    bool ok = false;
+    char answer[8] = {};
+    DWORD start = GetTickCount();
+    // Alice listens once her receive thread runs.
+    while (connect(s, (sockaddr*)&address, sizeof(address)) != 0) {
+        if (GetTickCount() - start > 20000) {
+            closesocket(s);
+            return false;
+        }
+        closesocket(s);
+        Sleep(50);
+        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));
+    }
+    if (send(s, id.data(), (int)id.size(), 0) == (int)id.size() && recv(s, answer, 2, 0) == 2 &&
+        std::string(answer, 2) == "ok") {
+        ok = true;
+        for (size_t sent = 0; ok && sent < bytes.size();) {
+            int part = send(s, bytes.data() + sent, (int)std::min<size_t>(4096, bytes.size() - sent), 0);
+            ok = part > 0;
+            sent += part > 0 ? part : 0;
+        }
+        ok = ok && send(s, "E", 1, 0) == 1 && recv(s, answer, 1, 0) == 1;
+    }
+    closesocket(s);
+    return ok;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string bytes;
+    FILE* in = fopen(path.c_str(), "rb");
+    if (in == NULL)
+        return "<missing>";
+    char block[65536];
+    size_t n;
+    while ((n = fread(block, 1, sizeof(block), in)) > 0)
+        bytes.append(block, n);
+    fclose(in);
+    return bytes;
+}
+
+// Files of several sizes and a Chinese name arrive whole where alice chose.
+TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
+{
+    struct Case {
+        const char* name; // UTF-8, as it travels
+        const wchar_t* suggested;
+        const char* saveAs;
+        size_t size;
+    } cases[] = {{"one.bin", L"one.bin", "one.bin", 1},
+                 {"page.bin", L"page.bin", "page.bin", 4096},
+                 {"\xe5\xad\xa3\xe5\xba\xa6\xe6\x8a\xa5\xe5\x91\x8a.txt", L"\u5b63\u5ea6\u62a5\u544a.txt", "report.txt", 4097},
+                 // The peer's name suggests no folder.
+                 {"..\\..\\Windows\\evil.ini", L"evil.ini", "evil.ini", 10}};
+    int serial = 0;
+    for (const Case& c : cases) {
+        std::string id = "B0B" + std::to_string(++serial) + "F11E";
+        std::string target = s_folder->Path() + "received\\" + c.saveAs;
+        std::string bytes(c.size, '\0');
+        for (size_t i = 0; i < c.size; i++)
+            bytes[i] = (char)(i * 7 + serial);
+        std::wstring suggested;
+        int port = OfferAndAccept(id, c.name, c.size, target, &suggested);
+        ASSERT_GT(port, 0) << c.saveAs;
+        EXPECT_EQ(std::wstring(c.suggested), suggested) << c.saveAs;
+        ASSERT_TRUE(SendAsBob(port, id, bytes)) << c.saveAs;
+        ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", serial)) << c.saveAs;
+        std::string got;
+        DWORD start = GetTickCount();
+        do {
+            got = ReadAll(target);
+        } while (got != bytes && GetTickCount() - start < CLIENT_E2E_WAIT_MS && (Sleep(50), true));
+        EXPECT_EQ(bytes.size(), got.size()) << c.saveAs;
+        EXPECT_TRUE(bytes == got) << c.saveAs;
+    }
+}
+
+// Refusing an offer tells the peer.
+TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
+{
+    int since = s_server->Mark();
+    HWND receive = Offer("B0B9REF", "unwanted.bin", 300);
+    ASSERT_NE(nullptr, receive);
+    HWND refuse = GetDlgItem(GetParent(receive), kRefuseButton);
+    ASSERT_NE(nullptr, refuse);
+    PostMessageW(GetParent(refuse), WM_COMMAND, MAKEWPARAM(kRefuseButton, BN_CLICKED), (LPARAM)refuse);
+    Json::Value reject = s_server->Wait(OrgServerLink::Match("in", "result=\"reject\"", kAlice), since, 60);
+    ASSERT_FALSE(reject.isNull());
+    EXPECT_NE(std::string::npos, reject["text"].asString().find("sendid=\"B0B9REF\""));
+}
+
+} // namespace
