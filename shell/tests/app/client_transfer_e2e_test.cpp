@@ -1,9 +1,11 @@
 // The real VantriClient.exe, started once for the suite and logged in as
-// alice against the scripted organisation server, receives files that bob
-// offers: this program plays bob, whose signals the server delivers and who
-// sends the bytes over a direct connection to the port alice's accept names.
-// Alice presses the panel's receive button and chooses the target in the
-// save dialog as a user would; the file that lands is compared byte by byte.
+// alice against the scripted organisation server, receives and sends files;
+// this program plays bob, whose signals the server delivers. Offers: alice
+// presses the panel's receive button and names the target in the save dialog
+// as a user would, bob sends the bytes to the port her accept names, and the
+// file that lands is compared byte by byte. Sending: alice picks the file in
+// the open dialog; bob cannot be reached directly, so the bytes come through
+// the scenario's relay, which this program runs.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -12,6 +14,7 @@
 
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "engine/tests/login/orgserver_link.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -23,6 +26,7 @@ const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(b
 const char kAlice[] = "alice@vantri.test";
 const int kReceiveButton = 24000;
 const int kRefuseButton = 26000;
+const UINT kSendFileCommand = 15000; // the chat window's send-file element
 const int kSaveNameCombo = 1148; // the save dialog's file name box
 const int kSaveNameEdit = 1152;  // its edit in the older dialog
 
@@ -286,6 +290,100 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
         EXPECT_EQ(bytes.size(), got.size()) << c.saveAs;
         EXPECT_TRUE(bytes == got) << c.saveAs;
     }
+}
+
+// The relay of the scenario's list ("all:7010"): takes one side, reads its
+// request line, answers "S" and then plays the other side itself: reads
+// size bytes and the end byte and answers it.
+struct RelayAsBob {
+    std::string line;
+    std::string bytes;
+    bool ended = false;
+    void Run(SOCKET listener, size_t size)
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener, &set);
+        timeval limit = {60, 0};
+        if (select(0, &set, NULL, NULL, &limit) != 1)
+            return;
+        SOCKET side = accept(listener, NULL, NULL);
+        DWORD wait = 20000;
+        setsockopt(side, SOL_SOCKET, SO_RCVTIMEO, (const char*)&wait, sizeof(wait));
+        char c;
+        while (!(line.size() >= 2 && line[line.size() - 2] == '%') && recv(side, &c, 1, 0) == 1)
+            line += c;
+        send(side, "S", 1, 0);
+        char block[4096];
+        while (bytes.size() < size) {
+            int n = recv(side, block, (int)std::min<size_t>(sizeof(block), size - bytes.size()), 0);
+            if (n <= 0)
+                break;
+            bytes.append(block, n);
+        }
+        ended = recv(side, &c, 1, 0) == 1 && c == 'E' && send(side, "k", 1, 0) == 1;
+        closesocket(side);
+    }
+};
+
+// Alice sends a file: bob's accept names no port that anyone reaches (he
+// has no address either), so the bytes go through the relay.
+TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
+{
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(7010);
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(0, bind(listener, (sockaddr*)&address, sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 2));
+    std::string source = s_folder->Path() + "outgoing.bin";
+    std::string bytes(4097, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (char)(i * 13 + 5);
+    FILE* out = fopen(source.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    RelayAsBob relay;
+    // Ends with the test: the listener closes, the relay's waits are bounded.
+    struct Joined {
+        SOCKET listener;
+        std::thread thread;
+        ~Joined()
+        {
+            closesocket(listener);
+            thread.join();
+        }
+    } relayThread{listener, std::thread([&] { relay.Run(listener, bytes.size()); })};
+
+    DWORD code = 0;
+    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
+    HWND chat = s_job->WaitWindow(kBobChat);
+    ASSERT_NE(nullptr, chat);
+    int since = s_server->Mark();
+    PostMessageW(chat, kSendFileCommand, 0, 0);
+    HWND dialog = WaitSaveDialog(chat);
+    ASSERT_NE(nullptr, dialog);
+    HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
+    if (nameBox == NULL)
+        nameBox = GetDlgItem(dialog, kSaveNameEdit);
+    std::wstring wide(source.begin(), source.end());
+    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+    Json::Value offer = s_server->Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
+    std::smatch id;
+    std::string text = offer.isNull() ? "" : offer["text"].asString();
+    ASSERT_TRUE(std::regex_search(text, id, std::regex("sendid=\"([0-9A-F]+)\""))) << text;
+    EXPECT_NE(std::string::npos, text.find("filename=\"outgoing.bin\" start=\"0\" size=\"4097\""));
+    ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id[1].str() + "\" port=\"1\""));
+    ASSERT_TRUE(s_folder->WaitLog("SendFile success to connect by transproxy"));
+    DWORD start = GetTickCount();
+    while (!relay.ended && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(50);
+    EXPECT_EQ("alice@vantri.test@@" + id[1].str() + "*2&4097%S", relay.line);
+    EXPECT_TRUE(relay.ended);
+    EXPECT_TRUE(bytes == relay.bytes);
 }
 
 // Refusing an offer tells the peer.
