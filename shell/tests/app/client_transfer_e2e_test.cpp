@@ -12,6 +12,7 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -205,7 +206,8 @@ int ClientTransferE2E::s_signals = 0;
 // Bob's side of the data phase: connects to alice's port, names the
 // transfer, waits for "ok", sends the bytes and the end byte, waits for her
 // answer. True when every step went through.
-bool SendAsBob(int port, const std::string& id, const std::string& bytes)
+// midway runs once half the bytes went out.
+bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::function<void()> midway)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     DWORD limit = 20000;
@@ -232,6 +234,10 @@ bool SendAsBob(int port, const std::string& id, const std::string& bytes)
         std::string(answer, 2) == "ok") {
         ok = true;
         for (size_t sent = 0; ok && sent < bytes.size();) {
+            if (sent > 0 && sent >= bytes.size() / 2 && midway) {
+                midway();
+                midway = nullptr;
+            }
             int part = send(s, bytes.data() + sent, (int)std::min<size_t>(4096, bytes.size() - sent), 0);
             ok = part > 0;
             sent += part > 0 ? part : 0;
@@ -280,7 +286,16 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
         int port = OfferAndAccept(id, c.name, c.size, target, &suggested);
         ASSERT_GT(port, 0) << c.saveAs;
         EXPECT_EQ(std::wstring(c.suggested), suggested) << c.saveAs;
-        ASSERT_TRUE(SendAsBob(port, id, bytes)) << c.saveAs;
+        // With VANTRI_SHOT_DIR set, the chat window is pictured in the middle
+        // of the transfer, once its panel showed a speed (a pause of the
+        // sender for the picture only; nothing waits on it).
+        auto picture = [&] {
+            if (getenv("VANTRI_SHOT_DIR") == NULL)
+                return;
+            Sleep(1500);
+            SaveWindowShot(s_job->WaitWindow(kBobChat), ("transfer_" + std::to_string(serial)).c_str());
+        };
+        ASSERT_TRUE(SendAsBob(port, id, bytes, picture)) << c.saveAs;
         ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", serial)) << c.saveAs;
         std::string got;
         DWORD start = GetTickCount();
