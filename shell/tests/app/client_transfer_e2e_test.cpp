@@ -206,8 +206,10 @@ int ClientTransferE2E::s_signals = 0;
 // Bob's side of the data phase: connects to alice's port, names the
 // transfer, waits for "ok", sends the bytes and the end byte, waits for her
 // answer. True when every step went through.
-// midway runs once half the bytes went out.
-bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::function<void()> midway)
+// midway runs once half the bytes went out. When stop is given, the second
+// half goes out 64 bytes at a time until stop() holds (or it is all sent).
+bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::function<void()> midway,
+               const std::function<bool()>& stop = nullptr)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     DWORD limit = 20000;
@@ -238,7 +240,12 @@ bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::f
                 midway();
                 midway = nullptr;
             }
-            int part = send(s, bytes.data() + sent, (int)std::min<size_t>(4096, bytes.size() - sent), 0);
+            bool trickle = stop && sent >= bytes.size() / 2;
+            if (trickle && stop())
+                break;
+            if (trickle)
+                Sleep(20); // a slow sender, so the receive takes one small block at a time
+            int part = send(s, bytes.data() + sent, (int)std::min<size_t>(trickle ? 64 : 4096, bytes.size() - sent), 0);
             ok = part > 0;
             sent += part > 0 ? part : 0;
         }
@@ -399,6 +406,36 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
     EXPECT_EQ("alice@vantri.test@@" + id[1].str() + "*2&4097%S", relay.line);
     EXPECT_TRUE(relay.ended);
     EXPECT_TRUE(bytes == relay.bytes);
+}
+
+// Bob cancels in the middle of the data: the receive ends with the peer's
+// cancellation and the partial file is gone.
+TEST_F(ClientTransferE2E, APeerThatCancelsInTheMiddleLeavesNoFile)
+{
+    const std::string id = "B0B7CA9C";
+    std::string target = s_folder->Path() + "received\\cancelled.bin";
+    std::string bytes(200000, 'c');
+    std::wstring suggested;
+    int port = OfferAndAccept(id, "cancelled.bin", bytes.size(), target, &suggested);
+    ASSERT_GT(port, 0);
+    int before = s_folder->CountLog("RecvFile 3");
+    bool stopped = false;
+    // Half the bytes, then the cancel signal; the rest goes out in small
+    // parts until the receive noticed the cancellation (it looks after each
+    // block it takes).
+    auto cancel = [&] {
+        ASSERT_TRUE(SignalFromBob("result=\"cancelsend\" sendid=\"" + id + "\""));
+    };
+    SendAsBob(port, id, bytes, cancel, [&] {
+        stopped = s_folder->CountLog("RecvFile 3") > before;
+        return stopped;
+    });
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 3", before + 1));
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(50);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
 
 // Refusing an offer tells the peer.
