@@ -51,3 +51,24 @@ int UpdateMenuItems(CWnd* target, HMENU menu)
     }
     return answered;
 }
+
+int UpdatePopupMenuItems(CWnd* target, HMENU menu)
+{
+    int answered = UpdateMenuItems(target, menu);
+    int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; i++) {
+        HMENU sub = ::GetSubMenu(menu, i);
+        if (sub == NULL || ::GetMenuItemCount(sub) < 1)
+            continue;
+        UINT first = ::GetMenuItemID(sub, 0);
+        if (first == 0 || first == (UINT)-1)
+            continue;
+        CCmdUI state;
+        state.m_nID = first;
+        state.m_nIndex = (UINT)i;
+        state.m_pMenu = menu;
+        if (state.DoUpdate(target))
+            answered++;
+    }
+    return answered;
+}

@@ -36,4 +36,9 @@ public:
 // sub-menus skipped); returns how many items a handler answered.
 int UpdateMenuItems(CWnd* target, HMENU menu);
 
+// UpdateMenuItems, and for each sub-menu item the handler of the sub-menu's
+// first command answers for the sub-menu item itself (disabling it disables
+// the way into the sub-menu). Returns how many items a handler answered.
+int UpdatePopupMenuItems(CWnd* target, HMENU menu);
+
 #endif

@@ -1,5 +1,5 @@
 // The builders of iq requests sent after login: user configuration, vCards,
-// the photo upload, the department directory, group users, roster changes and
+// the server's module list, the photo upload, the department directory, group users, roster changes and
 // the roster refresh with its event callback. Each registers an IqRequest of
 // its kind (whose id goes into the stanza) before the text is queued.
 // Called from the UI, receive and timer threads.
@@ -37,6 +37,18 @@ int XMPPRequestVCard(const char* contactJid, IqRequestCallback callback, void* u
                                request->idText, v[0], v[1]));
     else
         BuilderQueue(StrPrintf("<iq type=\"get\" id=\"%s\" from=\"%s\"><vCard xmlns=\"vcard-temp\"/></iq>",
+                               request->idText, v[0]));
+    return 0;
+}
+
+int XMPPRequestModuleList(IqRequestCallback callback, void* userData)
+{
+    const Account* account = BuilderAccount();
+    if (BuilderQuitting() || !account) return 0;
+    EscapedValues v(account->jid);
+    IqRequest* request = v.ok ? XMPPNewRequest(IQ_MODULE_LIST, callback, userData) : NULL;
+    if (request)
+        BuilderQueue(StrPrintf("<iq type=\"get\" id=\"%s\" from=\"%s\"><query xmlns=\"vt:iq:module\"/></iq>",
                                request->idText, v[0]));
     return 0;
 }

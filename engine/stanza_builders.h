@@ -62,6 +62,10 @@ int XMPPRequestUserConfig(void);
 // vCard of contactJid, or the own card when contactJid is NULL; callback and
 // userData run when the answer has been stored.
 int XMPPRequestVCard(const char* contactJid, IqRequestCallback callback, void* userData);
+// The server's module list (vt:iq:module) from the account text; callback
+// and userData run on the receive thread once the answer's modules are in
+// the server-module list. Nothing is sent while quitting or without an account.
+int XMPPRequestModuleList(IqRequestCallback callback, void* userData);
 // Publishes the own photo: MIME type and base64 picture.
 int XMPPSetVCardPhoto(const char* mimeType, const char* base64Image);
 int XMPPRequestAllGroups(void);

@@ -316,6 +316,20 @@ void CDifferentHighTreeCtrl::ReloadAvatars()
         Invalidate(FALSE);
 }
 
+std::vector<std::string> CDifferentHighTreeCtrl::OnlineUserJids()
+{
+    std::vector<const ContactTreeItem*> online;
+    for (auto& entry : m_items)
+        if (!entry.second->jid.empty() && entry.second->online)
+            online.push_back(entry.second.get());
+    std::sort(online.begin(), online.end(),
+              [](const ContactTreeItem* a, const ContactTreeItem* b) { return a->sequence < b->sequence; });
+    std::vector<std::string> jids;
+    for (const ContactTreeItem* record : online)
+        jids.push_back(record->jid);
+    return jids;
+}
+
 void CDifferentHighTreeCtrl::SetUserAvatar(const char* jid, const wchar_t* picture)
 {
     CTreeTraceSection section(10);

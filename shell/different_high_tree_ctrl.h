@@ -61,6 +61,9 @@ public:
     void SetAllOffline();
     // Every record with a jid loads its photo again (see AvatarPathOf).
     void ReloadAvatars();
+    // The jids of the user rows shown online, one a row (a user under two
+    // parents twice), in insertion order.
+    std::vector<std::string> OnlineUserJids();
     // Every record of jid shows the picture file (in colour unless offline).
     void SetUserAvatar(const char* jid, const wchar_t* picture);
     // Recounts online/total of item's group and of every group above it.

@@ -132,7 +132,7 @@ void CMainBulletin::Place(int width, int height)
         m_pane.MoveWindow(1, height - 66, width - 2, 56);
     for (ModuleTab* tab : m_modules)
         if (tab->view->m_hWnd != NULL)
-            tab->view->MoveWindow(37, 126, width - 1 - 37, height - 97 - 126);
+            tab->view->MoveWindow(37, 126, width - 1 - 37, height - m_viewsBottom - 126);
 }
 
 void CMainBulletin::Display(BulletinRecord* record)

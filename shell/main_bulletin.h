@@ -62,7 +62,8 @@ public:
     // and loads it: the blank page (then the newest stored bulletin) without
     // a bulletin address, else posts WM_IM_BULLETIN_ADDRESS to host.
     BOOL Create(CWnd* host, int width, int height);
-    // Moves the pane and the module views for a new client size.
+    // Moves the pane and the module views for a new client size (the views
+    // from (37, 126) to m_viewsBottom above the bottom edge).
     void Place(int width, int height);
 
     // Makes the bulletin with sno (NULL: the newest) current and shows it.
@@ -105,6 +106,7 @@ public:
     std::vector<ModuleTab*> m_modules;
     int m_tabCount = MODULE_FIRST_TAB - 1;
     int m_width = 0, m_height = 0;
+    int m_viewsBottom = 97;  // the module views end this far above the bottom (the splitter bar's top)
     // Called after a module tab was added (the main window adds the strip's
     // item: count, rectangle and icon); may be NULL.
     void (*m_onTabAdded)(void* owner, const ModuleTab* tab) = NULL;

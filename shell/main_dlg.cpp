@@ -9,6 +9,7 @@
 #include "engine/account.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
+#include "engine/stanza_builders.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
 #include "shell/command_line_text.h"
@@ -20,6 +21,7 @@
 #include "shell/shell_messages.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
+#include "uikit/browser_link.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_edit.h"
@@ -45,9 +47,6 @@ static const struct {
     {IDC_MAIN_HELP, {122, 77, 24, 20}, L"MainSkin\\HelpBtn.png", L""},
 };
 
-static const wchar_t* const kTabTexts[MAIN_TAB_COUNT] = {L"我的好友", L"讨论组", L"邮件"};
-static const wchar_t* const kTabIcons[MAIN_TAB_COUNT] = {L"MainSkin\\man.ico", L"MainSkin\\dGroupsTab.ico",
-                                                          L"MainSkin\\SendeMail.ico"};
 static const struct {
     const wchar_t* id;
     const wchar_t* text;
@@ -139,6 +138,11 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(IDC_MAIN_NOTICES, OnNoticesButton)
     ON_MESSAGE(IDC_MAIN_ADD_FRIEND, OnAddFriendButton)
     ON_MESSAGE(IDC_MAIN_HELP, OnHelpButton)
+    ON_MESSAGE(WM_MAIN_MAIL_PRODUCT_SITE, OnMailProductSite)
+    ON_WM_INITMENUPOPUP()
+    ON_UPDATE_COMMAND_UI(ID_CONTACT_HISTORY, OnUpdateContactCommand)
+    ON_UPDATE_COMMAND_UI(ID_CONTACT_SEND_FILE, OnUpdateContactCommand)
+    ON_UPDATE_COMMAND_UI(ID_CONTACT_PROFILE, OnUpdateContactCommand)
     ON_STN_CLICKED(IDC_MAIN_AVATAR, OnAvatarClicked)
     ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
     ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
@@ -219,17 +223,10 @@ BOOL CMAINDlg::OnInitDialog()
     m_tabs.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 126, 37, 126 + 42 * MAIN_TAB_COUNT), this,
                   IDC_MAIN_TABS);
     m_tabs.m_owner = m_hWnd;
-    m_tabs.SetItemCount(MAIN_TAB_COUNT);
-    for (int i = 0; i < MAIN_TAB_COUNT; i++) {
-        m_tabs.m_itemRects[i] = CRect(0, 42 * i, 38, 42 * i + 38);
-        m_tabs.SetItemIcon(i, SkinFilePath(kTabIcons[i]));
-        m_tabs.SetItemTipText(i, kTabTexts[i]);
-        CString index;
-        index.Format(L"%d", i);
-        m_tabTips.SetAt(index, kTabTexts[i]);
-    }
-    m_skin.AnchorTab(&m_tabs, IDC_MAIN_TABS, 1, 126, 37, 126 + 42 * MAIN_TAB_COUNT);
+    FillTabStrip();
     m_skin.AddText(MAIN_BULLETIN_LABEL, L"最新公告", 15, -85, 70, -70, L"宋体", 12, RGB(7, 73, 119), FW_NORMAL);
+    if (account->bulletinUrl == NULL || account->bulletinUrl[0] == 0)
+        AddBulletinButtons();
 
     // The splitter, the trees and the bulletin pane's place.
     m_splitter.SubclassDlgItem(IDC_MAIN_SPLITTER, this);
@@ -261,6 +258,7 @@ BOOL CMAINDlg::OnInitDialog()
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
+    RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
     return TRUE;
 }
@@ -343,17 +341,6 @@ LRESULT CMAINDlg::OnTabSelected(WPARAM, LPARAM lParam)
     return 0;
 }
 
-void CMAINDlg::ShowTab(int tab)
-{
-    m_contactPanel.ShowWindow(tab == 1 ? SW_SHOW : SW_HIDE);
-    CWnd* groups = GetDlgItem(IDC_MAIN_GROUPS);
-    CWnd* mail = GetDlgItem(IDC_MAIN_MAIL);
-    if (groups != NULL)
-        groups->ShowWindow(tab == 2 ? SW_SHOW : SW_HIDE);
-    if (mail != NULL)
-        mail->ShowWindow(tab == 3 ? SW_SHOW : SW_HIDE);
-}
-
 LRESULT CMAINDlg::OnSplitterMoved(WPARAM wParam, LPARAM lParam)
 {
     // New top and bottom of the bar: everything above ends at its top, the
@@ -375,6 +362,8 @@ LRESULT CMAINDlg::OnSplitterMoved(WPARAM wParam, LPARAM lParam)
     for (SkinGradientRect* band : m_skin.m_gradients)
         if (band->id == MAIN_TAB_BAND)
             band->bottom = top - 1;
+    PlaceBulletinButtons(top);
+    m_bulletinPane.m_viewsBottom = -top;
     Invalidate(FALSE);
     SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     return 0;
@@ -395,7 +384,13 @@ void CMAINDlg::OnTimer(UINT_PTR id)
         bool waiting = PendingMessageTotal() > 0;
         TraySetIconResource(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));
     } else if (id == MAIN_TIMER_AVATARS) {
-        if (++m_avatarTicks == 30) {
+        ++m_avatarTicks;
+        if (m_avatarTicks == MAIN_AVATAR_VCARD_TICK) {
+            // The vCards of whoever is online now; their answers store the
+            // pictures that the reload below shows.
+            for (const std::string& jid : m_contactPanel.m_tree.OnlineUserJids())
+                XMPPRequestVCard(jid.c_str(), NULL, NULL);
+        } else if (m_avatarTicks == MAIN_AVATAR_RELOAD_TICK) {
             m_contactPanel.m_tree.ReloadAvatars();
             m_avatarTicks = 0;
             KillTimer(MAIN_TIMER_AVATARS);
@@ -555,7 +550,7 @@ LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnMailboxButton(WPARAM, LPARAM)
 {
-    LogLaterDialog("mailbox");
+    OpenWebmailMailbox(MAIN_LOG_BROWSER);
     return 0;
 }
 
@@ -577,7 +572,14 @@ LRESULT CMAINDlg::OnAddFriendButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHelpButton(WPARAM, LPARAM)
 {
-    LogLaterDialog("help");
+    OpenInBrowser(MAIN_HELP_SITE, MAIN_LOG_BROWSER);
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnMailProductSite(WPARAM, LPARAM)
+{
+    OpenInBrowser(MAIN_MAIL_PRODUCT_SITE, MAIN_LOG_BROWSER);
     return 0;
 }
 
@@ -585,6 +587,13 @@ void CMAINDlg::OnSystemSettings() { ShowSystemSettings(); }
 
 void CMAINDlg::OnExit()
 {
+    // The close sends the stream end and waits up to XMPP_CLOSE_DRAIN_MS
+    // (2 s) for the server to close the line, dispatching this thread's
+    // messages meanwhile: the windows keep painting, and a second exit
+    // command that arrives during the wait is ignored.
+    if (m_exiting)
+        return;
+    m_exiting = true;
     g_clientContext->offlineByChoice = true;
     XMPPConnectionClose(&g_clientContext->xmpp.connection);
     EndDialog(IDOK);

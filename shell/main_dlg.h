@@ -53,9 +53,13 @@ struct RoomRecord;
 #define MAIN_TAB_BAND 5
 #define ID_MAIN_SETTINGS 32778
 #define ID_MAIN_EXIT 32797
+#define WM_MAIN_MAIL_PRODUCT_SITE 1147
 #define MAIN_TIMER_AVATARS 12
 #define MAIN_TIMER_TRAY 11
 #define MAIN_TAB_COUNT 3
+#define MAIN_AVATAR_VCARD_TICK 10  // timer 12: the online contacts' vCards are asked for
+#define MAIN_AVATAR_RELOAD_TICK 30 // timer 12: the trees load the pictures those answers stored
+#define MAIN_BULLETIN_BUTTON_COUNT 5
 #define MAIN_WIDTH 265
 #define MAIN_HEIGHT 600
 
@@ -67,6 +71,13 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus);
 // The digit count rule of the mailbox button: 0 under 10, 1 for 10-99, ...,
 // 5 for 100000-999999, 0 above (and for negative counts).
 int MailCountExtraDigits(int count);
+
+// The web sites behind the help button and message 1147 (the product's and
+// the mail product's home pages).
+#define MAIN_HELP_SITE L"http://www.vantri.com/help/"
+#define MAIN_MAIL_PRODUCT_SITE L"http://www.vantri.com/mail/"
+// Log codes of a browser that does not open.
+#define MAIN_LOG_BROWSER 9803
 
 // The contact-tree state and presence (TREE_STATE_*, TREE_PRESENCE_*) of an
 // account status (1 offline, 2 online, 3 invisible, 4 busy, 5 away).
@@ -176,6 +187,8 @@ public:
     HTREEITEM m_friendsRoot = NULL;
     HTREEITEM m_groupsRoot = NULL;
     HTREEITEM m_mailRoot = NULL;
+    int m_currentTab = 1;  // 1-3 the trees, from MODULE_FIRST_TAB the module views
+    bool m_exiting = false;
     int m_blinkCount = 0;
     int m_avatarTicks = 0;
     int m_splitterTopLimit = 300, m_splitterBottomLimit = 80;
@@ -212,6 +225,9 @@ protected:
     LRESULT OnNoticesButton(WPARAM, LPARAM);
     LRESULT OnAddFriendButton(WPARAM, LPARAM);
     LRESULT OnHelpButton(WPARAM, LPARAM);
+    LRESULT OnMailProductSite(WPARAM, LPARAM);
+    void OnInitMenuPopup(HMENU menu, UINT index, BOOL sysMenu);
+    void OnUpdateContactCommand(CCmdUI* ui);
     void OnAvatarClicked();
     LRESULT OnContactMenu(WPARAM, LPARAM);
     void OnSystemSettings();
@@ -231,7 +247,18 @@ protected:
 private:
     void AddElements();
     void CreateTrees();
+    // Tabs (main_tabs.cpp): shows tab (1 contacts, 2 discussion groups,
+    // 3 mail, then the module views) and hides the others.
     void ShowTab(int tab);
+    // The strip's items: the three trees and one per module view.
+    void FillTabStrip();
+    static void OnModuleTabAdded(void* owner, const ModuleTab* tab);
+    // The bulletin pane's five buttons (without a bulletin address), and
+    // their place for a splitter bar at top (counted from the bottom edge).
+    void AddBulletinButtons();
+    void PlaceBulletinButtons(int top);
+    // Asks the server for its modules; their tabs follow WM_IM_MODULES.
+    void RequestModuleList();
     void FillDepartmentTree();
     void FillGroupItems(RosterGroup* group, HTREEITEM parent);
     void FillOtherUsersAndFriends();

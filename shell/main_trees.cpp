@@ -244,6 +244,20 @@ LRESULT CMAINDlg::OnContactMenu(WPARAM, LPARAM)
     return 0;
 }
 
+void CMAINDlg::OnInitMenuPopup(HMENU menu, UINT, BOOL sysMenu)
+{
+    // Before a pop-up shows, its items ask the update handlers.
+    if (!sysMenu && menu != NULL)
+        UpdatePopupMenuItems(this, menu);
+    Default();
+}
+
+void CMAINDlg::OnUpdateContactCommand(CCmdUI* ui)
+{
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    ui->Enable(record != NULL && !record->jid.empty());
+}
+
 void CMAINDlg::OnContactHistory()
 {
     ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);

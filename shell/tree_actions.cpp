@@ -29,8 +29,10 @@ BOOL TreeIsOwnJid(const char* jid)
     return length == ownLength && _strnicmp(jid, own, length) == 0;
 }
 
-char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
-                            const char* domain, const char* folder)
+// "http://host:port<prefix>/mailmain?type=login&md5sid=key&uid=node&domain=
+// domain" followed by tail and, when folder is set, its encoded text.
+static char* WebmailLoginUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
+                             const char* domain, const char* tail, const char* folder)
 {
     if (host == NULL || key == NULL)
         return NULL;
@@ -40,11 +42,9 @@ char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, cons
     char* folderText = WebmailUrlEncode(folder != NULL ? folder : "");
     if (nodeText == NULL || domainText == NULL || folderText == NULL)
         goto cleanup;
-    result = StrPrintf("%s%s:%d%s/mailmain?type=login&md5sid=%s&uid=%s&domain=%s"
-                       "&loginclass=corvel.customer.viewmsg.Login_MainPage&style=enterprise&tagsymbol=msglist"
-                       "&mbtype=%s",
+    result = StrPrintf("%s%s:%d%s/mailmain?type=login&md5sid=%s&uid=%s&domain=%s%s%s",
                        _strnicmp(host, "http", 4) == 0 ? "" : "http://", host, port, prefix != NULL ? prefix : "",
-                       key, nodeText, domainText, folderText);
+                       key, nodeText, domainText, tail, folderText);
 cleanup:
     free(nodeText);
     free(domainText);
@@ -52,12 +52,29 @@ cleanup:
     return result;
 }
 
+char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
+                            const char* domain, const char* folder)
+{
+    return WebmailLoginUrl(host, port, prefix, key, node, domain,
+                           "&loginclass=corvel.customer.viewmsg.Login_MainPage&style=enterprise&tagsymbol=msglist"
+                           "&mbtype=",
+                           folder != NULL ? folder : "");
+}
+
+char* BuildWebmailMailboxUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
+                             const char* domain)
+{
+    return WebmailLoginUrl(host, port, prefix, key, node, domain, "&style=enterprise", NULL);
+}
+
 static INT_PTR ShellOpen(const wchar_t* url)
 {
     return (INT_PTR)::ShellExecuteW(NULL, L"open", url, NULL, NULL, SW_SHOWNORMAL);
 }
 
-void TreeOpenWebmailFolder(const char* folder, int logCode)
+// Opens the account's webmail page in the browser: its folder, or with
+// mailbox its main page.
+static void OpenWebmailPage(const char* folder, BOOL mailbox, int logCode)
 {
     if (g_clientContext == NULL || g_clientContext->account == NULL)
         return;
@@ -66,8 +83,12 @@ void TreeOpenWebmailFolder(const char* folder, int logCode)
     if (key == NULL)
         return;
     JidParts* parts = account->jidParts;
-    char* url = BuildWebmailFolderUrl(account->webmailServer, account->webmailPort, account->webmailPathPrefix, key,
-                                      parts != NULL ? parts->node : NULL, parts != NULL ? parts->domain : NULL, folder);
+    const char* node = parts != NULL ? parts->node : NULL;
+    const char* domain = parts != NULL ? parts->domain : NULL;
+    char* url = mailbox ? BuildWebmailMailboxUrl(account->webmailServer, account->webmailPort,
+                                                 account->webmailPathPrefix, key, node, domain)
+                        : BuildWebmailFolderUrl(account->webmailServer, account->webmailPort,
+                                                account->webmailPathPrefix, key, node, domain, folder);
     if (url != NULL) {
         CString wide = CString::FromGbk(url);
         INT_PTR done = g_treeActions.openUrl != NULL ? g_treeActions.openUrl(wide) : ShellOpen(wide);
@@ -76,6 +97,16 @@ void TreeOpenWebmailFolder(const char* folder, int logCode)
     }
     free(url);
     free(key);
+}
+
+void TreeOpenWebmailFolder(const char* folder, int logCode)
+{
+    OpenWebmailPage(folder, FALSE, logCode);
+}
+
+void OpenWebmailMailbox(int logCode)
+{
+    OpenWebmailPage(NULL, TRUE, logCode);
 }
 
 void TreeRunDoubleClick(int mode, BOOL roomEntries, const char* jid, const char* key, const CString& name,

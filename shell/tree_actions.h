@@ -38,9 +38,16 @@ BOOL TreeIsOwnJid(const char* jid);
 char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
                             const char* domain, const char* folder);
 
+// The webmail's own page for the account (the mailbox): as above without
+// the folder part, "...&domain=<domain>&style=enterprise".
+char* BuildWebmailMailboxUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
+                             const char* domain);
+
 // Opens the account's webmail folder in the browser: nothing when there is no
 // key; a failed open is logged at level 1 with logCode.
 void TreeOpenWebmailFolder(const char* folder, int logCode);
+// The same for the mailbox's main page (the main window's mail button).
+void OpenWebmailMailbox(int logCode);
 
 // The double-click on a person, by the tree's mode: TREE_MODE_CHAT opens the
 // chat (the room named by key with roomEntries; never the own jid),

@@ -130,4 +130,29 @@ TEST(Menu, UpdateHandlersSetTheStateOfTheirItems)
     wnd.DestroyWindow();
 }
 
+TEST(Menu, ASubMenuFollowsTheHandlerOfItsFirstCommand)
+{
+    UpdatingWindow wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    CMenu menu, sub, quiet;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    ASSERT_TRUE(quiet.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, ID_COPY, L"复制");
+    sub.AppendMenu(MF_STRING, ID_SELECT_ALL, L"select all");
+    quiet.AppendMenu(MF_STRING, 40001, L"nobody answers");
+    menu.AppendMenu(MF_STRING, ID_SELECT_ALL, L"select all");
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)sub.Detach(), L"编辑");
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)quiet.Detach(), L"other");
+
+    // The plain item and the "编辑" entry (through its first command) answer.
+    EXPECT_EQ(2, UpdatePopupMenuItems(&wnd, menu));
+    EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(menu.GetMenuState(2, MF_BYPOSITION) & MF_GRAYED);
+    wnd.canCopy = true;
+    UpdatePopupMenuItems(&wnd, menu);
+    EXPECT_FALSE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
+    wnd.DestroyWindow();
+}
+
 } // namespace

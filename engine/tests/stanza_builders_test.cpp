@@ -189,6 +189,9 @@ TEST_F(StanzaBuilders, EveryStanzaHasItsExactText)
          IQ_VCARD_GET, VCardLoaded, (void*)7},
         {"own vCard", [] { XMPPRequestVCard(NULL, NULL, NULL); },
          "<iq type=\"get\" id=\"{ID}\" from=\"" OWN "\"><vCard xmlns=\"vcard-temp\"/></iq>", IQ_VCARD_GET, NULL, NULL},
+        {"module list", [] { XMPPRequestModuleList(VCardLoaded, (void*)5); },
+         "<iq type=\"get\" id=\"{ID}\" from=\"" OWN "\"><query xmlns=\"vt:iq:module\"/></iq>", IQ_MODULE_LIST,
+         VCardLoaded, (void*)5},
         {"photo", [] { XMPPSetVCardPhoto("image/png", "iVBORw0KGgo="); },
          "<iq type=\"set\" id=\"{ID}\" from=\"" OWN "\"><vCard xmlns=\"vcard-temp\"><PHOTO><TYPE>image/png</TYPE>"
          "<BINVAL>iVBORw0KGgo=</BINVAL></PHOTO></vCard></iq>",

@@ -147,6 +147,46 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     EXPECT_EQ(477, historyRect.bottom - historyRect.top);
     PostMessageW(history, 32908, 0, 0);
     EXPECT_TRUE(job_.WaitNoWindow(L"沟通记录"));
+
+    // Two seconds after the window came up it asked for the vCards of whoever
+    // was online then: the own entry.
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "to=\"alice@vantri.test\"><vCard", "alice@vantri.test"),
+                              mark_, 30)
+                     .isNull());
+
+    // The server's two modules became tabs after the trees, each a hidden view
+    // (ids 10119 and 10120). Choosing the first module's item (a click on the
+    // strip posts its index) shows that view in place of the trees; "讨论组"
+    // afterwards shows its tree again and hides the view.
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "vt:iq:module", "alice@vantri.test"), mark_, 30).isNull());
+    HWND firstModule = NULL;
+    for (DWORD start = GetTickCount(); firstModule == NULL && GetTickCount() - start < CLIENT_E2E_WAIT_MS; Sleep(20))
+        firstModule = GetDlgItem(main, 10119);
+    ASSERT_NE(nullptr, firstModule);
+    HWND secondModule = GetDlgItem(main, 10120);
+    ASSERT_NE(nullptr, secondModule);
+    EXPECT_EQ(nullptr, GetDlgItem(main, 10121));
+    EXPECT_FALSE(IsWindowVisible(firstModule));
+    const UINT selectTab = WM_USER + 100;
+    SendMessageTimeoutW(main, selectTab, 0, 3, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer);
+    EXPECT_TRUE(IsWindowVisible(firstModule));
+    EXPECT_FALSE(IsWindowVisible(secondModule));
+    EXPECT_FALSE(IsWindowVisible(panel));
+    SendMessageTimeoutW(main, selectTab, 0, 1, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer);
+    EXPECT_FALSE(IsWindowVisible(firstModule));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(main, 1014)));
+    SendMessageTimeoutW(main, selectTab, 0, 0, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer);
+    EXPECT_TRUE(IsWindowVisible(panel));
+
+    // The exit command ends the stream and the program.
+    int beforeExit = server_.Mark();
+    PostMessageW(main, WM_COMMAND, 32797, 0);
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>", "alice@vantri.test"), beforeExit, 30)
+                     .isNull());
+    for (DWORD start = GetTickCount(); job_.ActiveProcesses() > 0 && GetTickCount() - start < CLIENT_E2E_WAIT_MS;
+         Sleep(20)) {
+    }
+    EXPECT_EQ(0u, job_.ActiveProcesses());
 }
 
 // The logon's input view: the window at its input size with the edits and

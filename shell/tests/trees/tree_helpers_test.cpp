@@ -105,6 +105,33 @@ TEST(TreeActionsTest, WebmailFolderAddresses)
     EXPECT_EQ(nullptr, BuildWebmailFolderUrl("h", 80, "", NULL, "me", "d", "f"));
 }
 
+TEST(TreeActionsTest, WebmailMailboxAddresses)
+{
+    const struct {
+        const char* host;
+        const char* prefix;
+        const char* node;
+        const char* want;
+    } cases[] = {
+        {"mail.example.com", "/wm", "me",
+         "http://mail.example.com:80/wm/mailmain?type=login&md5sid=KEY&uid=me&domain=example.com&style=enterprise"},
+        {"Http://mail.example.com", NULL, "me",
+         "Http://mail.example.com:80/mailmain?type=login&md5sid=KEY&uid=me&domain=example.com&style=enterprise"},
+        // An account text cannot add parameters of its own.
+        {"mail.example.com", "", "me&uid=boss",
+         "http://mail.example.com:80/mailmain?type=login&md5sid=KEY&uid=me%26uid%3Dboss&domain=example.com"
+         "&style=enterprise"},
+    };
+    for (const auto& c : cases) {
+        char* url = BuildWebmailMailboxUrl(c.host, 80, c.prefix, "KEY", c.node, "example.com");
+        ASSERT_NE(nullptr, url);
+        EXPECT_STREQ(c.want, url);
+        free(url);
+    }
+    EXPECT_EQ(nullptr, BuildWebmailMailboxUrl(NULL, 80, "", "KEY", "me", "d"));
+    EXPECT_EQ(nullptr, BuildWebmailMailboxUrl("h", 80, "", NULL, "me", "d"));
+}
+
 TEST(TreeActionsTest, OwnJidIgnoresCaseAndResource)
 {
     TreesTestReset();
