@@ -34,6 +34,16 @@ BOOL CCmdUI::DoUpdate(CWnd* target)
     return target != NULL && target->SendMessage(WM_VT_UPDATE_COMMAND_UI, m_nID, (LPARAM)this) != 0;
 }
 
+// Asks target about the item at index of menu standing for command id.
+static BOOL UpdateItem(CWnd* target, HMENU menu, int index, UINT id)
+{
+    CCmdUI state;
+    state.m_nID = id;
+    state.m_nIndex = (UINT)index;
+    state.m_pMenu = menu;
+    return state.DoUpdate(target);
+}
+
 int UpdateMenuItems(CWnd* target, HMENU menu)
 {
     int answered = 0;
@@ -42,11 +52,7 @@ int UpdateMenuItems(CWnd* target, HMENU menu)
         UINT id = ::GetMenuItemID(menu, i);
         if (id == 0 || id == (UINT)-1)
             continue; // separator or sub-menu
-        CCmdUI state;
-        state.m_nID = id;
-        state.m_nIndex = (UINT)i;
-        state.m_pMenu = menu;
-        if (state.DoUpdate(target))
+        if (UpdateItem(target, menu, i, id))
             answered++;
     }
     return answered;
@@ -61,13 +67,7 @@ int UpdatePopupMenuItems(CWnd* target, HMENU menu)
         if (sub == NULL || ::GetMenuItemCount(sub) < 1)
             continue;
         UINT first = ::GetMenuItemID(sub, 0);
-        if (first == 0 || first == (UINT)-1)
-            continue;
-        CCmdUI state;
-        state.m_nID = first;
-        state.m_nIndex = (UINT)i;
-        state.m_pMenu = menu;
-        if (state.DoUpdate(target))
+        if (first != 0 && first != (UINT)-1 && UpdateItem(target, menu, i, first))
             answered++;
     }
     return answered;

@@ -13,16 +13,23 @@
 #include "foundation/charset.h"
 #include "foundation/strings.h"
 
-int XMPPRequestUserConfig(void)
+// A get from the account text with an empty query of namespace ns,
+// registered as kind with callback and userData.
+static int RequestOwnQuery(int kind, const char* ns, IqRequestCallback callback, void* userData)
 {
     const Account* account = BuilderAccount();
     if (BuilderQuitting() || !account) return 0;
     EscapedValues v(account->jid);
-    IqRequest* request = v.ok ? XMPPNewRequest(IQ_USER_CONFIG, NULL, NULL) : NULL;
+    IqRequest* request = v.ok ? XMPPNewRequest(kind, callback, userData) : NULL;
     if (request)
-        BuilderQueue(StrPrintf("<iq type=\"get\" id=\"%s\" from=\"%s\"><query xmlns=\"vt:iq:userconfig\"/></iq>",
-                               request->idText, v[0]));
+        BuilderQueue(StrPrintf("<iq type=\"get\" id=\"%s\" from=\"%s\"><query xmlns=\"%s\"/></iq>", request->idText,
+                               v[0], ns));
     return 0;
+}
+
+int XMPPRequestUserConfig(void)
+{
+    return RequestOwnQuery(IQ_USER_CONFIG, "vt:iq:userconfig", NULL, NULL);
 }
 
 int XMPPRequestVCard(const char* contactJid, IqRequestCallback callback, void* userData)
@@ -43,14 +50,7 @@ int XMPPRequestVCard(const char* contactJid, IqRequestCallback callback, void* u
 
 int XMPPRequestModuleList(IqRequestCallback callback, void* userData)
 {
-    const Account* account = BuilderAccount();
-    if (BuilderQuitting() || !account) return 0;
-    EscapedValues v(account->jid);
-    IqRequest* request = v.ok ? XMPPNewRequest(IQ_MODULE_LIST, callback, userData) : NULL;
-    if (request)
-        BuilderQueue(StrPrintf("<iq type=\"get\" id=\"%s\" from=\"%s\"><query xmlns=\"vt:iq:module\"/></iq>",
-                               request->idText, v[0]));
-    return 0;
+    return RequestOwnQuery(IQ_MODULE_LIST, "vt:iq:module", callback, userData);
 }
 
 int XMPPSetVCardPhoto(const char* mimeType, const char* base64Image)
