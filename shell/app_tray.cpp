@@ -73,3 +73,12 @@ void SetProgramIcons(CWnd* dialog)
     dialog->SetIcon(big, TRUE);
     dialog->SetIcon(small, FALSE);
 }
+
+LRESULT TrayApplyPosted(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SHELL_TRAY_TIP)
+        TrayTakePostedTip((char*)lParam);
+    else if (message == WM_SHELL_TRAY_ICON)
+        TraySetIconResource((int)wParam);
+    return 0;
+}

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "shell/shell_messages.h"
+
 class CWnd;
 
 // Adds the icon with icon resource iconId and tip, its callbacks going to
@@ -24,6 +26,18 @@ void TraySetTipGbk(const char* tip);
 // Shows a tip an engine thread posted (WM_SHELL_TRAY_TIP's heap GBK text)
 // and frees it; NULL is ignored.
 void TrayTakePostedTip(char* tip);
+// Applies what an engine thread posted to the window holding the tray:
+// WM_SHELL_TRAY_TIP (lParam the heap GBK tip, freed) or WM_SHELL_TRAY_ICON
+// (wParam the icon resource). Returns 0.
+LRESULT TrayApplyPosted(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Message-map entry of a window that holds the tray (the logon, then the
+// main window) for those two posted messages.
+#define ON_SHELL_TRAY_POSTS()                                                                  \
+    if (message == WM_SHELL_TRAY_TIP || message == WM_SHELL_TRAY_ICON) {                        \
+        *pResult = TrayApplyPosted(message, wParam, lParam);                                   \
+        return TRUE;                                                                           \
+    }
 // Sets the big and small icon of dialog to the program's window icon (149).
 void SetProgramIcons(CWnd* dialog);
 // Removes the icon.

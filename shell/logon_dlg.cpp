@@ -54,10 +54,8 @@ BEGIN_MESSAGE_MAP(CLogon, CDialog)
     ON_COMMAND(IDC_LOGON_AUTO, OnNothing)
     ON_MESSAGE(WM_SHELL_LOGON_EVENT, OnLogonEvent)
     ON_MESSAGE(WM_SHELL_CONNECT_FAILED, OnConnectFailedBox)
-    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
-    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipNeedText)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipNeedText)
+    ON_SHELL_TRAY_POSTS()
+    ON_SKIN_TOOL_TIPS(m_skin, m_tips)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_PAINT()
@@ -156,10 +154,6 @@ INT_PTR CLogon::OnToolHitTest(CPoint point, TOOLINFOW* info) const
     return SkinToolHitTest(m_skin, m_hWnd, point, info);
 }
 
-BOOL CLogon::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
 
 LRESULT CLogon::OnSkinClose(WPARAM, LPARAM)
 {
@@ -203,17 +197,6 @@ void CLogon::OnPaint()
                 (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2, icon);
 }
 
-LRESULT CLogon::OnTrayTip(WPARAM, LPARAM lParam)
-{
-    TrayTakePostedTip((char*)lParam);
-    return 0;
-}
-
-LRESULT CLogon::OnTrayIcon(WPARAM wParam, LPARAM)
-{
-    TraySetIconResource((int)wParam);
-    return 0;
-}
 
 void CLogon::ChooseStatus(int status)
 {

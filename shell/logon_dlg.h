@@ -72,11 +72,8 @@ protected:
     void OnStatusOffline();
     void OnTrayExit();
     void OnNothing() {}
-    BOOL OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result);
     LRESULT OnSettingsSaved(WPARAM, LPARAM);
     LRESULT OnTrayNotify(WPARAM, LPARAM);
-    LRESULT OnTrayTip(WPARAM, LPARAM lParam);
-    LRESULT OnTrayIcon(WPARAM wParam, LPARAM);
     LRESULT OnLogonEvent(WPARAM, LPARAM);
     LRESULT OnConnectFailedBox(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()

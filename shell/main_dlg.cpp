@@ -122,8 +122,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
     ON_MESSAGE(WM_IM_RUNCOMMANDLINE_ID, OnRunCommandLine)
     ON_MESSAGE(WM_IM_TRAYNOTIFY, OnTrayNotify)
-    ON_MESSAGE(WM_SHELL_TRAY_TIP, OnTrayTip)
-    ON_MESSAGE(WM_SHELL_TRAY_ICON, OnTrayIcon)
+    ON_SHELL_TRAY_POSTS()
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
     ON_MESSAGE(WM_SHELL_APPLY_STATUS, OnApplyStatus)
     ON_MESSAGE(SKINTAB_SELECT_MSG, OnTabSelected)
@@ -158,8 +157,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_COMMAND(ID_OWN_PROFILE, OnOwnProfile)
     ON_COMMAND(ID_DELETE_FRIEND, OnDeleteFriend)
     ON_COMMAND(ID_NEW_DISCUSSION_GROUP, OnNewDiscussionGroup)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipNeedText)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipNeedText)
+    ON_SKIN_TOOL_TIPS(m_skin, m_elementTips)
     ON_COMMAND_RANGE(ID_STATUS_OFFLINE, ID_STATUS_AWAY_LUNCH, OnStatusCommand)
     ON_MESSAGE(WM_IM_MESSAGE, OnChatMessage)
     ON_MESSAGE(WM_IM_HEADLINE, OnHeadline)
@@ -330,10 +328,6 @@ INT_PTR CMAINDlg::OnToolHitTest(CPoint point, TOOLINFOW* info) const
     return SkinToolHitTest(m_skin, m_hWnd, point, info);
 }
 
-BOOL CMAINDlg::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_elementTips, header, result);
-}
 
 LRESULT CMAINDlg::OnTabSelected(WPARAM, LPARAM lParam)
 {
@@ -479,17 +473,6 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
     return 0;
 }
 
-LRESULT CMAINDlg::OnTrayTip(WPARAM, LPARAM lParam)
-{
-    TrayTakePostedTip((char*)lParam);
-    return 0;
-}
-
-LRESULT CMAINDlg::OnTrayIcon(WPARAM wParam, LPARAM)
-{
-    TraySetIconResource((int)wParam);
-    return 0;
-}
 
 LRESULT CMAINDlg::OnShowOffline(WPARAM, LPARAM)
 {

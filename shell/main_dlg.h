@@ -207,12 +207,9 @@ protected:
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     void OnSize(UINT type, int cx, int cy);
-    BOOL OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result);
     LRESULT OnCopyDataMessage(WPARAM, LPARAM);
     LRESULT OnRunCommandLine(WPARAM, LPARAM);
     LRESULT OnTrayNotify(WPARAM, LPARAM);
-    LRESULT OnTrayTip(WPARAM, LPARAM lParam);
-    LRESULT OnTrayIcon(WPARAM wParam, LPARAM);
     LRESULT OnShowOffline(WPARAM, LPARAM);
     LRESULT OnApplyStatus(WPARAM, LPARAM);
     LRESULT OnTabSelected(WPARAM, LPARAM);

@@ -34,4 +34,15 @@ INT_PTR SkinToolHitTest(const CSkinDlg& skin, HWND dialog, CPoint point, TOOLINF
 BOOL SkinToolTipText(const CSkinDlg& skin, HWND dialog, const CMapStringToString& tips, NMHDR* header,
                      LRESULT* result);
 
+// Message-map entry of a skinned dialog answering TTN_NEEDTEXTA/W from its
+// skin and tip table (both members); other handlers of the notification
+// still run after it.
+#define ON_SKIN_TOOL_TIPS(skin, tips)                                                               \
+    if (message == WM_NOTIFY &&                                                                     \
+        (((NMHDR*)lParam)->code == TTN_NEEDTEXTW || ((NMHDR*)lParam)->code == TTN_NEEDTEXTA)) {    \
+        *pResult = 0;                                                                               \
+        if (SkinToolTipText(skin, m_hWnd, tips, (NMHDR*)lParam, pResult))                           \
+            return TRUE;                                                                            \
+    }
+
 #endif

@@ -1,0 +1,395 @@
+// Benchmark of the main window (never run by ctest) against the scripted
+// organisation server with a directory of about 50,000 users in 2,000
+// departments, one of them ("/大部门") with 2,000 users. Each client figure
+// stands beside the engine-only figure of the same run, measured in this
+// process through the headless engine logged in as bob:
+//   enter_to_painted_tree: from Enter on the real client's logon to its main
+//     window shown and painted with the contact tree filled; beside the
+//     engine's login to the loaded directory;
+//   expand_big_department: expanding the 2,000-user department in the
+//     client's tree and painting it; beside a walk of its members in the store;
+//   presence_to_tree: a presence sent to the client until its log says the
+//     tree shows it; beside the same presence reaching the engine's record;
+//   working_set: the client's working set with the directory loaded; beside
+//     this process's (the engine holding the same directory).
+// With --log-level N the client's configuration holds that log level (the
+// tree's trace lines are written at level 2, each flushed to the disk; at
+// level 1 the presence figure is not taken, it reads the client's log).
+// With --shots it logs in to the small directory of the shots scenario
+// instead and saves the logon, its progress view and the main window as BMP
+// files into VANTRI_SHOT_DIR.
+// Run it through shell/bench/mainwin/run_main_bench.sh.
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/client_context.h"
+#include "engine/roster_store.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/tests/login/headless_client.h"
+#include "engine/tests/login/orgserver_link.h"
+#include "engine/tests/login/peer_process.h"
+#include "foundation/foundation.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
+const wchar_t kMainTitle[] = L"Vantri";
+const int kRuns = 5;
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Figure(const char* name, double value, const char* unit)
+{
+    printf("%s: %.1f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+void Ratio(const char* name, double value, double baseline)
+{
+    printf("%s: %.1f x\n", name, baseline > 0 ? value / baseline : 0.0);
+    fflush(stdout);
+}
+
+double WorkingSetMb(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, &counters, sizeof(counters)))
+        return -1;
+    return (double)counters.WorkingSetSize / (1024.0 * 1024.0);
+}
+
+// A visible top-level window titled title, polled every millisecond.
+HWND WaitShown(const wchar_t* title, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        HWND window = FindWindowW(NULL, title);
+        if (window != NULL && IsWindowVisible(window))
+            return window;
+        Sleep(1);
+    }
+    return NULL;
+}
+
+// Sends a raw stanza to user's connection through the server.
+bool SendToUser(OrgServerLink& server, const char* user, const std::string& text)
+{
+    Json::Value command;
+    command["op"] = "send";
+    command["user"] = user;
+    command["text"] = text;
+    return server.Ok(command);
+}
+
+std::string Presence(const char* from)
+{
+    return std::string("<presence from=\"") + from + "/bench\"><priority>8</priority></presence>";
+}
+
+// The client's day log, read from where the last read stopped.
+class LogTail {
+public:
+    explicit LogTail(const std::string& folder) : folder_(folder + "logs\\imclient\\") {}
+    // Skips what is there now.
+    void Skip()
+    {
+        seen_.clear();
+        Read();
+        seen_.clear();
+    }
+    // Polls every millisecond until text was written; false after milliseconds.
+    bool Wait(const std::string& text, DWORD milliseconds)
+    {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < milliseconds) {
+            Read();
+            if (seen_.find(text) != std::string::npos)
+                return true;
+            Sleep(1);
+        }
+        return false;
+    }
+
+private:
+    void Read()
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder_ + "*.log").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        FindClose(search);
+        HANDLE file = CreateFileA((folder_ + found.cFileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        LARGE_INTEGER at;
+        at.QuadPart = offset_;
+        SetFilePointerEx(file, at, NULL, FILE_BEGIN);
+        char buffer[65536];
+        DWORD got = 0;
+        while (ReadFile(file, buffer, sizeof(buffer), &got, NULL) && got > 0) {
+            seen_.append(buffer, got);
+            offset_ += got;
+        }
+        CloseHandle(file);
+    }
+
+    std::string folder_;
+    std::string seen_;
+    long long offset_ = 0;
+};
+
+HWND ContactTree(HWND main)
+{
+    HWND panel = GetDlgItem(main, 10040);
+    return panel != NULL ? GetDlgItem(panel, 6000) : NULL;
+}
+
+int ChildCount(HWND tree, HTREEITEM item)
+{
+    int count = 0;
+    for (HTREEITEM child = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item); child != NULL;
+         child = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child))
+        count++;
+    return count;
+}
+
+void PaintNow(HWND main)
+{
+    HWND panel = GetDlgItem(main, 10040);
+    UpdateWindow(main);
+    if (panel != NULL)
+        UpdateWindow(panel);
+    HWND tree = ContactTree(main);
+    if (tree != NULL)
+        UpdateWindow(tree);
+}
+
+int Shots(OrgServerLink& server)
+{
+    ClientFolder folder("main_shots");
+    if (!folder.Ready() || !folder.WriteConfig(server.xmppPort()))
+        return 2;
+    ClientJob job;
+    if (!job.StartClient(folder, ""))
+        return 2;
+    HWND logon = job.WaitWindow(kLogonTitle);
+    if (logon == NULL)
+        return 3;
+    SaveWindowShot(logon, "logon");
+    // Each answer to alice waits a while, so the progress view stays up.
+    Json::Value slow;
+    slow["op"] = "shape";
+    slow["user"] = "alice@vantri.test";
+    slow["delay_ms"] = 1500;
+    server.Ok(slow);
+    TypeLogon(logon, L"alice@vantri.test", L"alice-pw");
+    DWORD start = GetTickCount();
+    while (ControlVisible(logon, 1015) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+        Sleep(10);
+    SaveWindowShot(logon, "progress");
+    slow["delay_ms"] = 0;
+    server.Ok(slow);
+    HWND main = job.WaitWindow(kMainTitle);
+    if (main == NULL)
+        return 4;
+    // A peer online, so the tree shows a live presence too.
+    PeerProcess bob;
+    bob.Start(server, "bob@vantri.test", "bob-pw");
+    folder.WaitLog("contact bob@vantri.test status 2");
+    SaveWindowShot(main, "main");
+    PostMessageW(main, WM_COMMAND, 32797, 0);
+    bob.Stop();
+    return 0;
+}
+
+// Rewrites the log level in the client folder's configuration.
+bool SetLogLevel(const ClientFolder& folder, int level)
+{
+    std::string text = folder.ConfigText();
+    size_t at = text.find("<SYS_LOG_LEVEL>");
+    size_t end = text.find("</SYS_LOG_LEVEL>");
+    if (at == std::string::npos || end == std::string::npos)
+        return false;
+    at += strlen("<SYS_LOG_LEVEL>");
+    text.replace(at, end - at, std::to_string(level));
+    FILE* f = fopen((folder.Path() + "conf\\VantriClient.xml").c_str(), "wb");
+    if (f == NULL)
+        return false;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    OrgServerLink server;
+    if (!server.Open()) {
+        fprintf(stderr, "%s\n", server.why().c_str());
+        return 2;
+    }
+    server.Reset();
+    if (argc > 1 && strcmp(argv[1], "--shots") == 0)
+        return HeadlessClient::EndProcess(Shots(server));
+    int logLevel = argc > 2 && strcmp(argv[1], "--log-level") == 0 ? atoi(argv[2]) : 0;
+
+    // The engine alone, logged in as bob to the same directory.
+    if (!HeadlessClient::Start(server.xmppPort()))
+        return HeadlessClient::EndProcess(2);
+    double begin = Now();
+    if (HeadlessClient::Login("bob@vantri.test", "bob-pw") != 0 ||
+        !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 300000)) {
+        fprintf(stderr, "engine login failed\n");
+        return HeadlessClient::EndProcess(3);
+    }
+    double engineLogin = Now() - begin;
+    Figure("engine_login_to_directory", engineLogin, "ms");
+    Figure("directory_users", ListCount(MainRosterStore.allUsers), "users");
+
+    std::string bigPath = HeadlessClient::Gbk("/大部门");
+    int bigMembers = 0;
+    std::vector<double> walks;
+    for (int i = 0; i < kRuns; i++) {
+        double t = Now();
+        RosterStoreLock();
+        RosterGroup* group = RosterFindGroup(bigPath.c_str());
+        int count = 0;
+        if (group != NULL) {
+            RosterGroupLock(group);
+            for (ListNode* node = group->members; node != NULL; node = node->next)
+                if (((RosterContact*)node->value)->jid != NULL)
+                    count++;
+            RosterGroupUnlock(group);
+        }
+        RosterStoreUnlock();
+        walks.push_back(Now() - t);
+        bigMembers = count;
+    }
+    double engineWalk = Median(walks);
+    Figure("big_department_members", bigMembers, "users");
+    Figure("engine_big_department_walk", engineWalk, "ms");
+
+    std::vector<double> enginePresence;
+    for (int i = 0; i < kRuns; i++) {
+        char from[64];
+        snprintf(from, sizeof(from), "user%05d@vantri.test", 100 + i);
+        size_t before = HeadlessClient::RecordCount();
+        double t = Now();
+        if (SendToUser(server, "bob@vantri.test", Presence(from)) && HeadlessClient::WaitRecordCount(before, 10000))
+            enginePresence.push_back(Now() - t);
+    }
+    double enginePresenceMs = Median(enginePresence);
+    Figure("engine_presence_to_record", enginePresenceMs, "ms");
+    double engineSet = WorkingSetMb(GetCurrentProcess());
+    Figure("engine_working_set", engineSet, "MB");
+
+    // The real client, logged in as alice.
+    ClientFolder folder("main_bench");
+    ClientJob job;
+    if (!folder.Ready() || !folder.WriteConfig(server.xmppPort()) ||
+        (logLevel > 0 && !SetLogLevel(folder, logLevel)) || !job.StartClient(folder, "")) {
+        fprintf(stderr, "client did not start\n");
+        return HeadlessClient::EndProcess(4);
+    }
+    HWND logon = job.WaitWindow(kLogonTitle);
+    if (logon == NULL)
+        return HeadlessClient::EndProcess(4);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(logon, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    begin = Now();
+    TypeLogon(logon, L"alice@vantri.test", L"alice-pw");
+    HWND main = WaitShown(kMainTitle, 300000);
+    if (main == NULL) {
+        fprintf(stderr, "no main window\n");
+        return HeadlessClient::EndProcess(5);
+    }
+    PaintNow(main);
+    double clientLogin = Now() - begin;
+    HWND tree = ContactTree(main);
+    Figure("client_tree_items", tree != NULL ? (double)SendMessageW(tree, TVM_GETCOUNT, 0, 0) : 0, "items");
+    Figure("client_log_level", logLevel > 0 ? logLevel : 5, "level");
+    Figure("client_enter_to_painted_tree", clientLogin, "ms");
+    Ratio("enter_to_painted_tree_ratio", clientLogin, engineLogin);
+
+    // The 2,000-user department among the top-level items.
+    HTREEITEM big = NULL;
+    for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL && big == NULL;
+         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item))
+        if (ChildCount(tree, item) >= 2000)
+            big = item;
+    if (big != NULL) {
+        std::vector<double> expands;
+        for (int i = 0; i < kRuns; i++) {
+            SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, (LPARAM)big);
+            PaintNow(main);
+            double t = Now();
+            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)big);
+            PaintNow(main);
+            expands.push_back(Now() - t);
+        }
+        double expand = Median(expands);
+        Figure("client_expand_big_department", expand, "ms");
+        Ratio("expand_big_department_ratio", expand, engineWalk);
+    } else {
+        fprintf(stderr, "no 2,000-user department in the tree\n");
+    }
+
+    LogTail log(folder.Path());
+    std::vector<double> clientPresence;
+    for (int i = 0; i < kRuns && (logLevel == 0 || logLevel >= 2); i++) {
+        char from[64];
+        snprintf(from, sizeof(from), "big%04d@vantri.test", 10 + i);
+        log.Skip();
+        double t = Now();
+        if (SendToUser(server, "alice@vantri.test", Presence(from)) &&
+            log.Wait(std::string("contact ") + from + " status 2", 10000))
+            clientPresence.push_back(Now() - t);
+    }
+    if (!clientPresence.empty()) {
+        double clientPresenceMs = Median(clientPresence);
+        Figure("client_presence_to_tree", clientPresenceMs, "ms");
+        Ratio("presence_to_tree_ratio", clientPresenceMs, enginePresenceMs);
+    }
+
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    double clientSet = process != NULL ? WorkingSetMb(process) : -1;
+    if (process != NULL)
+        CloseHandle(process);
+    Figure("client_working_set", clientSet, "MB");
+    Ratio("working_set_ratio", clientSet, engineSet);
+
+    PostMessageW(main, WM_COMMAND, 32797, 0);
+    return HeadlessClient::EndProcess(0);
+}
