@@ -1,6 +1,7 @@
 // The main window (see main_dlg.h): structure, layout, tabs, tray, commands.
 #include "shell/main_dlg.h"
 #include "shell/set_avatar.h"
+#include "conversation/ole_rich_edit.h"
 
 #include <stdlib.h>
 
@@ -116,7 +117,22 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
 
 CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
 
-CMAINDlg::~CMAINDlg() {}
+CMAINDlg::~CMAINDlg()
+{
+    delete m_hiddenRichEdit;
+}
+
+BOOL CMAINDlg::CreateHiddenRichEdit()
+{
+    COleRichEditCtrl* edit = new COleRichEditCtrl;
+    if (!edit->Create(WS_CHILD | ES_MULTILINE, CRect(10, 10, 410, 110), this, IDC_MAIN_HIDDEN_RICH_EDIT)) {
+        delete edit;
+        return FALSE;
+    }
+    edit->ShowWindow(SW_HIDE);
+    m_hiddenRichEdit = edit;
+    return TRUE;
+}
 
 BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
@@ -238,6 +254,7 @@ BOOL CMAINDlg::OnInitDialog()
     if (m_bulletinPane.Create(this, client.Width(), client.Height()))
         m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
     m_rtc.Attach(this);
+    CreateHiddenRichEdit();
 
     CenterWindow();
     SetTimer(MAIN_TIMER_AVATARS, 200);

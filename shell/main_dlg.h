@@ -256,6 +256,9 @@ private:
     void PlaceBulletinButtons(int top);
     // Asks the server for its modules; their tabs follow WM_IM_MODULES.
     void RequestModuleList();
+    // The hidden rich edit (control 10) that IndentRtf works in; FALSE when
+    // it cannot be made (IndentRtf then leaves texts as they are).
+    BOOL CreateHiddenRichEdit();
     void FillDepartmentTree();
     void FillGroupItems(RosterGroup* group, HTREEITEM parent);
     void FillOtherUsersAndFriends();

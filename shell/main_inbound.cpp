@@ -38,7 +38,6 @@
 // The mail system's own sender of "mail" and "approve" headline rows.
 static const char kMailSystemSender[] = "postmaster@mailsystem";
 // The rich edit that indents incoming messages.
-#define IDC_MAIN_HIDDEN_RICHEDIT 29090
 #define LOG_CODE_NOT_RTF 13978
 #define LOG_CODE_INBOUND 3980
 
@@ -115,14 +114,8 @@ char* CMAINDlg::IndentRtf(const char* rtf)
 {
     if (rtf == NULL || strlen(rtf) < 5)
         return NULL;
-    if (m_hiddenRichEdit == NULL) {
-        COleRichEditCtrl* edit = new COleRichEditCtrl;
-        if (!edit->Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 400, 100), this, IDC_MAIN_HIDDEN_RICHEDIT)) {
-            delete edit;
-            return NULL;
-        }
-        m_hiddenRichEdit = edit;
-    }
+    if (m_hiddenRichEdit == NULL && !CreateHiddenRichEdit())
+        return NULL;
     // The last 5 bytes close the document; appending without them keeps the
     // text one paragraph run.
     m_hiddenRichEdit->AppendRtf(rtf, (int)strlen(rtf) - 5, FALSE);
