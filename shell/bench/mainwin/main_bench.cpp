@@ -180,6 +180,29 @@ int ChildCount(HWND tree, HTREEITEM item)
     return count;
 }
 
+// A click on the row at y of the contact tree, as the mouse gives it: the
+// tree toggles a group row it was clicked on. Returns once it was handled.
+void ClickRow(HWND tree, int y)
+{
+    LPARAM at = MAKELPARAM(40, y);
+    PostMessageW(tree, WM_LBUTTONUP, 0, at);
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(tree, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+}
+
+// The index among the top-level items of the first one with at least
+// children children; -1 when none.
+int RootWithChildren(HWND tree, int children)
+{
+    int index = 0;
+    for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL;
+         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item), index++)
+        if (ChildCount(tree, item) >= children)
+            return index;
+    return -1;
+}
+
 void PaintNow(HWND main)
 {
     HWND panel = GetDlgItem(main, 10040);
@@ -213,6 +236,7 @@ int Shots(OrgServerLink& server)
     DWORD start = GetTickCount();
     while (ControlVisible(logon, 1015) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
         Sleep(10);
+    Sleep(500); // a picture, not a check: the resized view is painted by then
     SaveWindowShot(logon, "progress");
     slow["delay_ms"] = 0;
     server.Ok(slow);
@@ -223,6 +247,7 @@ int Shots(OrgServerLink& server)
     PeerProcess bob;
     bob.Start(server, "bob@vantri.test", "bob-pw");
     folder.WaitLog("contact bob@vantri.test status 2");
+    Sleep(1000); // the counts and row repaint follow the log line
     SaveWindowShot(main, "main");
     PostMessageW(main, WM_COMMAND, 32797, 0);
     bob.Stop();
@@ -341,21 +366,18 @@ int main(int argc, char** argv)
     Figure("client_enter_to_painted_tree", clientLogin, "ms");
     Ratio("enter_to_painted_tree_ratio", clientLogin, engineLogin);
 
-    // The 2,000-user department among the top-level items.
-    HTREEITEM big = NULL;
-    for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL && big == NULL;
-         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item))
-        if (ChildCount(tree, item) >= 2000)
-            big = item;
-    if (big != NULL) {
+    // The 2,000-user department among the top-level rows (all closed, 25 px
+    // each): clicked closed and open again; the opening is timed.
+    int big = RootWithChildren(tree, 2000);
+    if (big >= 0) {
         std::vector<double> expands;
         for (int i = 0; i < kRuns; i++) {
-            SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, (LPARAM)big);
-            PaintNow(main);
             double t = Now();
-            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)big);
+            ClickRow(tree, 25 * big + 12);
             PaintNow(main);
             expands.push_back(Now() - t);
+            ClickRow(tree, 25 * big + 12);
+            PaintNow(main);
         }
         double expand = Median(expands);
         Figure("client_expand_big_department", expand, "ms");
