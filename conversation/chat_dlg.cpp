@@ -477,6 +477,10 @@ void CChat::HideChat()
     if (g_clientConfig.cleanSession) {
         view.SetWindowText(L"");
         awaitingReceipts = 0;
+        // The marks and the places waiting for one went with the text.
+        receiptMarks.clear();
+        HashDestroy(receiptTable);
+        receiptTable = HashCreate(10);
     }
     ShowWindow(SW_HIDE);
     ReturnAppMainWindow(m_hWnd);

@@ -150,6 +150,9 @@ public:
     // One notice line "h:m:s  text" (text GBK) at time t into view (a
     // COleRichEditCtrl); NULL text writes nothing.
     void AppendNotice(time_t t, COleRichEditCtrl* view, const char* text);
+    // After an append to the conversation view: when the view left face
+    // codes as text (too many in one message), a notice line says so.
+    void NoticeCappedFaces();
 
     // --- sending (chat_send.cpp) -------------------------------------------
     LRESULT OnSendMessage(WPARAM, LPARAM);
@@ -235,9 +238,14 @@ public:
     char* lastEcho = NULL;
     int logTick = 1;
     int awaitingReceipts = 0;
-    int receiptShift = 0;
+    int receiptShift = 0;         // marks standing before the header being marked
     HANDLE historyMutex = NULL;
+    // Message id -> position after its header line, counted without the
+    // receipt marks (receiptMarks) that stood before it.
     HashTable* receiptTable = NULL;
+    // Where each receipt mark of the view went, counted the same way, in
+    // ascending order; emptied with the view.
+    std::vector<int> receiptMarks;
     char* peerJid = NULL;
     char* peerName = NULL;
     char* groupPath = NULL;

@@ -46,6 +46,12 @@ static void Notice(CChat* chat, const CString& text)
     free(gbk);
 }
 
+void CChat::NoticeCappedFaces()
+{
+    if (view.TakeFacesCapped())
+        Notice(this, L"这条消息的表情太多，超出的表情以文字显示。");
+}
+
 // The known sender of an action: orgfrom first, then from; NULL when neither
 // is a contact.
 static RosterContact* ActionSender(const MessageRecord* record)
@@ -132,6 +138,7 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
             view.Invalidate(FALSE);
             if (historyMutex != NULL)
                 ReleaseMutex(historyMutex);
+            NoticeCappedFaces();
         }
         free(escaped);
     }

@@ -12,6 +12,8 @@
 #include <string.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
 #include "conversation/history_flag.h"
@@ -160,8 +162,12 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         if (historyMutex != NULL)
             ReleaseMutex(historyMutex);
     }
+    input.TakeFacesCapped(); // the view's notice below tells it
+    NoticeCappedFaces();
     if (headerPosition > 0 && messageId[0] != 0 && SysLockMutex(-1, historyMutex) == 0) {
-        HashPut(receiptTable, messageId, (void*)(intptr_t)headerPosition, receiptTable != NULL ? receiptTable->flags : 0);
+        // Every mark so far stands before the new header.
+        int unmarked = headerPosition - (int)receiptMarks.size();
+        HashPut(receiptTable, messageId, (void*)(intptr_t)unmarked, receiptTable != NULL ? receiptTable->flags : 0);
         if (historyMutex != NULL)
             ReleaseMutex(historyMutex);
     }
@@ -258,14 +264,10 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
 {
     *send = *echo = NULL;
     *sendLength = *echoLength = 0;
-    int bodyLength = 0;
-    char* body = WithoutLastParagraph(inputRtf, inputLength, &bodyLength);
     IRichEditOle* ole = input.GetIRichEditOle();
     int objects = ole != NULL ? (int)ole->GetObjectCount() : 0;
     DWORD mask = scratch.SetEventMask(0); // the scratch keeps codes as text
     scratch.SetWindowText(L"");
-    if (body != NULL)
-        scratch.AppendRtf(body, bodyLength, FALSE);
 
     // The face code of each smiley object, in order (empty: not a face).
     std::vector<std::pair<LONG, CString>> codes;
@@ -289,6 +291,8 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
         }
         codes.push_back(std::make_pair(position, code));
     }
+    if (ole != NULL)
+        ole->Release();
     CString inputText = input.GetWindowText();
     CString withoutObjects;
     for (int i = 0; i < inputText.GetLength(); i++)
@@ -302,7 +306,6 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
             line += c.second;
         char* gbk = line.DupGbk();
         char* rtf = gbk != NULL ? ChatFillRtfTemplate(NoticeRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
-        scratch.SetWindowText(L"");
         if (rtf != NULL) {
             int length = 0;
             char* cut = WithoutLastParagraph(rtf, (int)strlen(rtf), &length);
@@ -312,31 +315,35 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
         }
         free(rtf);
         free(gbk);
-    } else if (objects > 0) {
-        // Each smiley's place in the scratch gets its code. The rich edit may
-        // have kept the objects in the RTF (one character each) or dropped
-        // them (nothing there).
-        BOOL kept = scratch.GetWindowTextLength() >= input.GetWindowTextLength();
-        long delta = 0;
-        for (const auto& c : codes) {
-            if (c.first < 0)
-                continue;
-            if (c.second.IsEmpty()) {
-                if (!kept)
-                    delta--; // the object left no character
-                continue;
+    } else {
+        // The rich edit stops writing RTF at the first object it cannot
+        // write, a smiley among them, and the text after it would be lost:
+        // the smileys become their codes in the input itself, from the last
+        // to the first so that the earlier positions hold, and the input's
+        // RTF is read again. (The input is emptied after the send.)
+        char* rewritten = NULL;
+        int rewrittenLength = 0;
+        if (objects > 0) {
+            DWORD inputMask = input.SetEventMask(0);
+            for (auto c = codes.rbegin(); c != codes.rend(); ++c) {
+                if (c->first < 0 || c->second.IsEmpty())
+                    continue;
+                char* gbk = c->second.DupGbk();
+                if (gbk != NULL)
+                    input.ReplaceRange((int)strlen(gbk), gbk, c->first, c->first + 1);
+                free(gbk);
             }
-            char* gbk = c.second.DupGbk();
-            if (gbk == NULL)
-                continue;
-            long at = c.first + delta;
-            scratch.ReplaceRange((int)strlen(gbk), gbk, at, kept ? at + 1 : at);
-            delta += c.second.GetLength() - 1;
-            free(gbk);
+            input.SetEventMask(inputMask);
+            input.GetRtf(&rewritten, &rewrittenLength);
         }
+        int bodyLength = 0;
+        char* body = rewritten != NULL ? WithoutLastParagraph(rewritten, rewrittenLength, &bodyLength)
+                                       : WithoutLastParagraph(inputRtf, inputLength, &bodyLength);
+        if (body != NULL)
+            scratch.AppendRtf(body, bodyLength, FALSE);
+        free(body);
+        free(rewritten);
     }
-    if (ole != NULL)
-        ole->Release();
     scratch.GetRtf(send, sendLength);
     pickedFaces.clear();
     scratch.SetSel(0, -1);
@@ -362,7 +369,6 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
         terminated[length] = 0;
         *text = terminated;
     }
-    free(body);
 }
 
 // Appends a header line of name at t in rtfTemplate; returns the caret
@@ -437,17 +443,19 @@ void CChat::MarkMessageReached(const char* id)
 {
     if (awaitingReceipts == 0 || id == NULL)
         return;
-    if (TakeHistoryAppended())
-        receiptShift = 0;
-    else
-        receiptShift++;
     if (SysLockMutex(-1, historyMutex) == 0) {
         if (HashContains(receiptTable, id)) {
             int position = (int)(intptr_t)HashFind(receiptTable, id);
             if (position > 2) {
+                // The marks of earlier messages stand before this header,
+                // whether they went in before or after it was written.
+                auto later = std::lower_bound(receiptMarks.begin(), receiptMarks.end(), position - 1);
+                receiptShift = (int)(later - receiptMarks.begin());
                 wchar_t* mark = GetSkinPath(L"image\\reach.bmp");
-                if (mark != NULL)
+                if (mark != NULL) {
                     view.InsertPictureAt(position + receiptShift - 1, mark);
+                    receiptMarks.insert(later, position - 1);
+                }
                 free(mark);
             }
         }

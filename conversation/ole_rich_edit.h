@@ -47,6 +47,17 @@ struct LinkRecord {
     int end;
 };
 
+// Smileys one change of the text may insert; a text with more codes keeps
+// the rest as text (each smiley is a control of its own with its timers).
+#define FACE_OBJECTS_PER_CHANGE 100
+// Each insertion lays the text around it out again, so a long text gets
+// fewer: at most this many characters looked at, divided by the length.
+#define FACE_TEXT_BUDGET 1000000
+
+// Smileys one change may insert into a stretch of length characters:
+// FACE_OBJECTS_PER_CHANGE, fewer from 10,000 characters on, at least 1.
+int FaceObjectsAllowed(long length);
+
 class COleRichEditCtrl : public CRichEditCtrl {
 public:
     COleRichEditCtrl();
@@ -94,8 +105,13 @@ public:
     void SetFontColor(COLORREF color);
     void SetFontSize(int tenthsOfPoint);
 
-    // Turns face codes around the caret into smiley objects (see the .cpp).
+    // Turns face codes around the caret into smiley objects (see the .cpp):
+    // at most FaceObjectsAllowed of the text looked at in one change; the
+    // codes past them stay text for good.
     void ReplaceFaceCodes();
+    // TRUE when a change since the last call had more face codes than it
+    // turned into smileys; clears the flag.
+    BOOL TakeFacesCapped();
 
     void SetOwner(CWnd* owner) { m_owner = owner; }
     CWnd* GetOwnerWindow() const { return m_owner; }
@@ -145,6 +161,8 @@ private:
     ListNode* m_linkList = NULL; // first node; LinkRecords in insertion order
     CWnd* m_owner = NULL;
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
+    long m_faceFloor = 0;    // codes before it were left as text by the cap
+    BOOL m_facesCapped = FALSE;
 };
 
 #endif

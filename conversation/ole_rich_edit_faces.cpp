@@ -7,6 +7,11 @@
  * exists is replaced, with the alias, by an animated smiley that the smiley
  * control inserts. Nothing happens while a selection is not empty or when
  * the smiley control could not be created.
+ *
+ * One change turns at most FaceObjectsAllowed codes into smileys. The
+ * codes past them stay text, and the text up to the end of that change is
+ * not looked at again while the caret stands after it, so that later changes
+ * neither pick the flood up bit by bit nor wade through it.
  */
 #include "conversation/ole_rich_edit.h"
 
@@ -17,6 +22,14 @@
 
 // Texts up to this many characters are read into a buffer on the stack.
 #define FACE_SCAN_STACK_CHARS 512
+
+int FaceObjectsAllowed(long length)
+{
+    if (length <= 0 || FACE_TEXT_BUDGET / length >= FACE_OBJECTS_PER_CHANGE)
+        return FACE_OBJECTS_PER_CHANGE;
+    long allowed = FACE_TEXT_BUDGET / length;
+    return allowed > 0 ? (int)allowed : 1;
+}
 
 void COleRichEditCtrl::OnChange()
 {
@@ -62,7 +75,13 @@ void COleRichEditCtrl::ReplaceFaceCodes()
     wchar_t* text = stackText;
     long start = 0;
     long end = GetWindowTextLength();
-    if (!ScanRange(ole, caret, &start, &end) || end <= start)
+    if (m_faceFloor > end)
+        m_faceFloor = 0; // the text was emptied or cut since
+    if (!ScanRange(ole, caret, &start, &end))
+        goto cleanup;
+    if (m_faceFloor > start && m_faceFloor <= caret)
+        start = m_faceFloor;
+    if (end <= start)
         goto cleanup;
     if (end - start > FACE_SCAN_STACK_CHARS) {
         text = (wchar_t*)calloc((size_t)(end - start) + 1, sizeof(wchar_t));
@@ -74,6 +93,8 @@ void COleRichEditCtrl::ReplaceFaceCodes()
         long got = (long)SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
         text[got > 0 ? got : 0] = 0;
         long offset = 0;
+        int inserted = 0;
+        int allowed = FaceObjectsAllowed(end - start);
         for (wchar_t* semicolon = wcschr(text, L';'); semicolon != NULL; semicolon = wcschr(semicolon + 1, L';')) {
             unsigned int match = m_tokens.Match(semicolon + 1);
             int face = (int)(match & 0xFFFF);
@@ -83,6 +104,12 @@ void COleRichEditCtrl::ReplaceFaceCodes()
             CString path = GetFaceFilePath(face);
             if (path.IsEmpty())
                 continue;
+            if (inserted == allowed) {
+                m_facesCapped = TRUE;
+                m_faceFloor = end + offset;
+                break;
+            }
+            inserted++;
             long at = start + (long)(semicolon - text) + offset;
             SetSel(at, at + aliasLength + 1);
             BSTR file = ::SysAllocString(path);
@@ -96,4 +123,11 @@ cleanup:
         free(text);
     ole->Release();
     replacing = false;
+}
+
+BOOL COleRichEditCtrl::TakeFacesCapped()
+{
+    BOOL capped = m_facesCapped;
+    m_facesCapped = FALSE;
+    return capped;
 }

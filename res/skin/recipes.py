@@ -103,14 +103,25 @@ _BUTTON_LOOKS = {
 }
 
 
+def _button_label(im, label, ink, state):
+    """A caption centred on a push button (one pixel lower while pressed)."""
+    if label:
+        w, h = im.size
+        down = 1 if state == "down" else 0
+        text(ImageDraw.Draw(im), (w / 2, h / 2 + down), label, 12, ink + (255,))
+    return im
+
+
 @recipe("button")
-def button(w, h, state):
+def button(w, h, state, label=None):
+    """A light push button; with a label, the caption is part of the picture."""
     top, bottom, border = _BUTTON_LOOKS[state]
-    return glass_box(w, h, top, bottom, border, radius=3, shine=state != "down")
+    im = glass_box(w, h, top, bottom, border, radius=3, shine=state != "down")
+    return _button_label(im, label, (28, 81, 168), state)
 
 
 @recipe("strongbutton")
-def strongbutton(w, h, state):
+def strongbutton(w, h, state, label=None):
     """The chat window's send button: the skin colour itself."""
     looks = {
         "normal": (lighten(SKIN, 0.35), SKIN, SKIN_DARK),
@@ -119,7 +130,7 @@ def strongbutton(w, h, state):
     }
     top, bottom, border = looks[state]
     im = glass_box(w, h, top, bottom, border, radius=3, shine=state != "down")
-    return im
+    return _button_label(im, label, WHITE, state)
 
 
 @recipe("settab")
