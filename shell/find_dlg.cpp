@@ -11,14 +11,11 @@
 
 static CFind* g_openFind = NULL;
 
-BEGIN_MESSAGE_MAP(CFind, CDialog)
+BEGIN_MESSAGE_MAP(CFind, CContactDialog)
     ON_MESSAGE(FIND_ID_FIND_USERS, OnFindUsers)
-    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
-CFind::CFind(CWnd* owner) : CDialog(IDD_FIND), m_owner(owner)
+CFind::CFind(CWnd* owner) : CContactDialog(IDD_FIND, owner)
 {
     g_openFind = this;
 }
@@ -73,6 +70,8 @@ void CFind::FillDepartmentTree()
         return;
     int topLevel = 0;
     HTREEITEM only = NULL;
+    // One repaint and one scroll-range update for the whole tree, not one a department.
+    m_tree.SetRedraw(FALSE);
     RosterStoreLock();
     RosterGroup* root = DepartmentStore.root;
     RosterGroupLock(root);
@@ -93,6 +92,8 @@ void CFind::FillDepartmentTree()
     RosterStoreUnlock();
     if (topLevel == 1)
         m_tree.Expand(only, TVE_EXPAND);
+    m_tree.SetRedraw(TRUE);
+    m_tree.Invalidate();
 }
 
 void CFind::AddChildGroups(HTREEITEM item, RosterGroup* group)
@@ -132,32 +133,6 @@ LRESULT CFind::OnFindUsers(WPARAM, LPARAM)
         XMPPRequestGroupUsers(record->jid.c_str(), CGetFind::UserListCallback, results);
     CloseSkinnedDialog(this, m_skin);
     return 0;
-}
-
-LRESULT CFind::OnCloseDialog(WPARAM, LPARAM)
-{
-    CloseSkinnedDialog(this, m_skin);
-    return 0;
-}
-
-void CFind::OnCancel()
-{
-    CloseSkinnedDialog(this, m_skin);
-}
-
-INT_PTR CFind::OnToolHitTest(CPoint point, TOOLINFOW* info) const
-{
-    return SkinToolHitTest(m_skin, m_hWnd, point, info);
-}
-
-BOOL CFind::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
-
-void CFind::PostNcDestroy()
-{
-    delete this;
 }
 
 CFind* ShowAddFriendDialog(CWnd* mainDialog)

@@ -6,10 +6,9 @@
 #ifndef VANTRI_SHELL_FIND_DLG_H
 #define VANTRI_SHELL_FIND_DLG_H
 
-#include "classlib/classlib.h"
 #include "res/resource.h"
+#include "shell/contact_dialog_base.h"
 #include "shell/tree_ctrl_bt.h"
-#include "uikit/skin_dlg.h"
 
 struct RosterGroup;
 
@@ -17,7 +16,7 @@ struct RosterGroup;
 #define FIND_WIDTH 407
 #define FIND_HEIGHT 347
 
-class CFind : public CDialog {
+class CFind : public CContactDialog {
 public:
     enum { IDD = IDD_FIND };
     explicit CFind(CWnd* owner);
@@ -27,10 +26,6 @@ public:
     static CFind* Current();
 
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    // Escape closes the dialog like its cancel element.
-    void OnCancel() override;
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
     // Fills the tree from the DepartmentStore (nothing while it is not
     // loaded): every department by name, keyed and queried by its full
@@ -39,20 +34,13 @@ public:
     // The recursive step: the child groups of group under item.
     void AddChildGroups(HTREEITEM item, RosterGroup* group);
 
-    CSkinDlg m_skin;
     CTreeCtrlBT m_tree;
-    CMapStringToString m_tips;
-    CWnd* m_owner;
 
 protected:
     // 29013: opens (or reuses) the result dialog, requests the department's
     // users, closes this dialog. Without a chosen department the message
     // "请选择要查找的部门" and the dialog stays.
     LRESULT OnFindUsers(WPARAM wParam, LPARAM lParam);
-    // 32908: closes the dialog.
-    LRESULT OnCloseDialog(WPARAM wParam, LPARAM lParam);
-    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
-    void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 };
 

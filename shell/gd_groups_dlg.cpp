@@ -20,18 +20,15 @@
 static const wchar_t kOtherDepartments[] = L"其他部门";
 static const wchar_t kEmptyGroup[] = L"（空）";
 
-BEGIN_MESSAGE_MAP(CGDGroups, CDialog)
+BEGIN_MESSAGE_MAP(CGDGroups, CContactDialog)
     ON_MESSAGE(GD_ID_ADD, OnAddParticipant)
     ON_MESSAGE(GD_ID_REMOVE, OnRemoveParticipants)
     ON_MESSAGE(GD_ID_CREATE, OnCreate)
-    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
     ON_NOTIFY(TVN_SELCHANGEDW, IDC_GD_TREE, OnTreeSelChanged)
     ON_NOTIFY(NM_CLICK, IDC_GD_SELECTED, OnClickSelected)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
-CGDGroups::CGDGroups(CWnd* owner) : CDialog(IDD_GD_GROUPS), m_owner(owner) {}
+CGDGroups::CGDGroups(CWnd* owner) : CContactDialog(IDD_GD_GROUPS, owner) {}
 
 static Account* OwnAccount() { return g_clientContext != NULL ? g_clientContext->account : NULL; }
 
@@ -383,32 +380,6 @@ LRESULT CGDGroups::OnCreate(WPARAM, LPARAM)
     }
     CloseSkinnedDialog(this, m_skin);
     return 0;
-}
-
-LRESULT CGDGroups::OnCloseDialog(WPARAM, LPARAM)
-{
-    CloseSkinnedDialog(this, m_skin);
-    return 0;
-}
-
-void CGDGroups::OnCancel()
-{
-    CloseSkinnedDialog(this, m_skin);
-}
-
-INT_PTR CGDGroups::OnToolHitTest(CPoint point, TOOLINFOW* info) const
-{
-    return SkinToolHitTest(m_skin, m_hWnd, point, info);
-}
-
-BOOL CGDGroups::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
-
-void CGDGroups::PostNcDestroy()
-{
-    delete this;
 }
 
 CGDGroups* ShowGroupCreation(CWnd* chatWindow, const char* chatJid, BOOL roomMode)

@@ -8,11 +8,10 @@
 #ifndef VANTRI_SHELL_GD_GROUPS_DLG_H
 #define VANTRI_SHELL_GD_GROUPS_DLG_H
 
-#include "classlib/classlib.h"
 #include "res/resource.h"
+#include "shell/contact_dialog_base.h"
 #include "shell/tree_ctrl_bt.h"
 #include "uikit/friend_list.h"
-#include "uikit/skin_dlg.h"
 
 struct ListNode;
 struct RosterContact;
@@ -25,15 +24,12 @@ struct RosterGroup;
 #define GD_LABEL_CHOOSE 36
 #define GD_LABEL_CHOSEN 37
 
-class CGDGroups : public CDialog {
+class CGDGroups : public CContactDialog {
 public:
     enum { IDD = IDD_GD_GROUPS };
     explicit CGDGroups(CWnd* owner);
 
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
     // The picker tree: "其他部门" first, then the store's departments with
     // their people, then the people outside the departments under "其他部门".
@@ -47,25 +43,19 @@ public:
 
     CString m_chatJid;           // the peer's jid, or the room's in room mode
     BOOL m_roomMode = FALSE;
-    CSkinDlg m_skin;
-    CMapStringToString m_tips;
     CTreeCtrlBT m_tree;
     CEdit m_name;
     CFriendList m_selected;
     HTREEITEM m_currentItem = NULL;
     TreeBtItem* m_currentRecord = NULL;
     HTREEITEM m_otherItem = NULL;
-    CWnd* m_owner;
 
 protected:
     LRESULT OnAddParticipant(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveParticipants(WPARAM wParam, LPARAM lParam);
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
-    LRESULT OnCloseDialog(WPARAM wParam, LPARAM lParam);
     void OnTreeSelChanged(NMHDR* header, LRESULT* result);
     void OnClickSelected(NMHDR* header, LRESULT* result);
-    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
-    void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 
 private:

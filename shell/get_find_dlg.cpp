@@ -37,16 +37,13 @@ static void SetOpen(CGetFind* dialog, HWND window)
     LeaveCriticalSection(&g_openLock);
 }
 
-BEGIN_MESSAGE_MAP(CGetFind, CDialog)
+BEGIN_MESSAGE_MAP(CGetFind, CContactDialog)
     ON_MESSAGE(GET_FIND_ID_ADD, OnAddChecked)
-    ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
     ON_MESSAGE(WM_GET_FIND_USERS, OnUsers)
     ON_WM_DESTROY()
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
-CGetFind::CGetFind(CWnd* owner) : CDialog(IDD_GET_FIND), m_owner(owner)
+CGetFind::CGetFind(CWnd* owner) : CContactDialog(IDD_GET_FIND, owner)
 {
     SetOpen(this, NULL);
 }
@@ -195,17 +192,6 @@ LRESULT CGetFind::OnAddChecked(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CGetFind::OnCloseDialog(WPARAM, LPARAM)
-{
-    CloseSkinnedDialog(this, m_skin);
-    return 0;
-}
-
-void CGetFind::OnCancel()
-{
-    CloseSkinnedDialog(this, m_skin);
-}
-
 void CGetFind::OnDestroy()
 {
     // No answer reaches the window from now on; those already queued are freed.
@@ -215,19 +201,4 @@ void CGetFind::OnDestroy()
         ListFree((ListNode*)pending.lParam, RosterFreeContact);
     DeleteRows();
     Default();
-}
-
-INT_PTR CGetFind::OnToolHitTest(CPoint point, TOOLINFOW* info) const
-{
-    return SkinToolHitTest(m_skin, m_hWnd, point, info);
-}
-
-BOOL CGetFind::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
-{
-    return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
-}
-
-void CGetFind::PostNcDestroy()
-{
-    delete this;
 }

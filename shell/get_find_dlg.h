@@ -9,9 +9,8 @@
 #ifndef VANTRI_SHELL_GET_FIND_DLG_H
 #define VANTRI_SHELL_GET_FIND_DLG_H
 
-#include "classlib/classlib.h"
 #include "res/resource.h"
-#include "uikit/skin_dlg.h"
+#include "shell/contact_dialog_base.h"
 #include "uikit/skin_list_ctrl.h"
 
 #define GET_FIND_ID_ADD 29015
@@ -19,7 +18,7 @@
 // which the dialog frees.
 #define WM_GET_FIND_USERS (WM_APP + 0x2F1)
 
-class CGetFind : public CDialog {
+class CGetFind : public CContactDialog {
 public:
     enum { IDD = IDD_GET_FIND };
     explicit CGetFind(CWnd* owner);
@@ -39,27 +38,17 @@ public:
     char* CheckedJids() const;
 
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
-    CSkinDlg m_skin;
     CSkinListCtrl m_list;
     CFont m_listFont;
     CString m_title;
-    CMapStringToString m_tips;
-    CWnd* m_owner;
 
 protected:
     // The users of the answer become rows; the title goes back to "用户列表".
     LRESULT OnUsers(WPARAM wParam, LPARAM lParam);
     // 29015: sends the ticked jids to the server roster and closes.
     LRESULT OnAddChecked(WPARAM wParam, LPARAM lParam);
-    // 32908: closes.
-    LRESULT OnCloseDialog(WPARAM wParam, LPARAM lParam);
-    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     void OnDestroy();
-    void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 
 private:
