@@ -31,8 +31,8 @@ BOOL CCallIncomingDlg::OnInitDialog()
     m_skin.AddArea(1, -32, -1, -1, 30, 30);
     m_whiteboard = invitation.whiteboard ? 1 : 0;
     ShowKind(m_whiteboard);
-    m_skin.AddTextButton(IDC_CALL_ACCEPT, -96, -25, 39, L"接 收", 5, 4, 0);
-    m_skin.AddTextButton(IDC_CALL_REFUSE, -47, -25, 39, L"拒 绝", 5, 4, 0);
+    m_skin.AddTextButton(IDC_CALL_ACCEPT, -96, -25, 39, L"接 收", 5, 4, CALL_TEXT_BUTTON_COLOUR);
+    m_skin.AddTextButton(IDC_CALL_REFUSE, -47, -25, 39, L"拒 绝", 5, 4, CALL_TEXT_BUTTON_COLOUR);
     m_skin.AddImageButton(IDC_CALL_REFUSE, -27, 4, 22, 20, L"MainSkin\\CloseNormal.png", L"MainSkin\\CloseHover.png",
                           L"MainSkin\\CloseDown.png", NULL, NULL, 0, 0);
     SetTimer(CALL_TIMER_PEER, 20);

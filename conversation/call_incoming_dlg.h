@@ -25,6 +25,8 @@
 #define CALL_TIMER_PEER 2
 #define CALL_TIMER_KIND 3
 // What the dialog ends with when accepted.
+// The value the two text buttons carry: their caption colour.
+#define CALL_TEXT_BUTTON_COLOUR RGB(28, 82, 168)
 #define CALL_ACCEPTED 1
 
 class CCallIncomingDlg : public CDialog {

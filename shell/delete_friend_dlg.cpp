@@ -22,8 +22,8 @@ BOOL CDeleteMyFriendDlg::OnInitDialog()
     m_skin.AddImage(DELETE_FRIEND_ID_PICTURE, L"MainSkin\\Warning.png", 30, 50, 0, 0);
     m_skin.AddText(DELETE_FRIEND_ID_TEXT, L"您确定要删除此好友吗？", 71, 60, -11, 75, L"宋体", 12, RGB(7, 73, 119),
                    FW_NORMAL);
-    m_skin.AddTextButton(DELETE_FRIEND_ID_OK, -96, -25, 39, L"确 定", 4, 4, 0);
-    m_skin.AddTextButton(DELETE_FRIEND_ID_CANCEL, -47, -25, 39, L"取 消", 4, 4, 0);
+    m_skin.AddTextButton(DELETE_FRIEND_ID_OK, -96, -25, 39, L"确 定", 4, 4, DELETE_FRIEND_TEXT_COLOUR);
+    m_skin.AddTextButton(DELETE_FRIEND_ID_CANCEL, -47, -25, 39, L"取 消", 4, 4, DELETE_FRIEND_TEXT_COLOUR);
     m_skin.AddImageButton(DELETE_FRIEND_ID_CANCEL, -27, 4, 22, 20, L"MainSkin\\CloseNormal.png",
                           L"MainSkin\\CloseHover.png", L"MainSkin\\CloseDown.png", L"", L"", 0, 0);
     m_skin.SetTitle(L"删除好友");

@@ -13,6 +13,8 @@
 #define DELETE_FRIEND_ID_CANCEL 32911
 #define DELETE_FRIEND_ID_TEXT 101
 #define DELETE_FRIEND_ID_PICTURE 11
+// The value the two text buttons carry: their caption colour.
+#define DELETE_FRIEND_TEXT_COLOUR RGB(28, 81, 168)
 
 class CDeleteMyFriendDlg : public CDialog {
 public:

@@ -216,6 +216,10 @@ TEST_F(AddDeleteFriend, TheConfirmationLooksAsItShould)
     for (CControlBase* element : confirm.m_skin.ClickableElements())
         cancels += element->m_id == DELETE_FRIEND_ID_CANCEL;
     EXPECT_EQ(2, cancels) << "the cancel text and the close picture";
+    // The two text buttons (the first elements with their ids) carry their
+    // caption colour as their value.
+    EXPECT_EQ((int)RGB(28, 81, 168), confirm.m_skin.FindButton(DELETE_FRIEND_ID_OK)->m_value);
+    EXPECT_EQ((int)RGB(28, 81, 168), confirm.m_skin.FindButton(DELETE_FRIEND_ID_CANCEL)->m_value);
     confirm.DestroyWindow();
 }
 

@@ -76,6 +76,8 @@ TEST_F(RtcDialogs, InvitationShowsThePeerWithThePictureAndTextOfItsKind)
         EXPECT_EQ(225 - 96, accept->m_rect.left);
         EXPECT_EQ(130 - 25, accept->m_rect.top);
         EXPECT_EQ(39, accept->m_rect.Width());
+        EXPECT_EQ((int)RGB(28, 82, 168), accept->m_value) << "the caption colour it carries";
+        EXPECT_EQ((int)RGB(28, 82, 168), dialog.m_skin.FindButton(IDC_CALL_REFUSE)->m_value);
         int refusals = 0;
         for (CControlBase* element : dialog.m_skin.ClickableElements())
             if (element->m_id == IDC_CALL_REFUSE) refusals++;
