@@ -21,6 +21,14 @@ CString FriendListRowText(const CString& text, BOOL selected)
 
 CFriendList::CFriendList() : m_nHoverItem(-2) {}
 
+CFriendList::~CFriendList()
+{
+    if (m_tileBrush != NULL)
+        ::DeleteObject(m_tileBrush);
+    if (m_selTileBrush != NULL)
+        ::DeleteObject(m_selTileBrush);
+}
+
 void CFriendList::PreSubclassWindow()
 {
     m_bmSelLeft.LoadBitmap(FRIENDLIST_SEL_LEFT);
@@ -66,6 +74,27 @@ static void BlitBitmapAt(HDC dc, HDC mem, const CBitmap& bitmap, int x, int y, i
     ::SelectObject(mem, old);
 }
 
+// Copies of tile, each width wide and height rows tall, side by side from
+// (x, y) while their left edge is below end (the last one may reach past
+// end): one fill with the tile as pattern, aligned on x.
+static void TileRow(HDC dc, const CBitmap& tile, HBRUSH* brush, int x, int y, int end, int height)
+{
+    int width = tile.GetSize().cx;
+    if (tile.m_hObject == NULL || width <= 0 || x >= end)
+        return;
+    if (*brush == NULL)
+        *brush = ::CreatePatternBrush((HBITMAP)tile.m_hObject);
+    if (*brush == NULL)
+        return;
+    int count = (end - x + width - 1) / width;
+    POINT oldOrigin;
+    ::SetBrushOrgEx(dc, x, y, &oldOrigin);
+    HGDIOBJ oldBrush = ::SelectObject(dc, *brush);
+    ::PatBlt(dc, x, y, count * width, height, PATCOPY);
+    ::SelectObject(dc, oldBrush);
+    ::SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, NULL);
+}
+
 void CFriendList::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     CRect client;
@@ -73,7 +102,10 @@ void CFriendList::DrawItem(LPDRAWITEMSTRUCT dis)
     int W = client.Width();
     const CRect item(dis->rcItem);
     HDC dc = dis->hDC;
-    SetColumnWidth(0, W - 1);
+    // The column follows the client width (setting an unchanged width would
+    // only invalidate the list again).
+    if (GetColumnWidth(0) != W - 1)
+        SetColumnWidth(0, W - 1);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, FRIENDLIST_TEXT_COLOUR);
     HDC mem = ::CreateCompatibleDC(dc);
@@ -85,11 +117,9 @@ void CFriendList::DrawItem(LPDRAWITEMSTRUCT dis)
     int capWidth = left.GetSize().cx;
     int tileWidth = tile.GetSize().cx;
     BlitBitmapAt(dc, mem, left, item.left + 2, item.top, 0);
-    if (tileWidth > 0) {
-        int end = selected ? W - tileWidth + 17 : W;
-        for (int x = capWidth + client.left + 2; x < end; x += tileWidth)
-            BlitBitmapAt(dc, mem, tile, x, item.top, FRIENDLIST_ROW_HEIGHT - 1);
-    }
+    if (tileWidth > 0)
+        TileRow(dc, tile, selected ? &m_selTileBrush : &m_tileBrush, capWidth + client.left + 2, item.top,
+                selected ? W - tileWidth + 17 : W, FRIENDLIST_ROW_HEIGHT - 1);
     if (selected)
         BlitBitmapAt(dc, mem, m_bmSelRight, W - tileWidth - 1, item.top, 0);
     ::DeleteDC(mem);

@@ -27,6 +27,7 @@ CString FriendListRowText(const CString& text, BOOL selected);
 class CFriendList : public CListCtrl {
 public:
     CFriendList();
+    ~CFriendList() override;
 
     // Adds a row at the end; its index, -1 on failure.
     int AddItem(LPCWSTR text);
@@ -37,6 +38,9 @@ public:
     CBitmap m_bmRowHeight;
     CImageList m_rowHeightList;
     int m_nHoverItem;
+    // Pattern brushes of the two tiles: a row's run of tiles is one fill.
+    HBRUSH m_tileBrush = NULL;
+    HBRUSH m_selTileBrush = NULL;
 
 protected:
     void PreSubclassWindow() override;

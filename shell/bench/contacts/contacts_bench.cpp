@@ -1,7 +1,8 @@
 // Benchmark of the contact dialogs (never run by ctest): the search pop-up's
 // result list for one-character searches in a 50,000-user directory, and
 // the add-friend department tree filled with 2,000 departments; each beside
-// the engine-only walk of the same store measured in the same run. Prints
+// the engine-only walk of the same store measured in the same run (and the
+// tree beside a plain tree view of the platform given the same items). Prints
 // one "name: value unit" line a figure (median of the runs).
 #include <windows.h>
 
@@ -113,9 +114,17 @@ int main()
             search.FillMatches(s.text);
             search.m_list.UpdateWindow();
         });
+        // The two halves apart: the refill, then painting the visible rows.
+        double fill = Median([&] { search.FillMatches(s.text); });
+        double paint = Median([&] {
+            search.m_list.Invalidate();
+            search.m_list.UpdateWindow();
+        });
         printf("search_%s_matches: %zu users\n", s.name, matches);
         printf("search_%s_walk_baseline: %.2f ms\n", s.name, walk);
         printf("search_%s_result_list: %.2f ms\n", s.name, list);
+        printf("search_%s_refill: %.2f ms\n", s.name, fill);
+        printf("search_%s_paint: %.2f ms\n", s.name, paint);
         printf("search_%s_ratio: %.2f x\n", s.name, walk > 0 ? list / walk : 0.0);
     }
     search.ShowWindow(SW_HIDE);
@@ -134,10 +143,33 @@ int main()
         find->FillDepartmentTree();
         find->m_tree.UpdateWindow();
     });
+    // The same 2,000 items put into a plain tree view of the platform (no
+    // records of ours, no skin): what the tree view itself costs.
+    HWND plain = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, 0, 0, 300, 300,
+                                   find->m_hWnd, NULL, NULL, NULL);
+    double plainFill = Median([&] {
+        ::SendMessageW(plain, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
+        ::SendMessageW(plain, WM_SETREDRAW, FALSE, 0);
+        TVINSERTSTRUCTW insert = {};
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = (LPWSTR)L"项目组";
+        for (int top = 0; top < kTopDepartments; top++) {
+            insert.hParent = TVI_ROOT;
+            HTREEITEM parent = (HTREEITEM)::SendMessageW(plain, TVM_INSERTITEMW, 0, (LPARAM)&insert);
+            insert.hParent = parent;
+            for (int sub = 0; sub < kSubDepartments; sub++)
+                ::SendMessageW(plain, TVM_INSERTITEMW, 0, (LPARAM)&insert);
+        }
+        ::SendMessageW(plain, WM_SETREDRAW, TRUE, 0);
+        ::UpdateWindow(plain);
+    });
     printf("department_count: %d departments\n", groups);
     printf("department_walk_baseline: %.2f ms\n", walk);
+    printf("department_plain_tree_view_baseline: %.2f ms\n", plainFill);
     printf("department_tree_fill: %.2f ms\n", fill);
     printf("department_ratio: %.2f x\n", walk > 0 ? fill / walk : 0.0);
+    printf("department_ratio_to_plain_tree_view: %.2f x\n", plainFill > 0 ? fill / plainFill : 0.0);
     fflush(stdout);
     ExitProcess(0);
 }
