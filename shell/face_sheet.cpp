@@ -233,6 +233,8 @@ BOOL CFaceSheet::OnInitDialog()
         char* path = AvatarImagePath(avatar);
         if (path != NULL)
             m_picturePath = CString::FromGbk(path);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3968, "profile card %s picture %s",
+                 m_jid != NULL ? m_jid : "", path != NULL ? path : "(default)");
         free(path);
         AvatarInfoFree(avatar);
     }

@@ -249,6 +249,10 @@ void CSetAvatar::OnTimer(UINT_PTR id)
             m_skin.m_avatarLoaded = m_skin.LoadAvatarPicture(m_shownPath);
             m_changed = TRUE;
             m_skin.DrawAvatar();
+            char* shown = m_shownPath.DupGbk();
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3969, "avatar preview %s",
+                     shown != NULL ? shown : "");
+            free(shown);
         }
     }
     Default();

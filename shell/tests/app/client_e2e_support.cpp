@@ -174,6 +174,27 @@ std::vector<HWND> JobWindows(HANDLE job, const wchar_t* title, const wchar_t* cl
     return search.found;
 }
 
+struct DescendantSearch {
+    int id;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDescendant(HWND child, LPARAM lParam)
+{
+    DescendantSearch* search = (DescendantSearch*)lParam;
+    if (GetDlgCtrlID(child) != search->id)
+        return TRUE;
+    if (search->className != NULL) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (_wcsicmp(name, search->className) != 0)
+            return TRUE;
+    }
+    search->found = child;
+    return FALSE;
+}
+
 BOOL CALLBACK ChildHasText(HWND child, LPARAM lParam)
 {
     std::pair<const wchar_t*, bool>* look = (std::pair<const wchar_t*, bool>*)lParam;
@@ -545,4 +566,45 @@ std::vector<DWORD> ScreenPixelsOf(HWND window)
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference)
 {
     return WaitUntil([&] { return (ScreenPixelsOf(window) == reference) == same; }, CLIENT_E2E_WAIT_MS);
+}
+
+HWND ClientJob::WaitWindowWithChild(int id, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            for (HWND window : JobWindows(job_, NULL, NULL))
+                if (GetDlgItem(window, id) != NULL) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+bool ClientJob::WaitNoProcesses(DWORD milliseconds) const
+{
+    return WaitUntil([&]() { return ActiveProcesses() == 0; }, milliseconds);
+}
+
+bool WaitFor(const std::function<bool()>& test, DWORD milliseconds)
+{
+    return WaitUntil(test, milliseconds);
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+HWND FindDescendant(HWND window, int id, const wchar_t* className)
+{
+    DescendantSearch search = {id, className, NULL};
+    EnumChildWindows(window, MatchDescendant, (LPARAM)&search);
+    return search.found;
 }

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     // Waits for a message box of the job (dialog class) whose text contains
     // text; NULL at the bound.
     HWND WaitMessageBox(const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits for a visible top-level window of the job with a direct child of
+    // id (for windows without a title); NULL at the bound.
+    HWND WaitWindowWithChild(int id, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits until the job holds no running process; false at the bound.
+    bool WaitNoProcesses(DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
 
 private:
     HANDLE job_ = NULL;
@@ -82,6 +88,16 @@ std::string Gbk(const wchar_t* text);
 
 // Closes a message box with its OK button; true once the box is gone.
 bool CloseMessageBox(HWND box);
+
+// Polls test every 20 ms until it holds; false at the bound.
+bool WaitFor(const std::function<bool()>& test, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
+// The window's text (WM_GETTEXT, which reaches windows of other processes).
+std::wstring TextOf(HWND window);
+
+// The first window below window (at any depth) with the id and, when
+// className is given, of that class; NULL when there is none.
+HWND FindDescendant(HWND window, int id, const wchar_t* className = NULL);
 
 // Waits until window's text is text; false at the bound.
 bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);

@@ -153,6 +153,18 @@ TEST_F(SetAvatarTest, TheTimerShowsAPickedPictureAndMarksTheChange)
     EXPECT_TRUE(dialog_->m_skin.m_avatarLoaded);
 }
 
+TEST_F(SetAvatarTest, AClickOnACellPicksItsPictureForThePreview)
+{
+    CCSTATIC& cell = dialog_->m_page->m_cells[5];
+    CString path = cell.GetPicturePath();
+    ASSERT_FALSE(path.IsEmpty());
+    ::SendMessageW(cell.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::SendMessageW(cell.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(path, GetCellSelectedPicture());
+    EXPECT_TRUE(WaitFor([&] { return dialog_->m_shownPath == path; }));
+    EXPECT_TRUE(dialog_->m_changed);
+}
+
 TEST_F(SetAvatarTest, OkCopiesThePictureAndRewritesTheDescriptionOnlyWhenChanged)
 {
     // Nothing chosen: OK touches no file.

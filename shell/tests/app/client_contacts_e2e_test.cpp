@@ -1,0 +1,507 @@
+// The contact dialogs through the real VantriClient.exe under Wine and Xvfb
+// against the scripted organisation server, driven from this process as a
+// user's clicks would reach them (element ids, menu commands, mouse
+// messages): one client run checks the search pop-up, deleting and adding a
+// friend (seen in the server's roster), the profile card with the vCard the
+// server holds and its photo, a new avatar published as the vCard photo, and
+// the settings; a second run of the same client folder shows the settings
+// read back from the configuration file.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tests/login/orgserver_link.h"
+#include "foundation/foundation.h"
+#include "res/resource.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"登录";
+const wchar_t kMainTitle[] = L"Vantri";
+
+// Ids the main window answers (its elements send their id with (1, 1)).
+const int kSearchElement = 29011;
+const int kSearchEdit = 51;
+const int kAddFriendElement = 29016;
+const int kSettingsCommand = 32778;
+const int kExitCommand = 32797;
+const int kContactPanel = 10040;
+const int kContactTree = 6000;
+const int kOkElement = 32918;
+const int kFindElement = 29013;
+const int kAddElement = 29015;
+const int kCloseElement = 32908;
+
+// bob's photo in the server's scenario (a 1 x 1 PNG).
+const char kBobPhoto[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+std::string Base64Of(const std::string& bytes)
+{
+    std::string text((size_t)Base64EncodeRoom((int)bytes.size(), false) + 1, '\0');
+    int length = Base64Encode(bytes.data(), (int)bytes.size(), &text[0], false);
+    text.resize(length > 0 ? (size_t)length : 0);
+    return text;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.append(chunk, got);
+    fclose(file);
+    return bytes;
+}
+
+// A skin element click or a command, posted as the client's own parts post them.
+void Click(HWND window, int element) { PostMessageW(window, element, 1, 1); }
+void Command(HWND window, int command) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+
+void MouseClick(HWND window, int x, int y)
+{
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item = NULL)
+{
+    return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
+}
+
+// The n-th (from 0) item at one level, starting with first.
+HTREEITEM Nth(HWND tree, HTREEITEM first, int n)
+{
+    for (; first != NULL && n > 0; n--)
+        first = TreeNext(tree, TVGN_NEXT, first);
+    return first;
+}
+
+bool SelectTreeItem(HWND tree, HTREEITEM item)
+{
+    return item != NULL && SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item) != 0;
+}
+
+bool Expanded(HWND tree, HTREEITEM item)
+{
+    return (SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// The main window's contact tree lays its rows out itself: the items of
+// expanded parents below them, depth first, 25 pixels for a group (an item
+// with children) and 35 for a person. Sets *top to target's row; false when
+// it is not shown.
+bool ContactRowTop(HWND tree, HTREEITEM first, HTREEITEM target, int* top)
+{
+    for (HTREEITEM item = first; item != NULL; item = TreeNext(tree, TVGN_NEXT, item)) {
+        HTREEITEM child = TreeNext(tree, TVGN_CHILD, item);
+        if (item == target)
+            return true;
+        *top += child != NULL ? 25 : 35;
+        if (child != NULL && Expanded(tree, item) && ContactRowTop(tree, child, target, top))
+            return true;
+    }
+    return false;
+}
+
+// Clicks item of the main window's contact tree as a user would: first each
+// collapsed parent (a click opens it), then the item, which becomes the one
+// the contact commands act on.
+bool ClickContact(HWND tree, HTREEITEM item)
+{
+    std::vector<HTREEITEM> parents;
+    for (HTREEITEM up = TreeNext(tree, TVGN_PARENT, item); up != NULL; up = TreeNext(tree, TVGN_PARENT, up))
+        parents.insert(parents.begin(), up);
+    for (HTREEITEM parent : parents) {
+        if (Expanded(tree, parent))
+            continue;
+        int top = 0;
+        if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), parent, &top))
+            return false;
+        MouseClick(tree, 60, top + 10);
+        if (!WaitFor([&] { return Expanded(tree, parent); }))
+            return false;
+    }
+    int top = 0;
+    if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), item, &top))
+        return false;
+    MouseClick(tree, 60, top + 10);
+    return true;
+}
+
+int ListRows(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
+
+// A y inside the first row of a report list: just below its header.
+int FirstRowY(HWND list)
+{
+    HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+    RECT r = {};
+    if (header != NULL)
+        GetWindowRect(header, &r);
+    return (r.bottom - r.top) + 6;
+}
+
+BOOL CALLBACK FindCell(HWND child, LPARAM lParam)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    RECT r;
+    GetWindowRect(child, &r);
+    if (_wcsicmp(name, L"Static") == 0 && r.right - r.left == 59 && r.bottom - r.top == 59) {
+        *(HWND*)lParam = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first of the avatar dialog's built-in picture cells (59 x 59 statics).
+HWND FirstAvatarCell(HWND dialog)
+{
+    HWND cell = NULL;
+    EnumChildWindows(dialog, FindCell, (LPARAM)&cell);
+    return cell;
+}
+
+class ClientContactsE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        ASSERT_TRUE(server_.Open()) << server_.why();
+        mark_ = server_.Reset();
+        // A client that exits ends its session at once, so the next login is
+        // not taken for a second one.
+        Json::Value noGrace;
+        noGrace["op"] = "config";
+        noGrace["grace"] = 0;
+        ASSERT_TRUE(server_.Ok(noGrace));
+        folder_.reset(new ClientFolder("ClientContactsE2E"));
+        ASSERT_TRUE(folder_->Ready());
+        ASSERT_TRUE(folder_->WriteConfig(server_.xmppPort()));
+    }
+
+    // Starts the client and logs in as alice; the main window, or NULL.
+    HWND StartLoggedIn()
+    {
+        if (!job_.StartClient(*folder_, ""))
+            return NULL;
+        HWND logon = job_.WaitWindow(kLogonTitle);
+        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
+            return NULL;
+        HWND main = job_.WaitWindow(kMainTitle);
+        if (main != NULL && !folder_->WaitLog("contact tree built:"))
+            return NULL;
+        return main;
+    }
+
+    static Json::Value FriendsCommand()
+    {
+        Json::Value ask;
+        ask["op"] = "friends";
+        ask["user"] = "alice@vantri.test";
+        return ask;
+    }
+
+    // alice's friends on the server.
+    std::vector<std::string> ServerFriends()
+    {
+        std::vector<std::string> friends;
+        Json::Value reply = server_.Command(FriendsCommand());
+        for (const Json::Value& f : reply["friends"])
+            friends.push_back(f.asString());
+        return friends;
+    }
+
+    bool ServerHasFriend(const char* jid)
+    {
+        std::vector<std::string> friends = ServerFriends();
+        return std::find(friends.begin(), friends.end(), jid) != friends.end();
+    }
+
+    // The path the client logged for a card's picture ("" before it did).
+    std::string LoggedCardPicture(const std::string& jid, int occurrence)
+    {
+        std::string logs = folder_->Logs();
+        std::string key = "profile card " + jid + " picture ";
+        size_t at = std::string::npos, from = 0;
+        for (int i = 0; i <= occurrence; i++) {
+            at = logs.find(key, from);
+            if (at == std::string::npos)
+                return "";
+            from = at + key.size();
+        }
+        size_t end = logs.find_first_of("\r\n", from);
+        return logs.substr(from, end - from);
+    }
+
+    HWND ContactTree(HWND main)
+    {
+        HWND panel = GetDlgItem(main, kContactPanel);
+        return panel != NULL ? GetDlgItem(panel, kContactTree) : NULL;
+    }
+
+    OrgServerLink server_;
+    int mark_ = 0;
+    std::unique_ptr<ClientFolder> folder_;
+    ClientJob job_;
+};
+
+TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveARestart)
+{
+    HWND main = StartLoggedIn();
+    ASSERT_NE(nullptr, main);
+    HWND tree = ContactTree(main);
+    ASSERT_NE(nullptr, tree);
+    SaveWindowShot(main, "e2e_main");
+
+    // --- Search: the pop-up lists the matching users (never alice herself)
+    // and a click on a row opens that user's chat.
+    {
+        SCOPED_TRACE("search");
+        // The search box (a rich edit made at the window's first paint).
+        HWND edit = NULL;
+        ASSERT_TRUE(WaitFor([&] { return (edit = GetDlgItem(main, kSearchEdit)) != NULL; }));
+        SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"vantri");
+        Click(main, kSearchElement);
+        HWND popup = job_.WaitWindowWithChild(IDC_SEARCH_LIST);
+        ASSERT_NE(nullptr, popup);
+        HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
+        EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 3; })) << ListRows(list) << " rows for bob, carol, dave";
+        SaveWindowShot(popup, "e2e_search");
+        // A one-character search of a name: only 王博.
+        SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"王");
+        Click(main, kSearchElement);
+        EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 1; })) << ListRows(list);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(popup) != FALSE; }));
+        MouseClick(list, 40, 10);
+        EXPECT_TRUE(folder_->WaitLog("open chat bob@vantri.test ("));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); })) << "a click hides the pop-up";
+    }
+
+    // The contact tree's top-level items: 我的好友, then the departments 研发部
+    // and 市场部, then 其他部门.
+    // --- Delete friend: bob under "我的好友", confirmed; the server's roster
+    // loses him.
+    {
+        SCOPED_TRACE("delete friend");
+        ASSERT_TRUE(ServerHasFriend("bob@vantri.test"));
+        HTREEITEM friends = TreeNext(tree, TVGN_ROOT);
+        ASSERT_TRUE(ClickContact(tree, TreeNext(tree, TVGN_CHILD, friends)));
+        Command(main, ID_DELETE_FRIEND);
+        HWND confirm = job_.WaitWindow(L"删除好友");
+        ASSERT_NE(nullptr, confirm);
+        SaveWindowShot(confirm, "e2e_delete_friend");
+        Click(confirm, kOkElement);
+        EXPECT_TRUE(job_.WaitNoWindow(L"删除好友"));
+        EXPECT_TRUE(WaitFor([&] { return !ServerHasFriend("bob@vantri.test"); }));
+        EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "vt:iq:deluserroster", "alice@vantri.test"), mark_, 30)
+                         .isNull());
+    }
+
+    // --- Add friend: the department tree, "市场部" chosen, its users fetched
+    // from the server, 李娜 ticked and added to the server's roster.
+    {
+        SCOPED_TRACE("add friend");
+        ASSERT_FALSE(ServerHasFriend("carol@vantri.test"));
+        // The department tree comes a few seconds after the login (the
+        // timer's request); until it is stored the button says so.
+        ASSERT_TRUE(folder_->WaitLog("<query xmlns=\"vt:iq:allgroup\"><group>"));
+        HWND find = NULL;
+        for (int attempt = 0; attempt < 3 && find == NULL; attempt++) {
+            Click(main, kAddFriendElement);
+            find = job_.WaitWindow(L"添加好友", 3000);
+            HWND early = find == NULL ? job_.WaitMessageBox(L"部门结构尚未完全载入", 1000) : NULL;
+            if (early != NULL)
+                CloseMessageBox(early);
+        }
+        ASSERT_NE(nullptr, find);
+        HWND departments = FindDescendant(find, IDC_FIND_TREE, L"SysTreeView32");
+        ASSERT_NE(nullptr, departments);
+        // 研发部 (with 客户端组 and 服务器组) and 市场部.
+        EXPECT_EQ(4, (int)SendMessageW(departments, TVM_GETCOUNT, 0, 0));
+        SaveWindowShot(find, "e2e_find");
+        ASSERT_TRUE(SelectTreeItem(departments, Nth(departments, TreeNext(departments, TVGN_ROOT), 1)));
+        int since = server_.Mark();
+        Click(find, kFindElement);
+        HWND results = job_.WaitWindow(L"用户列表");
+        ASSERT_NE(nullptr, results);
+        Json::Value asked = server_.Wait(OrgServerLink::Match("in", "vt:iq:groupusers", "alice@vantri.test"), since, 30);
+        ASSERT_FALSE(asked.isNull());
+        EXPECT_NE(std::string::npos, asked["text"].asString().find("/市场部")) << asked["text"].asString();
+        EXPECT_TRUE(job_.WaitNoWindow(L"添加好友")) << "the department dialog closes";
+        HWND users = FindDescendant(results, IDC_GET_FIND_LIST, L"SysListView32");
+        ASSERT_NE(nullptr, users);
+        EXPECT_TRUE(WaitFor([&] { return ListRows(users) == 1; })) << ListRows(users);
+        SaveWindowShot(results, "e2e_get_find");
+        // Tick the row: select it with a click on its jid, then Space.
+        MouseClick(users, 200, FirstRowY(users));
+        PostMessageW(users, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessageW(users, WM_KEYUP, VK_SPACE, 0);
+        EXPECT_TRUE(WaitFor([&] {
+            return ((SendMessageW(users, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
+        })) << "the row is ticked";
+        since = server_.Mark();
+        Click(results, kAddElement);
+        Json::Value added =
+            server_.Wait(OrgServerLink::Match("in", "vt:iq:setuserroster", "alice@vantri.test"), since, 30);
+        ASSERT_FALSE(added.isNull());
+        EXPECT_NE(std::string::npos, added["text"].asString().find("carol@vantri.test")) << added["text"].asString();
+        EXPECT_TRUE(WaitFor([&] { return ServerHasFriend("carol@vantri.test"); }));
+        EXPECT_TRUE(job_.WaitNoWindow(L"用户列表"));
+    }
+
+    // --- Profile card: 王博 in 研发部 / 服务器组 shows the vCard the server
+    // holds; its photo is stored, and the next card shows it.
+    {
+        SCOPED_TRACE("profile card");
+        HTREEITEM research = Nth(tree, TreeNext(tree, TVGN_ROOT), 1);
+        HTREEITEM serverGroup = Nth(tree, TreeNext(tree, TVGN_CHILD, research), 1);
+        HTREEITEM bob = TreeNext(tree, TVGN_CHILD, serverGroup);
+        for (int open = 0; open < 2; open++) {
+            ASSERT_TRUE(ClickContact(tree, bob));
+            Command(main, ID_CONTACT_PROFILE);
+            HWND card = job_.WaitWindow(L"王博的资料");
+            ASSERT_NE(nullptr, card);
+            HWND name = FindDescendant(card, IDC_FACESHEET_NAME, L"Edit");
+            ASSERT_NE(nullptr, name);
+            EXPECT_TRUE(WaitFor([&] { return TextOf(name) == L"王博"; })) << "the vCard answer fills the card";
+            EXPECT_EQ(L"010-5678", TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")));
+            EXPECT_EQ(L"13800000002", TextOf(FindDescendant(card, IDC_FACESHEET_MOBILE, L"Edit")));
+            EXPECT_NE(std::wstring::npos, TextOf(FindDescendant(card, IDC_FACESHEET_DEPARTMENT, L"Edit")).find(L"服务器组"));
+            EXPECT_EQ(L"bob@vantri.test", TextOf(FindDescendant(card, IDC_FACESHEET_MAIL, L"Edit")));
+            std::string picture;
+            ASSERT_TRUE(WaitFor([&] { return !(picture = LoggedCardPicture("bob@vantri.test", open)).empty(); }));
+            // The photo is stored by the first vCard answer (the chat opened
+            // above asked for it too); a card shows what is stored when it opens.
+            if (open == 1) {
+                EXPECT_EQ(kBobPhoto, Base64Of(FileBytes(picture))) << picture;
+                SaveWindowShot(card, "e2e_card");
+            }
+            Click(card, kCloseElement);
+            EXPECT_TRUE(job_.WaitNoWindow(L"王博的资料"));
+        }
+    }
+
+    // --- Discussion-group creation from the main window's menu: the picker
+    // tree holds the directory (the departments with their people, 其他部门
+    // with 赵伟).
+    {
+        SCOPED_TRACE("discussion group");
+        Command(main, ID_NEW_DISCUSSION_GROUP);
+        HWND groups = job_.WaitWindow(L"创建讨论组");
+        ASSERT_NE(nullptr, groups);
+        HWND picker = FindDescendant(groups, IDC_GD_TREE, L"SysTreeView32");
+        ASSERT_NE(nullptr, picker);
+        // 其他部门 + dave, 研发部, 客户端组 + alice, 服务器组 + bob, 市场部 + carol.
+        EXPECT_EQ(9, (int)SendMessageW(picker, TVM_GETCOUNT, 0, 0));
+        SaveWindowShot(groups, "e2e_groups");
+        Click(groups, kCloseElement);
+        EXPECT_TRUE(job_.WaitNoWindow(L"创建讨论组"));
+    }
+
+    // --- Avatar: the first built-in picture is copied into alice's folder,
+    // written to avatar.xml and published as her vCard photo.
+    {
+        SCOPED_TRACE("avatar");
+        HWND own = GetDlgItem(main, IDC_MAIN_AVATAR);
+        ASSERT_NE(nullptr, own);
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_AVATAR, STN_CLICKED), (LPARAM)own);
+        HWND avatar = job_.WaitWindow(L"头像设置");
+        ASSERT_NE(nullptr, avatar);
+        HWND cell = FirstAvatarCell(avatar);
+        ASSERT_NE(nullptr, cell);
+        PostMessageW(cell, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        // The choice reaches the preview on the dialog's timer; OK counts it
+        // only after that.
+        ASSERT_TRUE(folder_->WaitLog("avatar preview "));
+        SaveWindowShot(avatar, "e2e_avatar");
+        int since = server_.Mark();
+        std::string builtIn = folder_->Path() + "themes\\blue\\zh-cn\\Avatar\\1.jpg";
+        Click(avatar, kOkElement);
+        EXPECT_TRUE(job_.WaitNoWindow(L"头像设置"));
+        std::string conf = folder_->Path() + "users\\alice@vantri.test\\conf\\";
+        EXPECT_TRUE(WaitFor([&] { return FileBytes(conf + "avatar.jpeg") == FileBytes(builtIn); }));
+        std::string xml = FileBytes(conf + "avatar.xml");
+        EXPECT_NE(std::string::npos, xml.find("<photo>avatar.jpeg</photo>")) << xml;
+        Json::Value published = server_.Wait(OrgServerLink::Match("in", "<BINVAL>", "alice@vantri.test"), since, 30);
+        ASSERT_FALSE(published.isNull());
+        EXPECT_NE(std::string::npos, published["text"].asString().find("<BINVAL>" + Base64Of(FileBytes(builtIn))))
+            << "the server gets the copied picture";
+    }
+
+    // --- Settings: two boxes changed and the server page's texts typed;
+    // OK writes them into the configuration file.
+    {
+        SCOPED_TRACE("settings");
+        Command(main, kSettingsCommand);
+        HWND settings = job_.WaitWindow(L"系统设置");
+        ASSERT_NE(nullptr, settings);
+        HWND notify = FindDescendant(settings, IDC_SETTINGS_ONLINE_NOTIFY, L"Button");
+        HWND clean = FindDescendant(settings, IDC_SETTINGS_CLEAN_SESSION, L"Button");
+        HWND server = FindDescendant(settings, IDC_SETTINGS_SERVER, L"Edit");
+        HWND port = FindDescendant(settings, IDC_SETTINGS_PORT, L"Edit");
+        ASSERT_TRUE(notify && clean && server && port);
+        EXPECT_EQ(BST_CHECKED, SendMessageW(notify, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(BST_UNCHECKED, SendMessageW(clean, BM_GETCHECK, 0, 0));
+        SendMessageW(notify, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(clean, BM_SETCHECK, BST_CHECKED, 0);
+        // "localhost" for the server, the port followed by letters (the
+        // digits count).
+        SendMessageW(server, WM_SETTEXT, 0, (LPARAM)L"localhost");
+        std::wstring portText = std::to_wstring(server_.xmppPort()) + L"xyz";
+        SendMessageW(port, WM_SETTEXT, 0, (LPARAM)portText.c_str());
+        Click(settings, kOkElement);
+        EXPECT_TRUE(job_.WaitNoWindow(L"系统设置"));
+    }
+    std::string written = folder_->ConfigText();
+    ClientConfig saved = g_clientConfig;
+    SetConfigDefaults();
+    ASSERT_TRUE(LoadClientConfig(written.c_str())) << written;
+    EXPECT_FALSE(g_clientConfig.popupOnlineNotify);
+    EXPECT_TRUE(g_clientConfig.cleanSession);
+    EXPECT_TRUE(g_clientConfig.enterSends);
+    EXPECT_STREQ("localhost", g_clientConfig.defaultServer);
+    EXPECT_EQ(server_.xmppPort(), g_clientConfig.defaultPort);
+    g_clientConfig = saved;
+
+    // --- A second run of the same folder: it connects with what the file
+    // holds and the settings dialog shows it again.
+    Command(main, kExitCommand);
+    ASSERT_TRUE(job_.WaitNoProcesses());
+    main = StartLoggedIn();
+    ASSERT_NE(nullptr, main) << "the client logs in with the server and port of the file";
+    Command(main, kSettingsCommand);
+    HWND settings = job_.WaitWindow(L"系统设置");
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ(BST_UNCHECKED, SendMessageW(FindDescendant(settings, IDC_SETTINGS_ONLINE_NOTIFY, L"Button"),
+                                          BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(FindDescendant(settings, IDC_SETTINGS_CLEAN_SESSION, L"Button"), BM_GETCHECK,
+                                        0, 0));
+    EXPECT_EQ(L"localhost", TextOf(FindDescendant(settings, IDC_SETTINGS_SERVER, L"Edit")));
+    EXPECT_EQ(std::to_wstring(server_.xmppPort()), TextOf(FindDescendant(settings, IDC_SETTINGS_PORT, L"Edit")));
+    SaveWindowShot(settings, "e2e_settings");
+    Click(settings, kCloseElement);
+    EXPECT_TRUE(job_.WaitNoWindow(L"系统设置"));
+    // The logon's own save kept the dialog's values.
+    written = folder_->ConfigText();
+    SetConfigDefaults();
+    ASSERT_TRUE(LoadClientConfig(written.c_str()));
+    EXPECT_FALSE(g_clientConfig.popupOnlineNotify);
+    EXPECT_TRUE(g_clientConfig.cleanSession);
+    EXPECT_STREQ("localhost", g_clientConfig.defaultServer);
+    g_clientConfig = saved;
+}
+
+}  // namespace
