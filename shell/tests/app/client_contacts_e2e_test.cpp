@@ -51,20 +51,6 @@ std::string Base64Of(const std::string& bytes)
     return text;
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL)
-        return bytes;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes.append(chunk, got);
-    fclose(file);
-    return bytes;
-}
-
 // A skin element click or a command, posted as the client's own parts post them.
 void Click(HWND window, int element) { PostMessageW(window, element, 1, 1); }
 void Command(HWND window, int command) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0); }

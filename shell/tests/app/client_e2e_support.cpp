@@ -451,7 +451,7 @@ HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds)
 
 // The text of window (of any process), asked with WM_GETTEXT: GetWindowText
 // does not ask a window of another process. Empty when it does not answer.
-static std::wstring TextOf(HWND window)
+std::wstring TextOf(HWND window)
 {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &length))
@@ -594,17 +594,14 @@ bool WaitFor(const std::function<bool()>& test, DWORD milliseconds)
     return WaitUntil(test, milliseconds);
 }
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &copied);
-    return text;
-}
-
 HWND FindDescendant(HWND window, int id, const wchar_t* className)
 {
     DescendantSearch search = {id, className, NULL};
     EnumChildWindows(window, MatchDescendant, (LPARAM)&search);
     return search.found;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    return ReadWhole(path);
 }

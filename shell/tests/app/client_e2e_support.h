@@ -92,6 +92,10 @@ bool CloseMessageBox(HWND box);
 // Polls test every 20 ms until it holds; false at the bound.
 bool WaitFor(const std::function<bool()>& test, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
 
+// The whole file ("" when it cannot be read), also while the client
+// writes it.
+std::string FileBytes(const std::string& path);
+
 // The window's text (WM_GETTEXT, which reaches windows of other processes).
 std::wstring TextOf(HWND window);
 
