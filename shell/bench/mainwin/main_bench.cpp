@@ -186,8 +186,8 @@ void ClickRow(HWND tree, int y)
 {
     LPARAM at = MAKELPARAM(40, y);
     PostMessageW(tree, WM_LBUTTONUP, 0, at);
-    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
     DWORD_PTR answer = 0;
+    SendMessageTimeoutW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
     SendMessageTimeoutW(tree, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
 }
 
