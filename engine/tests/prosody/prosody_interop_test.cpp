@@ -10,15 +10,9 @@
 // VANTRI_PROSODY_PORTFILE; the tests share its accounts and run one at a time.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include <json/json.h>
 
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -28,83 +22,30 @@
 #include "engine/xmpp_connection.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/tests/login/headless_client.h"
+#include "engine/tests/prosody/prosody_link.h"
 #include "foundation/foundation.h"
 
 namespace {
 
 const DWORD WAIT_MS = 20000;
 
-// The running Prosody: port and domain from the fixture's port file.
-struct ProsodyServer {
-    int port = 0;
-    std::string domain;
-    std::string portFile;
-
-    bool Read()
-    {
-        const char* path = getenv("VANTRI_PROSODY_PORTFILE");
-        if (path == NULL)
-            return false;
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        Json::Value info;
-        if (!Json::Reader().parse(text.str(), info) || !info.isObject())
-            return false;
-        port = info.get("xmpp", 0).asInt();
-        domain = info.get("domain", "").asString();
-        portFile = path;
-        return port > 0;
-    }
-};
-
 ProsodyServer g_server;
 
-// The second client: login_peer.exe in its own process. It finds the server
-// through a port file of the scripted server's form, written here.
-class Peer {
+// The second client: login_peer.exe in its own process.
+class Peer : public ProsodyPeer {
 public:
     bool Start(const char* jid, const char* password)
     {
-        char folder[MAX_PATH] = {0};
-        GetTempPathA(MAX_PATH, folder);
-        snprintf(portFile_, sizeof(portFile_), "%svtprosody-peer-%lu.json", folder, GetCurrentProcessId());
-        FILE* file = fopen(portFile_, "wb");
-        if (file == NULL)
-            return false;
-        // login_peer only connects to "xmpp"; Prosody has no control channel,
-        // the entry only satisfies the file's form.
-        fprintf(file, "{\"xmpp\": %d, \"control\": %d, \"domain\": \"%s\"}", g_server.port, g_server.port,
-                g_server.domain.c_str());
-        fclose(file);
-        SetEnvironmentVariableA("VANTRI_ORGSERVER_PORTFILE", portFile_);
-        char command[2 * MAX_PATH];
-        snprintf(command, sizeof(command), "\"%s\" %s %s", VANTRI_LOGIN_PEER_EXE, jid, password);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        return CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process_) != 0;
+        return ProsodyPeer::Start(g_server, VANTRI_LOGIN_PEER_EXE, jid, password);
     }
-    ~Peer()
-    {
-        if (process_.hProcess != NULL) {
-            TerminateProcess(process_.hProcess, 0);
-            WaitForSingleObject(process_.hProcess, 10000);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-        DeleteFileA(portFile_);
-    }
-
-private:
-    PROCESS_INFORMATION process_ = {};
-    char portFile_[MAX_PATH] = {0};
 };
 
 class ProsodyInterop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_server.Read()) << "Prosody is not running (ctest fixture \"prosody\")";
+        if (g_server.port == 0 && !g_server.Read())
+            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_server.why;
         static bool started = false;
         if (!started) {
             ASSERT_TRUE(HeadlessClient::Start(g_server.port));
@@ -113,7 +54,9 @@ protected:
     }
     void TearDown() override
     {
-        if (g_clientContext != NULL && !g_clientContext->xmpp.connection.stopped)
+        if (g_clientContext == NULL)
+            return;
+        if (!g_clientContext->xmpp.connection.stopped)
             HeadlessClient::Logout(10000);
         XMPPConnectionWaitEnded(&g_clientContext->xmpp.connection, 10000);
     }

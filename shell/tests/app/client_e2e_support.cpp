@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <vector>
 
@@ -491,6 +493,73 @@ bool ControlVisible(HWND window, int id)
 {
     HWND control = GetDlgItem(window, id);
     return control != NULL && IsWindowVisible(control);
+}
+
+bool InputViewShown(HWND logon)
+{
+    for (int id : {1015, 1016, 1014, 1000})
+        if (!ControlVisible(logon, id))
+            return false;
+    RECT window;
+    GetWindowRect(logon, &window);
+    return window.right - window.left == 340 && window.bottom - window.top == 245;
+}
+
+bool WaitInputView(HWND logon)
+{
+    return WaitUntil([&]() { return InputViewShown(logon); }, CLIENT_E2E_WAIT_MS);
+}
+
+namespace {
+
+// Reads the items from item on, and their children, into texts.
+struct RemoteTree {
+    HWND tree;
+    HANDLE process;
+    char* block; // a TVITEMW followed by the text buffer, in the tree's process
+    static const int kChars = 256;
+
+    void Read(HTREEITEM item, int depth, std::vector<std::wstring>* texts) const
+    {
+        for (; item != NULL; item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
+            TVITEMW request = {};
+            request.mask = TVIF_TEXT | TVIF_HANDLE;
+            request.hItem = item;
+            request.pszText = (LPWSTR)(block + sizeof(TVITEMW));
+            request.cchTextMax = kChars;
+            wchar_t text[kChars + 1] = {};
+            DWORD_PTR answer = 0;
+            if (WriteProcessMemory(process, block, &request, sizeof(request), NULL) &&
+                SendMessageTimeoutW(tree, TVM_GETITEMW, 0, (LPARAM)block, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS,
+                                    &answer) != 0 &&
+                answer != 0)
+                ReadProcessMemory(process, block + sizeof(TVITEMW), text, kChars * sizeof(wchar_t), NULL);
+            texts->push_back(std::wstring((size_t)depth * 2, L' ') + text);
+            Read((HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item), depth + 1, texts);
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<std::wstring> TreeItemTexts(HWND tree)
+{
+    std::vector<std::wstring> texts;
+    DWORD pid = 0;
+    if (tree == NULL || GetWindowThreadProcessId(tree, &pid) == 0)
+        return texts;
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process == NULL)
+        return texts;
+    SIZE_T size = sizeof(TVITEMW) + (RemoteTree::kChars + 1) * sizeof(wchar_t);
+    char* block = (char*)VirtualAllocEx(process, NULL, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (block != NULL) {
+        RemoteTree remote = {tree, process, block};
+        remote.Read((HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, &texts);
+        VirtualFreeEx(process, block, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return texts;
 }
 
 void SaveWindowShot(HWND window, const char* name)

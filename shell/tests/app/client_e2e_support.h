@@ -116,6 +116,18 @@ HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds = CLIENT_
 // false at the bound.
 bool WaitChildTextContains(HWND window, int id, const wchar_t* text, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
 
+// The logon dialog shows its input view: the window at its input size with
+// the edits and check boxes shown (the buttons are skin elements that show
+// and hide with them). WaitInputView waits for it; false at the bound.
+bool InputViewShown(HWND logon);
+bool WaitInputView(HWND logon);
+
+// The texts of tree's items in display order, each indented by two spaces a
+// level: read in the client's own process (TVM_GETITEMW on a block of its
+// memory), so items that ask their parent for the text are read too. Empty
+// when the tree's process cannot be reached.
+std::vector<std::wstring> TreeItemTexts(HWND tree);
+
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);
 

@@ -189,27 +189,6 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     EXPECT_EQ(0u, job_.ActiveProcesses());
 }
 
-// The logon's input view: the window at its input size with the edits and
-// check boxes shown again (the buttons are skin elements that show and hide
-// with them).
-bool InputViewShown(HWND logon)
-{
-    for (int id : {1015, 1016, 1014, 1000})
-        if (!ControlVisible(logon, id))
-            return false;
-    RECT window;
-    GetWindowRect(logon, &window);
-    return window.right - window.left == 340 && window.bottom - window.top == 245;
-}
-
-bool WaitInputView(HWND logon)
-{
-    DWORD start = GetTickCount();
-    while (!InputViewShown(logon) && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(20);
-    return InputViewShown(logon);
-}
-
 // Refusals one after the other in one client: each shows its box and brings
 // the input view back; then the right password logs in.
 TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)

@@ -323,6 +323,9 @@ def main():
         port_file = args.pop(0)
     if not port_file:
         sys.exit(__doc__)
+    if not os.path.exists(port_file):
+        print("Prosody is not running, its tests skip: no port file at %s" % port_file)
+        return
     with open(port_file, encoding="utf-8") as f:
         SERVER.update(json.load(f))
     unittest.main(argv=[sys.argv[0]] + args)

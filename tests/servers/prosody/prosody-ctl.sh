@@ -10,7 +10,8 @@
 #       "prosody" when run as root (Prosody refuses to run as root); the
 #       port is VANTRI_PROSODY_PORT when that is set. Then
 #       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}.
-#       The data, log and pid file stay in <folder>.
+#       The data, log and pid file stay in <folder>. Without Prosody installed
+#       it says so and ends with code 77 (the tests that need it then skip).
 #   prosody-ctl.sh stop <folder>
 #       ends that Prosody (by the id in its pid file) and removes the port file.
 #
@@ -59,6 +60,10 @@ stop() {
 
 start() {
     stop
+    if ! command -v prosody >/dev/null 2>&1 || ! command -v prosodyctl >/dev/null 2>&1; then
+        echo "Prosody is not installed here (Debian package \"prosody\"): the tests that need it skip" >&2
+        return 77
+    fi
     mkdir -p "$folder/data"
     local port=${VANTRI_PROSODY_PORT:-}
     [ -n "$port" ] || port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -1,0 +1,79 @@
+// Prosody for the tests (see prosody_link.h).
+#include "engine/tests/prosody/prosody_link.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <json/json.h>
+
+bool ProsodyServer::Read()
+{
+    const char* path = getenv("VANTRI_PROSODY_PORTFILE");
+    if (path == NULL || path[0] == 0) {
+        why = "VANTRI_PROSODY_PORTFILE is not set (ctest fixture \"prosody\")";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    Json::Value info;
+    if (!file || !Json::Reader().parse(text.str(), info) || !info.isObject()) {
+        why = std::string("no Prosody port file at ") + path;
+        return false;
+    }
+    port = info.get("xmpp", 0).asInt();
+    domain = info.get("domain", "").asString();
+    if (port <= 0) {
+        why = std::string("no port in ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyPeer::Start(const ProsodyServer& server, const char* exe, const char* jid, const char* password)
+{
+    Stop();
+    char folder[MAX_PATH] = {0};
+    GetTempPathA(MAX_PATH, folder);
+    char name[MAX_PATH];
+    snprintf(name, sizeof(name), "%svtprosody-peer-%lu-%s.json", folder, GetCurrentProcessId(), jid);
+    portFile_ = name;
+    FILE* file = fopen(portFile_.c_str(), "wb");
+    if (file == NULL)
+        return false;
+    // login_peer only connects to "xmpp"; Prosody has no control channel, the
+    // entry only satisfies the file's form.
+    fprintf(file, "{\"xmpp\": %d, \"control\": %d, \"domain\": \"%s\"}", server.port, server.port,
+            server.domain.c_str());
+    fclose(file);
+    // The child takes the variable from this process's environment.
+    SetEnvironmentVariableA("VANTRI_ORGSERVER_PORTFILE", portFile_.c_str());
+    std::string line = std::string("\"") + exe + "\" " + jid + " " + password;
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    bool started = CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process_) != 0;
+    SetEnvironmentVariableA("VANTRI_ORGSERVER_PORTFILE", NULL);
+    if (!started)
+        process_ = PROCESS_INFORMATION();
+    return started;
+}
+
+void ProsodyPeer::Stop()
+{
+    if (process_.hProcess != NULL) {
+        TerminateProcess(process_.hProcess, 0);
+        WaitForSingleObject(process_.hProcess, 10000);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = PROCESS_INFORMATION();
+    }
+    if (!portFile_.empty())
+        DeleteFileA(portFile_.c_str());
+    portFile_.clear();
+}

@@ -1,0 +1,315 @@
+// The real VantriClient.exe under Wine and Xvfb against Prosody set up as the
+// organisation's server (tests/servers/prosody), driven from this process as
+// a person would: type account and password, press Enter. One suite, in
+// order: refusals (wrong password, a resource already logged in) show their
+// boxes and the logon again; the typed login with "remember password" and
+// "auto login" ticked shows the directory's departments and users, the
+// friends and the discussion group; a peer comes online and goes away; the
+// status menu's states reach other users as Prosody passes them on, with the
+// away and busy replies; a second start logs in by itself with the password
+// kept only in its protected form.
+// This process is also dave's engine client: it holds the resource the
+// conflict needs, made the discussion group with alice before she logged in,
+// and sees alice's presences and replies as any other user would.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/client_context.h"
+#include "engine/room_table.h"
+#include "engine/stanza_builders.h"
+#include "engine/window_messages.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/tests/login/headless_client.h"
+#include "engine/tests/prosody/prosody_link.h"
+#include "foundation/foundation.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
+const wchar_t kMainTitle[] = L"Vantri";
+const char kAlice[] = "alice@vantri.test";
+const char kDave[] = "dave@vantri.test";
+// The discussion group dave makes with alice: a fixed jid, so that runs
+// against the same server data find the one room again.
+const char kRoomJid[] = "5eed0001@vantri.test"; // as Prosody writes it back
+const DWORD kWaitMs = CLIENT_E2E_WAIT_MS;
+
+ProsodyServer g_server;
+
+// The value of the configuration element name ("" when missing).
+std::string ElementValue(const std::string& text, const std::string& name)
+{
+    size_t open = text.find("<" + name + ">");
+    size_t close = text.find("</" + name + ">");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::string();
+    size_t start = open + name.size() + 2;
+    return text.substr(start, close - start);
+}
+
+// The item texts of the tree without their "[online/total]" counts.
+std::vector<std::wstring> WithoutCounts(const std::vector<std::wstring>& texts)
+{
+    std::vector<std::wstring> plain;
+    for (const std::wstring& text : texts) {
+        size_t open = text.rfind(L'[');
+        plain.push_back(open != std::wstring::npos && text.back() == L']' ? text.substr(0, open) : text);
+    }
+    return plain;
+}
+
+class ClientProsodyE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        if (!g_server.Read())
+            return;
+        s_folder = new ClientFolder("ClientProsodyE2E");
+        if (!s_folder->Ready() || !s_folder->WriteConfig(g_server.port))
+            return;
+        // dave first: his engine client in this process (after the client's
+        // configuration is written, which borrows the process's record).
+        s_daveOnline = HeadlessClient::Start(g_server.port) && HeadlessClient::Login(kDave, "dave-pw") == 0 &&
+                       HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, kWaitMs);
+        if (s_daveOnline) {
+            // The discussion group alice finds at her login.
+            ListNode* members = ListAppend(NULL, RoomNewMemberItem(kDave, "owner", "moderator"));
+            ListAppend(members, RoomNewMemberItem(kAlice, "member", "participant"));
+            std::string name = HeadlessClient::Gbk("\xe9\xa1\xb9\xe7\x9b\xae\xe7\xbb\x84"); // "项目组"
+            XMPPSendRoomInvite(members, kRoomJid, name.c_str(), kDave);
+            ListFree(members, RoomFreeMemberItem);
+        }
+        s_job = new ClientJob;
+        if (s_job->StartClient(*s_folder, ""))
+            s_logon = s_job->WaitWindow(kLogonTitle);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_job;
+        delete s_folder;
+        s_job = NULL;
+        s_folder = NULL;
+    }
+
+    void SetUp() override
+    {
+        if (g_server.port == 0)
+            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_server.why;
+        ASSERT_NE(nullptr, s_folder);
+        ASSERT_TRUE(s_folder->Ready());
+        ASSERT_TRUE(s_daveOnline) << "dave's engine client did not log in to Prosody";
+    }
+
+    // The main window's contact tree and discussion-group tree.
+    static HWND ContactTree() { return GetDlgItem(GetDlgItem(s_main, 10040), 6000); }
+    static HWND GroupTree() { return GetDlgItem(s_main, 1014); }
+
+    // Waits until the contact tree holds the item text group (as the tree
+    // reader indents it) followed by count ("[online/total]").
+    static bool WaitGroupCount(const wchar_t* group, const wchar_t* count)
+    {
+        std::wstring want = std::wstring(group) + count;
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < kWaitMs) {
+            std::vector<std::wstring> texts = TreeItemTexts(ContactTree());
+            for (const std::wstring& text : texts)
+                if (text == want)
+                    return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
+    // Waits for a presence of alice as Prosody passed it on to dave, from
+    // record position since on, for which test holds; *found gets it.
+    static bool WaitAlicePresence(size_t since, const std::function<bool(const PostedRecord&)>& test,
+                                  PostedRecord* found = NULL)
+    {
+        return HeadlessClient::WaitRecord(
+            [&](const PostedRecord& r) {
+                return r.message == WM_IM_PRESENCE && r.Get("from").rfind(std::string(kAlice) + "/", 0) == 0 &&
+                       test(r);
+            },
+            kWaitMs, found, since);
+    }
+
+    // dave writes to alice and waits for her automatic reply; its body, or ""
+    // when none came.
+    static std::string AutoReplyTo(const char* body)
+    {
+        size_t since = HeadlessClient::RecordCount();
+        char id[128] = {0};
+        XMPPSendChatMessage(id, kAlice, kDave, body, 0, 0);
+        PostedRecord reply;
+        if (!HeadlessClient::WaitRecord(
+                [](const PostedRecord& r) { return r.message == WM_IM_MESSAGE && r.Get("from") == kAlice; },
+                kWaitMs, &reply, since))
+            return std::string();
+        return reply.Get("body");
+    }
+
+    static ClientFolder* s_folder;
+    static ClientJob* s_job;
+    static HWND s_logon;
+    static HWND s_main;
+    static bool s_daveOnline;
+};
+
+ClientFolder* ClientProsodyE2E::s_folder = NULL;
+ClientJob* ClientProsodyE2E::s_job = NULL;
+HWND ClientProsodyE2E::s_logon = NULL;
+HWND ClientProsodyE2E::s_main = NULL;
+bool ClientProsodyE2E::s_daveOnline = false;
+
+// Prosody refuses a wrong password, and a login as dave, whose resource is
+// in use: each shows its box and brings the input view back.
+TEST_F(ClientProsodyE2E, RefusedLoginsShowTheirBoxAndTheLogonAgain)
+{
+    const struct {
+        const char* name;
+        const wchar_t* account;
+        const wchar_t* password;
+        const wchar_t* box;
+    } cases[] = {
+        {"wrong password", L"alice@vantri.test", L"wrong-password", L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"},
+        {"conflict", L"dave@vantri.test", L"dave-pw", L"\u670d\u52a1\u5668\u6b63\u5728\u6e05\u7406"},
+    };
+    ASSERT_NE(nullptr, s_logon);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TypeLogon(s_logon, c.account, c.password));
+        HWND box = s_job->WaitMessageBox(c.box);
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(CloseMessageBox(box));
+        EXPECT_TRUE(WaitInputView(s_logon));
+        EXPECT_EQ(0, s_job->CountWindows(kMainTitle));
+    }
+    // dave's own session was left alone.
+    EXPECT_TRUE(g_clientContext->online);
+    EXPECT_EQ(0, HeadlessClient::EventCount(XMPP_EV_CONNECTION_END));
+}
+
+// The typed login opens the main window with the directory from Prosody:
+// departments with their users, "其他部门" with dave, "我的好友" with bob, and
+// the discussion group dave made.
+TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
+{
+    ASSERT_NE(nullptr, s_logon);
+    ASSERT_TRUE(WaitInputView(s_logon));
+    // Ticked as a click would tick them.
+    for (int id : {1014, 1000}) {
+        HWND box = GetDlgItem(s_logon, id);
+        ASSERT_NE(nullptr, box);
+        SendMessageW(box, BM_CLICK, 0, 0);
+        EXPECT_EQ(BST_CHECKED, (int)SendMessageW(box, BM_GETCHECK, 0, 0)) << id;
+    }
+    ASSERT_TRUE(TypeLogon(s_logon, L"alice@vantri.test", L"alice-pw"));
+    s_main = s_job->WaitWindow(kMainTitle);
+    ASSERT_NE(nullptr, s_main);
+    EXPECT_TRUE(s_job->WaitNoWindow(kLogonTitle));
+    ASSERT_TRUE(s_folder->WaitLog("contact tree built: 11 items"));
+
+    std::vector<std::wstring> tree = WithoutCounts(TreeItemTexts(ContactTree()));
+    const std::vector<std::wstring> expected = {
+        L"\u6211\u7684\u597d\u53cb",             // 我的好友
+        L"  \u738b\u535a",                       //   王博
+        L"\u7814\u53d1\u90e8",                   // 研发部
+        L"  \u5ba2\u6237\u7aef\u7ec4",           //   客户端组
+        L"    \u5f20\u4e3d(\u6211)",             //     张丽(我)
+        L"  \u670d\u52a1\u5668\u7ec4",           //   服务器组
+        L"    \u738b\u535a",                     //     王博
+        L"\u5e02\u573a\u90e8",                   // 市场部
+        L"  \u674e\u5a1c",                       //   李娜
+        L"\u5176\u4ed6\u90e8\u95e8",             // 其他部门
+        L"  \u8d75\u4f1f",                       //   赵伟
+    };
+    EXPECT_EQ(expected, tree);
+    // dave is online from the start: "其他部门" counts him.
+    EXPECT_TRUE(WaitGroupCount(L"\u5176\u4ed6\u90e8\u95e8", L"[1/1]"));
+    EXPECT_TRUE(s_folder->WaitLog("contact dave@vantri.test status 2"));
+
+    // The discussion group arrives with alice's first presence.
+    EXPECT_TRUE(s_folder->WaitLog(std::string("open chat ") + kRoomJid + " (room 1"));
+    DWORD start = GetTickCount();
+    std::vector<std::wstring> groups;
+    do {
+        groups = TreeItemTexts(GroupTree());
+    } while (groups.size() < 2 && GetTickCount() - start < kWaitMs && (Sleep(20), true));
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", WithoutCounts(groups)[0]); // 讨论组
+    EXPECT_EQ(2u, groups.size());
+    SaveWindowShot(s_main, "prosody_main");
+}
+
+// bob logs in from his own process and ends: the tree counts him online,
+// then offline again.
+TEST_F(ClientProsodyE2E, APeerComesOnlineAndGoesAway)
+{
+    ASSERT_NE(nullptr, s_main);
+    const wchar_t kServerGroup[] = L"  \u670d\u52a1\u5668\u7ec4"; // "  服务器组"
+    ASSERT_TRUE(WaitGroupCount(kServerGroup, L"[0/1]"));
+    int offlineBefore = s_folder->CountLog("contact bob@vantri.test status 1");
+    {
+        ProsodyPeer bob;
+        ASSERT_TRUE(bob.Start(g_server, VANTRI_LOGIN_PEER_EXE, "bob@vantri.test", "bob-pw"));
+        EXPECT_TRUE(s_folder->WaitLog("contact bob@vantri.test status 2"));
+        EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[1/1]"));
+        SaveWindowShot(s_main, "prosody_main_bob_online");
+    }
+    EXPECT_TRUE(s_folder->WaitLogCount("contact bob@vantri.test status 1", offlineBefore + 1));
+    EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[0/1]"));
+}
+
+// A second start logs in by itself: the password was kept only in its
+// protected form, and no log or setting holds it in the clear.
+TEST_F(ClientProsodyE2E, RememberedPasswordLogsInByItself)
+{
+    ASSERT_NE(nullptr, s_main);
+    std::string config = s_folder->ConfigText();
+    EXPECT_EQ("TRUE", ElementValue(config, "SYS_REMEMBER_PASSWORD")) << config;
+    EXPECT_EQ("TRUE", ElementValue(config, "SYS_AUTO_LOGIN")) << config;
+    EXPECT_EQ(0u, ElementValue(config, "SYS_DEFAULT_PASSWORD").find("DPAPI:")) << config;
+
+    // The first client ends; dave sees alice go before she comes back.
+    size_t since = HeadlessClient::RecordCount();
+    delete s_job;
+    s_job = new ClientJob;
+    s_main = NULL;
+    ASSERT_TRUE(WaitAlicePresence(since, [](const PostedRecord& r) { return r.Get("type") == "unavailable"; }));
+    int built = s_folder->CountLog("contact tree built: 11 items");
+    ASSERT_TRUE(s_job->StartClient(*s_folder, ""));
+    // Nobody types: the main window comes by itself.
+    s_main = s_job->WaitWindow(kMainTitle);
+    ASSERT_NE(nullptr, s_main);
+    EXPECT_TRUE(s_folder->WaitLogCount("contact tree built: 11 items", built + 1));
+    EXPECT_TRUE(WaitAlicePresence(since, [](const PostedRecord& r) { return r.Get("type") != "unavailable"; }));
+
+    std::string logs = s_folder->Logs();
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(std::string::npos, logs.find("alice-pw"));
+    EXPECT_EQ(std::string::npos, s_folder->ConfigText().find("alice-pw"));
+}
+
+}  // namespace
+
+// The engine client of this process goes offline before the process ends,
+// which then ends at once (see HeadlessClient::EndProcess).
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    if (g_clientContext != NULL)
+        HeadlessClient::GoOffline(10000);
+    return HeadlessClient::EndProcess(result);
+}
