@@ -81,14 +81,3 @@ bool LoginTest::WaitUntil(const std::function<bool()>& test, DWORD milliseconds)
     }
     return true;
 }
-
-// The tests' own main: the engine is taken offline before the process ends,
-// and the process then ends at once (see HeadlessClient::EndProcess).
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    if (g_clientContext != NULL)
-        HeadlessClient::GoOffline(10000);
-    return HeadlessClient::EndProcess(result);
-}
