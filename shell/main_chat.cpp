@@ -56,6 +56,19 @@ static char* Copy(const char* text)
     return text != NULL ? _strdup(text) : NULL;
 }
 
+// The discussion group's entry under "讨论组" (its key and jid the room jid,
+// which a double-click opens), named by the room's name, else its jid.
+void CMAINDlg::AddRoomEntry(const char* roomJid, const RoomRecord* room)
+{
+    if (m_groupTree.m_hWnd == NULL || m_groupsRoot == NULL)
+        return;
+    CString title = room != NULL && room->roomName != NULL && room->roomName[0] != 0
+                        ? CString::FromGbk(room->roomName)
+                        : CString::FromGbk(roomJid);
+    m_groupTree.AddItem(title, m_groupsRoot, roomJid, roomJid, title, TRUE, 0);
+    m_groupTree.Expand(m_groupsRoot, TVE_EXPAND);
+}
+
 CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                           RoomRecord* room, BOOL show)
 {
@@ -102,6 +115,8 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
             }
             if (isRoom && room != NULL)
                 chat->FillMemberTree(room->members);
+            if (isRoom)
+                AddRoomEntry(jid, room);
         }
     }
     if (g_openChatMutex != NULL)

@@ -16,6 +16,7 @@
 #include <winsock2.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -256,10 +257,20 @@ TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
     EXPECT_TRUE(WaitGroupCount(L"\u5176\u4ed6\u90e8\u95e8", L"[1/1]"));
     EXPECT_TRUE(s_folder->WaitLog("contact dave@vantri.test status 2"));
 
-    // The discussion-group tree has its root.
-    std::vector<std::wstring> groups = TreeItemTexts(GroupTree());
+    // The discussion group arrives with alice's first presence: its (hidden)
+    // window is made and its entry goes under "讨论组".
+    EXPECT_TRUE(s_folder->WaitLog(std::string("open chat ") + kRoomJid + " (room 1, show 0)"));
+    // (the server may hold other groups of alice's from other tests.)
+    const std::wstring ourGroup = L"  \u9879\u76ee\u7ec4"; // "  项目组"
+    std::vector<std::wstring> groups = WithoutCounts(TreeItemTexts(GroupTree()));
+    DWORD start = GetTickCount();
+    while (std::count(groups.begin(), groups.end(), ourGroup) == 0 && GetTickCount() - start < kWaitMs) {
+        Sleep(20);
+        groups = WithoutCounts(TreeItemTexts(GroupTree()));
+    }
     ASSERT_FALSE(groups.empty());
-    EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", WithoutCounts(groups)[0]); // 讨论组
+    EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", groups[0]); // 讨论组
+    EXPECT_EQ(1, std::count(groups.begin(), groups.end(), ourGroup));
     SaveWindowShot(s_main, "prosody_main");
 }
 
@@ -280,6 +291,44 @@ TEST_F(ClientProsodyE2E, APeerComesOnlineAndGoesAway)
     }
     EXPECT_TRUE(s_folder->WaitLogCount("contact bob@vantri.test status 1", offlineBefore + 1));
     EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[0/1]"));
+}
+
+// The status menu's states as Prosody passes them on to the other users
+// (dave here): busy with show "dnd", away with show "away", invisible with
+// type "invisible", online with neither; the status button follows, and busy
+// and away answer dave's message with their fixed reply.
+TEST_F(ClientProsodyE2E, StatusMenuStatesReachOthersAsProsodyPassesThemOn)
+{
+    ASSERT_NE(nullptr, s_main);
+    const struct {
+        const char* name;
+        int command;
+        const char* type; // "" for none
+        const char* show; // "" for none
+        const wchar_t* caption;
+        const wchar_t* reply; // NULL: not asked
+    } states[] = {
+        {"busy", 32782, "", "dnd", L"[\u5fd9\u788c]", L"\u6211\u73b0\u5fd9,\u4e00\u4f1a\u518d\u804a"},
+        {"away, not here", 32784, "", "away", L"[\u79bb\u5f00]", L"\u60a8\u597d,\u6211\u73b0\u5728\u6709\u4e8b\u4e0d\u5728"},
+        {"invisible", 32780, "invisible", "", L"[\u9690\u8eab]", NULL},
+        {"online", 32783, "", "", L"[\u5728\u7ebf]", NULL},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        std::string caption = "status caption " + Gbk(s.caption);
+        int captions = s_folder->CountLog(caption);
+        size_t since = HeadlessClient::RecordCount();
+        // As the status menu sends its choice.
+        PostMessageW(s_main, WM_COMMAND, MAKEWPARAM(s.command, 0), 0);
+        PostedRecord presence;
+        EXPECT_TRUE(WaitAlicePresence(
+            since, [&](const PostedRecord& r) { return r.Get("type") == s.type && r.Get("show") == s.show; },
+            &presence));
+        EXPECT_EQ("127.0.0.1", presence.Get("clientaddr")); // stamped by Prosody, so it went through it
+        EXPECT_TRUE(s_folder->WaitLogCount(caption, captions + 1));
+        if (s.reply != NULL)
+            EXPECT_EQ(HeadlessClient::Utf8(Gbk(s.reply).c_str()), AutoReplyTo("\xe5\x9c\xa8\xe5\x90\x97")); // "在吗"
+    }
 }
 
 // A second start logs in by itself: the password was kept only in its
