@@ -30,16 +30,6 @@ bool SetElement(std::string* text, const std::string& name, const std::string& v
     return true;
 }
 
-std::string ElementValue(const std::string& text, const std::string& name)
-{
-    size_t open = text.find("<" + name + ">");
-    size_t close = text.find("</" + name + ">");
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        return std::string();
-    size_t start = open + name.size() + 2;
-    return text.substr(start, close - start);
-}
-
 bool WriteText(const std::string& path, const std::string& text)
 {
     FILE* file = fopen(path.c_str(), "wb");

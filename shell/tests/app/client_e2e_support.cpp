@@ -267,6 +267,16 @@ std::string ClientFolder::ConfigText() const
     return ReadWhole(path_ + "conf\\VantriClient.xml");
 }
 
+std::string ElementValue(const std::string& text, const std::string& name)
+{
+    size_t open = text.find("<" + name + ">");
+    size_t close = text.find("</" + name + ">");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::string();
+    size_t start = open + name.size() + 2;
+    return text.substr(start, close - start);
+}
+
 std::string ClientFolder::Logs() const
 {
     std::string all;

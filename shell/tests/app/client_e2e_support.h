@@ -42,6 +42,10 @@ private:
     bool ready_ = false;
 };
 
+// The text of the first element name in a configuration text such as
+// ConfigText gives ("" when there is none).
+std::string ElementValue(const std::string& text, const std::string& name);
+
 // The processes of one test: clients and launchers started in one job, all
 // ended by the destructor.
 class ClientJob {

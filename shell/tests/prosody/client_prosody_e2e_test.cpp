@@ -45,17 +45,6 @@ const DWORD kWaitMs = CLIENT_E2E_WAIT_MS;
 
 ProsodyServer g_server;
 
-// The value of the configuration element name ("" when missing).
-std::string ElementValue(const std::string& text, const std::string& name)
-{
-    size_t open = text.find("<" + name + ">");
-    size_t close = text.find("</" + name + ">");
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        return std::string();
-    size_t start = open + name.size() + 2;
-    return text.substr(start, close - start);
-}
-
 // The item texts of the tree without their "[online/total]" counts.
 std::vector<std::wstring> WithoutCounts(const std::vector<std::wstring>& texts)
 {
