@@ -433,28 +433,36 @@ bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds)
         milliseconds);
 }
 
+namespace {
+
+struct SuffixSearch {
+    const wchar_t* suffix;
+    HWND found;
+};
+
+// EnumWindows callback (a named function: the callback is stdcall on i686).
+BOOL CALLBACK MatchTitleSuffix(HWND window, LPARAM data)
+{
+    SuffixSearch* s = (SuffixSearch*)data;
+    wchar_t title[256] = {};
+    if (!IsWindowVisible(window) || GetWindowTextW(window, title, 256) == 0)
+        return TRUE;
+    size_t length = wcslen(title), tail = wcslen(s->suffix);
+    if (length >= tail && wcscmp(title + length - tail, s->suffix) == 0) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds)
 {
-    struct Search {
-        const wchar_t* suffix;
-        HWND found;
-    } search = {suffix, NULL};
+    SuffixSearch search = {suffix, NULL};
     WaitUntil(
         [&]() {
-            EnumWindows(
-                [](HWND window, LPARAM data) -> BOOL {
-                    Search* s = (Search*)data;
-                    wchar_t title[256] = {};
-                    if (!IsWindowVisible(window) || GetWindowTextW(window, title, 256) == 0)
-                        return TRUE;
-                    size_t length = wcslen(title), tail = wcslen(s->suffix);
-                    if (length >= tail && wcscmp(title + length - tail, s->suffix) == 0) {
-                        s->found = window;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                (LPARAM)&search);
+            EnumWindows(MatchTitleSuffix, (LPARAM)&search);
             return search.found != NULL;
         },
         milliseconds);
@@ -476,24 +484,31 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
+namespace {
+
+struct ChildTextSearch {
+    int id;
+    const wchar_t* text;
+    bool found;
+};
+
+// EnumChildWindows callback (named: stdcall on i686).
+BOOL CALLBACK MatchChildText(HWND child, LPARAM data)
+{
+    ChildTextSearch* s = (ChildTextSearch*)data;
+    if (GetDlgCtrlID(child) == s->id && TextOf(child).find(s->text) != std::wstring::npos)
+        s->found = true;
+    return !s->found;
+}
+
+}  // namespace
+
 bool WaitChildTextContains(HWND window, int id, const wchar_t* text, DWORD milliseconds)
 {
-    struct Search {
-        int id;
-        const wchar_t* text;
-        bool found;
-    } search = {id, text, false};
+    ChildTextSearch search = {id, text, false};
     return WaitUntil(
         [&]() {
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM data) -> BOOL {
-                    Search* s = (Search*)data;
-                    if (GetDlgCtrlID(child) == s->id && TextOf(child).find(s->text) != std::wstring::npos)
-                        s->found = true;
-                    return !s->found;
-                },
-                (LPARAM)&search);
+            EnumChildWindows(window, MatchChildText, (LPARAM)&search);
             return search.found;
         },
         milliseconds);

@@ -56,6 +56,17 @@ std::vector<std::wstring> WithoutCounts(const std::vector<std::wstring>& texts)
     return plain;
 }
 
+// EnumChildWindows callback: the first tree view into *(HWND*)lParam.
+BOOL CALLBACK FindTreeView(HWND child, LPARAM lParam)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (wcscmp(name, WC_TREEVIEWW) != 0)
+        return TRUE;
+    *(HWND*)lParam = child;
+    return FALSE;
+}
+
 class ClientProsodyE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -108,17 +119,7 @@ protected:
     {
         HWND frame = GetDlgItem(s_main, 1014);
         HWND found = NULL;
-        EnumChildWindows(
-            frame,
-            [](HWND child, LPARAM lParam) -> BOOL {
-                wchar_t name[64] = {};
-                GetClassNameW(child, name, 64);
-                if (wcscmp(name, WC_TREEVIEWW) != 0)
-                    return TRUE;
-                *(HWND*)lParam = child;
-                return FALSE;
-            },
-            (LPARAM)&found);
+        EnumChildWindows(frame, FindTreeView, (LPARAM)&found);
         return found != NULL ? found : frame;
     }
 
