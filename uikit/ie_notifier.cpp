@@ -148,9 +148,21 @@ BOOL CIENotifier::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
+// The skin is painted here too, not only on erase: while the window slides
+// in from off the screen its rows come into view a band at a time, and a
+// paint that merely validated left those bands unpainted (black).
 void CIENotifier::OnPaint()
 {
-    ValidateRect(NULL);
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (m_skin != NULL && dc != NULL) {
+        HDC memory = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(memory, m_skin);
+        ::BitBlt(dc, 0, 0, m_width, m_height, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+    }
+    ::EndPaint(m_hWnd, &ps);
 }
 
 // --- sliding ---------------------------------------------------------------

@@ -684,6 +684,9 @@ def notifierskin(w, h):
     d = ImageDraw.Draw(card)
     d.rectangle([1, 23, w - 2, h - 2], fill=WHITE + (255,))
     text(d, (8, 12), "通知", 12, WHITE, anchor="lm")
+    # The close mark under the window's close button (207, 2)-(227, 22).
+    d.line([(213, 8), (221, 16)], fill=WHITE + (255,), width=2)
+    d.line([(221, 8), (213, 16)], fill=WHITE + (255,), width=2)
     mask = rounded_mask(w, h, 6)
     im.paste(card, (0, 0), mask)
     ImageDraw.Draw(im).rounded_rectangle([0, 0, w - 1, h - 1], radius=6, outline=SKIN_DARK + (255,))

@@ -12,6 +12,7 @@
 #include "uikit/ie_notifier.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/html/html_test_util.h"
+#include "uikit/tests/shell/shell_test_util.h"
 
 namespace {
 
@@ -222,6 +223,94 @@ TEST_F(IENotifier, WithoutItsSkinItHasNoSizeNoShapeAndStillEnds)
     ASSERT_TRUE(WaitFor([&] { return notifier->m_state == IENOTIFIER_STAYING; }));
     notifier->SendMessage(WM_COMMAND, MAKEWPARAM(IENOTIFIER_CLOSE_ID, BN_CLICKED),
                           (LPARAM)::GetDlgItem(notifier->m_hWnd, IENOTIFIER_CLOSE_ID));
+    ASSERT_TRUE(WaitFor([&] { return deleted; }));
+    mainWindow.DestroyWindow();
+}
+
+namespace {
+
+// The screen pixels of a window rectangle, top-down.
+std::vector<COLORREF> ScreenColours(const RECT& r)
+{
+    int width = r.right - r.left, height = r.bottom - r.top;
+    PixelSurface shot(width, height);
+    HDC screen = ::GetDC(NULL);
+    ::BitBlt(shot.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(NULL, screen);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            colours.push_back(shot.Pixel(x, y));
+    return colours;
+}
+
+// The places of the notifier where its own skin shows: inside the shape and
+// outside the close button and the view.
+bool SkinShowsAt(HWND window, const std::vector<COLORREF>& skin, int width, int x, int y)
+{
+    if (x >= width / 4 * 4 || skin[(size_t)y * width + x] == RGB(255, 0, 255))
+        return false;
+    POINT p = {x, y};
+    HWND child = ::ChildWindowFromPointEx(window, p, CWP_SKIPINVISIBLE);
+    return child == window;
+}
+
+} // namespace
+
+// The window slides in from below the screen: every row of it, not only the
+// part that was on screen first, shows the skin once it is in place, and the
+// view is no black hole.
+TEST_F(IENotifier, ShowsItsWholeSkinOnScreenOnceIn)
+{
+    CWnd mainWindow;
+    ASSERT_TRUE(CreateTestWindow(&mainWindow));
+    bool deleted = false;
+    CountedNotifier* notifier = new CountedNotifier(&deleted);
+    ASSERT_TRUE(notifier->Create(&mainWindow));
+    ASSERT_TRUE(notifier->LoadSkin());
+    HWND window = notifier->m_hWnd;
+    int width, height;
+    std::vector<COLORREF> skin = Pixels(notifier->m_skin, width, height);
+    notifier->SetHtml("<p>x</p>");
+    notifier->Show();
+    ASSERT_TRUE(WaitFor([&] { return notifier->m_state == IENOTIFIER_STAYING; }));
+
+    RECT place;
+    notifier->GetWindowRect(&place);
+    int wrong = 0, lowestRight = -1;
+    auto compare = [&] {
+        std::vector<COLORREF> shown = ScreenColours(place);
+        wrong = 0;
+        lowestRight = -1;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                if (!SkinShowsAt(window, skin, width, x, y))
+                    continue;
+                if (shown[(size_t)y * width + x] != skin[(size_t)y * width + x])
+                    wrong++;
+                else
+                    lowestRight = y;
+            }
+        return wrong == 0;
+    };
+    EXPECT_TRUE(WaitFor(compare)) << wrong << " skin pixels differ on screen; the lowest right row is " << lowestRight;
+    EXPECT_EQ(height - 1, lowestRight);
+    ShootScreen(place, L"ie_notifier");
+
+    // Nothing inside the shape is left black where the window came in from
+    // off the screen, the view's area (empty here, no HTML engine) included.
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, notifier->GetWindowRgn(shape));
+    std::vector<COLORREF> shown = ScreenColours(place);
+    int black = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            black += ::PtInRegion(shape, x, y) && shown[(size_t)y * width + x] == RGB(0, 0, 0);
+    ::DeleteObject(shape);
+    EXPECT_EQ(0, black) << "black pixels inside the shape";
+
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IENOTIFIER_CLOSE_ID, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(window, IENOTIFIER_CLOSE_ID));
     ASSERT_TRUE(WaitFor([&] { return deleted; }));
     mainWindow.DestroyWindow();
 }
