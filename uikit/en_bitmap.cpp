@@ -4,6 +4,8 @@
  */
 #include "uikit/en_bitmap.h"
 
+#include "uikit/wic_picture.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -138,8 +140,20 @@ HBITMAP CEnBitmap::LoadFromFile(LPCWSTR fileName, COLORREF background)
     IPicture* picture = NULL;
     switch (GetFileKind(fileName)) {
     case ENBITMAP_BMP: bitmap = (HBITMAP)::LoadImageW(NULL, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE); break;
-    case ENBITMAP_ICO:
     case ENBITMAP_JPG:
+        // Photos are opaque: decoded straight into a bitmap, without the
+        // picture object's copies and its drawing into a second bitmap.
+        bitmap = WicDecodeToDib(fileName);
+        if (bitmap != NULL) {
+            DIBSECTION dib;
+            Attach(bitmap);
+            m_topDownSection = bitmap;
+            m_topDownBits = ::GetObjectW(bitmap, sizeof(dib), &dib) == (int)sizeof(dib) ? dib.dsBm.bmBits : NULL;
+            return bitmap;
+        }
+        // Where the component is missing the picture object reads it.
+        [[fallthrough]];
+    case ENBITMAP_ICO:
     case ENBITMAP_GIF:
         if (SUCCEEDED(::OleLoadPicturePath((LPOLESTR)fileName, NULL, 0, 0, IID_IPicture, (void**)&picture)) &&
             picture != NULL) {
@@ -153,6 +167,7 @@ HBITMAP CEnBitmap::LoadFromFile(LPCWSTR fileName, COLORREF background)
     if (bitmap == NULL)
         return NULL;
     Attach(bitmap);
+    m_topDownSection = NULL;
     return bitmap;
 }
 
@@ -201,6 +216,7 @@ BOOL CEnBitmap::Replace(HBITMAP bitmap)
     if (bitmap == NULL)
         return FALSE;
     Attach(bitmap);
+    m_topDownSection = NULL;
     return TRUE;
 }
 
@@ -250,6 +266,20 @@ BOOL CEnBitmap::ProcessImage(C32BitImageProcessor* processor)
     return ProcessImage(list);
 }
 
+// The pixels of a 32-bit DIB section known to hold its rows top-down, in
+// place (no copy); NULL when it is not such a section. (The section's own
+// header cannot tell: Wine reports a positive height for top-down ones.)
+static const RGBQUAD* TopDownSectionPixels(HBITMAP bitmap, HBITMAP knownTopDown, const void* knownBits, CSize* size)
+{
+    DIBSECTION dib;
+    if (bitmap == NULL || bitmap != knownTopDown || ::GetObjectW(bitmap, sizeof(dib), &dib) != (int)sizeof(dib) ||
+        dib.dsBm.bmBits == NULL || dib.dsBm.bmBits != knownBits || dib.dsBm.bmBitsPixel != 32)
+        return NULL;
+    ::GdiFlush();
+    *size = CSize(dib.dsBm.bmWidth, dib.dsBm.bmHeight);
+    return (const RGBQUAD*)dib.dsBm.bmBits;
+}
+
 BOOL CEnBitmap::ProcessImage(const C32BitImageProcessorArray& processors)
 {
     if (m_hObject == NULL)
@@ -257,14 +287,21 @@ BOOL CEnBitmap::ProcessImage(const C32BitImageProcessorArray& processors)
     if (processors.GetSize() == 0)
         return TRUE;
     BOOL done = FALSE;
-    RGBQUAD* src = NULL;
+    RGBQUAD* copied = NULL;        // the source pixels when they had to be read out
+    RGBQUAD* results[2] = {NULL, NULL}; // each step writes one and reads the other
+    const RGBQUAD* src = NULL;
     RGBQUAD* dest = NULL;
     HBITMAP bitmap = NULL;
     CSize size;
     CSize largest;
     size_t capacity = 0;
 
-    src = ReadPixels32(m_hObject, &size);
+    // A top-down 32-bit DIB section (a decoded photo) is read in place.
+    src = TopDownSectionPixels((HBITMAP)m_hObject, m_topDownSection, m_topDownBits, &size);
+    if (src == NULL) {
+        copied = ReadPixels32(m_hObject, &size);
+        src = copied;
+    }
     if (src == NULL)
         goto done;
     // The largest size any step needs, the source included.
@@ -280,32 +317,27 @@ BOOL CEnBitmap::ProcessImage(const C32BitImageProcessorArray& processors)
         }
     }
     capacity = (size_t)largest.cx * (size_t)largest.cy;
-    dest = (RGBQUAD*)malloc(capacity * 4 + 4);
-    if (dest == NULL)
-        goto done;
-    // The source buffer is as big as the destination so that results swap in.
-    {
-        RGBQUAD* grown = (RGBQUAD*)realloc(src, capacity * 4 + 4);
-        if (grown == NULL)
+    for (INT_PTR i = 0; i < processors.GetSize() && i < 2; i++) {
+        results[i] = (RGBQUAD*)malloc(capacity * 4 + 4);
+        if (results[i] == NULL)
             goto done;
-        src = grown;
     }
     for (INT_PTR i = 0; i < processors.GetSize(); i++) {
-        if (i > 0) {
-            RGBQUAD* swap = src;
-            src = dest;
-            dest = swap;
-        }
+        dest = results[i % 2];
         CSize out = processors[i]->CalcDestSize(size);
-        FillPixels(m_crBkgnd, dest, largest.cx, largest.cy);
+        // Only the output's own pixels are ever read back, so only they are
+        // filled with the background colour.
+        FillPixels(m_crBkgnd, dest, out.cx, out.cy);
         if (!processors[i]->ProcessPixels(src, size.cx, size.cy, dest, out.cx, out.cy))
             goto done;
+        src = dest;
         size = out;
     }
     bitmap = BitmapFromPixels(dest, size.cx, size.cy);
     done = Replace(bitmap);
 done:
-    free(src);
-    free(dest);
+    free(copied);
+    free(results[0]);
+    free(results[1]);
     return done;
 }

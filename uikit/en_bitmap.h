@@ -50,8 +50,10 @@ public:
     explicit CEnBitmap(COLORREF background = 0xFFFFFF) : m_crBkgnd(background) {}
 
     // Loads a picture file and makes it this bitmap (the old one deleted).
-    // BMP through LoadImage; ICO, JPEG and GIF through OleLoadPicturePath,
-    // drawn over background (-1: no fill); PNG through GDI+, blended over
+    // BMP through LoadImage; JPEG decoded by the imaging component into a
+    // 32-bit DIB section (wic_picture.h); ICO, GIF, and JPEG where that
+    // component is missing, through OleLoadPicturePath, drawn over
+    // background (-1: no fill); PNG through GDI+, blended over
     // background. The new bitmap handle (owned by this object), or NULL when
     // the kind is unknown or the file cannot be read; the old bitmap then stays.
     HBITMAP LoadFromFile(LPCWSTR fileName, COLORREF background = 0xFFFFFF);
@@ -84,6 +86,10 @@ public:
     static void FillPixels(COLORREF colour, RGBQUAD* pixels, int width, int height);
 
     COLORREF m_crBkgnd; // fills new pixel buffers
+    // The decoded photo's DIB section and its bits, read in place while it
+    // is still this bitmap (not owned: m_hObject owns it).
+    HBITMAP m_topDownSection = NULL;
+    const void* m_topDownBits = NULL;
 
 private:
     BOOL Replace(HBITMAP bitmap);

@@ -1,8 +1,11 @@
 /*
  * imaging_bench - times the contact tree's photo path and the logon
  * animation (not a test; one figure a line as "name: value unit"):
- *   - CEnBitmap load + scale to 27 px + gray of a 640 x 480 JPEG, beside a
- *     plain GDI+ load + StretchBlt to 27 px measured in the same run;
+ *   - CEnBitmap load + scale to 27 px + gray of a 640 x 480 JPEG, beside the
+ *     same through the platform's picture object (the earlier path) and a
+ *     plain GDI+ load + StretchBlt to 27 px, measured in the same run (wall
+ *     medians, and the process's CPU time a run, which a busy machine
+ *     disturbs less);
  *   - CPictureEx playing a 36-frame GIF: CPU time of the process per second
  *     of play, beside the same seconds with no animation.
  * Usage: uikit_imaging_bench [runs]; the pictures are in imaging_data beside it.
@@ -74,6 +77,34 @@ bool PhotoPath(const std::wstring& file)
     return bitmap.ProcessImage(list) && bitmap.GetSize().cx == 27;
 }
 
+// The photo path as it was before photos were decoded straight into a DIB
+// section: the platform's picture object drawn into a screen bitmap, then
+// the same two processors; the time of each stage.
+void PictureObjectPath(const std::wstring& file, double* picture, double* render, double* process)
+{
+    double t0 = NowMs();
+    IPicture* p = NULL;
+    if (FAILED(::OleLoadPicturePath((LPOLESTR)file.c_str(), NULL, 0, 0, IID_IPicture, (void**)&p)) || p == NULL)
+        return;
+    double t1 = NowMs();
+    HBITMAP drawn = CEnBitmap::PictureToBitmap(p, 0xFFFFFF);
+    double t2 = NowMs();
+    p->Release();
+    CEnBitmap bitmap;
+    bitmap.Attach(drawn);
+    CSize size = bitmap.GetSize();
+    CImageResizer resize(27.0 / std::max(size.cx, size.cy));
+    CImageGrayer gray;
+    C32BitImageProcessorArray list;
+    list.Add(&resize);
+    list.Add(&gray);
+    bitmap.ProcessImage(list);
+    double t3 = NowMs();
+    *picture = t1 - t0;
+    *render = t2 - t1;
+    *process = t3 - t2;
+}
+
 // The baseline: GDI+ loads the file, StretchBlt scales it to 27 px.
 bool PlainGdiplus(const std::wstring& file)
 {
@@ -133,21 +164,40 @@ int main(int argc, char** argv)
         fprintf(stderr, "photo.jpg does not load\n");
         return 1;
     }
-    std::vector<double> ours, plain, loads;
+    std::vector<double> ours, plain, loads, before, pictures, renders, processes;
+    double oursCpu = 0, beforeCpu = 0, plainCpu = 0;
     for (int i = 0; i < runs; i++) {
-        double t0 = NowMs();
+        double c0 = ProcessCpuMs(), t0 = NowMs();
         PhotoPath(photo);
-        double t1 = NowMs();
+        double t1 = NowMs(), c1 = ProcessCpuMs();
         loads.push_back(g_loadMs);
+        double a = 0, b = 0, c = 0;
+        PictureObjectPath(photo, &a, &b, &c);
+        double c2 = ProcessCpuMs(), t2 = NowMs();
         PlainGdiplus(photo);
-        double t2 = NowMs();
+        double t3 = NowMs(), c3 = ProcessCpuMs();
         ours.push_back(t1 - t0);
-        plain.push_back(t2 - t1);
+        before.push_back(a + b + c);
+        pictures.push_back(a);
+        renders.push_back(b);
+        processes.push_back(c);
+        plain.push_back(t3 - t2);
+        oursCpu += c1 - c0;
+        beforeCpu += c2 - c1;
+        plainCpu += c3 - c2;
     }
     printf("enbitmap_jpeg640_to27_gray_median: %.2f ms\n", Median(ours));
     printf("enbitmap_jpeg640_load_part_median: %.2f ms\n", Median(loads));
+    printf("enbitmap_jpeg640_to27_gray_cpu_mean: %.2f ms\n", oursCpu / runs);
+    printf("picture_object_path_to27_gray_median: %.2f ms\n", Median(before));
+    printf("picture_object_path_cpu_mean: %.2f ms\n", beforeCpu / runs);
+    printf("picture_object_path_load_median: %.2f ms\n", Median(pictures));
+    printf("picture_object_path_draw_median: %.2f ms\n", Median(renders));
+    printf("picture_object_path_processors_median: %.2f ms\n", Median(processes));
     printf("gdiplus_jpeg640_stretch27_median: %.2f ms\n", Median(plain));
+    printf("gdiplus_jpeg640_stretch27_cpu_mean: %.2f ms\n", plainCpu / runs);
     printf("enbitmap_vs_gdiplus_ratio: %.2f x\n", Median(ours) / Median(plain));
+    printf("enbitmap_vs_picture_object_path_ratio: %.2f x\n", Median(ours) / Median(before));
 
     // The 36-frame GIF played for a few seconds on a shown window.
     HWND host =

@@ -82,6 +82,70 @@ TEST(EnBitmapLoadTest, BadFilesGiveNoneAndKeepTheOldBitmap)
     }
 }
 
+// The same file through the platform's picture object, drawn into a bitmap.
+std::vector<DWORD> ThroughPictureObject(const wchar_t* name, int* width, int* height)
+{
+    IPicture* picture = NULL;
+    std::wstring path = ImagingData(name);
+    if (FAILED(::OleLoadPicturePath((LPOLESTR)path.c_str(), NULL, 0, 0, IID_IPicture, (void**)&picture)))
+        return {};
+    HBITMAP drawn = CEnBitmap::PictureToBitmap(picture, 0xFFFFFF);
+    picture->Release();
+    std::vector<DWORD> colours = ColoursOf(drawn, width, height);
+    ::DeleteObject(drawn);
+    return colours;
+}
+
+// Photos are decoded straight into a top-down 32-bit DIB section; the
+// pixels are those the picture object gives, for colour and gray files.
+TEST(EnBitmapLoadTest, JpegDecodesIntoADibSectionLikeThePictureObject)
+{
+    ::OleInitialize(NULL);
+    for (const wchar_t* name : {L"photo.jpg", L"small.jpg", L"still.jpg", L"gray.jpg"}) {
+        CEnBitmap bitmap;
+        ASSERT_NE((HBITMAP)NULL, bitmap.LoadFromFile(ImagingData(name).c_str())) << Narrow(name);
+        DIBSECTION dib;
+        ASSERT_EQ((int)sizeof(dib), ::GetObjectW(bitmap.m_hObject, sizeof(dib), &dib)) << Narrow(name);
+        EXPECT_EQ(32, dib.dsBm.bmBitsPixel);
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        std::vector<DWORD> ours = ColoursOf(bitmap.m_hObject, &w1, &h1);
+        // The processors read these bits in place: the rows are top-down.
+        const DWORD* bits = (const DWORD*)dib.dsBm.bmBits;
+        int misplaced = 0;
+        for (size_t i = 0; i < ours.size(); i++)
+            misplaced += (bits[i] & 0xFFFFFF) != (ours[i] & 0xFFFFFF);
+        EXPECT_EQ(0, misplaced) << Narrow(name);
+        std::vector<DWORD> theirs = ThroughPictureObject(name, &w2, &h2);
+        ASSERT_EQ(w2, w1) << Narrow(name);
+        ASSERT_EQ(h2, h1) << Narrow(name);
+        int differ = 0;
+        for (size_t i = 0; i < ours.size(); i++)
+            differ += (ours[i] & 0xFFFFFF) != (theirs[i] & 0xFFFFFF);
+        EXPECT_EQ(0, differ) << Narrow(name) << ": pixels that differ from the picture object's";
+
+        // The chain reads the section in place and gives what it gives on a
+        // plain copy of the same pixels.
+        CEnBitmap copy;
+        ASSERT_TRUE(copy.CopyFromHandle(bitmap.m_hObject));
+        CImageResizer resize(27.0 / (w1 > h1 ? w1 : h1));
+        CImageGrayer grayer;
+        C32BitImageProcessorArray chain;
+        chain.Add(&resize);
+        chain.Add(&grayer);
+        ASSERT_TRUE(bitmap.ProcessImage(chain));
+        ASSERT_TRUE(copy.ProcessImage(chain));
+        EXPECT_EQ(ColoursOf(copy.m_hObject, &w2, &h2), ColoursOf(bitmap.m_hObject, &w1, &h1)) << Narrow(name);
+        EXPECT_EQ(27, w1 > h1 ? w1 : h1);
+    }
+    int w = 0, h = 0;
+    CEnBitmap gray;
+    ASSERT_NE((HBITMAP)NULL, gray.LoadFromFile(ImagingData(L"gray.jpg").c_str()));
+    std::vector<DWORD> px = ColoursOf(gray.m_hObject, &w, &h);
+    for (DWORD p : px)
+        ASSERT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF)) << std::hex << p;
+    ::OleUninitialize();
+}
+
 TEST(EnBitmapPixelsTest, FillPixelsByColour)
 {
     const struct {
@@ -269,6 +333,64 @@ TEST(EnBitmapChainTest, PhotoScaledTo27AndGrayedMatchesTheStepsOneByOne)
     HBITMAP before = chained.m_hObject;
     EXPECT_TRUE(chained.ProcessImage(none));
     EXPECT_EQ(before, chained.m_hObject) << "an empty list changes nothing";
+}
+
+// A bitmap of the colours as a DIB section, rows top-down or bottom-up.
+HBITMAP DibSectionOf(const std::vector<DWORD>& colours, int width, int height, bool topDown)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = topDown ? -height : height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    DWORD* bits = NULL;
+    HBITMAP bitmap = ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, (void**)&bits, NULL, 0);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            bits[(topDown ? y : height - 1 - y) * width + x] = colours[(size_t)y * width + x];
+    return bitmap;
+}
+
+// Chains of one, two and three steps give the same pixels whether the
+// source is a screen bitmap or a DIB section read in place, and the shrink
+// matches the plain reference on a DIB section too.
+TEST(EnBitmapChainTest, DibSectionSourcesGiveTheSamePixels)
+{
+    const int W = 54, H = 40;
+    std::vector<DWORD> src = RandomColours(W * H, 7);
+    CImageResizer shrink(27.0 / 54), grow(3.0), half(0.5);
+    CImageGrayer gray;
+    std::vector<std::vector<C32BitImageProcessor*>> chains = {
+        {&shrink}, {&shrink, &gray}, {&grow, &half, &gray}, {&gray, &grow, &shrink}};
+    for (size_t c = 0; c < chains.size(); c++) {
+        C32BitImageProcessorArray list;
+        for (C32BitImageProcessor* p : chains[c])
+            list.Add(p);
+        CEnBitmap screen, topDown, bottomUp;
+        screen.Attach(BitmapFromColours(src, W, H));
+        topDown.Attach(DibSectionOf(src, W, H, true));
+        bottomUp.Attach(DibSectionOf(src, W, H, false));
+        ASSERT_TRUE(screen.ProcessImage(list)) << c;
+        ASSERT_TRUE(topDown.ProcessImage(list)) << c;
+        ASSERT_TRUE(bottomUp.ProcessImage(list)) << c;
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+        std::vector<DWORD> expected = ColoursOf(screen.m_hObject, &w1, &h1);
+        EXPECT_EQ(expected, ColoursOf(topDown.m_hObject, &w2, &h2)) << "chain " << c;
+        EXPECT_EQ(expected, ColoursOf(bottomUp.m_hObject, &w3, &h3)) << "chain " << c;
+        EXPECT_EQ(w1, w2);
+        EXPECT_EQ(h1, h2);
+    }
+    CEnBitmap dib;
+    dib.Attach(DibSectionOf(src, W, H, true));
+    ASSERT_TRUE(dib.ProcessImage(&shrink));
+    int ow = 0, oh = 0, w = 0, h = 0;
+    std::vector<DWORD> reference = ReferenceShrink(src, W, H, 27.0 / 54, &ow, &oh);
+    std::vector<DWORD> got = ColoursOf(dib.m_hObject, &w, &h);
+    ASSERT_EQ(ow, w);
+    ASSERT_EQ(oh, h);
+    for (size_t i = 0; i < got.size(); i++)
+        ASSERT_EQ(reference[i] & 0xFFFFFF, got[i] & 0xFFFFFF) << "pixel " << i;
 }
 
 // A processor that grows the picture, then one that fails: nothing changes.

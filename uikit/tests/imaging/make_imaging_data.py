@@ -141,6 +141,10 @@ def pillow_pictures(folder):
     Image.new("RGB", (16, 16), (90, 90, 90)).save(os.path.join(folder, "small.ico"), sizes=[(16, 16)])
     Image.new("RGB", (30, 20), (0, 128, 255)).save(os.path.join(folder, "still.png"))
     Image.new("RGB", (30, 20), (0, 128, 255)).save(os.path.join(folder, "still.jpg"), quality=95)
+    # A one-channel (gray) JPEG: decoded through a pixel format converter.
+    gray = Image.new("L", (37, 23))
+    gray.putdata([(x * 7 + y * 3) % 256 for y in range(23) for x in range(37)])
+    gray.save(os.path.join(folder, "gray.jpg"), quality=92)
     # Long animations: 36 frames of a turning bar, and a Pillow one with delays.
     frames = []
     for i in range(36):
