@@ -5,6 +5,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "uikit/friend_list.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/imaging/imaging_test_util.h"
@@ -72,8 +75,46 @@ protected:
     }
 };
 
+// The list's client pixels (0x00RRGGBB, top-down) as its window holds them.
+std::vector<DWORD> ListColours(HWND list, int* width, int* height)
+{
+    RECT client;
+    ::GetClientRect(list, &client);
+    HDC dc = ::GetDC(list);
+    HBITMAP copy = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HDC mem = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(mem, copy);
+    ::BitBlt(mem, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(list, dc);
+    std::vector<DWORD> colours = ColoursOf(copy, width, height);
+    ::DeleteObject(copy);
+    return colours;
+}
+
+// The box of the pixels of a row that differ between two captures; empty
+// when none differ.
+CRect DiffBox(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width, const CRect& row)
+{
+    CRect box(INT_MAX, INT_MAX, -1, -1);
+    for (int y = row.top; y < row.bottom; y++)
+        for (int x = 0; x < width; x++)
+            if (a[(size_t)y * width + x] != b[(size_t)y * width + x]) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.right < 0 ? CRect() : box;
+}
+
 TEST_F(FriendListTest, SubclassingSetsTheListUp)
 {
+    CRect window;
+    list.GetWindowRect(&window);
+    EXPECT_EQ(window.Width() - 5, list.GetColumnWidth(0)) << "before the first paint";
+
     LVCOLUMNW column = {};
     wchar_t name[16] = {};
     column.mask = LVCF_TEXT | LVCF_FMT;
@@ -131,6 +172,70 @@ TEST_F(FriendListTest, RowsArePaintedFromTheirBitmaps)
     EXPECT_EQ(BitmapPixel(list.m_bmSelRight.m_hObject, 1, 10),
               ClientPixel(list.m_hWnd, client.Width() - tile - 1 + 1, selected.top + 10));
     EXPECT_EQ(client.Width() - 1, list.GetColumnWidth(0)) << "the paint sets the column width";
+}
+
+// Each row's text is drawn grey from 32 pixels right and 5 down of the row,
+// and the screen shows the cut text: 8 characters and "..." on the selected
+// row past 16, 22 and "..." on the others past 23 (the row looks exactly as
+// one whose text is the cut one).
+TEST_F(FriendListTest, TextsAreDrawnGreyAt32And5AndCutOnScreen)
+{
+    const struct {
+        const wchar_t* text;
+        bool selected;
+        const wchar_t* shown;
+    } rows[] = {
+        {L"abcdefghijklmnop", true, L"abcdefghijklmnop"},
+        {L"abcdefghijklmnopq", true, L"abcdefgh..."},
+        {L"abcdefghijklmnopqrstuvw", false, L"abcdefghijklmnopqrstuvw"},
+        {L"abcdefghijklmnopqrstuvwx", false, L"abcdefghijklmnopqrstuv..."},
+    };
+    list.SetWindowPos((HWND)NULL, 0, 0, 280, 200, SWP_NOMOVE | SWP_NOZORDER);
+    list.AddItem(L"");
+    list.AddItem(L"x");
+    auto capture = [&](const wchar_t* text, bool selected, int* w, int* h) {
+        list.SetItemText(0, 0, text);
+        list.SetItemState(0, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        Paint();
+        return ListColours(list.m_hWnd, w, h);
+    };
+    for (const auto& r : rows) {
+        int w = 0, h = 0;
+        std::vector<DWORD> empty = capture(L"", r.selected, &w, &h);
+        std::vector<DWORD> shown = capture(r.text, r.selected, &w, &h);
+        std::vector<DWORD> reference = capture(r.shown, r.selected, &w, &h);
+        EXPECT_TRUE(shown == reference) << Narrow(r.text) << " should look as " << Narrow(r.shown);
+        CRect row = Row(0);
+        CRect ink = DiffBox(empty, shown, w, row);
+        ASSERT_FALSE(ink.IsRectEmpty()) << Narrow(r.text) << ": no text drawn";
+        EXPECT_GE(ink.left, row.left + 32) << Narrow(r.text);
+        EXPECT_LE(ink.left, row.left + 32 + 8) << Narrow(r.text);
+        EXPECT_GE(ink.top, row.top + 5) << Narrow(r.text);
+        if (!r.selected) {
+            // Over the light normal row the darkest ink is the text colour.
+            DWORD darkest = 0xFFFFFF;
+            for (int y = ink.top; y < ink.bottom; y++)
+                for (int x = ink.left; x < ink.right; x++)
+                    darkest = std::min<DWORD>(darkest, shown[(size_t)y * w + x] & 0xFF);
+            EXPECT_EQ(FRIENDLIST_TEXT_COLOUR & 0xFF, darkest) << Narrow(r.text);
+        }
+    }
+}
+
+TEST_F(FriendListTest, DoubleClickReachesTheOwner)
+{
+    list.AddItem(L"alice");
+    list.AddItem(L"bob");
+    Paint();
+    CRect row = Row(1);
+    LPARAM at = MAKELPARAM(row.left + 40, row.top + 8);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    PumpPostedMessages();
+    EXPECT_NE(parent.notifies.end(), std::find(parent.notifies.begin(), parent.notifies.end(), (UINT)NM_DBLCLK));
+    EXPECT_EQ(1, list.GetNextItem(-1, LVNI_SELECTED));
 }
 
 TEST_F(FriendListTest, ResizingWidensTheColumnAtTheNextPaint)
