@@ -99,7 +99,7 @@ public:
                                   L"\x738B\x4E94", L"Alexandra Konstantinopoulou"};
         for (const wchar_t* name : names)
             friends.AddItem(name);
-        friends.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        friends.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); // a long name, cut to 8 and "..."
         UpdateWindow();
         // Pictures go into the cells once they hold the background snapshot.
         for (int i = 0; i < 4; i++) {
