@@ -60,6 +60,18 @@ double Median(std::vector<double> v)
 
 double g_loadMs = 0; // the load part of the last PhotoPath
 
+// Scales the longer side to 27 pixels and grays, in one chain.
+bool ScaleTo27AndGray(CEnBitmap& bitmap)
+{
+    CSize size = bitmap.GetSize();
+    CImageResizer resize(27.0 / std::max(size.cx, size.cy));
+    CImageGrayer gray;
+    C32BitImageProcessorArray list;
+    list.Add(&resize);
+    list.Add(&gray);
+    return bitmap.ProcessImage(list) != FALSE;
+}
+
 // The photo path of the contact tree: load, scale the longer side to 27, gray.
 bool PhotoPath(const std::wstring& file)
 {
@@ -68,13 +80,7 @@ bool PhotoPath(const std::wstring& file)
     if (bitmap.LoadFromFile(file.c_str()) == NULL)
         return false;
     g_loadMs = NowMs() - t0;
-    CSize size = bitmap.GetSize();
-    CImageResizer resize(27.0 / std::max(size.cx, size.cy));
-    CImageGrayer gray;
-    C32BitImageProcessorArray list;
-    list.Add(&resize);
-    list.Add(&gray);
-    return bitmap.ProcessImage(list) && bitmap.GetSize().cx == 27;
+    return ScaleTo27AndGray(bitmap) && bitmap.GetSize().cx == 27;
 }
 
 // The photo path as it was before photos were decoded straight into a DIB
@@ -92,13 +98,7 @@ void PictureObjectPath(const std::wstring& file, double* picture, double* render
     p->Release();
     CEnBitmap bitmap;
     bitmap.Attach(drawn);
-    CSize size = bitmap.GetSize();
-    CImageResizer resize(27.0 / std::max(size.cx, size.cy));
-    CImageGrayer gray;
-    C32BitImageProcessorArray list;
-    list.Add(&resize);
-    list.Add(&gray);
-    bitmap.ProcessImage(list);
+    ScaleTo27AndGray(bitmap);
     double t3 = NowMs();
     *picture = t1 - t0;
     *render = t2 - t1;
