@@ -1,0 +1,298 @@
+// Benchmark of the chat window under Wine, each figure beside a bare rich
+// edit doing the same append in the same run. One figure a line,
+// "name: value unit":
+//   - opening a chat window (created, shown and painted);
+//   - showing an incoming one-line message with two smileys;
+//   - a view of 5,000 messages with 2,000 smileys: the next message, and
+//     how many smileys redraw while it scrolls a page;
+//   - a burst of 1,000 messages from the peer, all shown and receipted.
+// Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
+#include <windows.h>
+#include <richedit.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "conversation/chat_dlg.h"
+#include "conversation/chat_rtf.h"
+#include "engine/account.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "engine/tests/stanza_test_support.h"
+#include "smiley/smiley_draw_notify.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void PumpFor(double ms)
+{
+    double end = Now() + ms;
+    while (Now() < end) {
+        Pump();
+        Sleep(5);
+    }
+}
+
+std::string Gbk(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(936, 0, text, -1, NULL, 0, NULL, NULL);
+    std::string bytes(size > 1 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(936, 0, text, -1, &bytes[0], size, NULL, NULL);
+    return bytes;
+}
+
+void Figure(const char* name, double value, const char* unit)
+{
+    printf("%s: %.2f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+// A bare rich edit of the same size, on screen.
+HWND BareRichEdit()
+{
+    HWND edit = CreateWindowExW(0, L"RichEdit20W", L"",
+                                WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                                700, 20, 360, 300, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    SendMessageW(edit, EM_EXLIMITTEXT, 0, -1);
+    SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    return edit;
+}
+
+struct StreamSource {
+    const char* text;
+    size_t length, at;
+};
+
+DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
+{
+    StreamSource* source = (StreamSource*)cookie;
+    size_t left = source->length - source->at;
+    size_t take = left < (size_t)count ? left : (size_t)count;
+    memcpy(buffer, source->text + source->at, take);
+    source->at += take;
+    *done = (LONG)take;
+    return 0;
+}
+
+// The same append as the chat view does: RTF at the end, then painted.
+void BareAppend(HWND edit, const std::string& rtf)
+{
+    StreamSource source = {rtf.c_str(), rtf.size(), 0};
+    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
+    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+    UpdateWindow(edit);
+}
+
+// Header and body of one incoming message as the view gets them.
+std::string MessageRtf(const std::string& body)
+{
+    std::string header = Gbk(L"张三  10:11:12");
+    char* head = ChatFillRtfTemplate(PeerRtfTemplate, header.c_str(), (int)header.size());
+    char* text = ChatFillRtfTemplate(BodyRtfTemplate, body.c_str(), (int)body.size());
+    std::string both = std::string(head) + text;
+    free(head);
+    free(text);
+    return both;
+}
+
+// Smiley redraws seen by the view's parent (the draw notification).
+WNDPROC g_parentProc = NULL;
+LONG g_redraws = 0;
+LRESULT CALLBACK CountRedraws(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && ((NMHDR*)lParam)->code == SMILEY_DRAW_NOTIFY_CODE &&
+        ((SmileyDrawNotify*)lParam)->stage == SMILEY_STAGE_BEFORE)
+        g_redraws++;
+    return CallWindowProcW(g_parentProc, window, message, wParam, lParam);
+}
+
+MessageRecord Incoming(const std::string& body, const char* id)
+{
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)id;
+    record.body = (char*)body.c_str();
+    record.arrivalTime = time(NULL);
+    return record;
+}
+
+CChat* OpenChat()
+{
+    CChat* chat = new CChat();
+    chat->peerJid = _strdup("bob@example.com");
+    chat->peerName = _strdup(Gbk(L"张三").c_str());
+    if (!chat->CreateChat())
+        return NULL;
+    chat->SetWindowPos((HWND)NULL, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    chat->ShowWindow(SW_SHOW);
+    chat->UpdateWindow();
+    return chat;
+}
+
+int Bench()
+{
+    WireCapture wire;
+    if (!wire.connected())
+        return 1;
+    RosterContact* bob = RosterNewContact();
+    bob->jid = _strdup("bob@example.com");
+    bob->name = _strdup(Gbk(L"张三").c_str());
+    bob->resource = _strdup("VantriClient");
+    bob->state = ACCOUNT_STATUS_ONLINE;
+    RosterAddUser(bob);
+
+    // Opening: the first window loads the faces and the smiley control.
+    double start = Now();
+    CChat* chat = OpenChat();
+    double open = Now() - start;
+    if (chat == NULL)
+        return 1;
+    start = Now();
+    CChat* second = OpenChat();
+    double openAgain = Now() - start;
+    start = Now();
+    HWND bare = BareRichEdit();
+    UpdateWindow(bare);
+    double openBare = Now() - start;
+    Figure("chat_open_first", open, "ms");
+    Figure("chat_open_next", openAgain, "ms");
+    Figure("bare_richedit_open", openBare, "ms");
+    delete second;
+
+    // One line with two smileys.
+    std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
+    MessageRecord record = Incoming(line, "one");
+    start = Now();
+    wire.Sent([&] {
+        chat->ShowIncomingMessage(&record, TRUE);
+        chat->view.UpdateWindow();
+    });
+    double shown = Now() - start;
+    std::string lineRtf = MessageRtf(line);
+    start = Now();
+    BareAppend(bare, lineRtf);
+    Figure("incoming_line_two_smileys", shown, "ms");
+    Figure("bare_append_line", Now() - start, "ms");
+
+    // 5,000 messages, 2,000 of them with a smiley.
+    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    start = Now();
+    wire.Sent([&] {
+        for (int i = 0; i < 5000; i++) {
+            MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
+            chat->ShowIncomingMessage(&r, TRUE);
+            if (i % 50 == 0)
+                Pump();
+        }
+    });
+    double fill = Now() - start;
+    start = Now();
+    for (int i = 0; i < 5000; i++)
+        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
+    double bareFill = Now() - start;
+    Figure("fill_5000_messages", fill, "ms");
+    Figure("bare_fill_5000_messages", bareFill, "ms");
+    IRichEditOle* ole = chat->view.GetIRichEditOle();
+    Figure("smileys_in_view", ole != NULL ? ole->GetObjectCount() : -1, "objects");
+    if (ole != NULL)
+        ole->Release();
+    Pump();
+    MessageRecord next = Incoming(smiley, "next");
+    start = Now();
+    wire.Sent([&] {
+        chat->ShowIncomingMessage(&next, TRUE);
+        chat->view.UpdateWindow();
+    });
+    Figure("append_to_5000", Now() - start, "ms");
+    start = Now();
+    BareAppend(bare, MessageRtf(smiley));
+    Figure("bare_append_to_5000", Now() - start, "ms");
+
+    // Scrolling a page up: the time, and the smiley redraws within a second.
+    HWND parent = ::GetParent(chat->view.m_hWnd);
+    g_parentProc = (WNDPROC)SetWindowLongPtrW(parent, GWLP_WNDPROC, (LONG_PTR)CountRedraws);
+    PumpFor(500);
+    g_redraws = 0;
+    PumpFor(1000);
+    LONG idle = g_redraws;
+    g_redraws = 0;
+    start = Now();
+    chat->view.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+    chat->view.UpdateWindow();
+    double scroll = Now() - start;
+    PumpFor(1000);
+    LONG scrolled = g_redraws;
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, (LONG_PTR)g_parentProc);
+    start = Now();
+    SendMessageW(bare, WM_VSCROLL, SB_PAGEUP, 0);
+    UpdateWindow(bare);
+    Figure("scroll_page", scroll, "ms");
+    Figure("bare_scroll_page", Now() - start, "ms");
+    Figure("smiley_redraws_second_idle", idle, "redraws");
+    Figure("smiley_redraws_second_after_scroll", scrolled, "redraws");
+
+    // A burst of 1,000 messages into a fresh window: shown and receipted.
+    delete chat;
+    chat = OpenChat();
+    SetWindowTextW(bare, L"");
+    std::string burst = Gbk(L"连发的消息 ;wx");
+    int receipts = 0;
+    start = Now();
+    std::string sent = wire.Sent([&] {
+        for (int i = 0; i < 1000; i++) {
+            char id[16];
+            snprintf(id, sizeof(id), "b%d", i);
+            MessageRecord r = Incoming(burst, id);
+            chat->ShowIncomingMessage(&r, TRUE);
+        }
+        chat->view.UpdateWindow();
+    });
+    double burstMs = Now() - start;
+    for (size_t at = sent.find("message_status"); at != std::string::npos; at = sent.find("message_status", at + 1))
+        receipts++;
+    start = Now();
+    for (int i = 0; i < 1000; i++)
+        BareAppend(bare, MessageRtf(burst));
+    double bareBurst = Now() - start;
+    Figure("burst_1000_rate", 1000.0 * 1000.0 / burstMs, "messages/s");
+    Figure("burst_1000_receipts", receipts, "receipts");
+    Figure("bare_burst_1000_rate", 1000.0 * 1000.0 / bareBurst, "messages/s");
+    delete chat;
+    DestroyWindow(bare);
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    OleInitialize(NULL);
+    LoadLibraryW(L"riched20.dll");
+    int result = Bench();
+    OleUninitialize();
+    return result;
+}
