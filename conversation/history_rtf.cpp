@@ -10,10 +10,26 @@
 
 // Fonts: SimSun ("\'cb\'ce\'cc\'e5" in GBK) twice. Colours: 1 the user's
 // headers, 2 the peer's, 3 the date separators.
-static const char kDocumentHead[] =
+static const char kDocumentStart[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
-    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl "
-    ";\\red0\\green128\\blue0;\\red0\\green0\\blue255;\\red53\\green105\\blue187;}\\viewkind4\\uc1";
+    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}";
+static const char kColourTableStart[] =
+    "}{\\colortbl ;\\red0\\green128\\blue0;\\red0\\green0\\blue255;\\red53\\green105\\blue187;";
+static const char kDocumentContent[] = "}\\viewkind4\\uc1";
+
+void HistoryRtfClear(HistoryRtf* page)
+{
+    page->paragraphs.clear();
+    page->fonts.clear();
+    page->colours.clear();
+    page->fontIndex.clear();
+    page->colourIndex.clear();
+}
+
+bool HistoryRtfEmpty(const HistoryRtf& page)
+{
+    return page.paragraphs.empty();
+}
 
 // text's bytes as "\'hh" escapes.
 static void AddEscaped(std::string* out, const char* text, size_t length)
@@ -27,45 +43,58 @@ static void AddEscaped(std::string* out, const char* text, size_t length)
     }
 }
 
-void HistoryAddHeader(std::string* fragments, const char* text, bool own)
+void HistoryAddHeader(HistoryRtf* page, const char* text, bool own)
 {
-    fragments->append(own ? "\\pard\\cf1\\lang2052\\f0\\fs18 " : "\\pard\\cf2\\lang2052\\f0\\fs18 ");
+    std::string* out = &page->paragraphs;
+    out->append(own ? "\\pard\\cf1\\lang2052\\f0\\fs18 " : "\\pard\\cf2\\lang2052\\f0\\fs18 ");
     if (text != NULL)
-        AddEscaped(fragments, text, strlen(text));
-    fragments->append("\\cf0\\f1\\par\n");
+        AddEscaped(out, text, strlen(text));
+    out->append("\\cf0\\f1\\par\n");
 }
 
-void HistoryAddSeparator(std::string* fragments, const char* text)
+void HistoryAddSeparator(HistoryRtf* page, const char* text)
 {
-    fragments->append("\\pard\\cf3\\lang2052\\b\\f0\\fs18 ");
+    std::string* out = &page->paragraphs;
+    out->append("\\pard\\cf3\\lang2052\\b\\f0\\fs18 ");
     if (text != NULL)
-        AddEscaped(fragments, text, strlen(text));
-    fragments->append("\\b0\\cf0\\f1\\par\n");
+        AddEscaped(out, text, strlen(text));
+    out->append("\\b0\\cf0\\f1\\par\n");
 }
 
-void HistoryAddPlain(std::string* fragments, const char* text)
+void HistoryAddPlain(HistoryRtf* page, const char* text)
 {
-    fragments->append("\\pard\\cf0\\lang2052\\f0\\fs18 ");
+    std::string* out = &page->paragraphs;
+    out->append("\\pard\\cf0\\lang2052\\f0\\fs18 ");
     const char* start = text != NULL ? text : "";
     for (const char* p = start;; p++) {
         if (*p == '\0' || *p == '\r' || *p == '\n') {
-            AddEscaped(fragments, start, (size_t)(p - start));
+            AddEscaped(out, start, (size_t)(p - start));
             if (*p == '\0')
                 break;
-            fragments->append("\\par\n");
+            out->append("\\par\n");
             if (*p == '\r' && p[1] == '\n')
                 p++;
             start = p + 1;
         }
     }
-    fragments->append("\\par\n");
+    out->append("\\par\n");
 }
 
-std::string HistoryDocument(const std::string& fragments)
+std::string HistoryDocument(const HistoryRtf& page)
 {
-    if (fragments.empty())
+    if (page.paragraphs.empty())
         return std::string();
-    return kDocumentHead + fragments + "}";
+    std::string document;
+    document.reserve(sizeof kDocumentStart + sizeof kColourTableStart + sizeof kDocumentContent + page.fonts.size() +
+                     page.colours.size() + page.paragraphs.size() + 2);
+    document.append(kDocumentStart);
+    document.append(page.fonts);
+    document.append(kColourTableStart);
+    document.append(page.colours);
+    document.append(kDocumentContent);
+    document.append(page.paragraphs);
+    document.append("}");
+    return document;
 }
 
 char* HistoryHeaderText(const char* name, int hour, int minute, int second)

@@ -255,23 +255,50 @@ void CMessageManager::SetPageLabels(int pages)
     m_pageEdit.MoveWindow(&edit, TRUE);
 }
 
+void CMessageManager::ClearView()
+{
+    m_view.SetRedraw(FALSE);
+    DWORD events = m_view.SetEventMask(0);
+    m_view.SetWindowText(L"");
+    m_view.SetEventMask(events);
+    m_view.SetRedraw(TRUE);
+    m_view.Invalidate();
+}
+
 void CMessageManager::LoadPage(int page)
 {
     m_dateSeparatorPending = 1;
     m_rowsShown = 0;
-    m_pendingRtf.clear();
-    // Hidden, without drawing or change notices while the rows go in; one
-    // paint shows the page.
-    m_view.ShowWindow(SW_HIDE);
+    HistoryRtfClear(&m_pendingRows);
+    m_linePicture.Empty();
+    // The view neither draws nor reports changes while the rows go in, in
+    // as few documents as they allow; the first replaces the old page in
+    // one go (emptying the view first would hide its scroll bar and show it
+    // again, each time redoing its frame). The face codes then become
+    // smileys in one pass, the view scrolls to the page's end, and one
+    // paint shows it.
     m_view.SetRedraw(FALSE);
     DWORD events = m_view.SetEventMask(0);
-    m_view.SetWindowText(L"");
+    m_replaceView = TRUE;
     MessageLogLoadPage(page, OwnBareJid(), HistoryDatabase(), this, AddRow, m_contactJid, m_searchText);
     FlushRows();
+    if (m_replaceView)
+        m_view.SetWindowText(L"");
+    m_replaceView = FALSE;
+    m_view.ReplaceFaceCodesIn(0, m_view.GetTextLengthEx(GTL_NUMCHARS));
+    m_view.SetSel(-1, -1);
+    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
     m_view.SetEventMask(events);
     m_view.SetRedraw(TRUE);
-    m_view.ShowWindow(SW_SHOW);
+    // Only the text needs painting: the view's own scroll bar, all its frame
+    // holds, lies under the skinned one, and drawing it cost more than the
+    // page itself.
+    m_view.RedrawWindow(NULL, NULL, RDW_VALIDATE | RDW_NOFRAME);
     m_view.Invalidate();
+    // The skinned bar takes the page's place and length with the same paint.
+    CSkinScrollWnd* frame = SkinScrollFrameOf(m_view.m_hWnd);
+    if (frame != NULL)
+        frame->SyncBar(SB_VERT, TRUE);
 }
 
 void CMessageManager::ShowHistory(const char* jid)
@@ -286,14 +313,15 @@ void CMessageManager::ShowHistory(const char* jid)
     free(m_searchText);
     m_searchText = NULL;
     m_searchEdit.SetWindowText(L"");
-    m_view.SetWindowText(L"");
     m_dateSeparatorPending = 1;
 
     MessageLogDb* database = HistoryDatabase();
     int fullPages = MessageLogCountPages(database, OwnBareJid(), jid, NULL);
     m_totalRows = MessageLogCount(jid, OwnBareJid(), database);
-    if (m_totalRows == 0)
+    if (m_totalRows == 0) {
+        ClearView();
         return;
+    }
     int pages = fullPages + ((fullPages > 0 ? m_totalRows % HISTORY_PAGE_ROWS : m_totalRows) > 0 ? 1 : 0);
     SetPageLabels(pages);
     SetPageButtons(pages > 1, FALSE);
@@ -317,9 +345,10 @@ void CMessageManager::ShowHistory(const char* jid)
 
 LRESULT CMessageManager::OnPageUp(WPARAM, LPARAM)
 {
-    m_view.SetWindowText(L"");
-    if (m_totalRows <= 0)
+    if (m_totalRows <= 0) {
+        ClearView();
         return 0;
+    }
     int page = ShownPage() < 2 ? 1 : ShownPage() - 1;
     SetPageNumber(page);
     LoadPage(page);
@@ -329,9 +358,10 @@ LRESULT CMessageManager::OnPageUp(WPARAM, LPARAM)
 
 LRESULT CMessageManager::OnPageDown(WPARAM, LPARAM)
 {
-    m_view.SetWindowText(L"");
-    if (m_totalRows <= 0)
+    if (m_totalRows <= 0) {
+        ClearView();
         return 0;
+    }
     int pages = CountPages();
     int page = ShownPage() + 1;
     if (page > pages)
@@ -346,9 +376,10 @@ LRESULT CMessageManager::OnPageDown(WPARAM, LPARAM)
 
 LRESULT CMessageManager::OnFirstPage(WPARAM, LPARAM)
 {
-    m_view.SetWindowText(L"");
-    if (m_totalRows <= 0)
+    if (m_totalRows <= 0) {
+        ClearView();
         return 0;
+    }
     SetPageNumber(1);
     LoadPage(1);
     SetPageButtons(FALSE, TRUE);
@@ -357,9 +388,10 @@ LRESULT CMessageManager::OnFirstPage(WPARAM, LPARAM)
 
 LRESULT CMessageManager::OnLastPage(WPARAM, LPARAM)
 {
-    m_view.SetWindowText(L"");
-    if (m_totalRows <= 0)
+    if (m_totalRows <= 0) {
+        ClearView();
         return 0;
+    }
     int pages = CountPages();
     if (pages < 1)
         pages = 1;
@@ -379,14 +411,14 @@ LRESULT CMessageManager::OnSearchClick(WPARAM, LPARAM)
 
 void CMessageManager::OnSearch()
 {
-    m_view.SetWindowText(L"");
     char* search = m_searchEdit.GetWindowText().DupGbk();
     free(m_searchText);
     m_searchText = search;
     SetPageNumber(1);
     if (m_contactJid != NULL)
         LoadPage(1);
-    m_view.Invalidate();
+    else
+        ClearView();
 }
 
 // --- splitter --------------------------------------------------------------

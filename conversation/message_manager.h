@@ -16,10 +16,9 @@
 
 #include "engine/engine_ui.h"
 
-#include <string>
-
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
+#include "conversation/history_rtf.h"
 #include "conversation/ole_rich_edit.h"
 #include "res/resource.h"
 #include "shell/tree_ctrl_bt.h"
@@ -91,7 +90,10 @@ public:
     HTREEITEM m_otherContactsItem = NULL;
     int m_rowsShown = 0;               // rows written by the last page load
     CString m_title;                   // label 109's text
-    std::string m_pendingRtf;          // rows gathered for the next document
+    HistoryRtf m_pendingRows;          // rows gathered for the next document
+    CString m_linePicture;             // the separator picture due in that document
+    int m_linePictureAt = 0;           // its place: characters after the document's start
+    BOOL m_replaceView = FALSE;        // the next document replaces the view's text
 
 protected:
     LRESULT OnPageUp(WPARAM wParam, LPARAM lParam);
@@ -129,8 +131,15 @@ private:
     void SetPageNumber(int page);
     // Clears the view, loads page with the active search into it.
     void LoadPage(int page);
-    // Streams the gathered rows (m_pendingRtf) into the view as one document.
+    // Streams the gathered rows (m_pendingRows) into the view as one
+    // document and puts its separator picture in.
     void FlushRows();
+    // Streams an RTF document into the view: in place of its text when
+    // m_replaceView is set (which it then clears), else at the end. Returns
+    // the character position where the document starts.
+    long StreamDocument(const char* rtf, int length);
+    // Empties the view without drawing it or reporting the change.
+    void ClearView();
     void Close();
 };
 

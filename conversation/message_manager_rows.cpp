@@ -27,12 +27,31 @@ static bool LocalTime(long long t, struct tm* out)
     return _localtime64_s(out, &value) == 0;
 }
 
+long CMessageManager::StreamDocument(const char* rtf, int length)
+{
+    long start = 0, end = 0;
+    if (m_replaceView) {
+        m_replaceView = FALSE;
+        m_view.ReplaceRangeRtf(rtf, length, 0, -1);
+        return 0;
+    }
+    m_view.SetSel(-1, -1);
+    m_view.GetSel(start, end);
+    m_view.ReplaceRangeRtf(rtf, length, -1, -1);
+    return start;
+}
+
 void CMessageManager::FlushRows()
 {
-    std::string document = HistoryDocument(m_pendingRtf);
-    m_pendingRtf.clear();
-    if (!document.empty())
-        m_view.AppendRtf(document.c_str(), (int)document.size(), FALSE);
+    std::string document = HistoryDocument(m_pendingRows);
+    HistoryRtfClear(&m_pendingRows);
+    if (document.empty())
+        return;
+    long start = StreamDocument(document.c_str(), (int)document.size());
+    if (!m_linePicture.IsEmpty()) {
+        m_view.InsertPictureAt((int)start + m_linePictureAt, m_linePicture);
+        m_linePicture.Empty();
+    }
 }
 
 int CMessageManager::AddRow(void* userData, int columns, char** values, char** names)
@@ -68,32 +87,36 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
         self->m_lastSeparatorTime = when;
     }
     if (self->m_dateSeparatorPending) {
+        // The separator's picture goes right after its line: a document
+        // starts at each separator, so its place is known.
+        self->FlushRows();
         char* text = HistorySeparatorText(rowTime.tm_year + 1900, rowTime.tm_mon + 1, rowTime.tm_mday);
-        HistoryAddSeparator(&self->m_pendingRtf, text);
+        HistoryAddSeparator(&self->m_pendingRows, text);
+        CString line = CString::FromGbk(text != NULL ? text : "");
         free(text);
-        wchar_t* line = GetSkinPathFromString(L"ChatDlgSkin\\HorizontalLine2.bmp");
-        if (line != NULL) {
-            self->FlushRows();
-            self->m_view.SetSel(-1, -1);
-            self->m_view.InsertPicture(line);
-            free(line);
+        wchar_t* picture = GetSkinPathFromString(L"ChatDlgSkin\\HorizontalLine2.bmp");
+        if (picture != NULL) {
+            self->m_linePicture = picture;
+            self->m_linePictureAt = line.GetLength() + 1;
+            free(picture);
         }
         self->m_dateSeparatorPending = 0;
-        HistoryAddHeader(&self->m_pendingRtf, "", true);
+        HistoryAddHeader(&self->m_pendingRows, "", true);
     }
 
     char* header = HistoryHeaderText(name, rowTime.tm_hour, rowTime.tm_min, rowTime.tm_sec);
-    HistoryAddHeader(&self->m_pendingRtf, header, isOwn);
+    HistoryAddHeader(&self->m_pendingRows, header, isOwn);
     free(header);
 
     const char* body = values[COL_TBODY] != NULL ? values[COL_TBODY] : "";
     int bodyType = values[COL_TBODYTYPE] != NULL ? atoi(values[COL_TBODYTYPE]) : 0;
-    if (bodyType == 1) {
-        // An RTF body is a document of its own.
+    if (bodyType != 1) {
+        HistoryAddPlain(&self->m_pendingRows, body);
+    } else if (!HistoryAddRtfBody(&self->m_pendingRows, body)) {
+        // A body the page cannot take in goes in as a document of its own.
         self->FlushRows();
-        self->m_view.AppendRtf(body, (int)strlen(body), FALSE);
-    } else {
-        HistoryAddPlain(&self->m_pendingRtf, body);
+        if (body[0] != '\0')
+            self->StreamDocument(body, (int)strlen(body));
     }
     self->m_rowsShown++;
     return 0;

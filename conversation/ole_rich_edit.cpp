@@ -159,6 +159,20 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
     return length;
 }
 
+int COleRichEditCtrl::ReplaceRangeRtf(const char* bytes, int length, long start, long end)
+{
+    if (bytes == NULL || length <= 0)
+        return 0;
+    if (!LockStream())
+        return length;
+    if (FillStreamIn(bytes, length)) {
+        SetSel(start, end);
+        StreamInSelection(SF_RTF);
+    }
+    UnlockStream();
+    return length;
+}
+
 DWORD CALLBACK StreamOutCallback(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
 {
     COleRichEditCtrl* self = (COleRichEditCtrl*)cookie;

@@ -70,6 +70,14 @@ public:
     // still answers length.
     int AppendRtf(const char* bytes, int length, BOOL plainText);
 
+    // Streams RTF bytes in place of the characters [start, end) ((0, -1):
+    // the whole text; (-1, -1): at the end) as AppendRtf streams, but
+    // neither scrolls nor marks the history: for a view that is filled in
+    // one go while it does not draw. Returns length; 0 and no change for NULL
+    // bytes or length 0; a failed lock wait skips the work but still
+    // answers length.
+    int ReplaceRangeRtf(const char* bytes, int length, long start, long end);
+
     // The whole content as RTF: *out a new heap buffer of *outLength bytes
     // (no terminating zero) that the caller frees with free(), or NULL when
     // empty. Returns 0. Out of memory: ERR_MEMORY recorded, *out NULL,
@@ -112,6 +120,10 @@ public:
     // TRUE when a change since the last call had more face codes than it
     // turned into smileys; clears the flag.
     BOOL TakeFacesCapped();
+    // Turns the face codes of the characters [start, end) into smiley
+    // objects, at most FaceObjectsAllowed of them; the selection is left on
+    // the last smiley put in.
+    void ReplaceFaceCodesIn(long start, long end);
 
     void SetOwner(CWnd* owner) { m_owner = owner; }
     CWnd* GetOwnerWindow() const { return m_owner; }

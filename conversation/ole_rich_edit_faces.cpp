@@ -58,10 +58,12 @@ static BOOL ScanRange(IRichEditOle* ole, long caret, long* start, long* end)
     return TRUE;
 }
 
+// Set while smileys go in: an inserted smiley changes the text again.
+static bool s_replacing;
+
 void COleRichEditCtrl::ReplaceFaceCodes()
 {
-    static bool replacing; // an inserted smiley changes the text again
-    if (replacing || m_insertCtrl == NULL)
+    if (s_replacing || m_insertCtrl == NULL)
         return;
     long caret = 0, selEnd = 0;
     GetSel(caret, selEnd);
@@ -70,19 +72,26 @@ void COleRichEditCtrl::ReplaceFaceCodes()
     IRichEditOle* ole = GetIRichEditOle();
     if (ole == NULL)
         return;
-    replacing = true;
-    wchar_t stackText[FACE_SCAN_STACK_CHARS + 2];
-    wchar_t* text = stackText;
     long start = 0;
     long end = GetWindowTextLength();
     if (m_faceFloor > end)
         m_faceFloor = 0; // the text was emptied or cut since
-    if (!ScanRange(ole, caret, &start, &end))
-        goto cleanup;
+    BOOL readable = ScanRange(ole, caret, &start, &end);
+    ole->Release();
+    if (!readable)
+        return;
     if (m_faceFloor > start && m_faceFloor <= caret)
         start = m_faceFloor;
-    if (end <= start)
-        goto cleanup;
+    ReplaceFaceCodesIn(start, end);
+}
+
+void COleRichEditCtrl::ReplaceFaceCodesIn(long start, long end)
+{
+    if (s_replacing || m_insertCtrl == NULL || end <= start)
+        return;
+    s_replacing = true;
+    wchar_t stackText[FACE_SCAN_STACK_CHARS + 2];
+    wchar_t* text = stackText;
     if (end - start > FACE_SCAN_STACK_CHARS) {
         text = (wchar_t*)calloc((size_t)(end - start) + 1, sizeof(wchar_t));
         if (text == NULL)
@@ -121,8 +130,7 @@ void COleRichEditCtrl::ReplaceFaceCodes()
 cleanup:
     if (text != stackText)
         free(text);
-    ole->Release();
-    replacing = false;
+    s_replacing = false;
 }
 
 BOOL COleRichEditCtrl::TakeFacesCapped()

@@ -110,6 +110,12 @@ LRESULT CSkinScrollWnd::OnLayout(WPARAM hasVertical, LPARAM leftBar)
             limit.right -= m_barWidth;
     }
     m_limit.MoveWindow(&limit, TRUE);
+    // The bars lie above the part the LIMIT window may just have left, where
+    // the control's own frame could have drawn: they paint themselves again.
+    if (m_vBar.IsWindowVisible())
+        m_vBar.Invalidate(FALSE);
+    if (m_hBar.IsWindowVisible())
+        m_hBar.Invalidate(FALSE);
     if (m_control != NULL)
         ::SetWindowPos(m_control, NULL, leftBar ? -m_barWidth : 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

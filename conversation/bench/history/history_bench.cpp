@@ -57,11 +57,17 @@ struct Figures {
     double Max() { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
 };
 
-// Clicks the element and waits until the view and the dialog have painted.
+// Clicks the element, runs what the click left queued (a scroll posted to
+// the view, say), and waits until the view and the dialog have painted.
 double TimedClick(CMessageManager* viewer, int id)
 {
     double start = Now();
     viewer->SendMessage(id, 1, 1);
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
     viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
     return Now() - start;
