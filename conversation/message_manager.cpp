@@ -109,6 +109,8 @@ BOOL CMessageManager::OnInitDialog()
     lstrcpyW(format.szFaceName, kLabelFace);
     m_view.SetDefaultCharFormat(format);
     m_view.SetOwner(this);
+    // A page of long messages must not stop at the default 32,767 characters.
+    m_view.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
 
     // Skinned scroll bars: the frames take the controls' places and ids.
     AttachSkinScrollBars(&m_tree, new CSkinScrollWnd);

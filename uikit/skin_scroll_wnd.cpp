@@ -14,11 +14,16 @@ BEGIN_MESSAGE_MAP(CSkinScrollWnd, CWnd)
     ON_SKINSCROLL_LAYOUT()
 END_MESSAGE_MAP()
 
+// The window property that names a wrapped control's frame. The control's
+// procedure is no sign: another subclass (a smiley in a rich edit) may
+// stand in front of ours.
+static const wchar_t kFrameProperty[] = L"VantriSkinScrollFrame";
+
 CSkinScrollWnd* SkinScrollFrameOf(HWND control)
 {
-    if (control == NULL || (WNDPROC)::GetWindowLongPtrW(control, GWLP_WNDPROC) != SkinScrollTargetProc)
+    if (control == NULL)
         return NULL;
-    return (CSkinScrollWnd*)::GetWindowLongPtrW(control, GWLP_USERDATA);
+    return (CSkinScrollWnd*)::GetPropW(control, kFrameProperty);
 }
 
 static BOOL ScrollStateDiffers(const SCROLLINFO& a, const SCROLLINFO& b)
@@ -184,6 +189,7 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame)
     ::SetParent(hControl, frame->m_limit.m_hWnd);
     frame->m_control = hControl;
     ::SetWindowLongPtrW(hControl, GWLP_USERDATA, (LONG_PTR)frame);
+    ::SetPropW(hControl, kFrameProperty, (HANDLE)frame);
     frame->m_prevProc = (WNDPROC)::SetWindowLongPtrW(hControl, GWLP_WNDPROC, (LONG_PTR)SkinScrollTargetProc);
     CRect client;
     frame->GetClientRect(&client);
@@ -196,10 +202,12 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame)
 void DetachSkinScrollBars(HWND control)
 {
     CSkinScrollWnd* frame = SkinScrollFrameOf(control);
-    if (frame == NULL)
+    // Only while no other subclass stands in front of ours.
+    if (frame == NULL || (WNDPROC)::GetWindowLongPtrW(control, GWLP_WNDPROC) != SkinScrollTargetProc)
         return;
     ::SetWindowLongPtrW(control, GWLP_WNDPROC, (LONG_PTR)frame->m_prevProc);
     ::SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+    ::RemovePropW(control, kFrameProperty);
     frame->m_control = NULL;
     if (frame->m_destroying)
         return; // the frame goes with its own parent; the control goes with it

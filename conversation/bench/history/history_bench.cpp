@@ -6,6 +6,8 @@
 //   conversation_history_bench.exe --shot F   a BMP of the viewer on a page of Chinese text
 #include <windows.h>
 #include <shellapi.h>
+#include <richedit.h>
+#include <richole.h>
 
 #include <algorithm>
 #include <stdio.h>
@@ -73,6 +75,18 @@ double TimedClick(CMessageManager* viewer, int id)
     return Now() - start;
 }
 
+// Embedded objects in the view: date separators' pictures and smileys.
+int ViewObjects(CMessageManager* viewer)
+{
+    IRichEditOle* ole = NULL;
+    viewer->m_view.SendMessage(EM_GETOLEINTERFACE, 0, (LPARAM)&ole);
+    if (ole == NULL)
+        return 0;
+    int count = (int)ole->GetObjectCount();
+    ole->Release();
+    return count;
+}
+
 int Bench()
 {
     CMessageManager* viewer = HistoryViewerWindow;
@@ -108,6 +122,7 @@ int Bench()
         printf("history_page_%s_click_to_painted_max: %.2f ms\n", a.name, window.Max());
         printf("history_page_%s_engine_query_median: %.2f ms\n", a.name, e);
         printf("history_page_%s_ratio_to_engine: %.2f x\n", a.name, e > 0 ? w / e : 0.0);
+        printf("history_page_%s_embedded_objects: %d objects\n", a.name, ViewObjects(viewer));
     }
     // The search: the first page of a text found 125 times.
     Figures search, engine;

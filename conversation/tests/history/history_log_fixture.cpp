@@ -16,7 +16,7 @@
 namespace {
 
 // Marks a finished file; a file without it (an interrupted run) is made again.
-const int kFixtureVersion = 5;
+const int kFixtureVersion = 8;
 
 std::string Utf8(const std::wstring& text)
 {
@@ -158,19 +158,26 @@ bool MakeLog(const std::wstring& path, std::string* why)
                 extra = special[nextSpecial++].text;
             else if (n % HISTORY_WEEKLY_EVERY == 0)
                 extra = L"本周周报";
+            else if (n % HISTORY_SMILEY_EVERY == HISTORY_SMILEY_EVERY / 2)
+                extra = L"消息 ;wx";
             in.AddNumbered(HISTORY_BIG_PEER, n, HistoryBigRowTime(n), extra);
             written++;
         }
         for (int n = 1; n <= HISTORY_SMALL_ROWS; n++, written++)
             in.AddNumbered(HISTORY_SMALL_PEER, n, HistorySmallRowTime(n), L"小会话");
         static const wchar_t* kChinese[] = {L"明天上午九点在三楼会议室开项目评审会，请准时参加。",
-                                            L"好的，我会带上测试报告和上周的缺陷统计。",
+                                            L"好的;wx，我会带上测试报告和上周的缺陷统计。",
                                             L"客户那边对新版本的界面很满意，希望下个月能上线。",
                                             L"收到，我把部署方案整理好后发到群里。"};
         for (int n = 1; n <= 80; n++, written++)
             in.AddNumbered(HISTORY_CHINESE_PEER, n, HistoryBigRowTime(n), kChinese[n % 4]);
         for (int n = 1; n <= 3; n++, written++)
             in.AddNumbered(HISTORY_UNKNOWN_PEER, n, HistoryBigRowTime(n), L"陌生人");
+        std::wstring longText;
+        while (longText.size() < HISTORY_LONG_CHARS)
+            longText += std::wstring(79, L'长') + L"\n";
+        for (int n = 1; n <= HISTORY_LONG_ROWS; n++, written++)
+            in.AddNumbered(HISTORY_LONG_PEER, n, HistoryBigRowTime(n), longText);
         // The rest: conversations of other pairs (some with the texts the
         // searches look for, which must not leak into the user's results).
         long long base = LocalTime(2025, 1, 1, 8, 0);

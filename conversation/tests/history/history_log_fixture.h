@@ -15,6 +15,11 @@
 #define HISTORY_SMALL_PEER "small@vantri.test"    // 120 rows over two days
 #define HISTORY_CHINESE_PEER "zhang@vantri.test"  // 80 rows of Chinese text
 #define HISTORY_UNKNOWN_PEER "stranger@elsewhere.test"  // 3 rows, in no store
+// HISTORY_LONG_ROWS rows of HISTORY_LONG_CHARS characters (lines of 80)
+// after their number: together beyond a rich edit's default limit.
+#define HISTORY_LONG_PEER "long@vantri.test"
+#define HISTORY_LONG_ROWS 5
+#define HISTORY_LONG_CHARS 8000
 #define HISTORY_TOTAL_ROWS 1000000
 #define HISTORY_BIG_ROWS 10000
 #define HISTORY_SMALL_ROWS 120
@@ -27,6 +32,9 @@ struct HistorySearchRow {
 const std::vector<HistorySearchRow>& HistorySearchRows();
 // Every HISTORY_WEEKLY_EVERY-th row of the big conversation holds "周报".
 #define HISTORY_WEEKLY_EVERY 80
+// Rows n of the big conversation with n % 10 == 5 end with the face code
+// ";wx"; so do the rows n % 4 == 1 of the Chinese one.
+#define HISTORY_SMILEY_EVERY 10
 
 // Time of row n (1-based) of the big conversation: 2026-03-10 09:00 local
 // time plus n minutes. Rows of the small one: day one 10:00 + n minutes for

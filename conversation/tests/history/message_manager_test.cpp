@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <richedit.h>
+#include <richole.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "shell/tree_defs.h"
 #include "smiley/tests/smiley_test_support.h"
 #include "uikit/skin_control_base.h"
+#include "uikit/skin_scroll_wnd.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ protected:
     static void SetUpTestSuite()
     {
         OleInitialize(NULL);
+        EnsureBlinkfaceRegistered();
         std::string why;
         s_ready = HistoryFixtureSetUp(TestFolder() + L"\\history_user", &why);
         s_why = why;
@@ -69,6 +72,31 @@ protected:
     }
 
     std::vector<int> Rows() { return HistoryRowNumbers(ViewText()); }
+
+    // Embedded objects of the view: the separators' pictures and the smileys.
+    int Objects()
+    {
+        IRichEditOle* ole = NULL;
+        viewer->m_view.SendMessage(EM_GETOLEINTERFACE, 0, (LPARAM)&ole);
+        if (ole == NULL)
+            return -1;
+        int count = (int)ole->GetObjectCount();
+        ole->Release();
+        return count;
+    }
+
+    // The view shows the end of its text, and its skinned bar says so.
+    testing::AssertionResult ShowsTheEnd()
+    {
+        SCROLLINFO native = {sizeof native, SIF_ALL};
+        GetScrollInfo(viewer->m_view.m_hWnd, SB_VERT, &native);
+        CSkinScrollWnd* frame = SkinScrollFrameOf(viewer->m_view.m_hWnd);
+        int barPos = frame != NULL ? frame->m_vBar.State().nPos : -1;
+        if (native.nMax >= (int)native.nPage && native.nPos + (int)native.nPage >= native.nMax && barPos == native.nPos)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "range " << native.nMin << "-" << native.nMax << " page "
+                                           << native.nPage << " at " << native.nPos << ", the bar at " << barPos;
+    }
 
     SkinTextLabel* Label(int id)
     {
@@ -183,6 +211,47 @@ TEST_F(HistoryViewerTest, EveryPageButtonAndThePageBoxShowTheirRows)
         EXPECT_EQ(!step.forwardEnabled, Disabled(HISTORY_ID_PAGE_LAST));
         EXPECT_EQ(L"/200页", LabelText(HISTORY_ID_PAGES_LABEL));
     }
+}
+
+TEST_F(HistoryViewerTest, PagesShowTheirEndAndTheirFaceCodesAsSmileys)
+{
+    struct Step {
+        const char* jid;    // shown first (NULL: a click)
+        int click;
+        std::vector<int> rows;
+        int smileys;        // rows with ";wx" on the page
+        int separators;
+    };
+    const Step steps[] = {
+        // The Chinese rows n % 4 == 1 end their first words with ";wx", as
+        // plain text and as RTF; all on one day.
+        {HISTORY_CHINESE_PEER, 0, Range(31, 80), 12, 1},
+        {NULL, HISTORY_ID_PAGE_FIRST, Range(1, 30), 8, 1},
+        // The big one: rows n % 10 == 5.
+        {HISTORY_BIG_PEER, 0, Range(9951, 10000), 5, 1},
+        {NULL, HISTORY_ID_PAGE_FIRST, Range(1, 50), 5, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.jid != NULL ? step.jid : "click") << " " << step.click);
+        if (step.jid != NULL)
+            viewer->ShowHistory(step.jid);
+        else
+            Click(step.click);
+        std::wstring text = ViewText();
+        EXPECT_EQ(step.rows, Rows());
+        EXPECT_EQ(std::wstring::npos, text.find(L";wx"));
+        EXPECT_EQ(step.smileys + step.separators, Objects());
+        EXPECT_EQ(step.separators, Count(text, L"日期:"));
+        EXPECT_TRUE(ShowsTheEnd());
+    }
+}
+
+TEST_F(HistoryViewerTest, APageOfLongRowsIsShownWhole)
+{
+    viewer->ShowHistory(HISTORY_LONG_PEER);
+    std::wstring text = ViewText();
+    EXPECT_EQ(Range(1, HISTORY_LONG_ROWS), Rows());
+    EXPECT_GT(text.size(), (size_t)HISTORY_LONG_ROWS * HISTORY_LONG_CHARS);
 }
 
 TEST_F(HistoryViewerTest, AShortConversationHasAPartialFirstPage)

@@ -52,6 +52,27 @@ TEST_F(SkinScrollWndTest, FrameTakesTheControlsPlaceAndId)
     EXPECT_EQ(CSize(200, 200), frameRect.Size());
 }
 
+// A subclass put in front of the frame's (as a smiley does to a rich edit).
+WNDPROC g_behindTheFront = NULL;
+LRESULT CALLBACK FrontProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::CallWindowProcW(g_behindTheFront, window, message, wParam, lParam);
+}
+
+TEST_F(SkinScrollWndTest, TheFrameIsFoundBehindAnotherSubclass)
+{
+    g_behindTheFront = (WNDPROC)::SetWindowLongPtrW(list.m_hWnd, GWLP_WNDPROC, (LONG_PTR)FrontProc);
+    EXPECT_EQ(frame, SkinScrollFrameOf(list.m_hWnd));
+    // Detaching would drop the front subclass: it waits until that is gone.
+    DetachSkinScrollBars(list.m_hWnd);
+    EXPECT_EQ(frame, SkinScrollFrameOf(list.m_hWnd));
+    EXPECT_EQ(frame->m_limit.m_hWnd, ::GetParent(list.m_hWnd));
+    ::SetWindowLongPtrW(list.m_hWnd, GWLP_WNDPROC, (LONG_PTR)g_behindTheFront);
+    DetachSkinScrollBars(list.m_hWnd);
+    EXPECT_EQ(nullptr, SkinScrollFrameOf(list.m_hWnd));
+    EXPECT_EQ(parent.m_hWnd, ::GetParent(list.m_hWnd));
+}
+
 TEST_F(SkinScrollWndTest, SkinnedBarFollowsTheListAndCoversItsBar)
 {
     SCROLLINFO native = {sizeof(native), SIF_ALL};
