@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "classlib/cmd_ui.h"
+#include "conversation/history_pager.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
@@ -197,10 +198,12 @@ static const char* OwnBareJid()
     return g_clientContext->account->jidParts->bareJid;
 }
 
-// Pages of count rows (the last one partial).
+// Pages of count rows (the last one partial), by the chat's pager rule.
 static int PagesOf(int count)
 {
-    return count / HISTORY_PAGE_ROWS + (count % HISTORY_PAGE_ROWS > 0 ? 1 : 0);
+    HistoryPager pager;
+    HistoryPagerOpen(&pager, count, count / HISTORY_PAGE_ROWS);
+    return pager.pageCount;
 }
 
 int CMessageManager::CountPages() const
@@ -235,13 +238,14 @@ void CMessageManager::SetPageLabels(int pages)
 {
     CString text;
     text.Format(L"/%d页", pages);
-    // Two-digit page counts and more need a wider box: the labels move 5 px left.
-    BOOL wide = pages >= 10;
-    int frameRight = wide ? -106 : -101;
-    m_skin.AddText(HISTORY_ID_PAGES_LABEL, text, wide ? -88 : -83, -19, -55, -6, kLabelFace, 12, kPageLabelColour,
-                   FW_NORMAL);
-    m_skin.AddText(HISTORY_ID_PAGE_SUFFIX, L"页", wide ? -106 : -96, -19, wide ? -96 : -86, -6, kLabelFace, 12,
-                   kPageLabelColour, FW_NORMAL);
+    // Two-digit page counts and more need a wider box: the labels move 5 px
+    // left, as on the chat's history tab (which stands 6 px higher).
+    HistoryPagerLayout layout = HistoryPagerLayoutFor(pages);
+    int frameRight = layout.boxRight;
+    m_skin.AddText(HISTORY_ID_PAGES_LABEL, text, layout.countLabel.left, -19, layout.countLabel.right, -6, kLabelFace,
+                   12, kPageLabelColour, FW_NORMAL);
+    m_skin.AddText(HISTORY_ID_PAGE_SUFFIX, L"页", layout.pageLabel.left, -19, layout.pageLabel.right, -6, kLabelFace,
+                   12, kPageLabelColour, FW_NORMAL);
     CRect client;
     GetClientRect(&client);
     for (CControlBase* frame : m_skin.EditFrames()) {
@@ -324,7 +328,9 @@ void CMessageManager::ShowHistory(const char* jid)
         ClearView();
         return;
     }
-    int pages = fullPages + ((fullPages > 0 ? m_totalRows % HISTORY_PAGE_ROWS : m_totalRows) > 0 ? 1 : 0);
+    HistoryPager pager;
+    HistoryPagerOpen(&pager, m_totalRows, fullPages);
+    int pages = pager.pageCount;
     SetPageLabels(pages);
     SetPageButtons(pages > 1, FALSE);
     LoadPage(pages);

@@ -18,6 +18,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
+#include "conversation/history_pager.h" // HISTORY_PAGE_ROWS, the pager rules
 #include "conversation/history_rtf.h"
 #include "conversation/ole_rich_edit.h"
 #include "res/resource.h"
@@ -44,8 +45,6 @@
 #define HISTORY_CMD_COPY 32806
 #define HISTORY_CMD_SELECT_ALL 32808
 
-// Rows of one page.
-#define HISTORY_PAGE_ROWS 50
 
 class CMessageManager : public CDialog {
 public:

@@ -161,13 +161,18 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
 
 int COleRichEditCtrl::ReplaceRangeRtf(const char* bytes, int length, long start, long end)
 {
+    return StreamInRange(bytes, length, start, end, SF_RTF);
+}
+
+int COleRichEditCtrl::StreamInRange(const char* bytes, int length, long start, long end, int format)
+{
     if (bytes == NULL || length <= 0)
         return 0;
     if (!LockStream())
         return length;
     if (FillStreamIn(bytes, length)) {
         SetSel(start, end);
-        StreamInSelection(SF_RTF);
+        StreamInSelection(format);
     }
     UnlockStream();
     return length;
@@ -224,14 +229,5 @@ int COleRichEditCtrl::GetRtf(char** out, int* outLength)
 
 int COleRichEditCtrl::ReplaceRange(int length, const char* bytes, int start, int end)
 {
-    if (bytes == NULL || length <= 0)
-        return 0;
-    if (!LockStream())
-        return length;
-    if (FillStreamIn(bytes, length)) {
-        SetSel(start, end);
-        StreamInSelection(SF_TEXT);
-    }
-    UnlockStream();
-    return length;
+    return StreamInRange(bytes, length, start, end, SF_TEXT);
 }

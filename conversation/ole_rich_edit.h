@@ -154,6 +154,8 @@ private:
     // through the deferred queue). FALSE when memory ran out.
     BOOL FillStreamIn(const char* bytes, int length);
     void StreamInSelection(int format);
+    // ReplaceRange and ReplaceRangeRtf: bytes in format in place of [start, end).
+    int StreamInRange(const char* bytes, int length, long start, long end, int format);
     // Sets or clears the link effect of the selection (at a caret: of the
     // text typed or streamed in next).
     void SetSelectionLink(BOOL link);
