@@ -47,8 +47,13 @@ static void UpdateChatMember(CChat* chat, PresenceRecord* record)
     chat->UpdateMemberState(record);
 }
 
-MainChatHooks g_mainChatHooks = {ShowIncomingInChat, ShowChatWindow, UpdateChatCaption, UpdateChatPresence,
-                                 UpdateChatMember};
+static void PassTransferSignal(CChat* chat, const SendDataRecord* record)
+{
+    chat->OnTransferSignal(record);
+}
+
+MainChatHooks g_mainChatHooks = {ShowIncomingInChat, ShowChatWindow, UpdateChatCaption,
+                                 UpdateChatPresence, UpdateChatMember, PassTransferSignal};
 
 // A heap copy of text (NULL for NULL).
 static char* Copy(const char* text)

@@ -10,6 +10,7 @@
 class CChat;
 struct MessageRecord;
 struct PresenceRecord;
+struct SendDataRecord;
 
 struct MainChatHooks {
     // Shows a received message in chat; alert set: the window announces it
@@ -22,6 +23,8 @@ struct MainChatHooks {
     void (*updatePresence)(CChat* chat, PresenceRecord* record);
     // A member of a discussion group changed its presence.
     void (*updateMemberState)(CChat* chat, PresenceRecord* record);
+    // A file-transfer signal of the peer (offer, accept, refusal, cancel).
+    void (*transferSignal)(CChat* chat, const SendDataRecord* record);
 };
 
 // The hooks of the process (all empty at start).

@@ -572,7 +572,9 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     if (chat != NULL) {
         if (g_mainChatHooks.showWindow != NULL)
             g_mainChatHooks.showWindow(chat, FALSE);
-        TransferHandleSignal(chat, record);
+        // The chat window's transfer side shows the offer and flashes.
+        if (g_mainChatHooks.transferSignal != NULL)
+            g_mainChatHooks.transferSignal(chat, record);
     } else {
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
                  "file signal %d from %s: no chat window", record->result, sender != NULL ? sender : "");
