@@ -314,19 +314,20 @@ std::vector<std::string> QueryRows(const std::string& path, const char* sql)
     return rows;
 }
 
+// Counts a visible window of a notifier's size (237 x 160) into *counter.
+BOOL CALLBACK CountNotifierWindow(HWND window, LPARAM counter)
+{
+    RECT r;
+    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
+        ++*(int*)counter;
+    return TRUE;
+}
+
 // Visible windows of the notifiers' size (237 x 160) on the desktop.
 int CountNotifierWindows()
 {
     int count = 0;
-    EnumWindows(
-        [](HWND window, LPARAM counter) {
-            RECT r;
-            if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 &&
-                r.bottom - r.top == 160)
-                ++*(int*)counter;
-            return TRUE;
-        },
-        (LPARAM)&count);
+    EnumWindows(CountNotifierWindow, (LPARAM)&count);
     return count;
 }
 
