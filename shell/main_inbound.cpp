@@ -619,6 +619,9 @@ LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
 
 LRESULT CMAINDlg::OnRosterRefresh(WPARAM, LPARAM)
 {
+    // The refreshed roster is stored: the trees are built from it again (a
+    // friend added or deleted shows at once).
+    BuildContactTrees(FALSE);
     CUserTreeCtrl* panel = ContactPanel();
     if (panel != NULL) {
         panel->m_tree.RecountFriendsRoot(TRUE);

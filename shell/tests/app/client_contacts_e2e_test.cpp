@@ -280,6 +280,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     // and 市场部, then 其他部门.
     // --- Delete friend: bob under "我的好友", confirmed; the server's roster
     // loses him.
+    int built = folder_->CountLog("contact tree built:");
     {
         SCOPED_TRACE("delete friend");
         ASSERT_TRUE(ServerHasFriend("bob@vantri.test"));
@@ -294,6 +295,8 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(WaitFor([&] { return !ServerHasFriend("bob@vantri.test"); }));
         EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "vt:iq:deluserroster", "alice@vantri.test"), mark_, 30)
                          .isNull());
+        // The refreshed roster rebuilds the trees.
+        EXPECT_TRUE(folder_->WaitLogCount("contact tree built:", built + 1));
     }
 
     // --- Add friend: the department tree, "市场部" chosen, its users fetched
@@ -346,6 +349,9 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_NE(std::string::npos, added["text"].asString().find("carol@vantri.test")) << added["text"].asString();
         EXPECT_TRUE(WaitFor([&] { return ServerHasFriend("carol@vantri.test"); }));
         EXPECT_TRUE(job_.WaitNoWindow(L"用户列表"));
+        // The trees are built again from the refreshed roster (before the
+        // next steps look items up).
+        EXPECT_TRUE(folder_->WaitLogCount("contact tree built:", built + 2));
     }
 
     // --- Profile card: 王博 in 研发部 / 服务器组 shows the vCard the server
