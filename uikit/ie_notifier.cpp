@@ -159,6 +159,14 @@ void CIENotifier::OnPaint()
         HDC memory = ::CreateCompatibleDC(dc);
         HGDIOBJ old = ::SelectObject(memory, m_skin);
         ::BitBlt(dc, 0, 0, m_width, m_height, memory, 0, 0, SRCCOPY);
+        // The close button shows the skin under it: its own copy of the
+        // screen was taken while the notifier was still off the screen.
+        if (m_closeButton.m_hWnd != NULL) {
+            RECT place;
+            ::GetWindowRect(m_closeButton.m_hWnd, &place);
+            ::MapWindowPoints(NULL, m_hWnd, (POINT*)&place, 2);
+            m_closeButton.SetBackground(memory, place.left, place.top);
+        }
         ::SelectObject(memory, old);
         ::DeleteDC(memory);
     }

@@ -172,6 +172,19 @@ void CSkinBtn::CaptureBackground()
     m_backgroundDC.BitBlt(0, 0, client.Width(), client.Height(), screen.m_hDC, origin.x, origin.y, SRCCOPY);
 }
 
+void CSkinBtn::SetBackground(HDC source, int x, int y)
+{
+    if (m_hWnd == NULL || source == NULL)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    CaptureBackground(); // makes the copy's bitmap on first use
+    if (m_backgroundDC.m_hDC == NULL || client.Width() <= 0 || client.Height() <= 0)
+        return;
+    ::BitBlt(m_backgroundDC.m_hDC, 0, 0, client.Width(), client.Height(), source, x, y, SRCCOPY);
+    Invalidate(FALSE);
+}
+
 BOOL CSkinBtn::OnEraseBkgnd(CDC* dc)
 {
     (void)dc;

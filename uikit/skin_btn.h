@@ -57,6 +57,12 @@ public:
     CDC m_backgroundDC;       // what was on screen under the button, copied once
     HICON m_icon = NULL;      // owned
 
+    // Takes the button's background from source at (x, y), the parent's own
+    // picture under the button, in place of the screen copy made at the first
+    // erase (which is wrong for a button that came up off the screen, as on a
+    // sliding notifier); repaints the button. Nothing without a window.
+    void SetBackground(HDC source, int x, int y);
+
 protected:
     void PreSubclassWindow() override;
     void OnMouseMove(UINT flags, CPoint point);

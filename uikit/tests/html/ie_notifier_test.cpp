@@ -301,13 +301,18 @@ TEST_F(IENotifier, ShowsItsWholeSkinOnScreenOnceIn)
     // off the screen, the view's area (empty here, no HTML engine) included.
     HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(ERROR, notifier->GetWindowRgn(shape));
-    std::vector<COLORREF> shown = ScreenColours(place);
+    // The view is a child window that paints after the frame: wait for it.
     int black = 0;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            black += ::PtInRegion(shape, x, y) && shown[(size_t)y * width + x] == RGB(0, 0, 0);
+    auto noBlack = [&] {
+        std::vector<COLORREF> shown = ScreenColours(place);
+        black = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                black += ::PtInRegion(shape, x, y) && shown[(size_t)y * width + x] == RGB(0, 0, 0);
+        return black == 0;
+    };
+    EXPECT_TRUE(WaitFor(noBlack)) << black << " black pixels inside the shape";
     ::DeleteObject(shape);
-    EXPECT_EQ(0, black) << "black pixels inside the shape";
 
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IENOTIFIER_CLOSE_ID, BN_CLICKED),
                    (LPARAM)::GetDlgItem(window, IENOTIFIER_CLOSE_ID));
