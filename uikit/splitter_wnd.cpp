@@ -125,8 +125,9 @@ void CSplitterBar::TrackDrag(CPoint press)
             break;
         }
         BOOL ends = FALSE;
-        switch (msg.message) {
-        case WM_MOUSEMOVE: {
+        // The release counts as a last move: under load its move may not
+        // have been seen before it.
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             offset = m_vertical ? msg.pt.x - press.x : msg.pt.y - press.y;
             CRect next = start;
             next.OffsetRect(m_vertical ? offset : 0, m_vertical ? 0 : offset);
@@ -135,8 +136,10 @@ void CSplitterBar::TrackDrag(CPoint press)
                 tracked = next;
                 InvertTrackRect(dc, tracked);
             }
-            break;
         }
+        switch (msg.message) {
+        case WM_MOUSEMOVE:
+            break;
         case WM_KEYDOWN:
             ends = msg.wParam == VK_ESCAPE; // other keys are dropped
             break;
