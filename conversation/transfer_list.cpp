@@ -105,7 +105,9 @@ void CCSendFile::TellHost(UINT message, WPARAM wParam)
 
 int CCSendFile::AddItem(const char* transferId, int kind, const CString& fileName, int size)
 {
-    if (size < 1)
+    // An empty file gets its panel too: without one its offer could be
+    // neither received nor refused.
+    if (size < 0)
         return -1;
     int key = -1;
     int height = 0;

@@ -116,6 +116,7 @@ void CChildWindow::Init(int kind, const CString& fileName, int key, int size)
     SHFILEINFOW info = {};
     if (SHGetFileInfoW(m_fileName, FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
         m_icon = info.hIcon;
+    GiveButtonsTheCard();
     MoveWindow(TRANSFER_PANEL_X, key * TRANSFER_PANEL_HEIGHT - 99, TRANSFER_PANEL_WIDTH, TRANSFER_PANEL_HEIGHT);
     ShowWindow(SW_SHOW);
 }
@@ -188,6 +189,31 @@ void CChildWindow::Draw(CDC* dc)
     dc->SelectObject(old);
     if (m_icon != NULL)
         dc->DrawIconEx(7, 2, m_icon, 0, 0);
+}
+
+void CChildWindow::GiveButtonsTheCard()
+{
+    // A button's face is narrower than its caption; around it the button
+    // shows its background, which would otherwise be a copy of whatever the
+    // screen held there when it first painted (black, while the chat window
+    // was still coming up).
+    CClientDC screen(NULL);
+    CDC card;
+    CBitmap bitmap;
+    if (!card.CreateCompatibleDC(screen.m_hDC) ||
+        !bitmap.CreateCompatibleBitmap(screen.m_hDC, TRANSFER_PANEL_WIDTH, TRANSFER_PANEL_HEIGHT))
+        return;
+    HGDIOBJ oldBitmap = SelectObject(card.m_hDC, bitmap.m_hObject);
+    Draw(&card);
+    for (CSkinBtn& button : m_buttons) {
+        if (button.m_hWnd == NULL)
+            continue;
+        CRect place;
+        button.GetWindowRect(&place);
+        ScreenToClient(&place);
+        button.SetBackground(card.m_hDC, place.left, place.top);
+    }
+    SelectObject(card.m_hDC, oldBitmap);
 }
 
 void CChildWindow::OnPaint()

@@ -113,6 +113,8 @@ protected:
 
 private:
     void PostToChat(UINT message, LPARAM transferId);
+    // Hands each button the card's picture under it as its background.
+    void GiveButtonsTheCard();
 };
 
 // One entry of the list.
@@ -134,7 +136,7 @@ public:
 
     // Adds a panel for a transfer of size bytes (kind TRANSFER_KIND_*): the
     // next key, placed at its list position; tells the host the new content
-    // height. Returns the key; -1 for a size below 1 (nothing added) or when
+    // height. Returns the key; -1 for a negative size (nothing added) or when
     // the list is locked out (ERR_TIMEOUT recorded) or the panel could not be
     // made.
     int AddItem(const char* transferId, int kind, const CString& fileName, int size);

@@ -141,13 +141,13 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
     ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("拒绝接收文件(发送者:bob 文件:CON.txt)")); }));
 }
 
-TEST_F(ChatTransfers, ZeroByteOfferGetsNoPanel)
+// An empty file's offer has a panel, so it can be received or refused.
+TEST_F(ChatTransfers, ZeroByteOfferGetsAPanel)
 {
     ASSERT_EQ(0, Offer("Z0", "empty.txt", 0));
-    ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("transfer tab"); }));
-    PumpPending();
-    EXPECT_EQ(0, rig->transfers->PanelKey("Z0"));
-    EXPECT_EQ(0, rig->stand.host.m_list->Count());
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("Z0") > 0; }));
+    EXPECT_EQ(1, rig->stand.host.m_list->Count());
+    EXPECT_TRUE(rig->stand.Called("transfer tab"));
 }
 
 TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)

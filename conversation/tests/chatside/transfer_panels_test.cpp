@@ -114,13 +114,26 @@ TEST_F(TransferPanels, KeysPlacesAndRemoval)
     EXPECT_TRUE(chat.Seen(WM_TRANSFER_LIST_EMPTY).empty());
 }
 
-TEST_F(TransferPanels, SizeBelowOneAddsNothing)
+TEST_F(TransferPanels, NegativeSizeAddsNothing)
 {
-    for (int size : {0, -1, (int)0x80000000}) {
-        EXPECT_EQ(-1, list->AddItem("Z", TRANSFER_KIND_RECEIVE, L"zero.txt", size)) << size;
+    for (int size : {-1, (int)0x80000000}) {
+        EXPECT_EQ(-1, list->AddItem("Z", TRANSFER_KIND_RECEIVE, L"minus.txt", size)) << size;
     }
     EXPECT_EQ(0, list->Count());
     EXPECT_EQ(10, host.m_contentHeight);
+}
+
+// An empty file's offer gets a panel with its buttons, so that it can be
+// received or refused.
+TEST_F(TransferPanels, EmptyFileGetsAPanel)
+{
+    CChildWindow* panel = list->FindPanel(list->AddItem("Z0", TRANSFER_KIND_RECEIVE, L"empty.txt", 0));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(1, list->Count());
+    EXPECT_EQ(119, host.m_contentHeight);
+    for (int id : {IDC_TRANSFER_ACCEPT, IDC_TRANSFER_SAVE_AS, IDC_TRANSFER_REFUSE})
+        EXPECT_NE(nullptr, panel->GetDlgItem(id)) << id;
+    EXPECT_STREQ(L"1.00KB", (LPCWSTR)TransferBytesText(false, 0, 0));
 }
 
 TEST_F(TransferPanels, LastRemovalReachesTheChatWindow)
@@ -364,6 +377,28 @@ TEST_F(TransferPanels, CardPixels)
     Card after(recv);
     EXPECT_GT(after.Count(5, 55, 100, 71, IsBlack), 10);    // "速度:0.00KB/S"
     EXPECT_GT(after.Count(100, 55, 217, 71, IsBlack), before.Count(100, 55, 217, 71, IsBlack));
+}
+
+// Around its narrow face a button shows the card under it (white), also
+// when the screen there was black as the panel came up.
+TEST_F(TransferPanels, ButtonsShowTheCardAroundTheirFace)
+{
+    CChildWindow* recv = list->FindPanel(list->AddItem("W1", TRANSFER_KIND_RECEIVE, L"w.txt", 10));
+    CChildWindow* send = list->FindPanel(list->AddItem("W2", TRANSFER_KIND_SEND, L"w.txt", 10));
+    ASSERT_NE(nullptr, recv);
+    ASSERT_NE(nullptr, send);
+    PumpPending();
+    for (CSkinBtn* button : {&recv->m_buttons[1], &recv->m_buttons[2], &recv->m_buttons[3], &send->m_buttons[0]}) {
+        ASSERT_NE(nullptr, button->m_hWnd);
+        ASSERT_NE(nullptr, button->m_backgroundDC.m_hDC) << button->GetDlgCtrlID();
+        CRect client;
+        button->GetClientRect(&client);
+        int notWhite = 0;
+        for (int y = 0; y < client.Height(); y++)
+            for (int x = 0; x < client.Width(); x++)
+                notWhite += (GetPixel(button->m_backgroundDC.m_hDC, x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        EXPECT_EQ(0, notWhite) << button->GetDlgCtrlID();
+    }
 }
 
 } // namespace
