@@ -13,6 +13,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <string>
 
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
@@ -75,6 +76,28 @@ static int ObjectsIn(CRichEditCtrl& edit)
     return count;
 }
 
+static CString SmileyFileOf(IRichEditOle* ole, int index, LONG* position);
+
+// Whether the input holds a picture (an object that is no smiley) that its
+// RTF does not carry: a rich edit that cannot write such an object leaves it
+// out, and the message would reach the peer without it.
+static bool PicturesLeftOut(CRichEditCtrl& input, const char* rtf, int length)
+{
+    IRichEditOle* ole = input.GetIRichEditOle();
+    if (ole == NULL)
+        return false;
+    int pictures = 0;
+    int objects = (int)ole->GetObjectCount();
+    for (int i = 0; i < objects; i++) {
+        LONG position = -1;
+        if (SmileyFileOf(ole, i, &position).IsEmpty())
+            pictures++;
+    }
+    ole->Release();
+    std::string text(rtf, length);
+    return pictures > 0 && text.find("\\pict") == std::string::npos && text.find("\\object") == std::string::npos;
+}
+
 BOOL CChat::PeerTakesRtf() const
 {
     RosterContact* contact = RosterFindByJid(peerJid);
@@ -108,6 +131,12 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     input.GetRtf(&inputRtf, &inputLength);
     if (inputRtf == NULL || inputLength == 0)
         goto cleanup;
+    if (PicturesLeftOut(input, inputRtf, inputLength)) {
+        // Nothing goes out and the input stays as it is.
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3971, "fail to send picture: not in the message text");
+        MessageBox(L"图片无法发送", L"Vantri", MB_OK | MB_ICONWARNING);
+        goto cleanup;
+    }
     {
         BOOL rtfForm = PeerTakesRtf();
         FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);

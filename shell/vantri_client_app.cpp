@@ -20,6 +20,7 @@
 #include "shell/logon_dlg.h"
 #include "shell/main_dlg.h"
 #include "conversation/chat_dlg.h"
+#include "conversation/transfer.h"
 
 extern HANDLE g_openChatMutex;
 
@@ -68,21 +69,37 @@ static void ReadConfigFile(void)
     free(path);
 }
 
-// The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
-// connection thread's own 2 s) through the environment variable
-// VANTRI_RECONNECT_PAUSE_MS (100 to 20000); anything else leaves them as they are.
-static void ApplyReconnectPauseFromEnvironment()
+// The milliseconds in the environment variable name when they are a whole
+// number from low to high; false (nothing changed) otherwise.
+static bool WaitFromEnvironment(const char* name, DWORD low, DWORD high, DWORD* milliseconds)
 {
     char text[16] = "";
-    DWORD length = GetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", text, sizeof(text));
+    DWORD length = GetEnvironmentVariableA(name, text, sizeof(text));
     if (length == 0 || length >= sizeof(text))
-        return;
+        return false;
     char* end = NULL;
-    unsigned long pause = strtoul(text, &end, 10);
-    if (*end != '\0' || pause < 100 || pause > RECONNECT_LOOP_PAUSE_MS)
-        return;
-    g_reconnectLoopPauseMs = (DWORD)pause;
-    g_xmppReconnectPauseMs = (DWORD)pause;
+    unsigned long value = strtoul(text, &end, 10);
+    if (*end != '\0' || value < low || value > high)
+        return false;
+    *milliseconds = (DWORD)value;
+    return true;
+}
+
+// The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
+// connection thread's own 2 s) through the environment variable
+// VANTRI_RECONNECT_PAUSE_MS (100 to 20000), and the sender's wait for an
+// accept (60 s) through VANTRI_TRANSFER_ACCEPT_WAIT_MS (100 to 60000);
+// anything else leaves them as they are.
+static void ApplyTestWaitsFromEnvironment()
+{
+    DWORD pause = 0;
+    if (WaitFromEnvironment("VANTRI_RECONNECT_PAUSE_MS", 100, RECONNECT_LOOP_PAUSE_MS, &pause)) {
+        g_reconnectLoopPauseMs = pause;
+        g_xmppReconnectPauseMs = pause;
+    }
+    DWORD acceptWait = 0;
+    if (WaitFromEnvironment("VANTRI_TRANSFER_ACCEPT_WAIT_MS", 100, TRANSFER_ACCEPT_WAIT_MS, &acceptWait))
+        TransferSetAcceptWait(acceptWait);
 }
 
 // The timer queue's all-groups request, five seconds after a login.
@@ -125,7 +142,7 @@ BOOL CVantriClientApp::StartUp()
     ChatSetFontRecord(&m_chatFont);
     InstallConnectionUi();
     ReadConfigFile();
-    ApplyReconnectPauseFromEnvironment();
+    ApplyTestWaitsFromEnvironment();
     XMPPInitRequests();
     ServerModuleListMutex = SysCreateMutex();
     AllGroupRequestSender = SendAllGroupRequest;
