@@ -18,12 +18,10 @@
 
 #include <sqlite3.h>
 
-#include "engine/tests/login/orgserver_link.h"
-#include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/app/client_e2e_session.h"
 
 namespace {
 
-const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
 const char kAlice[] = "alice@vantri.test";
 const double kServerWaitS = 60;
 
@@ -50,29 +48,17 @@ class ClientPresenceE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        s_server = new OrgServerLink;
-        s_job = new ClientJob;
-        if (!s_server->Open())
-            return;
-        s_server->Reset();
-        s_folder = new ClientFolder("ClientPresenceE2E");
-        if (!s_folder->Ready() || !s_folder->WriteConfig(s_server->xmppPort()))
-            return;
-        if (!s_job->StartClient(*s_folder, ""))
-            return;
-        HWND logon = s_job->WaitWindow(kLogonTitle);
-        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
-            return;
-        s_main = s_job->WaitWindow(L"Vantri");
+        s_client = new ClientSession("ClientPresenceE2E", L"alice@vantri.test", L"alice-pw");
+        s_server = &s_client->server;
+        s_folder = &s_client->folder;
+        s_job = &s_client->job;
+        s_main = s_client->main;
     }
 
     static void TearDownTestSuite()
     {
-        delete s_job;
-        delete s_folder;
-        delete s_server;
+        delete s_client;
+        s_client = NULL;
         s_job = NULL;
         s_folder = NULL;
         s_server = NULL;
@@ -132,6 +118,7 @@ protected:
         return s_server->Ok(headline);
     }
 
+    static ClientSession* s_client;
     static OrgServerLink* s_server;
     static ClientFolder* s_folder;
     static ClientJob* s_job;
@@ -180,6 +167,7 @@ protected:
     static int s_messages;
 };
 
+ClientSession* ClientPresenceE2E::s_client = NULL;
 OrgServerLink* ClientPresenceE2E::s_server = NULL;
 ClientFolder* ClientPresenceE2E::s_folder = NULL;
 ClientJob* ClientPresenceE2E::s_job = NULL;

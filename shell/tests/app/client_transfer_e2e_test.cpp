@@ -11,22 +11,33 @@
 #include <winsock2.h>
 
 #include <stdio.h>
+#include <wincrypt.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "engine/tests/login/orgserver_link.h"
-#include "shell/tests/app/client_e2e_support.h"
+#include "foundation/zip_base64.h"
+#include "shell/tests/app/client_e2e_session.h"
 
 namespace {
 
-const wchar_t kLogonTitle[] = L"\u767b\u5f55";                      // "登录"
 const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(bob@vantri.test)"
 const char kAlice[] = "alice@vantri.test";
 const int kReceiveButton = 24000;
 const int kRefuseButton = 26000;
+const int kCancelButton = 21000;
+const int kChatViewId = 13400; // the chat window's conversation view
+const int kChatInputId = 13500; // its input box
+const UINT kCaptureCommand = 14700; // the chat window's capture element
+const UINT kSendCommand = 12700;    // its send element
+const int kCaptureFinish = 16600;   // the capture dialog's finish button
+// How long alice's client waits for an accept (shortened for the suite).
+const char kAcceptWaitMs[] = "6000";
 const UINT kSendFileCommand = 15000; // the chat window's send-file element
 const int kSaveNameCombo = 1148; // the save dialog's file name box
 const int kSaveNameEdit = 1152;  // its edit in the older dialog
@@ -46,18 +57,20 @@ BOOL CALLBACK FindChildById(HWND child, LPARAM lParam)
     return TRUE;
 }
 
+// A visible descendant of window with id, or NULL.
+HWND FindVisibleChild(HWND window, int id)
+{
+    FoundChild search = {id, NULL};
+    EnumChildWindows(window, FindChildById, (LPARAM)&search);
+    return search.found;
+}
+
 // A visible descendant of window with id, waiting up to the bound.
 HWND WaitChild(HWND window, int id)
 {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
-        FoundChild search = {id, NULL};
-        EnumChildWindows(window, FindChildById, (LPARAM)&search);
-        if (search.found != NULL)
-            return search.found;
-        Sleep(50);
-    }
-    return NULL;
+    HWND found = NULL;
+    WaitFor([&] { return (found = FindVisibleChild(window, id)) != NULL; });
+    return found;
 }
 
 struct FoundDialog {
@@ -100,30 +113,21 @@ class ClientTransferE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        s_server = new OrgServerLink;
-        s_job = new ClientJob;
-        if (!s_server->Open())
-            return;
-        s_server->Reset();
-        s_folder = new ClientFolder("ClientTransferE2E");
-        if (!s_folder->Ready() || !s_folder->WriteConfig(s_server->xmppPort()))
-            return;
-        if (!s_job->StartClient(*s_folder, ""))
-            return;
-        HWND logon = s_job->WaitWindow(kLogonTitle);
-        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
-            return;
-        s_main = s_job->WaitWindow(L"Vantri");
-        CreateDirectoryA((s_folder->Path() + "received").c_str(), NULL);
+        SetEnvironmentVariableA("VANTRI_TRANSFER_ACCEPT_WAIT_MS", kAcceptWaitMs);
+        s_client = new ClientSession("ClientTransferE2E", L"alice@vantri.test", L"alice-pw");
+        SetEnvironmentVariableA("VANTRI_TRANSFER_ACCEPT_WAIT_MS", NULL);
+        s_server = &s_client->server;
+        s_folder = &s_client->folder;
+        s_job = &s_client->job;
+        s_main = s_client->main;
+        if (s_main != NULL)
+            CreateDirectoryA((s_folder->Path() + "received").c_str(), NULL);
     }
 
     static void TearDownTestSuite()
     {
-        delete s_job;
-        delete s_folder;
-        delete s_server;
+        delete s_client;
+        s_client = NULL;
         s_job = NULL;
         s_folder = NULL;
         s_server = NULL;
@@ -190,6 +194,40 @@ protected:
         return std::stoi(port[1]);
     }
 
+    // Alice sends the file at path from her chat window with bob, picked in
+    // the open dialog; *id the transfer id of the offer the server saw. The
+    // chat window, or NULL when a step failed.
+    static HWND StartSending(const std::string& path, std::string* id)
+    {
+        DWORD code = 0;
+        if (!s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
+            return NULL;
+        HWND chat = s_job->WaitWindow(kBobChat);
+        if (chat == NULL)
+            return NULL;
+        int since = s_server->Mark();
+        PostMessageW(chat, kSendFileCommand, 0, 0);
+        HWND dialog = WaitSaveDialog(chat);
+        if (dialog == NULL)
+            return NULL;
+        HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
+        if (nameBox == NULL)
+            nameBox = GetDlgItem(dialog, kSaveNameEdit);
+        std::wstring wide(path.begin(), path.end());
+        SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+        Json::Value offer = s_server->Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
+        std::smatch found;
+        std::string text = offer.isNull() ? "" : offer["text"].asString();
+        if (!std::regex_search(text, found, std::regex("sendid=\"([0-9A-F]+)\"")))
+            return NULL;
+        *id = found[1].str();
+        s_lastOffer = text;
+        return chat;
+    }
+
+    static ClientSession* s_client;
+    static std::string s_lastOffer; // the text of the last offer StartSending saw
     static OrgServerLink* s_server;
     static ClientFolder* s_folder;
     static ClientJob* s_job;
@@ -197,11 +235,13 @@ protected:
     static int s_signals;
 };
 
+ClientSession* ClientTransferE2E::s_client = NULL;
 OrgServerLink* ClientTransferE2E::s_server = NULL;
 ClientFolder* ClientTransferE2E::s_folder = NULL;
 ClientJob* ClientTransferE2E::s_job = NULL;
 HWND ClientTransferE2E::s_main = NULL;
 int ClientTransferE2E::s_signals = 0;
+std::string ClientTransferE2E::s_lastOffer;
 
 // Bob's side of the data phase: connects to alice's port, names the
 // transfer, waits for "ok", sends the bytes and the end byte, waits for her
@@ -281,7 +321,9 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
                  {"page.bin", L"page.bin", "page.bin", 4096},
                  {"\xe5\xad\xa3\xe5\xba\xa6\xe6\x8a\xa5\xe5\x91\x8a.txt", L"\u5b63\u5ea6\u62a5\u544a.txt", "report.txt", 4097},
                  // The peer's name suggests no folder.
-                 {"..\\..\\Windows\\evil.ini", L"evil.ini", "evil.ini", 10}};
+                 {"..\\..\\Windows\\evil.ini", L"evil.ini", "evil.ini", 10},
+                 // An empty file has its panel and arrives as an empty file.
+                 {"empty.bin", L"empty.bin", "empty.bin", 0}};
     int serial = 0;
     for (const Case& c : cases) {
         std::string id = "B0B" + std::to_string(++serial) + "F11E";
@@ -314,13 +356,69 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
     }
 }
 
+// The SHA-256 of bytes in hex ("" when the system's hash is missing).
+std::string Sha256(const std::string& bytes)
+{
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    std::string hex;
+    BYTE value[32];
+    DWORD length = sizeof(value);
+    if (CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+        CryptHashData(hash, (const BYTE*)bytes.data(), (DWORD)bytes.size(), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, value, &length, 0)) {
+        static const char digits[] = "0123456789abcdef";
+        for (DWORD i = 0; i < length; i++) {
+            hex += digits[value[i] >> 4];
+            hex += digits[value[i] & 15];
+        }
+    }
+    if (hash != 0)
+        CryptDestroyHash(hash);
+    if (provider != 0)
+        CryptReleaseContext(provider, 0);
+    return hex;
+}
+
+// A large file arrives with the same hash (and its panel follows it).
+TEST_F(ClientTransferE2E, ALargeFileArrivesWithTheSameHash)
+{
+    const size_t size = 20 * 1048576 + 123;
+    std::string bytes(size, '\0');
+    unsigned state = 29;
+    for (size_t i = 0; i < size; i++) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = (char)(state >> 16);
+    }
+    std::string target = s_folder->Path() + "received\\large.bin";
+    std::wstring suggested;
+    int before = s_folder->CountLog("RecvFile 1");
+    int port = OfferAndAccept("B0B1A46E", "large.bin", size, target, &suggested);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(SendAsBob(port, "B0B1A46E", bytes, nullptr));
+    ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", before + 1));
+    std::string got;
+    WaitFor([&] { return (got = ReadAll(target)).size() == size; });
+    EXPECT_EQ(size, got.size());
+    std::string sent = Sha256(bytes);
+    ASSERT_EQ(64u, sent.size());
+    EXPECT_EQ(sent, Sha256(got));
+}
+
 // The relay of the scenario's list ("all:7010"): takes one side, reads its
 // request line, answers "S" and then plays the other side itself: reads
-// size bytes and the end byte and answers it.
+// size bytes and the end byte and answers it. With pauseHalfway set it stops
+// reading once half the bytes came, sets halfway and reads on once resume
+// is set. Its receive buffer is small, so a sender that is not read from
+// soon blocks.
 struct RelayAsBob {
     std::string line;
     std::string bytes;
     bool ended = false;
+    bool pauseHalfway = false;
+    std::atomic<bool> halfway{false};
+    std::atomic<bool> resume{false};
     void Run(SOCKET listener, size_t size)
     {
         fd_set set;
@@ -338,6 +436,12 @@ struct RelayAsBob {
         send(side, "S", 1, 0);
         char block[4096];
         while (bytes.size() < size) {
+            if (pauseHalfway && !halfway && bytes.size() >= size / 2) {
+                halfway = true;
+                DWORD start = GetTickCount();
+                while (!resume && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+                    Sleep(20);
+            }
             int n = recv(side, block, (int)std::min<size_t>(sizeof(block), size - bytes.size()), 0);
             if (n <= 0)
                 break;
@@ -348,64 +452,136 @@ struct RelayAsBob {
     }
 };
 
+// The relay's thread with its listener on 127.0.0.1:7010; the destructor
+// closes the listener (the relay's waits are bounded) and joins.
+struct RelayThread {
+    SOCKET listener = INVALID_SOCKET;
+    std::thread thread;
+    bool Start(RelayAsBob* relay, size_t size)
+    {
+        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        BOOL reuse = TRUE; // the last relay's side may still linger on the port
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, (const char*)&reuse, sizeof(reuse));
+        int buffer = 8192;
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, (const char*)&buffer, sizeof(buffer));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(7010);
+        address.sin_addr.s_addr = inet_addr("127.0.0.1");
+        if (bind(listener, (sockaddr*)&address, sizeof(address)) != 0 || listen(listener, 2) != 0)
+            return false;
+        thread = std::thread([relay, size, this] {
+            relay->Run(listener, size);
+            done_ = true;
+        });
+        return true;
+    }
+    // Waits until the relay's run ended; false at the bound.
+    bool WaitDone()
+    {
+        return WaitFor([this] { return done_.load(); });
+    }
+    ~RelayThread()
+    {
+        closesocket(listener);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+};
+
+// A file of size bytes at path, each byte from a running generator (so a
+// block out of place changes the file); its bytes, or "" when it could not
+// be written.
+std::string WriteFileOf(const std::string& path, size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    unsigned state = seed;
+    for (size_t i = 0; i < size; i++) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = (char)(state >> 16);
+    }
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == NULL)
+        return "";
+    bool whole = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    fclose(out);
+    return whole ? bytes : "";
+}
+
 // Alice sends a file: bob's accept names no port that anyone reaches (he
 // has no address either), so the bytes go through the relay.
 TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
 {
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(7010);
-    address.sin_addr.s_addr = inet_addr("127.0.0.1");
-    ASSERT_EQ(0, bind(listener, (sockaddr*)&address, sizeof(address)));
-    ASSERT_EQ(0, listen(listener, 2));
     std::string source = s_folder->Path() + "outgoing.bin";
-    std::string bytes(4097, '\0');
-    for (size_t i = 0; i < bytes.size(); i++)
-        bytes[i] = (char)(i * 13 + 5);
-    FILE* out = fopen(source.c_str(), "wb");
-    ASSERT_NE(nullptr, out);
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
+    std::string bytes = WriteFileOf(source, 4097, 5);
+    ASSERT_EQ(4097u, bytes.size());
     RelayAsBob relay;
-    // Ends with the test: the listener closes, the relay's waits are bounded.
-    struct Joined {
-        SOCKET listener;
-        std::thread thread;
-        ~Joined()
-        {
-            closesocket(listener);
-            thread.join();
-        }
-    } relayThread{listener, std::thread([&] { relay.Run(listener, bytes.size()); })};
+    RelayThread relayThread;
+    ASSERT_TRUE(relayThread.Start(&relay, bytes.size()));
 
-    DWORD code = 0;
-    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
-    HWND chat = s_job->WaitWindow(kBobChat);
-    ASSERT_NE(nullptr, chat);
-    int since = s_server->Mark();
-    PostMessageW(chat, kSendFileCommand, 0, 0);
-    HWND dialog = WaitSaveDialog(chat);
-    ASSERT_NE(nullptr, dialog);
-    HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
-    if (nameBox == NULL)
-        nameBox = GetDlgItem(dialog, kSaveNameEdit);
-    std::wstring wide(source.begin(), source.end());
-    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
-    Json::Value offer = s_server->Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
-    std::smatch id;
-    std::string text = offer.isNull() ? "" : offer["text"].asString();
-    ASSERT_TRUE(std::regex_search(text, id, std::regex("sendid=\"([0-9A-F]+)\""))) << text;
-    EXPECT_NE(std::string::npos, text.find("filename=\"outgoing.bin\" start=\"0\" size=\"4097\""));
-    ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id[1].str() + "\" port=\"1\""));
+    std::string id;
+    ASSERT_NE(nullptr, StartSending(source, &id));
+    EXPECT_NE(std::string::npos, s_lastOffer.find("filename=\"outgoing.bin\" start=\"0\" size=\"4097\""));
+    ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
     ASSERT_TRUE(s_folder->WaitLog("SendFile success to connect by transproxy"));
-    DWORD start = GetTickCount();
-    while (!relay.ended && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(50);
-    EXPECT_EQ("alice@vantri.test@@" + id[1].str() + "*2&4097%S", relay.line);
+    ASSERT_TRUE(relayThread.WaitDone());
+    EXPECT_EQ("alice@vantri.test@@" + id + "*2&4097%S", relay.line);
     EXPECT_TRUE(relay.ended);
     EXPECT_TRUE(bytes == relay.bytes);
+}
+
+// Alice presses her panel's cancel button in the middle of a sending: bob
+// gets the cancel signal and the line closes without the end byte, short of
+// the file; her chat window says she cancelled.
+TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
+{
+    const size_t size = 12 * 1048576;
+    std::string source = s_folder->Path() + "cancelled_send.bin";
+    ASSERT_EQ(size, WriteFileOf(source, size, 11).size());
+    RelayAsBob relay;
+    relay.pauseHalfway = true;
+    RelayThread relayThread;
+    ASSERT_TRUE(relayThread.Start(&relay, size));
+
+    std::string id;
+    HWND chat = StartSending(source, &id);
+    ASSERT_NE(nullptr, chat);
+    int since = s_server->Mark();
+    ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
+    ASSERT_TRUE(WaitFor([&] { return relay.halfway.load(); }));
+    HWND cancel = WaitChild(chat, kCancelButton);
+    ASSERT_NE(nullptr, cancel);
+    PostMessageW(GetParent(cancel), WM_COMMAND, MAKEWPARAM(kCancelButton, BN_CLICKED), (LPARAM)cancel);
+    Json::Value signal = s_server->Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
+    relay.resume = true;
+    ASSERT_FALSE(signal.isNull());
+    EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
+    ASSERT_TRUE(relayThread.WaitDone());
+    EXPECT_FALSE(relay.ended);
+    EXPECT_LT(relay.bytes.size(), size);
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"\u60a8\u5df2\u53d6\u6d88\u53d1\u9001\u6587\u4ef6\uff1a"
+                                                         L"cancelled_send.bin")); // "您已取消发送文件："
+}
+
+// Bob never answers an offer: after the wait alice's client withdraws it,
+// says so and removes the panel.
+TEST_F(ClientTransferE2E, AnUnansweredOfferTimesOut)
+{
+    std::string source = s_folder->Path() + "unanswered.bin";
+    ASSERT_EQ(100u, WriteFileOf(source, 100, 17).size());
+    std::string id;
+    HWND chat = StartSending(source, &id);
+    ASSERT_NE(nullptr, chat);
+    int since = s_server->Mark();
+    Json::Value signal = s_server->Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
+    ASSERT_FALSE(signal.isNull());
+    EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"\u53d1\u9001\u6587\u4ef6\u8d85\u65f6(unanswered.bin)"));
+    // "发送文件超时(unanswered.bin)"
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(chat, kCancelButton) == NULL; }));
 }
 
 // Bob cancels in the middle of the data: the receive ends with the peer's
@@ -446,10 +622,77 @@ TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
     ASSERT_NE(nullptr, receive);
     HWND refuse = GetDlgItem(GetParent(receive), kRefuseButton);
     ASSERT_NE(nullptr, refuse);
+    // The button's face is narrower than "拒绝": around it the card shows,
+    // white, never a black block.
+    EXPECT_TRUE(WaitFor([&] {
+        std::vector<DWORD> pixels = ScreenPixelsOf(refuse);
+        return !pixels.empty() &&
+               std::none_of(pixels.begin(), pixels.end(), [](DWORD p) { return (p & 0xFFFFFF) == 0; });
+    }));
+    SaveWindowShot(s_job->WaitWindow(kBobChat), "transfer_offer");
     PostMessageW(GetParent(refuse), WM_COMMAND, MAKEWPARAM(kRefuseButton, BN_CLICKED), (LPARAM)refuse);
     Json::Value reject = s_server->Wait(OrgServerLink::Match("in", "result=\"reject\"", kAlice), since, 60);
     ASSERT_FALSE(reject.isNull());
     EXPECT_NE(std::string::npos, reject["text"].asString().find("sendid=\"B0B9REF\""));
+}
+
+// Alice captures part of the screen from her chat window with bob: a
+// dragged selection, finish; the picture stands in her input box. Wine's
+// rich edit writes no picture into the RTF to send, so sending refuses with
+// a box and sends bob nothing, and the picture stays in the input box; where
+// the rich edit writes it, bob's message carries it.
+TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
+{
+    DWORD code = 0;
+    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
+    HWND chat = s_job->WaitWindow(kBobChat);
+    ASSERT_NE(nullptr, chat);
+    HWND screen = GetDesktopWindow();
+    std::vector<DWORD> before = ScreenPixelsOf(screen);
+    PostMessageW(chat, kCaptureCommand, 0, 0);
+    HWND capture = s_job->WaitWindowWithChild(kCaptureFinish);
+    ASSERT_NE(nullptr, capture);
+    // Presses count once the frozen screen shows, dimmed.
+    ASSERT_TRUE(WaitScreenPixels(screen, false, before));
+    PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+    PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 220));
+    PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(360, 270));
+    PostMessageW(capture, WM_LBUTTONUP, 0, MAKELPARAM(360, 270));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(capture, kCaptureFinish)) != FALSE; }));
+    PostMessageW(capture, WM_COMMAND, MAKEWPARAM(kCaptureFinish, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(capture); }));
+
+    HWND input = FindDescendant(chat, kChatInputId);
+    ASSERT_NE(nullptr, input);
+    // The picture stands in the input box (an object character).
+    int holding = 0;
+    ASSERT_TRUE(WaitFor([&] { return (holding = GetWindowTextLengthW(input)) > 0; }));
+    int since = s_server->Mark();
+    int refusals = s_folder->CountLog("fail to send picture");
+    PostMessageW(chat, kSendCommand, 0, 0);
+    HWND box = s_job->WaitMessageBox(L"\u56fe\u7247\u65e0\u6cd5\u53d1\u9001", 20000); // "图片无法发送"
+    if (box != NULL) {
+        // The picture could not go out: nothing went to bob, the input keeps it.
+        EXPECT_TRUE(CloseMessageBox(box));
+        EXPECT_EQ(refusals + 1, s_folder->CountLog("fail to send picture"));
+        EXPECT_EQ(0u, s_server->Transcript(OrgServerLink::Match("in", "<message", kAlice), since).size());
+        EXPECT_EQ(holding, GetWindowTextLengthW(input));
+        return;
+    }
+    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", kAlice), since, 60);
+    ASSERT_FALSE(sent.isNull());
+    std::string text = sent["text"].asString();
+    std::smatch body;
+    ASSERT_TRUE(std::regex_search(text, body, std::regex("<body>([^<]*)</body>"))) << text;
+    std::string rtf = body[1].str();
+    std::smatch orglen;
+    if (std::regex_search(text, orglen, std::regex("orglen=\"(\\d+)\""))) {
+        char* unpacked = UnzipBase64((int)rtf.size(), rtf.c_str(), std::stoi(orglen[1]));
+        ASSERT_NE(nullptr, unpacked);
+        rtf.assign(unpacked, std::stoi(orglen[1]));
+        free(unpacked);
+    }
+    EXPECT_NE(std::string::npos, rtf.find("\\pict")) << text.substr(0, 2000);
 }
 
 } // namespace
