@@ -1,13 +1,15 @@
 #include "shell/tests/app/client_e2e_session.h"
 
-ClientSession::ClientSession(const std::string& folderName, const wchar_t* account, const wchar_t* password)
+ClientSession::ClientSession(const std::string& folderName, const wchar_t* account, const wchar_t* password,
+                             bool resetServer)
     : folder(folderName)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     if (!server.Open())
         return;
-    server.Reset();
+    if (resetServer)
+        server.Reset();
     if (!folder.Ready() || !folder.WriteConfig(server.xmppPort()))
         return;
     if (!job.StartClient(folder, ""))

@@ -17,8 +17,10 @@ public:
     // Starts the client in the folder "<test folder>\client_e2e\<folderName>\"
     // and logs in with account and password; main is the main window ("Vantri")
     // once that worked, NULL when any step failed (the server link, the
-    // folder, the start, the logon or the main window's coming).
-    ClientSession(const std::string& folderName, const wchar_t* account, const wchar_t* password);
+    // folder, the start, the logon or the main window's coming). A second
+    // client of the same test leaves the server as it is (resetServer false).
+    ClientSession(const std::string& folderName, const wchar_t* account, const wchar_t* password,
+                  bool resetServer = true);
     // Ends every process of the job, then closes the server link.
     ~ClientSession() = default;
 

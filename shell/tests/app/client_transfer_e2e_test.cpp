@@ -37,7 +37,7 @@ const UINT kCaptureCommand = 14700; // the chat window's capture element
 const UINT kSendCommand = 12700;    // its send element
 const int kCaptureFinish = 16600;   // the capture dialog's finish button
 // How long alice's client waits for an accept (shortened for the suite).
-const char kAcceptWaitMs[] = "6000";
+const char kAcceptWaitMs[] = "8000";
 const UINT kSendFileCommand = 15000; // the chat window's send-file element
 const int kSaveNameCombo = 1148; // the save dialog's file name box
 const int kSaveNameEdit = 1152;  // its edit in the older dialog
@@ -457,7 +457,8 @@ struct RelayAsBob {
 struct RelayThread {
     SOCKET listener = INVALID_SOCKET;
     std::thread thread;
-    bool Start(RelayAsBob* relay, size_t size)
+    // Runs run(listener) on the thread.
+    bool Start(const std::function<void(SOCKET)>& run)
     {
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         BOOL reuse = TRUE; // the last relay's side may still linger on the port
@@ -470,8 +471,8 @@ struct RelayThread {
         address.sin_addr.s_addr = inet_addr("127.0.0.1");
         if (bind(listener, (sockaddr*)&address, sizeof(address)) != 0 || listen(listener, 2) != 0)
             return false;
-        thread = std::thread([relay, size, this] {
-            relay->Run(listener, size);
+        thread = std::thread([run, this] {
+            run(listener);
             done_ = true;
         });
         return true;
@@ -520,7 +521,7 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
     ASSERT_EQ(4097u, bytes.size());
     RelayAsBob relay;
     RelayThread relayThread;
-    ASSERT_TRUE(relayThread.Start(&relay, bytes.size()));
+    ASSERT_TRUE(relayThread.Start([&](SOCKET listener) { relay.Run(listener, bytes.size()); }));
 
     std::string id;
     ASSERT_NE(nullptr, StartSending(source, &id));
@@ -544,7 +545,7 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
     RelayAsBob relay;
     relay.pauseHalfway = true;
     RelayThread relayThread;
-    ASSERT_TRUE(relayThread.Start(&relay, size));
+    ASSERT_TRUE(relayThread.Start([&](SOCKET listener) { relay.Run(listener, size); }));
 
     std::string id;
     HWND chat = StartSending(source, &id);
@@ -693,6 +694,75 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
         free(unpacked);
     }
     EXPECT_NE(std::string::npos, rtf.find("\\pict")) << text.substr(0, 2000);
+}
+
+// One real client sends to another: from's chat window with the other
+// (fromChat), the file at source; to's chat window (found by its title's
+// end) takes the offer with its receive button and saves it as target; the
+// bytes compared. Both clients connect directly (the server gives each the
+// other's address, here 127.0.0.1).
+void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::string& source, const std::string& bytes,
+                        const ClientFolder& to, const wchar_t* toChatEnding, const std::string& target)
+{
+    int sent = from.CountLog("SendFile success to connect by P2P");
+    int connected = to.CountLog("RecvFile success to connect by P2P");
+    int received = to.CountLog("RecvFile 1");
+    PostMessageW(fromChat, kSendFileCommand, 0, 0);
+    HWND open = WaitSaveDialog(fromChat);
+    ASSERT_NE(nullptr, open);
+    HWND nameBox = GetDlgItem(open, kSaveNameCombo) ? GetDlgItem(open, kSaveNameCombo) : GetDlgItem(open, kSaveNameEdit);
+    std::wstring wide(source.begin(), source.end());
+    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
+
+    HWND toChat = WaitTopWindowEndingWith(toChatEnding);
+    ASSERT_NE(nullptr, toChat);
+    HWND receive = WaitChild(toChat, kReceiveButton);
+    ASSERT_NE(nullptr, receive);
+    PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
+    HWND save = WaitSaveDialog(toChat);
+    ASSERT_NE(nullptr, save);
+    nameBox = GetDlgItem(save, kSaveNameCombo) ? GetDlgItem(save, kSaveNameCombo) : GetDlgItem(save, kSaveNameEdit);
+    std::wstring wideTarget(target.begin(), target.end());
+    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wideTarget.c_str());
+    PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(save, IDOK));
+
+    ASSERT_TRUE(to.WaitLogCount("RecvFile 1", received + 1));
+    std::string got;
+    WaitFor([&] { return (got = ReadAll(target)) == bytes; });
+    EXPECT_EQ(bytes.size(), got.size());
+    EXPECT_TRUE(got == bytes);
+    EXPECT_EQ(sent + 1, from.CountLog("SendFile success to connect by P2P"));
+    EXPECT_EQ(connected + 1, to.CountLog("RecvFile success to connect by P2P"));
+}
+
+// Bob's own client logs in beside alice's: a file goes from alice to bob
+// and another from bob to alice, each whole over a direct connection.
+TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
+{
+    ClientSession bob("ClientTransferE2EBob", L"bob@vantri.test", L"bob-pw", false);
+    ASSERT_NE(nullptr, bob.main);
+    CreateDirectoryA((bob.folder.Path() + "received").c_str(), NULL);
+    DWORD code = 0;
+    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
+    HWND aliceChat = s_job->WaitWindow(kBobChat);
+    ASSERT_NE(nullptr, aliceChat);
+
+    std::string toBob = s_folder->Path() + "to_bob.bin";
+    std::string bytes = WriteFileOf(toBob, 300000, 41);
+    ASSERT_EQ(300000u, bytes.size());
+    SendBetweenClients(*s_folder, aliceChat, toBob, bytes, bob.folder, L"(alice@vantri.test)",
+                       bob.folder.Path() + "received\\to_bob.bin");
+    if (HasFatalFailure())
+        return;
+
+    HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
+    ASSERT_NE(nullptr, bobChat);
+    std::string toAlice = bob.folder.Path() + "to_alice.bin";
+    bytes = WriteFileOf(toAlice, 200001, 43);
+    ASSERT_EQ(200001u, bytes.size());
+    SendBetweenClients(bob.folder, bobChat, toAlice, bytes, *s_folder, L"(bob@vantri.test)",
+                       s_folder->Path() + "received\\to_alice.bin");
 }
 
 } // namespace
