@@ -109,6 +109,11 @@ struct ChatFont;
 #define CHAT_SIDE_WIDE 367
 #define CHAT_SIDE_COLLAPSED 9
 #define CHAT_MIN_HEIGHT 460
+// Member list: where a member's icon stands in the list (the label
+// "讨论成员" begins 6 pixels into the side area), and how far left of the
+// item's text the flat look draws it.
+#define CHAT_MEMBER_ICON_LEFT 6
+#define CHAT_MEMBER_ICON_SHIFT 35
 #define CHAT_SPLITTER_UPPER_MIN 150
 #define CHAT_SPLITTER_LOWER_MIN 100
 // Bytes of RTF from which a message is sent compressed.

@@ -17,6 +17,7 @@
 #include "foundation/strings.h"
 #include "foundation/threads.h"
 #include "uikit/skin_app_state.h"
+#include "uikit/skin_frame.h"
 #include "uikit/skin_normal_button.h"
 #include "uikit/skin_scroll_wnd.h"
 
@@ -299,11 +300,23 @@ void CChat::AddSidePanel()
             memberTree.SubclassDlgItem(IDC_CHAT_MEMBERS, this);
             memberTree.m_flat = TRUE;
             memberTree.InitImages(RGB(255, 0, 255));
+            // The flat look draws a member's icon 35 pixels left of the item's
+            // text, and a root item's text starts at the tree's left edge
+            // unless root items are indented: one indent of that much more
+            // puts the icon under the label's first character.
+            memberTree.ModifyStyle(0, TVS_LINESATROOT);
+            memberTree.SendMessage(TVM_SETINDENT, CHAT_MEMBER_ICON_LEFT + CHAT_MEMBER_ICON_SHIFT, 0);
             memberTree.ShowWindow(SW_SHOW);
             AttachSkinScrollBars(&memberTree, new CSkinScrollWnd);
             CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
-            skin.AnchorScrollWnd(frame != NULL ? (CWnd*)frame : (CWnd*)&memberTree, IDC_CHAT_MEMBERS, -149, 100, -1,
-                                 -31);
+            CWnd* placed = frame != NULL ? (CWnd*)frame : (CWnd*)&memberTree;
+            const RECT place = {-149, 100, -1, -31};
+            skin.AnchorScrollWnd(placed, IDC_CHAT_MEMBERS, place.left, place.top, place.right, place.bottom);
+            // In place at once, as the rich edits are: a window opened hidden
+            // is laid out only when it first changes size.
+            CRect client;
+            GetClientRect(&client);
+            placed->MoveWindow(SkinResolveRect(place, client.Width(), client.Height()), FALSE);
         }
         skin.AddGradientRect(5, -149, 78, -1, 100, TRUE, 40, 10);
         skin.AddText(6, L"讨论成员", -143, 80, -50, 98, L"宋体", 12, SKIN_ELEMENT_DARK_TEXT, FW_NORMAL);

@@ -420,6 +420,21 @@ TEST_F(ChatTest, RoomWindow)
     ASSERT_NE(nullptr, carol);
     EXPECT_EQ(165u, carol->iconId);
     ListFree(members, RoomFreeMemberItem);
+    // The list fills the side area under its label, and a member's icon
+    // (drawn 35 pixels left of the item's text) and text lie inside it.
+    CRect client;
+    chat->GetClientRect(&client);
+    CRect frame = ChildRect(chat, IDC_CHAT_MEMBERS);
+    EXPECT_EQ(client.Width() - 149, frame.left);
+    EXPECT_EQ(100, frame.top);
+    EXPECT_EQ(client.Width() - 1, frame.right);
+    EXPECT_EQ(client.Height() - 31, frame.bottom);
+    CRect text;
+    ASSERT_TRUE(chat->memberTree.GetItemRect(carol->item, &text, TRUE));
+    CRect list;
+    chat->memberTree.GetClientRect(&list);
+    EXPECT_EQ(CHAT_MEMBER_ICON_LEFT, text.left - CHAT_MEMBER_ICON_SHIFT);
+    EXPECT_LT(text.left + 40, list.right);
     // A member's message: the member's name, no receipt.
     MessageRecord record = {};
     record.from = (char*)"room1@conference.example.com";
