@@ -31,10 +31,10 @@ struct PickerState {
 
 int FaceImageTableLoad(HINSTANCE instance)
 {
-    g_faceImages.images.clear();
     g_faceImages.instance = instance;
     int files = 0;
     wchar_t* pattern = GetSkinPath(L"Face\\*.gif");
+    std::wstring folder = pattern != NULL ? pattern : L"";
     WIN32_FIND_DATAW found;
     HANDLE search = pattern != NULL ? ::FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
     if (search != INVALID_HANDLE_VALUE) {
@@ -44,6 +44,12 @@ int FaceImageTableLoad(HINSTANCE instance)
         ::FindClose(search);
     }
     free(pattern);
+    // Every chat window loads the table as it opens: decoding the pictures
+    // again each time was most of the opening's cost.
+    if (files > 0 && files == g_faceImages.count && folder == g_faceImages.folder)
+        return g_faceImages.count;
+    g_faceImages.images.clear();
+    g_faceImages.folder = folder;
     for (int face = 0; face < files; face++) {
         wchar_t name[32];
         swprintf(name, 32, L"Face\\%03d.gif", face);

@@ -7,6 +7,7 @@
 #define VANTRI_CONVERSATION_FACE_PICKER_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "classlib/image.h"
@@ -28,13 +29,16 @@ struct FaceImageTable {
     int count = 0;                              // images.size()
     int pageCount = 0;                          // (count + 49) / 50
     HINSTANCE instance = NULL;                  // whose resources the picker uses
+    std::wstring folder;                        // the "Face" folder the pictures came from
 };
 extern FaceImageTable g_faceImages;
 
 // Fills g_faceImages from the skin's "Face" folder: as many pictures as the
 // folder holds "*.gif" files, loaded from "%03d.gif" of 0, 1, ...; a file
 // that does not load stays an empty picture (drawn as nothing). instance:
-// the module with the picker's resources. Returns the count.
+// the module with the picker's resources. Returns the count. The pictures
+// are decoded once: while the folder and its number of files stay the
+// same, a later call keeps them and only sets instance.
 int FaceImageTableLoad(HINSTANCE instance);
 
 // The cell (0..49) at a client point, or -1 outside the grid or past the

@@ -45,6 +45,21 @@ protected:
     }
 };
 
+// Each chat window loads the table as it opens: a second load of the same
+// folder keeps the decoded pictures and takes the new module.
+TEST_F(FacePickerTest, LoadingAgainKeepsTheDecodedPictures)
+{
+    const CImage* first = g_faceImages.images[0].get();
+    const CImage* last = g_faceImages.images[35].get();
+    HINSTANCE module = GetModuleHandleW(NULL);
+    ASSERT_EQ(36, FaceImageTableLoad(module));
+    EXPECT_EQ(first, g_faceImages.images[0].get());
+    EXPECT_EQ(last, g_faceImages.images[35].get());
+    EXPECT_EQ(module, g_faceImages.instance);
+    EXPECT_EQ(24, g_faceImages.images[35]->GetWidth());
+    ASSERT_EQ(36, FaceImageTableLoad(NULL));
+}
+
 // The steps a timer plays into the open picker: mouse messages at points.
 struct Step {
     UINT message;
