@@ -11,6 +11,7 @@
 #include <richedit.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -152,7 +153,7 @@ CChat* OpenChat()
     return chat;
 }
 
-int Bench()
+int Bench(int fillCount)
 {
     WireCapture wire;
     if (!wire.connected())
@@ -197,25 +198,44 @@ int Bench()
     Figure("incoming_line_two_smileys", shown, "ms");
     Figure("bare_append_line", Now() - start, "ms");
 
-    // 5,000 messages, 2,000 of them with a smiley.
+    // The fill: fillCount messages, two in five with a smiley (5,000 and
+    // 2,000 by default). Each block of a tenth is timed, which shows whether
+    // an append grows with the text.
     std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    int block = fillCount / 10 > 0 ? fillCount / 10 : 1;
+    char name[64];
     start = Now();
     wire.Sent([&] {
-        for (int i = 0; i < 5000; i++) {
+        double blockStart = Now();
+        for (int i = 0; i < fillCount; i++) {
             MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
             chat->ShowIncomingMessage(&r, TRUE);
             if (i % 50 == 0)
                 Pump();
+            if ((i + 1) % block == 0) {
+                snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
+                Figure(name, (Now() - blockStart) / block, "ms/message");
+                blockStart = Now();
+            }
         }
     });
     double fill = Now() - start;
     start = Now();
-    for (int i = 0; i < 5000; i++)
+    double blockStart = start;
+    for (int i = 0; i < fillCount; i++) {
         BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
+        if ((i + 1) % block == 0) {
+            snprintf(name, sizeof(name), "bare_fill_block_to_%d", i + 1);
+            Figure(name, (Now() - blockStart) / block, "ms/message");
+            blockStart = Now();
+        }
+    }
     double bareFill = Now() - start;
-    Figure("fill_5000_messages", fill, "ms");
-    Figure("bare_fill_5000_messages", bareFill, "ms");
+    snprintf(name, sizeof(name), "fill_%d_messages", fillCount);
+    Figure(name, fill, "ms");
+    snprintf(name, sizeof(name), "bare_fill_%d_messages", fillCount);
+    Figure(name, bareFill, "ms");
     IRichEditOle* ole = chat->view.GetIRichEditOle();
     Figure("smileys_in_view", ole != NULL ? ole->GetObjectCount() : -1, "objects");
     if (ole != NULL)
@@ -227,10 +247,12 @@ int Bench()
         chat->ShowIncomingMessage(&next, TRUE);
         chat->view.UpdateWindow();
     });
-    Figure("append_to_5000", Now() - start, "ms");
+    snprintf(name, sizeof(name), "append_to_%d", fillCount);
+    Figure(name, Now() - start, "ms");
     start = Now();
     BareAppend(bare, MessageRtf(smiley));
-    Figure("bare_append_to_5000", Now() - start, "ms");
+    snprintf(name, sizeof(name), "bare_append_to_%d", fillCount);
+    Figure(name, Now() - start, "ms");
 
     // Scrolling a page up: the time, and the smiley redraws within a second.
     HWND parent = ::GetParent(chat->view.m_hWnd);
@@ -288,11 +310,15 @@ int Bench()
 
 }  // namespace
 
-int main()
+// Argument: the number of messages of the fill (5,000 when none).
+int main(int argc, char** argv)
 {
+    int fillCount = argc > 1 ? atoi(argv[1]) : 5000;
+    if (fillCount <= 0)
+        fillCount = 5000;
     OleInitialize(NULL);
     LoadLibraryW(L"riched20.dll");
-    int result = Bench();
+    int result = Bench(fillCount);
     OleUninitialize();
     return result;
 }
