@@ -4,6 +4,7 @@
 // the stores do not know, and a message of a megabyte typed by the user.
 #include "conversation/tests/chat/chat_test_support.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <wctype.h>
 
@@ -222,6 +223,35 @@ TEST_F(ChatLimitsTest, AFloodOfFaceCodesKeepsTheRestAsText)
     EXPECT_EQ(typedCodes, Count(out, ";wx"));
     ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 20000));
     EXPECT_EQ(typedCodes, Count(LastLogText(), ";wx"));
+}
+
+// A long message pasted into the input as plain text (many lines, about
+// 56 KB) goes out whole and packed, is echoed and logged whole, and the
+// input is emptied.
+TEST_F(ChatLimitsTest, ALongPastedMessageGoesOutWhole)
+{
+    g_clientContext->online = true;
+    std::string text;
+    for (int line = 0; line < 2000; line++) {
+        char number[16];
+        snprintf(number, sizeof(number), "%04d", line);
+        text += Gbk(L"第") + number + Gbk(L"行：一段很长的消息。") + "\r\n";
+    }
+    text += "END";
+    std::string sent = wire_->Sent([&] {
+        chat_->input.AppendRtf(text.c_str(), (int)text.size(), TRUE);
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_NE(std::string::npos, sent.find("compress=\"zip\" orglen=\"")) << sent.substr(0, 300);
+    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 20000));
+    std::string logged = LastLogText();
+    EXPECT_NE(std::string::npos, logged.find(Gbk(L"第0000行")));
+    EXPECT_NE(std::string::npos, logged.find(Gbk(L"第1999行：一段很长的消息。")));
+    EXPECT_NE(std::string::npos, logged.find("END"));
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"第0000行"));
+    EXPECT_NE(std::wstring::npos, view.find(L"第1999行：一段很长的消息。"));
+    EXPECT_EQ(std::wstring(), Text(chat_->input));
 }
 
 TEST_F(ChatLimitsTest, BodiesAndSendersOutOfTheOrdinary)
