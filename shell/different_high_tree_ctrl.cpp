@@ -95,6 +95,31 @@ CBitmap* CDifferentHighTreeCtrl::Resource(UINT id)
     return result;
 }
 
+HANDLE CDifferentHighTreeCtrl::MapMutex(BOOL lock) const
+{
+    if (!lock || (m_fillDepth > 0 && GetCurrentThreadId() == m_fillThread))
+        return NULL; // not asked for, or this thread holds it for its fill
+    return m_mapMutex;
+}
+
+BOOL CDifferentHighTreeCtrl::BeginFill()
+{
+    if (SysLockMutex(MAP_WAIT_SECONDS, m_mapMutex) != 0)
+        return FALSE;
+    m_fillThread = GetCurrentThreadId();
+    m_fillDepth++;
+    return TRUE;
+}
+
+void CDifferentHighTreeCtrl::EndFill()
+{
+    if (m_fillDepth <= 0)
+        return;
+    m_fillDepth--;
+    if (m_mapMutex != NULL)
+        ReleaseMutex(m_mapMutex);
+}
+
 void CDifferentHighTreeCtrl::MarkLayoutChanged()
 {
     m_layoutDirty = TRUE;
@@ -122,7 +147,7 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
     record->isUser = isUser;
     record->sequence = ++m_sequence;
     record->placeholder = wcscmp(text, TREE_PLACEHOLDER_TEXT) == 0;
-    CTreeTraceSection section(1, m_mapMutex, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(1, MapMutex(TRUE), MAP_WAIT_SECONDS);
     if (!section.Entered())
         return item;
     if (parent != NULL && parent != TVI_ROOT) {
@@ -164,7 +189,7 @@ void CDifferentHighTreeCtrl::Unlink(ContactTreeItem* record)
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
 {
-    CTreeTraceSection section(1, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(1, MapMutex(lock), MAP_WAIT_SECONDS);
     if (!section.Entered())
         return NULL;
     auto found = m_items.find(item);
@@ -173,7 +198,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* jid)
 {
-    CTreeTraceSection section(2, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(2, MapMutex(lock), MAP_WAIT_SECONDS);
     if (!section.Entered() || jid == NULL)
         return NULL;
     // The first in insertion order: walk the tree items from the top.
@@ -187,7 +212,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* ji
 void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
 {
     {
-        CTreeTraceSection section(3, m_mapMutex, MAP_WAIT_SECONDS);
+        CTreeTraceSection section(3, MapMutex(TRUE), MAP_WAIT_SECONDS);
         if (!section.Entered() || jid == NULL)
             return;
         for (auto& entry : m_items)
@@ -391,7 +416,7 @@ void CDifferentHighTreeCtrl::RecountGroup(const std::string& groupPath)
 
 void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
 {
-    CTreeTraceSection section(4, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(4, MapMutex(lock), MAP_WAIT_SECONDS);
     if (!section.Entered())
         return;
     auto found = m_items.find(item);
@@ -413,7 +438,7 @@ void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
 
 void CDifferentHighTreeCtrl::RecountFriendsRoot(BOOL lock)
 {
-    CTreeTraceSection section(5, lock ? m_mapMutex : NULL, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(5, MapMutex(lock), MAP_WAIT_SECONDS);
     if (!section.Entered() || m_friendsRoot == NULL)
         return;
     auto found = m_items.find(m_friendsRoot);
@@ -425,7 +450,7 @@ BOOL CDifferentHighTreeCtrl::DeleteAllItems()
 {
     BOOL done = TRUE;
     {
-        CTreeTraceSection section(19, m_mapMutex, CLEAR_WAIT_SECONDS);
+        CTreeTraceSection section(19, MapMutex(TRUE), CLEAR_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
         m_drawList.clear();
@@ -440,7 +465,7 @@ BOOL CDifferentHighTreeCtrl::DeleteAllItems()
 
 void CDifferentHighTreeCtrl::RebuildDrawList()
 {
-    CTreeTraceSection section(18, m_mapMutex, CLEAR_WAIT_SECONDS);
+    CTreeTraceSection section(18, MapMutex(TRUE), CLEAR_WAIT_SECONDS);
     if (!section.Entered())
         return;
     m_drawList.clear();
@@ -458,6 +483,7 @@ void CDifferentHighTreeCtrl::RebuildDrawList()
         m_drawList.push_back(Row{record, top, height});
         top += height;
     }
+    RepaintIfViewMoved(); // a fill or a removal may have moved the view's own rows
 }
 
 static int PresenceRank(const ContactTreeItem* record)
@@ -522,7 +548,7 @@ std::vector<HTREEITEM> CDifferentHighTreeCtrl::DrawList()
 int CDifferentHighTreeCtrl::TotalHeight()
 {
     EnsureDrawList();
-    CTreeTraceSection section(21, m_mapMutex, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(21, MapMutex(TRUE), MAP_WAIT_SECONDS);
     if (!section.Entered() || m_drawList.empty())
         return 0;
     const Row& last = m_drawList.back();
@@ -533,7 +559,7 @@ HTREEITEM CDifferentHighTreeCtrl::HitTest(int x, int y)
 {
     (void)x;
     EnsureDrawList();
-    CTreeTraceSection section(20, m_mapMutex, MAP_WAIT_SECONDS);
+    CTreeTraceSection section(20, MapMutex(TRUE), MAP_WAIT_SECONDS);
     if (!section.Entered() || y < 0)
         return NULL;
     int contentY = y + m_scrollOffset;

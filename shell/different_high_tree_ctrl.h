@@ -8,8 +8,11 @@
  * total]". Rows of one parent show online users first, then busy, then away.
  * The tree has no scroll bars: its panel (CUserTreeCtrl) scrolls it by the
  * total height the tree reports (WM_TREE_CONTENT_HEIGHT) and sets
- * m_scrollOffset; a right click asks the panel for the contact menu
- * (WM_TREE_CONTACT_MENU).
+ * m_scrollOffset. The tree view still scrolls its own uniform rows (a click,
+ * an expand, a key) by moving the window's pixels: whenever its first visible
+ * item changes the whole tree is drawn again from the panel's offset. The
+ * wheel steps the panel (WM_TREE_SCROLL_STEP); a right click asks the panel
+ * for the contact menu (WM_TREE_CONTACT_MENU).
  * UI thread only; the item map is still guarded by a mutex against the
  * re-entrant paths (a repaint while filling), and with the detail-trace switch
  * on each guarded section writes trace lines (level 2, code 47777).
@@ -72,6 +75,12 @@ public:
     void RecountFriendsRoot(BOOL lock);
     // Deletes every tree item and record.
     BOOL DeleteAllItems();
+    // A fill of many items: BeginFill takes the item map's mutex once for
+    // the calling thread (FALSE when the wait failed: then EndFill does
+    // nothing), and until the matching EndFill the guarded sections on that
+    // thread do not wait for it again. Pairs nest.
+    BOOL BeginFill();
+    void EndFill();
 
     // Layout: the visible rows in display order; the row at a client point
     // (NULL: none); the height of all visible rows.
@@ -89,6 +98,9 @@ public:
     CString AvatarPathOf(const std::string& jid);
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Runs the message, then draws the whole tree again when the tree view
+    // scrolled itself; the wheel steps the panel instead.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
     int m_doubleClickMode = 0;        // TREE_MODE_*
@@ -124,6 +136,8 @@ private:
     void PaintGroupRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
     void PaintUserRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
     void EnsureDrawList();
+    void RepaintIfViewMoved();
+    HANDLE MapMutex(BOOL lock) const;
     void MarkLayoutChanged();
     void SendHeightToPanel();
     void ApplyPresence(ContactTreeItem* record, int state, int presence);
@@ -135,6 +149,9 @@ private:
     void Unlink(ContactTreeItem* record);
 
     HANDLE m_mapMutex = NULL;
+    HTREEITEM m_viewFirst = NULL; // the tree view's first visible item when last looked at
+    int m_fillDepth = 0;     // BeginFill calls not yet ended
+    DWORD m_fillThread = 0;  // the thread that holds m_mapMutex for its fill
     HANDLE m_paintMutex = NULL;
     HANDLE m_paintStartMutex = NULL;
     std::unordered_map<HTREEITEM, std::unique_ptr<ContactTreeItem>> m_items;

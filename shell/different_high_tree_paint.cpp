@@ -59,7 +59,7 @@ void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)
 {
     dc->FillSolidRect(&client, COLOUR_BACKGROUND);
     EnsureDrawList();
-    CTreeTraceSection section(13, m_mapMutex, PAINT_WAIT_SECONDS);
+    CTreeTraceSection section(13, MapMutex(TRUE), PAINT_WAIT_SECONDS);
     if (!section.Entered())
         return;
     dc->SetBkMode(TRANSPARENT);
@@ -201,6 +201,56 @@ void CDifferentHighTreeCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result)
     ContactTreeItem* record = FindItem(info->item.hItem, FALSE);
     const wchar_t* text = record != NULL ? (LPCWSTR)record->shownText : L"";
     lstrcpynW(info->item.pszText, text, info->item.cchTextMax);
+}
+
+// Messages after which the tree view may have scrolled itself: a press
+// selects and brings the item into its own (uniform-row) view, an expand
+// scrolls to show the children, keys move the selection.
+static BOOL MayScrollView(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_VSCROLL:
+    case WM_SIZE:
+    case TVM_EXPAND:
+    case TVM_SELECTITEM:
+    case TVM_ENSUREVISIBLE:
+    case TVM_DELETEITEM:
+    case TVM_SETITEMHEIGHT:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CDifferentHighTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEWHEEL) {
+        // The rows scroll with the panel, one step a notch.
+        HWND parent = ::GetParent(m_hWnd);
+        if (parent != NULL)
+            ::SendMessageW(parent, WM_TREE_SCROLL_STEP, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : 0, 0);
+        return 0;
+    }
+    LRESULT result = CPressPointTreeCtrl::WindowProc(message, wParam, lParam);
+    if (MayScrollView(message) && m_hWnd != NULL)
+        RepaintIfViewMoved();
+    return result;
+}
+
+void CDifferentHighTreeCtrl::RepaintIfViewMoved()
+{
+    HTREEITEM first = GetFirstVisibleItem();
+    if (first == m_viewFirst)
+        return;
+    // The view moved the drawn pixels by its own rows and asked for the
+    // uncovered strip only: everything is drawn again from the panel's offset.
+    m_viewFirst = first;
+    Invalidate(FALSE);
 }
 
 BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)

@@ -182,8 +182,11 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
         m_groupsRoot = m_groupTree.AddItem(L"讨论组", NULL, groupsRoot, NULL, NULL, FALSE, 0);
     }
     RosterStoreLock();
+    BOOL batch = tree.BeginFill();
     FillDepartmentTree();
     FillOtherUsersAndFriends();
+    if (batch)
+        tree.EndFill();
     RosterStoreUnlock();
     tree.SetRedraw(TRUE);
     tree.RebuildDrawList();

@@ -8,13 +8,13 @@
 //     engine's login to the loaded directory;
 //   expand_big_department: expanding the 2,000-user department in the
 //     client's tree and painting it; beside a walk of its members in the store;
-//   presence_to_tree: a presence sent to the client until its log says the
-//     tree shows it; beside the same presence reaching the engine's record;
+//   presence_to_tree: a presence sent to the client until the department's
+//     row in its tree counts it online (the row's text read from the client's
+//     process); beside the same presence reaching the engine's record;
 //   working_set: the client's working set with the directory loaded; beside
 //     this process's (the engine holding the same directory).
 // With --log-level N the client's configuration holds that log level (the
-// tree's trace lines are written at level 2, each flushed to the disk; at
-// level 1 the presence figure is not taken, it reads the client's log).
+// tree's trace lines are written at level 2).
 // With --shots it logs in to the small directory of the shots scenario
 // instead and saves the logon, its progress view and the main window as BMP
 // files into VANTRI_SHOT_DIR.
@@ -112,59 +112,6 @@ std::string Presence(const char* from)
     return std::string("<presence from=\"") + from + "/bench\"><priority>8</priority></presence>";
 }
 
-// The client's day log, read from where the last read stopped.
-class LogTail {
-public:
-    explicit LogTail(const std::string& folder) : folder_(folder + "logs\\imclient\\") {}
-    // Skips what is there now.
-    void Skip()
-    {
-        seen_.clear();
-        Read();
-        seen_.clear();
-    }
-    // Polls every millisecond until text was written; false after milliseconds.
-    bool Wait(const std::string& text, DWORD milliseconds)
-    {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < milliseconds) {
-            Read();
-            if (seen_.find(text) != std::string::npos)
-                return true;
-            Sleep(1);
-        }
-        return false;
-    }
-
-private:
-    void Read()
-    {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder_ + "*.log").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return;
-        FindClose(search);
-        HANDLE file = CreateFileA((folder_ + found.cFileName).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
-        if (file == INVALID_HANDLE_VALUE)
-            return;
-        LARGE_INTEGER at;
-        at.QuadPart = offset_;
-        SetFilePointerEx(file, at, NULL, FILE_BEGIN);
-        char buffer[65536];
-        DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof(buffer), &got, NULL) && got > 0) {
-            seen_.append(buffer, got);
-            offset_ += got;
-        }
-        CloseHandle(file);
-    }
-
-    std::string folder_;
-    std::string seen_;
-    long long offset_ = 0;
-};
-
 HWND ContactTree(HWND main)
 {
     HWND panel = GetDlgItem(main, 10040);
@@ -192,15 +139,32 @@ void ClickRow(HWND tree, int y)
 }
 
 // The index among the top-level items of the first one with at least
-// children children; -1 when none.
-int RootWithChildren(HWND tree, int children)
+// children children (and the item in *found); -1 when none.
+int RootWithChildren(HWND tree, int children, HTREEITEM* found)
 {
     int index = 0;
     for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL;
-         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item), index++)
-        if (ChildCount(tree, item) >= children)
+         item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item), index++) {
+        if (ChildCount(tree, item) >= children) {
+            *found = item;
             return index;
+        }
+    }
     return -1;
+}
+
+// Polls the row text of item every millisecond until it differs from
+// before; false after milliseconds.
+bool WaitRowTextChange(const RemoteTreeReader& reader, HTREEITEM item, const std::wstring& before,
+                       DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        if (reader.Text(item) != before)
+            return true;
+        Sleep(1);
+    }
+    return false;
 }
 
 void PaintNow(HWND main)
@@ -368,7 +332,8 @@ int main(int argc, char** argv)
 
     // The 2,000-user department among the top-level rows (all closed, 25 px
     // each): clicked closed and open again; the opening is timed.
-    int big = RootWithChildren(tree, 2000);
+    HTREEITEM bigItem = NULL;
+    int big = RootWithChildren(tree, 2000, &bigItem);
     if (big >= 0) {
         std::vector<double> expands;
         for (int i = 0; i < kRuns; i++) {
@@ -386,15 +351,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "no 2,000-user department in the tree\n");
     }
 
-    LogTail log(folder.Path());
+    // Each presence puts one more of the department's users online: its row
+    // text ("...[online/total]") changes when the tree has it.
+    RemoteTreeReader reader(tree);
     std::vector<double> clientPresence;
-    for (int i = 0; i < kRuns && (logLevel == 0 || logLevel >= 2); i++) {
+    for (int i = 0; i < kRuns && bigItem != NULL && reader.Ready(); i++) {
         char from[64];
         snprintf(from, sizeof(from), "big%04d@vantri.test", 10 + i);
-        log.Skip();
+        std::wstring before = reader.Text(bigItem);
         double t = Now();
-        if (SendToUser(server, "alice@vantri.test", Presence(from)) &&
-            log.Wait(std::string("contact ") + from + " status 2", 10000))
+        if (SendToUser(server, "alice@vantri.test", Presence(from)) && WaitRowTextChange(reader, bigItem, before, 10000))
             clientPresence.push_back(Now() - t);
     }
     if (!clientPresence.empty()) {

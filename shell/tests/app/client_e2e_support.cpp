@@ -537,53 +537,66 @@ bool WaitInputView(HWND logon)
 
 namespace {
 
-// Reads the items from item on, and their children, into texts.
-struct RemoteTree {
-    HWND tree;
-    HANDLE process;
-    char* block; // a TVITEMW followed by the text buffer, in the tree's process
-    static const int kChars = 256;
+const int kRemoteTreeChars = 256;
 
-    void Read(HTREEITEM item, int depth, std::vector<std::wstring>* texts) const
-    {
-        for (; item != NULL; item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
-            TVITEMW request = {};
-            request.mask = TVIF_TEXT | TVIF_HANDLE;
-            request.hItem = item;
-            request.pszText = (LPWSTR)(block + sizeof(TVITEMW));
-            request.cchTextMax = kChars;
-            wchar_t text[kChars + 1] = {};
-            DWORD_PTR answer = 0;
-            if (WriteProcessMemory(process, block, &request, sizeof(request), NULL) &&
-                SendMessageTimeoutW(tree, TVM_GETITEMW, 0, (LPARAM)block, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS,
-                                    &answer) != 0 &&
-                answer != 0)
-                ReadProcessMemory(process, block + sizeof(TVITEMW), text, kChars * sizeof(wchar_t), NULL);
-            texts->push_back(std::wstring((size_t)depth * 2, L' ') + text);
-            Read((HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item), depth + 1, texts);
-        }
+// Reads the items from item on, and their children, into texts.
+void ReadTreeTexts(const RemoteTreeReader& reader, HWND tree, HTREEITEM item, int depth,
+                   std::vector<std::wstring>* texts)
+{
+    for (; item != NULL; item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
+        texts->push_back(std::wstring((size_t)depth * 2, L' ') + reader.Text(item));
+        ReadTreeTexts(reader, tree, (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
+                      depth + 1, texts);
     }
-};
+}
 
 }  // namespace
+
+RemoteTreeReader::RemoteTreeReader(HWND tree) : tree_(tree)
+{
+    DWORD pid = 0;
+    if (tree == NULL || GetWindowThreadProcessId(tree, &pid) == 0)
+        return;
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_ == NULL)
+        return;
+    SIZE_T size = sizeof(TVITEMW) + (kRemoteTreeChars + 1) * sizeof(wchar_t);
+    block_ = (char*)VirtualAllocEx(process_, NULL, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+RemoteTreeReader::~RemoteTreeReader()
+{
+    if (block_ != NULL)
+        VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
+    if (process_ != NULL)
+        CloseHandle(process_);
+}
+
+std::wstring RemoteTreeReader::Text(HTREEITEM item) const
+{
+    if (block_ == NULL || item == NULL)
+        return L"";
+    TVITEMW request = {};
+    request.mask = TVIF_TEXT | TVIF_HANDLE;
+    request.hItem = item;
+    request.pszText = (LPWSTR)(block_ + sizeof(TVITEMW));
+    request.cchTextMax = kRemoteTreeChars;
+    wchar_t text[kRemoteTreeChars + 1] = {};
+    DWORD_PTR answer = 0;
+    if (WriteProcessMemory(process_, block_, &request, sizeof(request), NULL) &&
+        SendMessageTimeoutW(tree_, TVM_GETITEMW, 0, (LPARAM)block_, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer) !=
+            0 &&
+        answer != 0)
+        ReadProcessMemory(process_, block_ + sizeof(TVITEMW), text, kRemoteTreeChars * sizeof(wchar_t), NULL);
+    return text;
+}
 
 std::vector<std::wstring> TreeItemTexts(HWND tree)
 {
     std::vector<std::wstring> texts;
-    DWORD pid = 0;
-    if (tree == NULL || GetWindowThreadProcessId(tree, &pid) == 0)
-        return texts;
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process == NULL)
-        return texts;
-    SIZE_T size = sizeof(TVITEMW) + (RemoteTree::kChars + 1) * sizeof(wchar_t);
-    char* block = (char*)VirtualAllocEx(process, NULL, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (block != NULL) {
-        RemoteTree remote = {tree, process, block};
-        remote.Read((HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, &texts);
-        VirtualFreeEx(process, block, 0, MEM_RELEASE);
-    }
-    CloseHandle(process);
+    RemoteTreeReader reader(tree);
+    if (reader.Ready())
+        ReadTreeTexts(reader, tree, (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, &texts);
     return texts;
 }
 

@@ -8,6 +8,7 @@
 #define VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SUPPORT_H
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -131,6 +132,24 @@ bool WaitInputView(HWND logon);
 // memory), so items that ask their parent for the text are read too. Empty
 // when the tree's process cannot be reached.
 std::vector<std::wstring> TreeItemTexts(HWND tree);
+
+// Reads single item texts of a tree in another process, as TreeItemTexts
+// does, through one block of that process's memory kept for the reader's
+// life. Text is "" when the item or the process cannot be read.
+class RemoteTreeReader {
+public:
+    explicit RemoteTreeReader(HWND tree);
+    ~RemoteTreeReader();
+    RemoteTreeReader(const RemoteTreeReader&) = delete;
+    RemoteTreeReader& operator=(const RemoteTreeReader&) = delete;
+    bool Ready() const { return block_ != NULL; }
+    std::wstring Text(HTREEITEM item) const;
+
+private:
+    HWND tree_;
+    HANDLE process_ = NULL;
+    char* block_ = NULL; // a TVITEMW followed by the text buffer
+};
 
 // The child of window with id is visible.
 bool ControlVisible(HWND window, int id);

@@ -365,6 +365,42 @@ TEST_F(ContactTreeTest, StatusTextsAreKeptPerJidAndClearingEmptiesTheTree)
 
 // Thousands of contacts: 5,000 users in 200 departments, all expanded; the
 // last rows paint after scrolling to the bottom.
+struct MapReader {
+    CDifferentHighTreeCtrl* tree;
+    HTREEITEM item;
+    ContactTreeItem* found;
+};
+
+DWORD WINAPI ReadMapOnOtherThread(LPVOID argument)
+{
+    MapReader* reader = (MapReader*)argument;
+    reader->found = reader->tree->FindItem(reader->item); // waits for the map's mutex
+    return 0;
+}
+
+TEST_F(ContactTreeTest, AFillHoldsTheMapOnceAndLetsItGoAtItsEnd)
+{
+    MakeDirectory();
+    Show();
+    ASSERT_TRUE(tree.BeginFill());
+    ASSERT_TRUE(tree.BeginFill()); // nested
+    HTREEITEM group = tree.InsertItem(L"Ops", NULL, "/Ops", NULL, NULL, FALSE);
+    HTREEITEM user = tree.InsertItem(L"Fay", group, "/Ops", "fay@example.com", L"Fay", TRUE);
+    tree.UpdateGroupCounts(TRUE, user);
+    EXPECT_NE(nullptr, tree.FindItem(user)); // the filling thread goes on inside its own hold
+    tree.EndFill();
+    tree.EndFill();
+    tree.EndFill(); // one too many: nothing to let go
+    EXPECT_EQ(CString(L"Ops[0/1]"), tree.GetItemText(group));
+    MapReader reader = {&tree, user, NULL};
+    HANDLE thread = CreateThread(NULL, 0, ReadMapOnOtherThread, &reader, 0, NULL);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    ASSERT_NE(nullptr, reader.found);
+    EXPECT_EQ("fay@example.com", reader.found->jid);
+}
+
 TEST_F(ContactTreeTest, ThousandsOfContactsFillScrollAndPaint)
 {
     for (int d = 0; d < 200; d++) {

@@ -1,7 +1,9 @@
 /*
  * The tree panel: the bar shows only while the content is higher than the
  * panel, the offset follows the scroll requests and is clamped when the
- * content shrinks, steps move 25 px.
+ * content shrinks, steps move 25 px; after clicks and expands that scroll the
+ * tree view's own rows the drawing still starts at the top; the wheel steps
+ * the panel.
  */
 #include <gtest/gtest.h>
 
@@ -30,6 +32,24 @@ protected:
             CString text;
             text.Format(L"G%d", i);
             tree.InsertItem(text, NULL, path.c_str(), NULL, NULL, FALSE);
+        }
+        panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+    }
+    // count top-level groups of members users each.
+    void GroupsWithUsers(int count, int members)
+    {
+        tree.DeleteAllItems();
+        for (int i = 0; i < count; i++) {
+            std::string path = "/G" + std::to_string(i);
+            CString text;
+            text.Format(L"G%d", i);
+            HTREEITEM group = tree.InsertItem(text, NULL, path.c_str(), NULL, NULL, FALSE);
+            for (int j = 0; j < members; j++) {
+                std::string jid = "u" + std::to_string(i) + "_" + std::to_string(j) + "@example.com";
+                CString name;
+                name.Format(L"U%d_%d", i, j);
+                tree.InsertItem(name, group, path.c_str(), jid.c_str(), name, TRUE);
+            }
         }
         panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
     }
@@ -120,6 +140,66 @@ TEST_F(UserTreePanelTest, StepMessagesMoveTwentyFivePixelsWhileTheBarShows)
     EXPECT_EQ(25, panel.m_scrollBar.State().nPos);
     EXPECT_TRUE(g_treePanelScrollPending.pending);
     EXPECT_EQ(25, g_treePanelScrollPending.position);
+}
+
+// The column at x of the tree's drawn pixels.
+std::vector<COLORREF> PixelColumn(HWND tree, int x, int height)
+{
+    std::vector<COLORREF> column;
+    for (int y = 0; y < height; y++)
+        column.push_back(ClientPixel(tree, x, y));
+    return column;
+}
+
+TEST_F(UserTreePanelTest, OpeningGroupsLeavesTheRowsDrawnFromTheTop)
+{
+    GroupsWithUsers(6, 10);
+    tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    // A press on the fourth group opens it; an expand by message opens the
+    // fifth: the tree view brings their children into its own view of
+    // uniform rows, moving the drawn pixels.
+    ClickAt(tree.m_hWnd, 40, 3 * CONTACT_TREE_GROUP_ROW + 12);
+    HTREEITEM fourth = tree.HitTest(40, 3 * CONTACT_TREE_GROUP_ROW + 12);
+    ASSERT_NE(nullptr, fourth);
+    EXPECT_EQ(CString(L"G3"), tree.FindItem(fourth)->displayText);
+    EXPECT_TRUE(tree.GetItemState(fourth, TVIS_EXPANDED) & TVIS_EXPANDED);
+    tree.Expand(tree.GetNextSiblingItem(fourth), TVE_EXPAND);
+    EXPECT_NE(tree.GetRootItem(), tree.GetFirstVisibleItem()); // the view did scroll itself
+    tree.UpdateWindow();
+    EXPECT_EQ(0, panel.m_scrollOffset);
+    EXPECT_EQ(CString(L"G0"), tree.FindItem(tree.HitTest(40, 5))->displayText);
+    // What is drawn now is what a full paint from the top draws: group rows
+    // with their glyphs at the left, user rows indented.
+    std::vector<COLORREF> shown = PixelColumn(tree.m_hWnd, 4, 400);
+    tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(PixelColumn(tree.m_hWnd, 4, 400), shown);
+    // A press on a row further down changes nothing either.
+    ClickAt(tree.m_hWnd, 40, 390);
+    tree.UpdateWindow();
+    shown = PixelColumn(tree.m_hWnd, 4, 400);
+    tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(PixelColumn(tree.m_hWnd, 4, 400), shown);
+    EXPECT_EQ(0, panel.m_scrollOffset);
+}
+
+TEST_F(UserTreePanelTest, TheWheelStepsThePanelNotTheTreeView)
+{
+    GroupsWithUsers(6, 10);
+    for (HTREEITEM item = tree.GetRootItem(); item != NULL; item = tree.GetNextSiblingItem(item))
+        tree.Expand(item, TVE_EXPAND);
+    tree.RebuildDrawList();
+    panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+    ASSERT_TRUE(panel.m_scrollBar.IsWindowVisible());
+    HTREEITEM first = tree.GetFirstVisibleItem();
+    const struct {
+        int delta, want;
+    } notches[] = {{-WHEEL_DELTA, 25}, {-WHEEL_DELTA, 50}, {WHEEL_DELTA, 25}, {WHEEL_DELTA, 0}, {WHEEL_DELTA, 0}};
+    for (const auto& notch : notches) {
+        tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)notch.delta), MAKELPARAM(40, 40));
+        EXPECT_EQ(notch.want, panel.m_scrollOffset) << notch.delta;
+        EXPECT_EQ(notch.want, tree.m_scrollOffset) << notch.delta;
+        EXPECT_EQ(first, tree.GetFirstVisibleItem()) << notch.delta; // the view itself did not scroll
+    }
 }
 
 TEST(UserTreePanelEarlyTest, MessagesBeforeTheTreeExistsDoNothing)
