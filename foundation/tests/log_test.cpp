@@ -176,19 +176,27 @@ TEST_F(LogTest, CleanupKeepsTheLastSevenDaysAndOtherFiles)
     EXPECT_TRUE(testsupport::Exists(dir + "\\" + DayFileName(0)));
 }
 
-// The writer thread keeps its log for the rest of the run: a line below
-// ERROR reaches the disk without any further call.
+// Prepares log in a new folder (kept for the rest of the run, as the
+// writer thread that LogOpenFile starts keeps the log) and opens its file.
+void OpenThreadedLog(TempFolder** folder, ModuleLog* log)
+{
+    SetConfigDefaults();
+    *folder = new TempFolder();
+    ASSERT_TRUE(CreateDirectoryA((*folder)->Sub("logs").c_str(), NULL));
+    LogInitModule(log, LOG_MODULE_CLIENT);
+    SysSnprintf(log->programDir, sizeof(log->programDir), "%s", (*folder)->Path().c_str());
+    ASSERT_EQ(0, LogOpenFile(log));  // starts the writer thread
+}
+
+// The writer thread flushes: a line below ERROR reaches the disk without any
+// further call.
 TempFolder* g_flushedFolder = NULL;
 ModuleLog g_flushedLog;
 
 TEST(LogFlushTest, WriterThreadFlushesWrittenLines)
 {
-    SetConfigDefaults();
-    g_flushedFolder = new TempFolder();
-    ASSERT_TRUE(CreateDirectoryA(g_flushedFolder->Sub("logs").c_str(), NULL));
-    LogInitModule(&g_flushedLog, LOG_MODULE_CLIENT);
-    SysSnprintf(g_flushedLog.programDir, sizeof(g_flushedLog.programDir), "%s", g_flushedFolder->Path().c_str());
-    ASSERT_EQ(0, LogOpenFile(&g_flushedLog));  // starts the writer thread
+    OpenThreadedLog(&g_flushedFolder, &g_flushedLog);
+    if (::testing::Test::HasFatalFailure()) return;
     LogWrite(&g_flushedLog, LOG_LEVEL_DEBUG, "s", 5, "waits for the timer");
 
     std::string path = g_flushedFolder->Sub("logs\\imclient\\" + DayFileName(0));
@@ -246,12 +254,8 @@ ModuleLog g_queuedLog;
 
 TEST(LogQueuedTest, WriterThreadWritesQueuedLinesInOrder)
 {
-    SetConfigDefaults();
-    g_queuedFolder = new TempFolder();
-    ASSERT_TRUE(CreateDirectoryA(g_queuedFolder->Sub("logs").c_str(), NULL));
-    LogInitModule(&g_queuedLog, LOG_MODULE_CLIENT);
-    SysSnprintf(g_queuedLog.programDir, sizeof(g_queuedLog.programDir), "%s", g_queuedFolder->Path().c_str());
-    ASSERT_EQ(0, LogOpenFile(&g_queuedLog));  // starts the writer thread
+    OpenThreadedLog(&g_queuedFolder, &g_queuedLog);
+    if (::testing::Test::HasFatalFailure()) return;
     g_clientConfig.syncLogging = false;
     for (int i = 1; i <= 3; i++) LogWrite(&g_queuedLog, LOG_LEVEL_MESSAGE, "s", i, "queued %d", i);
     g_clientConfig.syncLogging = true;
