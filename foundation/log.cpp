@@ -1,18 +1,12 @@
 /*
  * log.cpp - the log writer: day files, the line format, the level filter,
  * the synchronous path used by the client and the queued path with its
- * writer thread, the flush policy, and the one-shot clean-up of old day
- * files.
- *
- * Flushing: a flush to disk costs far more than the line (the contact tree
- * writes thousands of lines while it fills), so lines collect in the file's
- * buffer; an ERROR line flushes at once, the writer thread flushes every
- * LOG_FLUSH_INTERVAL_MS, and the process's log flushes at exit.
+ * writer thread, and the one-shot clean-up of old day files.
  *
  * Threads: LogWrite runs on every thread; the ModuleLog's mutex serialises
- * every file write, flush, reopening and queue change. The writer thread
- * (started by the first LogOpenFile) runs until QuitFlag is set; the clean-up
- * thread (started with it) makes one pass and ends.
+ * every file write, reopening and queue change. The writer thread (started
+ * by the first LogOpenFile) runs until QuitFlag is set; the clean-up thread
+ * (started with it) makes one pass and ends.
  */
 #include "foundation/log.h"
 
@@ -50,49 +44,9 @@ static char* LogFolderPath(const ModuleLog* log)
     return StrPrintf("%s\\logs\\%s", log->programDir, LogModuleWord(log));
 }
 
-/* Quiet time after which an idle writer thread records a wait time-out. */
-#define LOG_IDLE_REPORT_MS 60000
-/* Longest wait for the mutex when the process exits. */
-#define LOG_EXIT_WAIT_SECONDS 2
-
-/* Writes out and syncs the file when lines wait; the mutex is held. */
-static void FlushLocked(ModuleLog* log)
-{
-    if (log->file != NULL && log->unflushed > 0)
-        FileFlush(log->file);
-    log->unflushed = 0;
-}
-
-/* Flushes log with a bounded mutex wait. */
-static void FlushWaiting(ModuleLog* log, int seconds)
-{
-    if (SysLockMutex(seconds, log->mutex) != 0)
-        return;
-    FlushLocked(log);
-    if (log->mutex != NULL) ReleaseMutex(log->mutex);
-}
-
-void LogFlush(ModuleLog* log)
-{
-    if (log != NULL) FlushWaiting(log, -1);
-}
-
-/* The process's log at exit: lines written since the last flush are kept. */
-static void FlushProcessLogAtExit(void)
-{
-    FlushWaiting(&g_moduleLog, LOG_EXIT_WAIT_SECONDS);
-}
-
 void LogInit(void)
 {
-    static LONG exitFlushRegistered = 0;
     LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT);
-    if (InterlockedCompareExchange(&exitFlushRegistered, 1, 0) == 0) atexit(FlushProcessLogAtExit);
-}
-
-bool LogWanted(const ModuleLog* log, int level)
-{
-    return log != NULL && log->file != NULL && level <= g_clientConfig.logLevel;
 }
 
 void LogInitModule(ModuleLog* log, int moduleId)
@@ -115,9 +69,8 @@ void LogInitModule(ModuleLog* log, int moduleId)
 /* Opens today's file with the mutex held. Returns 0 or 1. */
 static int OpenDayFile(ModuleLog* log)
 {
-    FileClose(log->file);  /* writes the buffered lines of the old day out */
+    FileClose(log->file);
     log->file = NULL;
-    log->unflushed = 0;
     SYSTEMTIME now;
     GetLocalTime(&now);
     log->year = now.wYear - 1900;
@@ -166,18 +119,19 @@ bool LogDateChanged(ModuleLog* log)
     return now.wYear - 1900 != log->year || now.wMonth - 1 != log->month || now.wDay != log->day;
 }
 
-/* Writes one ready line and CRLF into the buffer; the mutex is held. */
+/* Writes one ready line and CRLF, then flushes; the mutex is held. */
 static void WriteLineLocked(ModuleLog* log, const char* text, int length)
 {
     if (log->file == NULL) return;
     FileWrite(length, log->file, text);
     FileWrite(2, log->file, "\r\n");
-    log->unflushed++;
+    FileFlush(log->file);
 }
 
 void LogWrite(ModuleLog* log, int level, const char* session, int code, const char* format, ...)
 {
-    if (format == NULL || !LogWanted(log, level)) return;
+    if (log == NULL || log->file == NULL || format == NULL) return;
+    if (level > g_clientConfig.logLevel) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
     const char* levelText = LevelText(level);
@@ -195,8 +149,7 @@ void LogWrite(ModuleLog* log, int level, const char* session, int code, const ch
                            session, levelText, code);
                 FileVPrintf(format, log->file, args);
                 FileWrite(2, log->file, "\r\n");
-                log->unflushed++;
-                if (level == LOG_LEVEL_ERROR) FlushLocked(log);
+                FileFlush(log->file);
             }
             if (log->mutex != NULL) ReleaseMutex(log->mutex);
         }
@@ -265,20 +218,15 @@ static void WriteQueuedLines(ModuleLog* log)
 int LogWriterProc(void* moduleLog)
 {
     ModuleLog* log = moduleLog != NULL ? (ModuleLog*)moduleLog : &g_moduleLog;
-    DWORD idle = 0;
     while (!QuitFlag) {
-        DWORD wait = log->event != NULL ? WaitForSingleObject(log->event, LOG_FLUSH_INTERVAL_MS) : WAIT_FAILED;
-        if (wait == WAIT_FAILED) Sleep(LOG_FLUSH_INTERVAL_MS); /* without an event, look at each interval */
-        if (wait == WAIT_OBJECT_0) {
-            idle = 0;
-        } else if ((idle += LOG_FLUSH_INTERVAL_MS) >= LOG_IDLE_REPORT_MS) {
-            idle = 0;
+        DWORD wait = log->event != NULL ? WaitForSingleObject(log->event, 60000) : WAIT_FAILED;
+        if (wait == WAIT_TIMEOUT) {
             SetError(ERR_TIMEOUT, "wait event timeout");
+            continue;
         }
+        if (wait != WAIT_OBJECT_0) Sleep(60000); /* without an event, look every 60 s */
         WriteQueuedLines(log);
-        LogFlush(log);
     }
-    LogFlush(log);
     return 0;
 }
 

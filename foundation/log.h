@@ -3,11 +3,9 @@
  * below the program folder, named "imclient" + year-month-day + ".log". Each
  * line carries the local time, the session id, the level text and a fixed
  * message code; a line is written only when its level is at most the
- * configured SYS_LOG_LEVEL. Lines are written synchronously into the file's
- * buffer; an ERROR line is flushed to disk before LogWrite returns, the others
- * reach the disk within LOG_FLUSH_INTERVAL_MS (the writer thread's flush), at
- * LogFlush and when the process exits. A queued mode (callers append, the
- * writer thread writes) exists but the configuration never switches it on. A
+ * configured SYS_LOG_LEVEL. Lines are written synchronously and flushed to
+ * disk before LogWrite returns; a queued mode (callers append, a writer
+ * thread writes) exists but the configuration never switches it on. A
  * one-shot clean-up thread deletes day files older than the retention
  * (7 days).
  *
@@ -32,9 +30,6 @@ typedef enum LogLevel {
 /* The client's log module: selects the folder and file-name word "imclient". */
 #define LOG_MODULE_CLIENT 10000
 #define LOG_PROGRAM_DIR_SIZE 1024
-/* Longest time a written line below ERROR waits in the buffer while the
- * writer thread runs. */
-#define LOG_FLUSH_INTERVAL_MS 200
 
 /* One pending line of the queued mode. */
 typedef struct LogQueueNode {
@@ -56,20 +51,13 @@ typedef struct ModuleLog {
     HANDLE event;                 /* manual-reset: set while lines are queued */
     int queued;                   /* number of queued lines */
     char programDir[LOG_PROGRAM_DIR_SIZE]; /* folder holding "logs": the executable's folder */
-    int unflushed;                /* lines written since the last flush to disk; under the mutex */
 } ModuleLog;
 
 /* The process's one log, passed to every LogWrite. */
 extern ModuleLog g_moduleLog;
 
-/* LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT) and a flush of it when the
- * process exits; called once at start-up. */
+/* LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT); called once at start-up. */
 void LogInit(void);
-
-/* true when a line of level would be written to log (a file is open and the
- * level is at most SYS_LOG_LEVEL): callers that prepare a line's arguments
- * ask first. */
-bool LogWanted(const ModuleLog* log, int level);
 
 /*
  * Prepares log: no file, date cleared, a new mutex (ERR_CREATE_MUTEX and NULL
@@ -94,24 +82,16 @@ bool LogDateChanged(ModuleLog* log);
 /*
  * Writes "YYYY-MM-DD hh:mm:ss\t[session]\t[LEVEL]\t[code]\t" + message + CRLF
  * when a file is open and level <= SYS_LOG_LEVEL. A NULL session writes "0".
- * The first line of a new local date goes to that date's file. An ERROR line
- * (and every line before it) is on disk when the call returns; other lines
- * wait for the next flush (see the file comment).
+ * The first line of a new local date goes to that date's file.
  */
 void LogWrite(ModuleLog* log, int level, const char* session, int code, const char* format, ...)
     SYS_PRINTF_FORMAT(5, 6);
-
-/* Writes the buffered lines out and flushes them to disk; nothing to do when
- * none wait. Takes the log's mutex; a failed wait records ERR_TIMEOUT. */
-void LogFlush(ModuleLog* log);
 
 /* Queues a heap copy of a ready line and sets the event. 0, ERR_MEMORY or
  * ERR_TIMEOUT (recorded; the line is dropped). */
 int LogQueueLine(const char* line, ModuleLog* log);
 
-/* Writer thread (argument: the ModuleLog): until QuitFlag, writes queued
- * lines and flushes written ones every LOG_FLUSH_INTERVAL_MS; flushes once
- * more when it ends. */
+/* Writer thread (argument: the ModuleLog): writes queued lines until QuitFlag. */
 int LogWriterProc(void* moduleLog);
 
 /* Clean-up thread (argument: the ModuleLog): one pass deleting the day files

@@ -176,7 +176,6 @@ BOOL CVantriClientApp::InitInstance()
     TrayRemove();
     QuitFlag = 1;
     Sleep(1000);
-    LogFlush(&g_moduleLog);
     WSACleanup();
     m_exitCode = 0;
     return FALSE;

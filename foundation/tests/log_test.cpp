@@ -1,7 +1,5 @@
-// The log writer: line format, level filter, flushing (an ERROR line at once,
-// the others by the writer thread and at process exit), day files, a folder
-// that cannot be made, the queued mode and the seven-day clean-up, on real
-// files.
+// The log writer: line format, level filter, day files, a folder that cannot
+// be made, the queued mode and the seven-day clean-up, on real files.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -59,24 +57,15 @@ protected:
     ModuleLog log_;
 };
 
-TEST_F(LogTest, WritesTheLineFormatAndAnErrorLineAtOnce)
+TEST_F(LogTest, WritesTheLineFormatAndFlushesEachLine)
 {
     ASSERT_EQ(0, LogOpenFile(&log_));
-    LogWrite(&log_, LOG_LEVEL_DEBUG, NULL, 6, "first");
     LogWrite(&log_, LOG_LEVEL_ERROR, "5A3F", 831, "text %s %d", "value", 42);
-    // an error line is on disk when LogWrite returns, with every line before it
-    std::string atOnce = Today();  // read while the file is still open
-    EXPECT_NE(std::string::npos, atOnce.find("\tfirst\r\n")) << atOnce;
-    EXPECT_NE(std::string::npos, atOnce.find("\ttext value 42\r\n")) << atOnce;
     LogWrite(&log_, LOG_LEVEL_DEBUG, NULL, 7, "second");
-    LogFlush(&log_);
-    std::string text = Today().substr(atOnce.size());
-    std::regex line("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\\[0\\]\t\\[DEBUG\\]\t\\[7\\]\tsecond\r\n");
+    std::string text = Today();  // read while the file is still open
+    std::regex line("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\\[5A3F\\]\t\\[ERROR\\]\t\\[831\\]\ttext value 42\r\n"
+                    "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\\[0\\]\t\\[DEBUG\\]\t\\[7\\]\tsecond\r\n");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
-    std::regex both("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\\[0\\]\t\\[DEBUG\\]\t\\[6\\]\tfirst\r\n"
-                    "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t\\[5A3F\\]\t\\[ERROR\\]\t\\[831\\]\ttext value 42\r\n");
-    EXPECT_TRUE(std::regex_match(atOnce, both)) << atOnce;
-    text = atOnce;
     SYSTEMTIME now;
     GetLocalTime(&now);
     char date[16];
@@ -102,9 +91,6 @@ TEST_F(LogTest, WritesOnlyLevelsUpToTheConfiguredOne)
         g_clientConfig.logLevel = c.configured;
         size_t before = Today().size();
         for (int level : {1, 2, 3, 4, 7}) LogWrite(&log_, level, NULL, level, "L");
-        EXPECT_EQ(c.configured >= 1, LogWanted(&log_, LOG_LEVEL_ERROR)) << c.configured;
-        EXPECT_EQ(c.configured >= 4, LogWanted(&log_, LOG_LEVEL_DEBUG)) << c.configured;
-        LogFlush(&log_);
         std::string written = Today().substr(before);
         std::string levels;
         std::smatch match;
@@ -129,14 +115,10 @@ TEST_F(LogTest, FirstLineOfANewDayGoesToThatDaysFile)
     log_.month = day.tm_mon;
     log_.day = day.tm_mday;
     ASSERT_TRUE(LogDateChanged(&log_));
-    // a line of the old day still in the buffer when midnight passes
-    ASSERT_EQ(10, FileWrite(10, log_.file, "late line\n"));
-    log_.unflushed = 1;
 
     LogWrite(&log_, LOG_LEVEL_MESSAGE, NULL, 1, "after midnight");
-    LogFlush(&log_);
     EXPECT_FALSE(LogDateChanged(&log_));
-    EXPECT_EQ("late line\n", ReadShared(yesterday));
+    EXPECT_EQ("", ReadShared(yesterday));
     EXPECT_NE(std::string::npos, Today().find("after midnight"));
     EXPECT_TRUE(DeleteFileA(yesterday.c_str()));  // yesterday's file was closed
 }
@@ -176,86 +158,18 @@ TEST_F(LogTest, CleanupKeepsTheLastSevenDaysAndOtherFiles)
     EXPECT_TRUE(testsupport::Exists(dir + "\\" + DayFileName(0)));
 }
 
-// Prepares log in a new folder (kept for the rest of the run, as the
-// writer thread that LogOpenFile starts keeps the log) and opens its file.
-void OpenThreadedLog(TempFolder** folder, ModuleLog* log)
-{
-    SetConfigDefaults();
-    *folder = new TempFolder();
-    ASSERT_TRUE(CreateDirectoryA((*folder)->Sub("logs").c_str(), NULL));
-    LogInitModule(log, LOG_MODULE_CLIENT);
-    SysSnprintf(log->programDir, sizeof(log->programDir), "%s", (*folder)->Path().c_str());
-    ASSERT_EQ(0, LogOpenFile(log));  // starts the writer thread
-}
-
-// The writer thread flushes: a line below ERROR reaches the disk without any
-// further call.
-TempFolder* g_flushedFolder = NULL;
-ModuleLog g_flushedLog;
-
-TEST(LogFlushTest, WriterThreadFlushesWrittenLines)
-{
-    OpenThreadedLog(&g_flushedFolder, &g_flushedLog);
-    if (::testing::Test::HasFatalFailure()) return;
-    LogWrite(&g_flushedLog, LOG_LEVEL_DEBUG, "s", 5, "waits for the timer");
-
-    std::string path = g_flushedFolder->Sub("logs\\imclient\\" + DayFileName(0));
-    std::string text;
-    for (int i = 0; i < 200 && text.find("waits for the timer\r\n") == std::string::npos; i++) {
-        Sleep(50);
-        text = ReadShared(path);
-    }
-    EXPECT_NE(std::string::npos, text.find("\t[s]\t[DEBUG]\t[5]\twaits for the timer\r\n")) << text;
-}
-
-// The child side of the exit case: writes one line to the process's log in
-// the folder the parent names, with no writer thread, and ends the process
-// normally. Run only by LogExitTest.
-TEST(LogExitChild, DISABLED_WritesALineAndExits)
-{
-    char folder[MAX_PATH];
-    ASSERT_NE(0u, GetEnvironmentVariableA("VT_LOG_EXIT_FOLDER", folder, sizeof(folder)));
-    SetConfigDefaults();
-    LogInit();
-    SysSnprintf(g_moduleLog.programDir, sizeof(g_moduleLog.programDir), "%s", folder);
-    g_moduleLog.threadsStarted = 1;  // only the exit flush may write the line
-    ASSERT_EQ(0, LogOpenFile(&g_moduleLog));
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, 9, "last words");
-    ASSERT_EQ(1, g_moduleLog.unflushed);
-}
-
-TEST(LogExitTest, LinesWaitingInTheBufferReachTheDiskAtExit)
-{
-    TempFolder folder;
-    ASSERT_TRUE(CreateDirectoryA(folder.Sub("logs").c_str(), NULL));
-    SetEnvironmentVariableA("VT_LOG_EXIT_FOLDER", folder.Path().c_str());
-    char self[MAX_PATH];
-    ASSERT_NE(0u, GetModuleFileNameA(NULL, self, sizeof(self)));
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_also_run_disabled_tests --gtest_filter=LogExitChild.DISABLED_WritesALineAndExits";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION child = {};
-    ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child));
-    SetEnvironmentVariableA("VT_LOG_EXIT_FOLDER", NULL);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
-    DWORD code = 1;
-    GetExitCodeProcess(child.hProcess, &code);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    EXPECT_EQ(0u, code);
-    std::string text = ReadShared(folder.Sub("logs\\imclient\\" + DayFileName(0)));
-    EXPECT_NE(std::string::npos, text.find("\t[0]\t[MESSAGE]\t[9]\tlast words\r\n")) << text;
-}
-
 // The queued mode's writer thread keeps its log for the rest of the run.
 TempFolder* g_queuedFolder = NULL;
 ModuleLog g_queuedLog;
 
 TEST(LogQueuedTest, WriterThreadWritesQueuedLinesInOrder)
 {
-    OpenThreadedLog(&g_queuedFolder, &g_queuedLog);
-    if (::testing::Test::HasFatalFailure()) return;
+    SetConfigDefaults();
+    g_queuedFolder = new TempFolder();
+    ASSERT_TRUE(CreateDirectoryA(g_queuedFolder->Sub("logs").c_str(), NULL));
+    LogInitModule(&g_queuedLog, LOG_MODULE_CLIENT);
+    SysSnprintf(g_queuedLog.programDir, sizeof(g_queuedLog.programDir), "%s", g_queuedFolder->Path().c_str());
+    ASSERT_EQ(0, LogOpenFile(&g_queuedLog));  // starts the writer thread
     g_clientConfig.syncLogging = false;
     for (int i = 1; i <= 3; i++) LogWrite(&g_queuedLog, LOG_LEVEL_MESSAGE, "s", i, "queued %d", i);
     g_clientConfig.syncLogging = true;
