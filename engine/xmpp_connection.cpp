@@ -176,9 +176,34 @@ static int StartThread(XMPPConnection* connection)
     return 0;
 }
 
+static HANDLE LastThreadHandle(void);
+
+// Longest wait of a start or restart for the last connection thread to end.
+#define XMPP_PREVIOUS_THREAD_WAIT_MS 30000
+
+// A thread told to stop (stopped is set as soon as a close is asked for) may
+// still be on its way out, testing the stop and close flags and writing the
+// connection's state (transport, queue, offline marks) as it goes. Starting
+// the next one clears those flags under it: it could then take its failing
+// line for a drop and reconnect beside the new one, on the same transport.
+// So a start waits (pumping a thread with windows) until the last thread has
+// ended, at most XMPP_PREVIOUS_THREAD_WAIT_MS; never on that thread itself.
+static void WaitPreviousThreadEnded(XMPPConnection* connection)
+{
+    if (!connection->stopped || GetCurrentThreadId() == s_connectionThreadId)
+        return;
+    HANDLE thread = LastThreadHandle();
+    if (thread == NULL)
+        return;
+    if (SysWaitPumping(thread, XMPP_PREVIOUS_THREAD_WAIT_MS) != 0)
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 6327, "previous connection thread still running");
+    CloseHandle(thread);
+}
+
 int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int port, bool tlsAtOnce)
 {
     int result = 0;
+    WaitPreviousThreadEnded(connection);
     SysOnceLockEnter(&s_threadLock);
     if (!connection->stopped)
         goto cleanup;
@@ -207,6 +232,7 @@ cleanup:
 int XMPPConnectionRestart(XMPPConnection* connection)
 {
     int result = 0;
+    WaitPreviousThreadEnded(connection);
     SysOnceLockEnter(&s_threadLock);
     if (!connection->stopped) {
         if (g_clientContext != NULL)

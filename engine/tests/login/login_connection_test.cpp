@@ -373,6 +373,48 @@ TEST_F(LoginTest, ACopyOfAChatMessageIsHandedOnOnceAndAnsweredAgain)
     EXPECT_EQ(1u, server_.Transcript(OrgServerLink::Match("in", "sendid=\"DUP1\"", ALICE), mark_).size());
 }
 
+// A connection thread held in its last callback, as a slow machine may keep
+// a thread on its way out.
+struct HeldEnd {
+    HANDLE reached;   // set once the thread is in the callback
+    DWORD threadId;
+};
+
+int HoldConnectionEnd(void* userData, void*)
+{
+    HeldEnd* held = (HeldEnd*)userData;
+    held->threadId = GetCurrentThreadId();
+    SetEvent(held->reached);
+    Sleep(5000);   // longer than a close waits for the thread; nothing waits on it
+    return 0;
+}
+
+// A login while the last connection thread is still ending starts the next
+// thread only once that one has gone: both at once would share the line.
+TEST_F(LoginTest, ALoginWaitsForTheEndingConnectionThread)
+{
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    static HeldEnd held = {CreateEventW(NULL, TRUE, FALSE, NULL), 0};   // the callback may outlive a failure
+    ASSERT_NE(held.reached, nullptr);
+    ResetEvent(held.reached);
+    XMPPSetCallback(HoldConnectionEnd, &held, XMPP_EV_CONNECTION_END);
+    // The close waits up to 2 s for the thread, then leaves it held.
+    g_clientContext->offlineByChoice = true;
+    g_clientContext->xmpp.Disconnect();
+    ASSERT_EQ(WaitForSingleObject(held.reached, LOGIN_WAIT_MS), WAIT_OBJECT_0);
+    HANDLE ending = OpenThread(SYNCHRONIZE, FALSE, held.threadId);
+    ASSERT_NE(ending, nullptr);
+    EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
+
+    g_clientContext->offlineByChoice = false;
+    int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    EXPECT_EQ(WaitForSingleObject(ending, 0), WAIT_OBJECT_0);   // gone before the start
+    CloseHandle(ending);
+    HeadlessClient::RegisterCallbacks();
+    EXPECT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, LOGIN_WAIT_MS, rosters + 1));
+}
+
 struct ResumeCase {
     const char* name;
     std::vector<const char*> answers;   // forced answers of the next resume requests

@@ -35,7 +35,9 @@ void LoginTest::SetUp()
 
 void LoginTest::TearDown()
 {
-    HeadlessClient::GoOffline(10000);
+    // The thread must be gone: the next test's login would otherwise start
+    // another beside it.
+    EXPECT_TRUE(HeadlessClient::GoOffline(LOGIN_WAIT_MS));
     // Offline by choice ends every reconnect loop; none may run on into the
     // next test of this process.
     EXPECT_TRUE(WaitUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; },
