@@ -14,6 +14,7 @@
 #include <string>
 
 #include "docformat/rtf_to_text.h"
+#include "foundation/precise_clock.h"
 
 static std::string MakeBody(size_t size)
 {
@@ -36,24 +37,16 @@ static std::string MakeBody(size_t size)
     return body;
 }
 
-static double Seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency)
-{
-    return (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
-}
-
 /* Seconds of the fastest of `rounds` runs of work (the least disturbed by
    other load on the machine). */
 template <class WORK>
 static double FastestRun(int rounds, WORK work)
 {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
     double best = 0;
     for (int r = 0; r < rounds; r++) {
-        QueryPerformanceCounter(&start);
+        double start = SysPreciseMs();
         work();
-        QueryPerformanceCounter(&end);
-        double seconds = Seconds(start, end, frequency);
+        double seconds = (SysPreciseMs() - start) / 1000.0;
         if (r == 0 || seconds < best)
             best = seconds;
     }

@@ -5,9 +5,6 @@
 #ifndef VANTRI_ENGINE_BENCH_BENCH_H
 #define VANTRI_ENGINE_BENCH_BENCH_H
 
-// Milliseconds of the performance counter (for differences only).
-double BenchNowMs(void);
-
 // Message database and transport figures (core_bench.cpp).
 void RunCoreBench(void);
 

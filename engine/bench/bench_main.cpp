@@ -8,15 +8,6 @@
 #include "engine/bench/bench.h"
 #include "foundation/threads.h"
 
-double BenchNowMs(void)
-{
-    static LARGE_INTEGER frequency;
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
 int main(int argc, char** argv)
 {
     const char* only = argc > 1 ? argv[1] : NULL;

@@ -18,6 +18,7 @@
 #include "engine/message_db.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
+#include "foundation/precise_clock.h"
 
 namespace {
 
@@ -116,10 +117,10 @@ int NaiveCount(MessageLogDb* db, const char* a, const char* b, const char* searc
 template <typename F> double MeanMs(F work)
 {
     work(); // warm the page cache
-    double start = BenchNowMs();
+    double start = SysPreciseMs();
     for (int i = 0; i < kRepeats; i++)
         work();
-    return (BenchNowMs() - start) / kRepeats;
+    return (SysPreciseMs() - start) / kRepeats;
 }
 
 void Compare(const std::string& name, double ours, double naive)
@@ -147,13 +148,13 @@ void DatabaseFigures(const std::string& folder)
     std::string peer = Peer(42);
     std::string insertPeer = Peer(7);
 
-    double start = BenchNowMs();
+    double start = SysPreciseMs();
     for (int i = 0; i < 2000; i++) {
         std::string text = "inserted " + std::to_string(i);
         MessageLogEntry e = {me, "VantriClient", insertPeer.c_str(), "VantriClient", "S1", text.c_str(), "{\\rtf1}", 1};
         MessageLogInsert(&e, &db);
     }
-    Figure("MessageLogInsert", 2000.0 / ((BenchNowMs() - start) / 1000.0), "rows/s");
+    Figure("MessageLogInsert", 2000.0 / ((SysPreciseMs() - start) / 1000.0), "rows/s");
 
     for (int withSearch = 0; withSearch < 2; withSearch++) {
         const char* search = withSearch ? "needle" : NULL;
@@ -226,11 +227,11 @@ void TransportFigures()
     XMPPTransportInit(&transport);
     XMPPTransportConnect(&transport, L"127.0.0.1", port);
     XMPPTransportSetNonBlocking(&transport, 1);
-    double start = BenchNowMs();
+    double start = SysPreciseMs();
     XMPPTransportSend(size, &transport, payload.data());
     XMPPTransportClose(&transport);
     drain.join();
-    double transportMs = BenchNowMs() - start;
+    double transportMs = SysPreciseMs() - start;
     closesocket(listener);
 
     listener = Listen(&port);
@@ -243,7 +244,7 @@ void TransportFigures()
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     a.sin_port = htons((u_short)port);
     connect(s, (sockaddr*)&a, sizeof(a));
-    start = BenchNowMs();
+    start = SysPreciseMs();
     int done = 0;
     while (done < size) {
         int n = send(s, payload.data() + done, size - done, 0);
@@ -253,7 +254,7 @@ void TransportFigures()
     }
     closesocket(s);
     drain2.join();
-    double bareMs = BenchNowMs() - start;
+    double bareMs = SysPreciseMs() - start;
     closesocket(listener);
 
     Figure("XMPPTransportSend_100MB", size / 1048576.0 / (transportMs / 1000.0), "MB/s");

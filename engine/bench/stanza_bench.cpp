@@ -20,6 +20,7 @@
 #include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
 #include "engine/xml_dom.h"
+#include "foundation/precise_clock.h"
 #include "foundation/strings.h"
 #include "foundation/threads.h"
 #include "foundation/zip_base64.h"
@@ -85,9 +86,9 @@ template <typename Work> double BestOf(Work work)
 {
     double best = 1e30;
     for (int round = 0; round < 3; round++) {
-        double start = BenchNowMs();
+        double start = SysPreciseMs();
         work();
-        double elapsed = BenchNowMs() - start;
+        double elapsed = SysPreciseMs() - start;
         if (elapsed < best) best = elapsed;
     }
     return best;
@@ -258,7 +259,7 @@ void DirectoryFigures()
     }
     groups += "</query></iq>";
     std::wstring groupAnswer = Wide(groups.data(), (int)groups.size());
-    double start = BenchNowMs();
+    double start = SysPreciseMs();
     bool loaded = false;
     IXMLDOMDocument2* document = XmlDomLoad(groupAnswer.data(), (int)groupAnswer.size(), &loaded);
     IXMLDOMNodeList* nodes = NULL;
@@ -274,13 +275,13 @@ void DirectoryFigures()
     }
     if (nodes) nodes->Release();
     document->Release();
-    Figure("directory_group_tree_2000_departments", BenchNowMs() - start, "ms");
+    Figure("directory_group_tree_2000_departments", SysPreciseMs() - start, "ms");
 
     std::string plain = "<iq type=\"result\" id=\"u1\"><query xmlns=\"vt:iq:allusers\">" + DirectoryItems("p") + "</query></iq>";
     std::wstring plainAnswer = Wide(plain.data(), (int)plain.size());
-    start = BenchNowMs();
+    start = SysPreciseMs();
     int added = FillFromAnswer(plainAnswer);
-    Figure("directory_fill_50000_users_plain", BenchNowMs() - start, "ms");
+    Figure("directory_fill_50000_users_plain", SysPreciseMs() - start, "ms");
     Figure("directory_users_added_plain", added, "users");
 
     std::string items = DirectoryItems("z");
@@ -289,29 +290,29 @@ void DirectoryFigures()
                          std::to_string(items.size()) + "\">" + (packed ? packed : "") + "</query></iq>";
     free(packed);
     std::wstring zippedAnswer = Wide(zipped.data(), (int)zipped.size());
-    start = BenchNowMs();
+    start = SysPreciseMs();
     added = FillFromAnswer(zippedAnswer);
-    Figure("directory_fill_50000_users_compressed", BenchNowMs() - start, "ms");
+    Figure("directory_fill_50000_users_compressed", SysPreciseMs() - start, "ms");
     Figure("directory_users_added_compressed", added, "users");
 
-    start = BenchNowMs();
+    start = SysPreciseMs();
     int found = 0;
     for (int u = 0; u < USERS; u++) {
         char jid[64];
         snprintf(jid, sizeof(jid), "p%d@example.com/VantriClient", u);
         if (RosterFindByJid(jid)) found++;
     }
-    double lookupMs = BenchNowMs() - start;
+    double lookupMs = SysPreciseMs() - start;
     Figure("roster_find_by_jid_per_s", found / (lookupMs / 1000.0), "lookups/s");
 
     HANDLE mutex = SysCreateMutex();
     const int locks = 100000;
-    start = BenchNowMs();
+    start = SysPreciseMs();
     for (int i = 0; i < locks; i++) {
         SysLockMutex(-1, mutex);
         ReleaseMutex(mutex);
     }
-    Figure("mutex_lock_release_pair", (BenchNowMs() - start) * 1000000.0 / locks, "ns");
+    Figure("mutex_lock_release_pair", (SysPreciseMs() - start) * 1000000.0 / locks, "ns");
     CloseHandle(mutex);
 }
 

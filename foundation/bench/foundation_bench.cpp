@@ -13,6 +13,7 @@
 #include "foundation/codecs.h"
 #include "foundation/digest.h"
 #include "foundation/hash_table.h"
+#include "foundation/precise_clock.h"
 #include "foundation/threads.h"
 
 namespace {
@@ -21,23 +22,14 @@ const int DATA_SIZE = 4 << 20;
 const int HASH_KEYS = 100000;
 const int ROUNDS = 5;
 
-double NowSeconds()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
 // Best of ROUNDS runs of work, in seconds.
 template <typename Work> double BestOf(Work work)
 {
     double best = 1e30;
     for (int i = 0; i < ROUNDS; i++) {
-        double start = NowSeconds();
+        double start = SysPreciseMs();
         work();
-        double elapsed = NowSeconds() - start;
+        double elapsed = (SysPreciseMs() - start) / 1000.0;
         if (elapsed < best) best = elapsed;
     }
     return best;

@@ -22,19 +22,10 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
+#include "foundation/precise_clock.h"
 #include "smiley/smiley_draw_notify.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 void Pump()
 {
@@ -47,8 +38,8 @@ void Pump()
 
 void PumpFor(double ms)
 {
-    double end = Now() + ms;
-    while (Now() < end) {
+    double end = SysPreciseMs() + ms;
+    while (SysPreciseMs() < end) {
         Pump();
         Sleep(5);
     }
@@ -166,18 +157,18 @@ int Bench(int fillCount)
     RosterAddUser(bob);
 
     // Opening: the first window loads the faces and the smiley control.
-    double start = Now();
+    double start = SysPreciseMs();
     CChat* chat = OpenChat();
-    double open = Now() - start;
+    double open = SysPreciseMs() - start;
     if (chat == NULL)
         return 1;
-    start = Now();
+    start = SysPreciseMs();
     CChat* second = OpenChat();
-    double openAgain = Now() - start;
-    start = Now();
+    double openAgain = SysPreciseMs() - start;
+    start = SysPreciseMs();
     HWND bare = BareRichEdit();
     UpdateWindow(bare);
-    double openBare = Now() - start;
+    double openBare = SysPreciseMs() - start;
     Figure("chat_open_first", open, "ms");
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");
@@ -186,17 +177,17 @@ int Bench(int fillCount)
     // One line with two smileys.
     std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
     MessageRecord record = Incoming(line, "one");
-    start = Now();
+    start = SysPreciseMs();
     wire.Sent([&] {
         chat->ShowIncomingMessage(&record, TRUE);
         chat->view.UpdateWindow();
     });
-    double shown = Now() - start;
+    double shown = SysPreciseMs() - start;
     std::string lineRtf = MessageRtf(line);
-    start = Now();
+    start = SysPreciseMs();
     BareAppend(bare, lineRtf);
     Figure("incoming_line_two_smileys", shown, "ms");
-    Figure("bare_append_line", Now() - start, "ms");
+    Figure("bare_append_line", SysPreciseMs() - start, "ms");
 
     // The fill: fillCount messages, two in five with a smiley (5,000 and
     // 2,000 by default). Each block of a tenth is timed, which shows whether
@@ -205,9 +196,9 @@ int Bench(int fillCount)
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     int block = fillCount / 10 > 0 ? fillCount / 10 : 1;
     char name[64];
-    start = Now();
+    start = SysPreciseMs();
     wire.Sent([&] {
-        double blockStart = Now();
+        double blockStart = SysPreciseMs();
         for (int i = 0; i < fillCount; i++) {
             MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
             chat->ShowIncomingMessage(&r, TRUE);
@@ -215,23 +206,23 @@ int Bench(int fillCount)
                 Pump();
             if ((i + 1) % block == 0) {
                 snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
-                Figure(name, (Now() - blockStart) / block, "ms/message");
-                blockStart = Now();
+                Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
+                blockStart = SysPreciseMs();
             }
         }
     });
-    double fill = Now() - start;
-    start = Now();
+    double fill = SysPreciseMs() - start;
+    start = SysPreciseMs();
     double blockStart = start;
     for (int i = 0; i < fillCount; i++) {
         BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
         if ((i + 1) % block == 0) {
             snprintf(name, sizeof(name), "bare_fill_block_to_%d", i + 1);
-            Figure(name, (Now() - blockStart) / block, "ms/message");
-            blockStart = Now();
+            Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
+            blockStart = SysPreciseMs();
         }
     }
-    double bareFill = Now() - start;
+    double bareFill = SysPreciseMs() - start;
     snprintf(name, sizeof(name), "fill_%d_messages", fillCount);
     Figure(name, fill, "ms");
     snprintf(name, sizeof(name), "bare_fill_%d_messages", fillCount);
@@ -242,17 +233,17 @@ int Bench(int fillCount)
         ole->Release();
     Pump();
     MessageRecord next = Incoming(smiley, "next");
-    start = Now();
+    start = SysPreciseMs();
     wire.Sent([&] {
         chat->ShowIncomingMessage(&next, TRUE);
         chat->view.UpdateWindow();
     });
     snprintf(name, sizeof(name), "append_to_%d", fillCount);
-    Figure(name, Now() - start, "ms");
-    start = Now();
+    Figure(name, SysPreciseMs() - start, "ms");
+    start = SysPreciseMs();
     BareAppend(bare, MessageRtf(smiley));
     snprintf(name, sizeof(name), "bare_append_to_%d", fillCount);
-    Figure(name, Now() - start, "ms");
+    Figure(name, SysPreciseMs() - start, "ms");
 
     // Scrolling a page up: the time, and the smiley redraws within a second.
     HWND parent = ::GetParent(chat->view.m_hWnd);
@@ -262,18 +253,18 @@ int Bench(int fillCount)
     PumpFor(1000);
     LONG idle = g_redraws;
     g_redraws = 0;
-    start = Now();
+    start = SysPreciseMs();
     chat->view.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
     chat->view.UpdateWindow();
-    double scroll = Now() - start;
+    double scroll = SysPreciseMs() - start;
     PumpFor(1000);
     LONG scrolled = g_redraws;
     SetWindowLongPtrW(parent, GWLP_WNDPROC, (LONG_PTR)g_parentProc);
-    start = Now();
+    start = SysPreciseMs();
     SendMessageW(bare, WM_VSCROLL, SB_PAGEUP, 0);
     UpdateWindow(bare);
     Figure("scroll_page", scroll, "ms");
-    Figure("bare_scroll_page", Now() - start, "ms");
+    Figure("bare_scroll_page", SysPreciseMs() - start, "ms");
     Figure("smiley_redraws_second_idle", idle, "redraws");
     Figure("smiley_redraws_second_after_scroll", scrolled, "redraws");
 
@@ -283,7 +274,7 @@ int Bench(int fillCount)
     SetWindowTextW(bare, L"");
     std::string burst = Gbk(L"连发的消息 ;wx");
     int receipts = 0;
-    start = Now();
+    start = SysPreciseMs();
     std::string sent = wire.Sent([&] {
         for (int i = 0; i < 1000; i++) {
             char id[16];
@@ -293,13 +284,13 @@ int Bench(int fillCount)
         }
         chat->view.UpdateWindow();
     });
-    double burstMs = Now() - start;
+    double burstMs = SysPreciseMs() - start;
     for (size_t at = sent.find("message_status"); at != std::string::npos; at = sent.find("message_status", at + 1))
         receipts++;
-    start = Now();
+    start = SysPreciseMs();
     for (int i = 0; i < 1000; i++)
         BareAppend(bare, MessageRtf(burst));
-    double bareBurst = Now() - start;
+    double bareBurst = SysPreciseMs() - start;
     Figure("burst_1000_rate", 1000.0 * 1000.0 / burstMs, "messages/s");
     Figure("burst_1000_receipts", receipts, "receipts");
     Figure("bare_burst_1000_rate", 1000.0 * 1000.0 / bareBurst, "messages/s");

@@ -20,19 +20,10 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
+#include "foundation/precise_clock.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 std::wstring ProgramFolder()
 {
@@ -63,7 +54,7 @@ struct Figures {
 // the view, say), and waits until the view and the dialog have painted.
 double TimedClick(CMessageManager* viewer, int id)
 {
-    double start = Now();
+    double start = SysPreciseMs();
     viewer->SendMessage(id, 1, 1);
     MSG msg;
     while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
@@ -72,7 +63,7 @@ double TimedClick(CMessageManager* viewer, int id)
     }
     viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
-    return Now() - start;
+    return SysPreciseMs() - start;
 }
 
 // Embedded objects in the view: date separators' pictures and smileys.
@@ -113,9 +104,9 @@ int Bench()
                 viewer->m_pageEdit.SetWindowText(a.pageBox);
             window.Add(TimedClick(viewer, a.id));
             int rows = 0;
-            double start = Now();
+            double start = SysPreciseMs();
             MessageLogLoadPage(a.enginePage, own, db, &rows, CountRow, HISTORY_BIG_PEER, NULL);
-            engine.Add(Now() - start);
+            engine.Add(SysPreciseMs() - start);
         }
         double w = window.Median(), e = engine.Median();
         printf("history_page_%s_click_to_painted_median: %.2f ms\n", a.name, w);
@@ -130,9 +121,9 @@ int Bench()
         viewer->m_searchEdit.SetWindowText(L"周报");
         search.Add(TimedClick(viewer, HISTORY_ID_SEARCH));
         int rows = 0;
-        double start = Now();
+        double start = SysPreciseMs();
         MessageLogLoadPage(1, own, db, &rows, CountRow, HISTORY_BIG_PEER, "\xd6\xdc\xb1\xa8");
-        engine.Add(Now() - start);
+        engine.Add(SysPreciseMs() - start);
     }
     printf("history_search_click_to_painted_median: %.2f ms\n", search.Median());
     printf("history_search_engine_query_median: %.2f ms\n", engine.Median());
@@ -166,12 +157,12 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     OleInitialize(NULL);
     std::string why;
-    double start = Now();
+    double start = SysPreciseMs();
     if (!HistoryFixtureSetUp(ProgramFolder() + L"\\history_user", &why)) {
         fprintf(stderr, "fixture: %s\n", why.c_str());
         return 1;
     }
-    printf("history_fixture_ready: %.0f ms\n", Now() - start);
+    printf("history_fixture_ready: %.0f ms\n", SysPreciseMs() - start);
     if (!ShowMessageManager(HISTORY_BIG_PEER, FALSE)) {
         fprintf(stderr, "the viewer did not open\n");
         return 1;

@@ -32,6 +32,7 @@
 #include "engine/tests/stanza_test_support.h"
 #include "engine/transfer_channels.h"
 #include "foundation/foundation.h"
+#include "foundation/precise_clock.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
@@ -42,16 +43,6 @@ const char* const kFarPeer = "carol@example.com";
 const int kBareBlock = 65536;
 // Where --shot saves its picture (empty: no picture).
 std::wstring g_shotPath;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 double WorkingSetMb()
 {
@@ -91,7 +82,7 @@ double BareCopy(const std::string& source, const std::string& target, SOCKET sen
     u_long blocking = 0; // the channel's handshake left the sockets non-blocking
     ioctlsocket(sender, FIONBIO, &blocking);
     ioctlsocket(receiver, FIONBIO, &blocking);
-    double start = Now();
+    double start = SysPreciseMs();
     std::thread sending([&] {
         static char block[kBareBlock];
         FILE* in = fopen(source.c_str(), "rb");
@@ -119,7 +110,7 @@ double BareCopy(const std::string& source, const std::string& target, SOCKET sen
     }
     if (out)
         fclose(out);
-    double elapsed = Now() - start;
+    double elapsed = SysPreciseMs() - start;
     sending.join();
     return elapsed;
 }
@@ -129,7 +120,7 @@ double BareCopy(const std::string& source, const std::string& target, SOCKET sen
 // foundation's waits, the received bytes written through a BufferedFile. ms.
 double EngineCopy(const std::string& source, const std::string& target, int sender, int receiver, long long size)
 {
-    double start = Now();
+    double start = SysPreciseMs();
     std::thread sending([&] {
         char block[TRANSFER_SEND_BLOCK];
         BufferedFile* in = FileOpenRead(source.c_str());
@@ -150,7 +141,7 @@ double EngineCopy(const std::string& source, const std::string& target, int send
         total += n;
     }
     FileClose(out);
-    double elapsed = Now() - start;
+    double elapsed = SysPreciseMs() - start;
     sending.join();
     return elapsed;
 }
@@ -248,14 +239,14 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     char* doneLine = StrPrintf(TEXT_SEND_DONE, "source.bin");
     std::string sentBody = std::string("body:") + (doneLine ? doneLine : "");
     free(doneLine);
-    double accepted = Now();
+    double accepted = SysPreciseMs();
     sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, port);
     double first = -1, whole = -1;
     int lastPos = -1;
     long long lastSpeed = -1;
     for (;;) {
         DispatchSome(200);
-        double now = Now();
+        double now = SysPreciseMs();
         if (first < 0 && receivePanel->m_started)
             first = now;
         if (whole < 0 && receivePanel->m_bytesDone >= size)
@@ -282,7 +273,7 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
             return run;
         MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
     }
-    run.totalMs = Now() - accepted;
+    run.totalMs = SysPreciseMs() - accepted;
     run.dataMs = whole - first;
     PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; });
     run.workingSetAfter = WorkingSetMb();

@@ -16,6 +16,7 @@
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
 #include "foundation/list.h"
+#include "foundation/precise_clock.h"
 #include "shell/contact_search.h"
 #include "shell/find_dlg.h"
 #include "shell/search_dlg.h"
@@ -28,13 +29,10 @@ static const int kRuns = 7;
 static double Median(const std::function<void()>& run)
 {
     std::vector<double> times;
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
     for (int i = 0; i < kRuns; i++) {
-        QueryPerformanceCounter(&start);
+        double start = SysPreciseMs();
         run();
-        QueryPerformanceCounter(&end);
-        times.push_back((end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
+        times.push_back(SysPreciseMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

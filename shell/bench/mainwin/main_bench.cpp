@@ -39,6 +39,7 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
+#include "foundation/precise_clock.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
@@ -46,14 +47,6 @@ namespace {
 const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
 const wchar_t kMainTitle[] = L"Vantri";
 const int kRuns = 5;
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 double Median(std::vector<double> values)
 {
@@ -255,13 +248,13 @@ int main(int argc, char** argv)
     // The engine alone, logged in as bob to the same directory.
     if (!HeadlessClient::Start(server.xmppPort()))
         return HeadlessClient::EndProcess(2);
-    double begin = Now();
+    double begin = SysPreciseMs();
     if (HeadlessClient::Login("bob@vantri.test", "bob-pw") != 0 ||
         !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 300000)) {
         fprintf(stderr, "engine login failed\n");
         return HeadlessClient::EndProcess(3);
     }
-    double engineLogin = Now() - begin;
+    double engineLogin = SysPreciseMs() - begin;
     Figure("engine_login_to_directory", engineLogin, "ms");
     Figure("directory_users", ListCount(MainRosterStore.allUsers), "users");
 
@@ -269,7 +262,7 @@ int main(int argc, char** argv)
     int bigMembers = 0;
     std::vector<double> walks;
     for (int i = 0; i < kRuns; i++) {
-        double t = Now();
+        double t = SysPreciseMs();
         RosterStoreLock();
         RosterGroup* group = RosterFindGroup(bigPath.c_str());
         int count = 0;
@@ -281,7 +274,7 @@ int main(int argc, char** argv)
             RosterGroupUnlock(group);
         }
         RosterStoreUnlock();
-        walks.push_back(Now() - t);
+        walks.push_back(SysPreciseMs() - t);
         bigMembers = count;
     }
     double engineWalk = Median(walks);
@@ -293,9 +286,9 @@ int main(int argc, char** argv)
         char from[64];
         snprintf(from, sizeof(from), "user%05d@vantri.test", 100 + i);
         size_t before = HeadlessClient::RecordCount();
-        double t = Now();
+        double t = SysPreciseMs();
         if (SendToUser(server, "bob@vantri.test", Presence(from)) && HeadlessClient::WaitRecordCount(before, 10000))
-            enginePresence.push_back(Now() - t);
+            enginePresence.push_back(SysPreciseMs() - t);
     }
     double enginePresenceMs = Median(enginePresence);
     Figure("engine_presence_to_record", enginePresenceMs, "ms");
@@ -315,7 +308,7 @@ int main(int argc, char** argv)
         return HeadlessClient::EndProcess(4);
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(logon, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
-    begin = Now();
+    begin = SysPreciseMs();
     TypeLogon(logon, L"alice@vantri.test", L"alice-pw");
     HWND main = WaitShown(kMainTitle, 300000);
     if (main == NULL) {
@@ -323,7 +316,7 @@ int main(int argc, char** argv)
         return HeadlessClient::EndProcess(5);
     }
     PaintNow(main);
-    double clientLogin = Now() - begin;
+    double clientLogin = SysPreciseMs() - begin;
     HWND tree = ContactTree(main);
     Figure("client_tree_items", tree != NULL ? (double)SendMessageW(tree, TVM_GETCOUNT, 0, 0) : 0, "items");
     Figure("client_log_level", logLevel > 0 ? logLevel : 5, "level");
@@ -337,10 +330,10 @@ int main(int argc, char** argv)
     if (big >= 0) {
         std::vector<double> expands;
         for (int i = 0; i < kRuns; i++) {
-            double t = Now();
+            double t = SysPreciseMs();
             ClickRow(tree, 25 * big + 12);
             PaintNow(main);
-            expands.push_back(Now() - t);
+            expands.push_back(SysPreciseMs() - t);
             ClickRow(tree, 25 * big + 12);
             PaintNow(main);
         }
@@ -359,9 +352,9 @@ int main(int argc, char** argv)
         char from[64];
         snprintf(from, sizeof(from), "big%04d@vantri.test", 10 + i);
         std::wstring before = reader.Text(bigItem);
-        double t = Now();
+        double t = SysPreciseMs();
         if (SendToUser(server, "alice@vantri.test", Presence(from)) && WaitRowTextChange(reader, bigItem, before, 10000))
-            clientPresence.push_back(Now() - t);
+            clientPresence.push_back(SysPreciseMs() - t);
     }
     if (!clientPresence.empty()) {
         double clientPresenceMs = Median(clientPresence);

@@ -17,6 +17,7 @@
 
 #include "classlib/classlib.h"
 #include "engine/client_context.h"
+#include "foundation/precise_clock.h"
 #include "foundation/threads.h"
 #include "res/resource.h"
 #include "shell/tree_ctrl_bt.h"
@@ -29,14 +30,6 @@ namespace {
 const int kDepartments = 200;
 const int kPerDepartment = 25;
 const int kRuns = 3;
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return c.QuadPart * 1000.0 / f.QuadPart;
-}
 
 void Pump()
 {
@@ -102,17 +95,17 @@ int Bench()
             panel.Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 260, 580), &host, 10040);
             panel.CreateContents(&host);
             Pump();
-            double t0 = Now();
+            double t0 = SysPreciseMs();
             FillContactTree(&panel.m_tree);
             panel.SendMessage(WM_TREE_CONTENT_HEIGHT, panel.m_tree.TotalHeight(), 1);
-            double t1 = Now();
+            double t1 = SysPreciseMs();
             panel.m_tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-            double t2 = Now();
+            double t2 = SysPreciseMs();
             panel.m_tree.SetUserState(Jid(3).c_str(), TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE);
             panel.m_tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-            double t3 = Now();
+            double t3 = SysPreciseMs();
             panel.m_tree.RebuildDrawList();
-            best[5] = std::min(best[5], Now() - t3);
+            best[5] = std::min(best[5], SysPreciseMs() - t3);
             best[0] = std::min(best[0], t1 - t0);
             best[1] = std::min(best[1], t2 - t1);
             best[2] = std::min(best[2], t3 - t2);
@@ -123,11 +116,11 @@ int Bench()
             CTreeCtrl plain;
             plain.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 260, 580), &host, 1);
             Pump();
-            double t0 = Now();
+            double t0 = SysPreciseMs();
             FillPlainTree(&plain);
-            double t1 = Now();
+            double t1 = SysPreciseMs();
             plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
-            double t2 = Now();
+            double t2 = SysPreciseMs();
             best[3] = std::min(best[3], t1 - t0);
             best[4] = std::min(best[4], t2 - t1);
         }

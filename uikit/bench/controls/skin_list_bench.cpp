@@ -6,19 +6,10 @@
 #include <cstdio>
 
 #include "classlib/classlib.h"
+#include "foundation/precise_clock.h"
 #include "uikit/skin_list_ctrl.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0)
-        ::QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 void Pump()
 {
@@ -43,7 +34,7 @@ Figures Run(CListCtrl* list, CWnd* parent)
     list->InsertColumn(1, L"发布人", LVCFMT_LEFT, 150);
     list->InsertColumn(2, L"日期", LVCFMT_LEFT, 120);
     list->UpdateWindow();
-    double start = Now();
+    double start = SysPreciseMs();
     list->SetRedraw(FALSE);
     for (int i = 0; i < 10000; i++) {
         wchar_t text[64];
@@ -56,16 +47,16 @@ Figures Run(CListCtrl* list, CWnd* parent)
     list->Invalidate();
     list->UpdateWindow();
     Figures f;
-    f.fill = Now() - start;
+    f.fill = SysPreciseMs() - start;
     list->SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
     Pump();
     const int pages = 40;
-    start = Now();
+    start = SysPreciseMs();
     for (int i = 0; i < pages; i++) {
         list->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
         list->UpdateWindow();
     }
-    f.page = (Now() - start) / pages;
+    f.page = (SysPreciseMs() - start) / pages;
     list->DestroyWindow();
     return f;
 }

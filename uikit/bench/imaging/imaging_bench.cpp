@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/precise_clock.h"
 #include "uikit/en_bitmap.h"
 #include "uikit/image_processors.h"
 #include "uikit/picture_ex.h"
@@ -33,14 +34,6 @@ std::wstring DataFile(const wchar_t* name)
     DWORD n = ::GetModuleFileNameW(NULL, exe, MAX_PATH);
     std::wstring dir(exe, n);
     return dir.substr(0, dir.find_last_of(L"\\/") + 1) + L"imaging_data\\" + name;
-}
-
-double NowMs()
-{
-    LARGE_INTEGER f, t;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&t);
-    return t.QuadPart * 1000.0 / f.QuadPart;
 }
 
 double ProcessCpuMs()
@@ -76,10 +69,10 @@ bool ScaleTo27AndGray(CEnBitmap& bitmap)
 bool PhotoPath(const std::wstring& file)
 {
     CEnBitmap bitmap;
-    double t0 = NowMs();
+    double t0 = SysPreciseMs();
     if (bitmap.LoadFromFile(file.c_str()) == NULL)
         return false;
-    g_loadMs = NowMs() - t0;
+    g_loadMs = SysPreciseMs() - t0;
     return ScaleTo27AndGray(bitmap) && bitmap.GetSize().cx == 27;
 }
 
@@ -88,18 +81,18 @@ bool PhotoPath(const std::wstring& file)
 // the same two processors; the time of each stage.
 void PictureObjectPath(const std::wstring& file, double* picture, double* render, double* process)
 {
-    double t0 = NowMs();
+    double t0 = SysPreciseMs();
     IPicture* p = NULL;
     if (FAILED(::OleLoadPicturePath((LPOLESTR)file.c_str(), NULL, 0, 0, IID_IPicture, (void**)&p)) || p == NULL)
         return;
-    double t1 = NowMs();
+    double t1 = SysPreciseMs();
     HBITMAP drawn = CEnBitmap::PictureToBitmap(p, 0xFFFFFF);
-    double t2 = NowMs();
+    double t2 = SysPreciseMs();
     p->Release();
     CEnBitmap bitmap;
     bitmap.Attach(drawn);
     ScaleTo27AndGray(bitmap);
-    double t3 = NowMs();
+    double t3 = SysPreciseMs();
     *picture = t1 - t0;
     *render = t2 - t1;
     *process = t3 - t2;
@@ -167,15 +160,15 @@ int main(int argc, char** argv)
     std::vector<double> ours, plain, loads, before, pictures, renders, processes;
     double oursCpu = 0, beforeCpu = 0, plainCpu = 0;
     for (int i = 0; i < runs; i++) {
-        double c0 = ProcessCpuMs(), t0 = NowMs();
+        double c0 = ProcessCpuMs(), t0 = SysPreciseMs();
         PhotoPath(photo);
-        double t1 = NowMs(), c1 = ProcessCpuMs();
+        double t1 = SysPreciseMs(), c1 = ProcessCpuMs();
         loads.push_back(g_loadMs);
         double a = 0, b = 0, c = 0;
         PictureObjectPath(photo, &a, &b, &c);
-        double c2 = ProcessCpuMs(), t2 = NowMs();
+        double c2 = ProcessCpuMs(), t2 = SysPreciseMs();
         PlainGdiplus(photo);
-        double t3 = NowMs(), c3 = ProcessCpuMs();
+        double t3 = SysPreciseMs(), c3 = ProcessCpuMs();
         ours.push_back(t1 - t0);
         before.push_back(a + b + c);
         pictures.push_back(a);
@@ -222,10 +215,10 @@ int main(int argc, char** argv)
     double idle0 = ProcessCpuMs();
     Pump(seconds * 1000);
     double idle = (ProcessCpuMs() - idle0) / seconds;
-    double cpu0 = ProcessCpuMs(), wall0 = NowMs();
+    double cpu0 = ProcessCpuMs(), wall0 = SysPreciseMs();
     picture.StartPlayback();
     Pump(seconds * 1000);
-    double cpu = (ProcessCpuMs() - cpu0) / ((NowMs() - wall0) / 1000.0);
+    double cpu = (ProcessCpuMs() - cpu0) / ((SysPreciseMs() - wall0) / 1000.0);
     LONG frames = picture.GetFramesDrawn();
     picture.StopAnimation();
     printf("pictureex_gif36_cpu_per_second: %.2f ms\n", cpu);

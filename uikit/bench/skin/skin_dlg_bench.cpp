@@ -8,6 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "engine/client_context.h"
+#include "foundation/precise_clock.h"
 #include "uikit/skin_colour.h"
 #include "uikit/skin_dlg.h"
 #include "uikit/skin_frame.h"
@@ -82,20 +83,17 @@ void AddSixtyElements(CSkinDlg& skin)
 
 double MsPerRepaint(HWND hWnd)
 {
-    LARGE_INTEGER frequency, start, end;
-    ::QueryPerformanceFrequency(&frequency);
     for (int i = 0; i < 10; i++) {  // warm up
         ::RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE);
         ::UpdateWindow(hWnd);
     }
-    ::QueryPerformanceCounter(&start);
+    double start = SysPreciseMs();
     for (int i = 0; i < kRounds; i++) {
         ::RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE);
         ::UpdateWindow(hWnd);
     }
     ::GdiFlush();
-    ::QueryPerformanceCounter(&end);
-    return (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart / kRounds;
+    return (SysPreciseMs() - start) / kRounds;
 }
 
 } // namespace

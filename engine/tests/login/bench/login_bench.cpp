@@ -23,13 +23,7 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
-
-static double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return (double)(to.QuadPart - from.QuadPart) * 1000.0 / (double)frequency.QuadPart;
-}
+#include "foundation/precise_clock.h"
 
 int main(int argc, char** argv)
 {
@@ -43,20 +37,19 @@ int main(int argc, char** argv)
     if (!HeadlessClient::Start(server.xmppPort()))
         return HeadlessClient::EndProcess(2);
 
-    LARGE_INTEGER start, loaded;
-    QueryPerformanceCounter(&start);
+    double start = SysPreciseMs();
     if (HeadlessClient::Login("alice@vantri.test", "alice-pw") != 0 ||
         !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 120000)) {
         fprintf(stderr, "login failed\n");
         return HeadlessClient::EndProcess(3);
     }
-    QueryPerformanceCounter(&loaded);
+    double loaded = SysPreciseMs();
     Json::Value command;
     command["op"] = "stats";
     Json::Value stats = server.Command(command)["stats"];
     double serverMs = stats["group"]["ms"].asDouble() + stats["allusers"]["ms"].asDouble() +
                       stats["roster"]["ms"].asDouble();
-    printf("login_to_first_presence: %.1f ms\n", Milliseconds(start, loaded));
+    printf("login_to_first_presence: %.1f ms\n", loaded - start);
     printf("server_directory_answers: %.1f ms\n", serverMs);
     printf("directory_users: %d users\n", ListCount(MainRosterStore.allUsers));
 
@@ -67,8 +60,7 @@ int main(int argc, char** argv)
     }
     HeadlessClient::OpenChatWindow("bob@vantri.test");
     size_t since = HeadlessClient::RecordCount();
-    LARGE_INTEGER first, last;
-    QueryPerformanceCounter(&first);
+    double first = SysPreciseMs();
     for (int i = 0; i < messages; i++) {
         std::string body = "消息 " + std::to_string(i) + " <b>&</b>";
         XMPPSendChatMessage(NULL, "bob@vantri.test", "alice@vantri.test", body.c_str(), 0, 0);
@@ -82,8 +74,7 @@ int main(int argc, char** argv)
         for (; counted < records.size(); counted++)
             receipts += records[counted].message == WM_IM_MSGREACHED;
     }
-    QueryPerformanceCounter(&last);
-    double seconds = Milliseconds(first, last) / 1000.0;
+    double seconds = (SysPreciseMs() - first) / 1000.0;
     printf("messages_per_second: %.1f messages/s\n", seconds > 0 ? receipts / seconds : 0.0);
     printf("messages_with_receipt: %d messages\n", receipts);
     peer.Stop();
