@@ -19,22 +19,7 @@
 
 namespace {
 
-class ChatLimitsTest : public ChatTest {
-protected:
-    void SetUp() override
-    {
-        ChatTest::SetUp();
-        AddTestContact("bob@example.com", "Bob", ACCOUNT_STATUS_ONLINE, "VantriClient");
-        chat_ = OpenTestChat("bob@example.com", "Bob", FALSE);
-        ASSERT_NE(nullptr, chat_);
-    }
-    void TearDown() override
-    {
-        delete chat_;
-        ChatTest::TearDown();
-    }
-    CChat* chat_ = NULL;
-};
+class ChatLimitsTest : public ChatWithBobTest {};
 
 // Characters [start, end) of a rich edit by character position (objects
 // and paragraph marks count one each).

@@ -36,6 +36,21 @@ void ChatTest::TearDown()
     OleUninitialize();
 }
 
+void ChatWithBobTest::SetUp()
+{
+    ChatTest::SetUp();
+    bob_ = AddTestContact("bob@example.com", "Bob", ACCOUNT_STATUS_ONLINE, "VantriClient");
+    chat_ = OpenTestChat("bob@example.com", "Bob", FALSE);
+    ASSERT_NE(nullptr, chat_);
+}
+
+void ChatWithBobTest::TearDown()
+{
+    delete chat_;
+    chat_ = NULL;
+    ChatTest::TearDown();
+}
+
 RosterContact* AddTestContact(const char* jid, const char* name, int state, const char* resource)
 {
     RosterContact* contact = RosterFindByJid(jid);

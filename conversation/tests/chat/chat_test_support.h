@@ -22,6 +22,15 @@ protected:
     WireCapture* wire_ = NULL;
 };
 
+// The fixture with bob@example.com online and his chat window open (hidden).
+class ChatWithBobTest : public ChatTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    RosterContact* bob_ = NULL;
+    CChat* chat_ = NULL;
+};
+
 // The store's contact of jid, made when missing, with name, state and the
 // resource of its last presence (all copied).
 RosterContact* AddTestContact(const char* jid, const char* name, int state, const char* resource);

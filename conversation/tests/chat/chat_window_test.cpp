@@ -78,23 +78,7 @@ TEST(ChatLines, TemplatesEscapeEveryByte)
 
 // --- one-to-one window ----------------------------------------------------
 
-class ChatWindowTest : public ChatTest {
-protected:
-    void SetUp() override
-    {
-        ChatTest::SetUp();
-        bob_ = AddTestContact("bob@example.com", "Bob", ACCOUNT_STATUS_ONLINE, "VantriClient");
-        chat_ = OpenTestChat("bob@example.com", "Bob", FALSE);
-        ASSERT_NE(nullptr, chat_);
-    }
-    void TearDown() override
-    {
-        delete chat_;
-        ChatTest::TearDown();
-    }
-    RosterContact* bob_ = NULL;
-    CChat* chat_ = NULL;
-};
+class ChatWindowTest : public ChatWithBobTest {};
 
 TEST_F(ChatWindowTest, LayoutOfElementsAndEdits)
 {

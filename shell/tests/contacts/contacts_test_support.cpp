@@ -179,12 +179,3 @@ void WindowAnswer::Run(std::wstring title, std::wstring text, UINT message, WPAR
         Sleep(20);
     }
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    if (g_clientContext != NULL)
-        HeadlessClient::GoOffline(10000);
-    return HeadlessClient::EndProcess(result);
-}
