@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
+#include "shell/logon_version.h"
 #include "shell/shell_messages.h"
 #include "shell/popup_menu.h"
 #include "shell/system_set.h"
@@ -71,9 +72,14 @@ void CLogon::AddElements()
     for (const auto& text : kLogonTexts)
         m_skin.AddText(text.id, text.text, text.place.left, text.place.top, text.place.right, text.place.bottom,
                        L"宋体", 12, RGB(0, 0, 0), FW_NORMAL);
-    CString version;
-    version.Format(L"%s（%s）", L"2.0.0", L"201202021021");
-    m_skin.AddText(kVersionText, version, 234, 25, 356, 43, L"Arial", 12, RGB(255, 255, 255), FW_NORMAL);
+    // The layout's label (234 to 356) runs past the window's right edge and
+    // cut the text off: it ends inside the window, as far left as it needs.
+    CRect client;
+    GetClientRect(&client);
+    CClientDC dc(this);
+    RECT version = LogonVersionPlace(dc.m_hDC, LogonVersionText(), client.Width());
+    m_skin.AddText(kVersionText, LogonVersionText(), version.left, version.top, version.right, version.bottom,
+                   L"Arial", 12, RGB(255, 255, 255), FW_NORMAL);
     for (const RECT& frame : kEditFrames)
         m_skin.AddEdit(SKIN_ID_EDIT_FRAME, frame.left, frame.top, frame.right, frame.bottom, 0, FALSE);
     m_skin.AddImageButton(IDC_LOGON_LOGIN, 250, 213, 61, 23, kButtonImages[0], kButtonImages[1], kButtonImages[2],

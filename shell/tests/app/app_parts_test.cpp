@@ -1,5 +1,6 @@
 // Parts of the application object and its windows that need no window: the
-// chat font file and the main window's tray icon choice.
+// chat font file, the main window's tray icon choice and the logon's version
+// text.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -10,6 +11,7 @@
 
 #include "res/resource.h"
 #include "shell/font_settings.h"
+#include "shell/logon_version.h"
 #include "shell/main_dlg.h"
 #include "shell/tests/app/shell_test_support.h"
 
@@ -168,6 +170,49 @@ TEST(MainTrayIconFor, BlinksWhileMessagesWaitElseFollowsStatus)
         SCOPED_TRACE(testing::Message() << c.blink << " " << c.waiting << " " << c.status);
         EXPECT_EQ(c.icon, MainTrayIconFor(c.blink, c.waiting, c.status));
     }
+}
+
+// Width of text in the version label's font, measured on its own.
+int VersionTextWidth(HDC dc, const wchar_t* text)
+{
+    HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, L"Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, text, (int)wcslen(text), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return size.cx;
+}
+
+TEST(LogonVersionPlace, TheWholeTextEndsInsideTheWindow)
+{
+    EXPECT_STREQ(L"2.0.0（201202021021）", LogonVersionText());
+    HDC dc = GetDC(NULL);
+    ASSERT_NE(nullptr, dc);
+    const struct {
+        const wchar_t* text;
+        int clientWidth;
+        bool movesLeft;
+    } cases[] = {
+        {LogonVersionText(), 340, true},   // wider than the 106 pixels from x 234
+        {L"1.0", 340, false},              // keeps the layout's left edge
+        {L"2.0.0（201202021021）2.0.0（201202021021）2.0.0（201202021021）", 200, true},   // wider than all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clientWidth << " " << wcslen(c.text));
+        RECT place = LogonVersionPlace(dc, c.text, c.clientWidth);
+        int width = VersionTextWidth(dc, c.text);
+        EXPECT_EQ(25, place.top);
+        EXPECT_EQ(43, place.bottom);
+        EXPECT_EQ(c.clientWidth - 4, place.right);
+        EXPECT_GE(place.left, 0);
+        EXPECT_EQ(c.movesLeft, place.left < 234);
+        if (width <= c.clientWidth - 4)
+            EXPECT_GE(place.right - place.left, width);   // nothing cut off
+    }
+    EXPECT_GT(VersionTextWidth(dc, LogonVersionText()), 340 - 234);   // the old place did cut it
+    ReleaseDC(NULL, dc);
 }
 
 }  // namespace
