@@ -122,7 +122,9 @@ def button(w, h, state, label=None):
 
 @recipe("strongbutton")
 def strongbutton(w, h, state, label=None):
-    """The chat window's send button: the skin colour itself."""
+    """The chat window's send button: the skin colour itself, captioned in the
+    dark colour the skin gives element captions on a skin colour this light
+    (0x7B1C00): white would vanish in the light upper half."""
     looks = {
         "normal": (lighten(SKIN, 0.35), SKIN, SKIN_DARK),
         "hover": (lighten(SKIN, 0.55), lighten(SKIN, 0.15), SKIN_DARK),
@@ -130,7 +132,7 @@ def strongbutton(w, h, state, label=None):
     }
     top, bottom, border = looks[state]
     im = glass_box(w, h, top, bottom, border, radius=3, shine=state != "down")
-    return _button_label(im, label, WHITE, state)
+    return _button_label(im, label, DEEP, state)
 
 
 @recipe("settab")

@@ -77,6 +77,10 @@ TEST_F(ChatLimitsTest, SendAndCloseButtonsShowTheirCaptions)
         ASSERT_NE(nullptr, button) << id;
         EXPECT_GT(InkPixels(chat_, button->m_rect), 20) << id;
     }
+    // The send caption stands out in the button's light upper half too
+    // (white strokes there were all but lost).
+    CRect send = chat_->skin.FindButton(CHAT_ID_SEND)->m_rect;
+    EXPECT_GT(InkPixels(chat_, CRect(send.left, send.top, send.right, send.top + send.Height() / 2 + 4)), 10);
     // The measure finds nothing in the bare band beside them.
     CRect close = chat_->skin.FindButton(CHAT_ID_CLOSE)->m_rect;
     EXPECT_LT(InkPixels(chat_, CRect(close.left - 70, close.top, close.left - 9, close.bottom)), 5);
