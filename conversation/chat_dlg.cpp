@@ -518,6 +518,7 @@ void CChat::OnTimer(UINT_PTR id)
     }
     case CHAT_TIMER_MESSAGE_LOG:
         if (logTick >= 2) {
+            logPending = 0;
             WriteMessageLog();
             KillTimer(CHAT_TIMER_MESSAGE_LOG);
             logTick = 1;

@@ -174,6 +174,9 @@ public:
     void MarkMessageReached(const char* id);
     // Whether peers of this window get RTF (else UTF-8 plain text).
     BOOL PeerTakesRtf() const;
+    // Writes the sent message that still waits for the log timer now
+    // (before lastEcho is replaced, or at the exit); nothing when none waits.
+    void WritePendingLog();
 
     // --- shake (chat_incoming.cpp) -----------------------------------------
     LRESULT OnShake(WPARAM, LPARAM);
@@ -242,6 +245,7 @@ public:
     std::vector<std::pair<CString, CString>> pickedFaces; // face code, picture path
     char* lastEcho = NULL;
     int logTick = 1;
+    BYTE logPending = 0;          // lastEcho waits for the log timer
     int awaitingReceipts = 0;
     int receiptShift = 0;         // marks standing before the header being marked
     HANDLE historyMutex = NULL;
@@ -317,5 +321,10 @@ void ChatCommandsDetach(CChat* chat);
 // Registers the hooks through which the engine (receipts) and the transfer
 // code reach chat windows. Call once on the UI thread at start-up.
 void ChatWindowsInit();
+
+// Writes every chat window's sent message that still waits for its log
+// timer (the main window calls it as it closes, so that a message sent just
+// before the exit is logged too). UI thread.
+void ChatWindowsWritePendingLogs();
 
 #endif

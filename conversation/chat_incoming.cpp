@@ -207,9 +207,11 @@ LRESULT CChat::OnShake(WPARAM, LPARAM)
     char* grey = gbk != NULL ? ChatFillRtfTemplate(GreyRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
     free(gbk);
     if (grey != NULL) {
+        WritePendingLog();
         free(lastEcho);
         lastEcho = grey;
         SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
+        logPending = 1;
     }
     input.SetFocus();
     return 0;

@@ -140,6 +140,7 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     {
         BOOL rtfForm = PeerTakesRtf();
         FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
+        WritePendingLog();
         free(lastEcho);
         lastEcho = echo;
         echo = NULL;
@@ -217,6 +218,7 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         input.SetSel(-1, -1);
     }
     SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
+    logPending = 1;
     awaitingReceipts++;
 cleanup:
     free(inputRtf);
@@ -511,6 +513,16 @@ static char* TrimmedCopy(const char* text)
     if (copy != NULL)
         memcpy(copy, start, (size_t)(end - start));
     return copy;
+}
+
+void CChat::WritePendingLog()
+{
+    if (!logPending)
+        return;
+    KillTimer(CHAT_TIMER_MESSAGE_LOG);
+    logPending = 0;
+    logTick = 1;
+    WriteMessageLog();
 }
 
 void CChat::WriteMessageLog()

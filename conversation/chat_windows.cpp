@@ -6,7 +6,11 @@
  */
 #include "conversation/chat_dlg.h"
 
+#include <stdlib.h>
+
 #include "conversation/transfer.h"
+#include "foundation/hash_table.h"
+#include "foundation/threads.h"
 
 // Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
 static BOOL PostToChat(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam)
@@ -32,4 +36,17 @@ void ChatWindowsInit()
 {
     g_postToChatWindow = PostToChat;
     TransferSetChatLookup(LookupChat);
+}
+
+void ChatWindowsWritePendingLogs()
+{
+    if (ChatWindowTable == NULL || SysLockMutex(-1, ChatWindowTableMutex) != 0)
+        return;
+    int count = ChatWindowTable->entryCount;
+    void** chats = HashValues(ChatWindowTable);
+    if (ChatWindowTableMutex != NULL)
+        ReleaseMutex(ChatWindowTableMutex);
+    for (int i = 0; chats != NULL && i < count; i++)
+        ((CChat*)chats[i])->WritePendingLog();
+    free(chats);
 }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "engine/engine_ui.h"
+#include "conversation/chat_dlg.h"
 #include "conversation/history_viewer.h"
 #include "engine/account.h"
 #include "engine/pending_messages.h"
@@ -130,6 +131,17 @@ BOOL CMAINDlg::CreateHiddenRichEdit()
         return FALSE;
     }
     edit->ShowWindow(SW_HIDE);
+    // Its RTF is read back: face codes must stay text (a smiley object ends
+    // the RTF this rich edit writes), and the text must not take this rich
+    // edit's own default of a bold system font.
+    edit->SetEventMask(0);
+    CHARFORMAT2W format = {};
+    format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_COLOR;
+    format.yHeight = 180;
+    format.crTextColor = RGB(0, 0, 0);
+    format.bCharSet = GB2312_CHARSET;
+    lstrcpyW(format.szFaceName, L"宋体");
+    edit->SetDefaultCharFormat(format);
     m_hiddenRichEdit = edit;
     return TRUE;
 }
@@ -319,6 +331,7 @@ LRESULT CMAINDlg::OnSkinClose(WPARAM, LPARAM)
 
 void CMAINDlg::OnDestroy()
 {
+    ChatWindowsWritePendingLogs();
     KillTimer(MAIN_TIMER_AVATARS);
     KillTimer(MAIN_TIMER_TRAY);
     if (g_trayOwnerWindow == m_hWnd)

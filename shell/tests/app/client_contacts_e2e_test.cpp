@@ -51,21 +51,6 @@ std::string Base64Of(const std::string& bytes)
     return text;
 }
 
-// A skin element click or a command, posted as the client's own parts post them.
-void Click(HWND window, int element) { PostMessageW(window, element, 1, 1); }
-void Command(HWND window, int command) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
-
-void MouseClick(HWND window, int x, int y)
-{
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item = NULL)
-{
-    return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
-}
-
 // The n-th (from 0) item at one level, starting with first.
 HTREEITEM Nth(HWND tree, HTREEITEM first, int n)
 {
@@ -77,53 +62,6 @@ HTREEITEM Nth(HWND tree, HTREEITEM first, int n)
 bool SelectTreeItem(HWND tree, HTREEITEM item)
 {
     return item != NULL && SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item) != 0;
-}
-
-bool Expanded(HWND tree, HTREEITEM item)
-{
-    return (SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-}
-
-// The main window's contact tree lays its rows out itself: the items of
-// expanded parents below them, depth first, 25 pixels for a group (an item
-// with children) and 35 for a person. Sets *top to target's row; false when
-// it is not shown.
-bool ContactRowTop(HWND tree, HTREEITEM first, HTREEITEM target, int* top)
-{
-    for (HTREEITEM item = first; item != NULL; item = TreeNext(tree, TVGN_NEXT, item)) {
-        HTREEITEM child = TreeNext(tree, TVGN_CHILD, item);
-        if (item == target)
-            return true;
-        *top += child != NULL ? 25 : 35;
-        if (child != NULL && Expanded(tree, item) && ContactRowTop(tree, child, target, top))
-            return true;
-    }
-    return false;
-}
-
-// Clicks item of the main window's contact tree as a user would: first each
-// collapsed parent (a click opens it), then the item, which becomes the one
-// the contact commands act on.
-bool ClickContact(HWND tree, HTREEITEM item)
-{
-    std::vector<HTREEITEM> parents;
-    for (HTREEITEM up = TreeNext(tree, TVGN_PARENT, item); up != NULL; up = TreeNext(tree, TVGN_PARENT, up))
-        parents.insert(parents.begin(), up);
-    for (HTREEITEM parent : parents) {
-        if (Expanded(tree, parent))
-            continue;
-        int top = 0;
-        if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), parent, &top))
-            return false;
-        MouseClick(tree, 60, top + 10);
-        if (!WaitFor([&] { return Expanded(tree, parent); }))
-            return false;
-    }
-    int top = 0;
-    if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), item, &top))
-        return false;
-    MouseClick(tree, 60, top + 10);
-    return true;
 }
 
 int ListRows(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }

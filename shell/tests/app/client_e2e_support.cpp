@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <commctrl.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "foundation/foundation.h"
 
 namespace {
+
+// sqlite3_exec callback: one row's columns joined by "|" into the vector.
+int AppendRow(void* out, int columns, char** values, char**)
+{
+    std::string row;
+    for (int i = 0; i < columns; i++)
+        row += std::string(i > 0 ? "|" : "") + (values[i] != NULL ? values[i] : "");
+    ((std::vector<std::string>*)out)->push_back(row);
+    return 0;
+}
 
 std::string TestFolder()
 {
@@ -416,6 +427,17 @@ std::string Gbk(const wchar_t* text)
     return bytes;
 }
 
+std::string Utf8(const wchar_t* text)
+{
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    if (length <= 0)
+        return std::string();
+    std::string bytes((size_t)length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &bytes[0], length, NULL, NULL);
+    bytes.resize((size_t)length - 1);
+    return bytes;
+}
+
 bool CloseMessageBox(HWND box)
 {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -540,13 +562,16 @@ namespace {
 const int kRemoteTreeChars = 256;
 
 // Reads the items from item on, and their children, into texts.
+// handles, when given, gets each item's handle beside its text.
 void ReadTreeTexts(const RemoteTreeReader& reader, HWND tree, HTREEITEM item, int depth,
-                   std::vector<std::wstring>* texts)
+                   std::vector<std::wstring>* texts, std::vector<HTREEITEM>* handles = NULL)
 {
     for (; item != NULL; item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
         texts->push_back(std::wstring((size_t)depth * 2, L' ') + reader.Text(item));
+        if (handles != NULL)
+            handles->push_back(item);
         ReadTreeTexts(reader, tree, (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
-                      depth + 1, texts);
+                      depth + 1, texts, handles);
     }
 }
 
@@ -600,19 +625,145 @@ std::vector<std::wstring> TreeItemTexts(HWND tree)
     return texts;
 }
 
-void SaveWindowShot(HWND window, const char* name)
+HTREEITEM FindTreeItem(HWND tree, const wchar_t* text)
+{
+    std::vector<std::wstring> texts;
+    std::vector<HTREEITEM> handles;
+    RemoteTreeReader reader(tree);
+    if (reader.Ready())
+        ReadTreeTexts(reader, tree, (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, &texts,
+                      &handles);
+    for (size_t i = 0; i < texts.size() && i < handles.size(); i++) {
+        size_t indent = texts[i].find_first_not_of(L' ');
+        if (indent != std::wstring::npos && texts[i].compare(indent, std::wstring::npos, text) == 0)
+            return handles[i];
+    }
+    return NULL;
+}
+
+void Click(HWND window, int element)
+{
+    PostMessageW(window, element, 1, 1);
+}
+
+void Command(HWND window, int command)
+{
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void MouseClick(HWND window, int x, int y)
+{
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)
+{
+    return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
+}
+
+bool Expanded(HWND tree, HTREEITEM item)
+{
+    return (SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+namespace {
+
+// Sets *top to target's row among the items from first on and the items of
+// expanded parents below them (depth first); false when it is not shown.
+bool ContactRowTop(HWND tree, HTREEITEM first, HTREEITEM target, int* top)
+{
+    for (HTREEITEM item = first; item != NULL; item = TreeNext(tree, TVGN_NEXT, item)) {
+        HTREEITEM child = TreeNext(tree, TVGN_CHILD, item);
+        if (item == target)
+            return true;
+        *top += child != NULL ? 25 : 35;
+        if (child != NULL && Expanded(tree, item) && ContactRowTop(tree, child, target, top))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ClickContact(HWND tree, HTREEITEM item, bool twice)
+{
+    std::vector<HTREEITEM> parents;
+    for (HTREEITEM up = TreeNext(tree, TVGN_PARENT, item); up != NULL; up = TreeNext(tree, TVGN_PARENT, up))
+        parents.insert(parents.begin(), up);
+    for (HTREEITEM parent : parents) {
+        if (Expanded(tree, parent))
+            continue;
+        int top = 0;
+        if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), parent, &top))
+            return false;
+        MouseClick(tree, 60, top + 10);
+        if (!WaitFor([&] { return Expanded(tree, parent); }))
+            return false;
+    }
+    int top = 0;
+    if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), item, &top))
+        return false;
+    MouseClick(tree, 60, top + 10);
+    if (twice) {
+        PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, top + 10));
+        PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(60, top + 10));
+    }
+    return true;
+}
+
+namespace {
+
+// EnumChildWindows callback (named: stdcall on i686).
+BOOL CALLBACK MatchTreeView(HWND child, LPARAM lParam)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (wcscmp(name, WC_TREEVIEWW) != 0)
+        return TRUE;
+    *(HWND*)lParam = child;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND TreeViewIn(HWND window)
+{
+    wchar_t name[64] = {};
+    if (window == NULL)
+        return NULL;
+    GetClassNameW(window, name, 64);
+    if (wcscmp(name, WC_TREEVIEWW) == 0)
+        return window;
+    HWND found = NULL;
+    EnumChildWindows(window, MatchTreeView, (LPARAM)&found);
+    return found;
+}
+
+std::vector<std::string> QueryRows(const std::string& path, const char* sql)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = NULL;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, sql, AppendRow, &rows, NULL);
+    sqlite3_close(db);
+    return rows;
+}
+
+
+namespace {
+
+// Saves the screen's area r as "<name>.bmp" in the folder VANTRI_SHOT_DIR
+// names; nothing without it.
+void SaveScreenShot(const RECT& r, const char* name)
 {
     const char* folder = getenv("VANTRI_SHOT_DIR");
-    if (folder == NULL || folder[0] == 0 || window == NULL)
+    if (folder == NULL || folder[0] == 0 || r.right <= r.left || r.bottom <= r.top)
         return;
-    // Let the window finish painting: a message sent to it returns once its
-    // queue has been worked through up to here.
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
-    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
-    RECT r;
-    GetWindowRect(window, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
     HDC screen = GetDC(NULL);
     HDC memory = CreateCompatibleDC(screen);
@@ -639,6 +790,25 @@ void SaveWindowShot(HWND window, const char* name)
     DeleteDC(memory);
     ReleaseDC(NULL, screen);
 }
+
+}  // namespace
+
+void SaveWindowShot(HWND window, const char* name)
+{
+    const char* folder = getenv("VANTRI_SHOT_DIR");
+    if (folder == NULL || folder[0] == 0 || window == NULL)
+        return;
+    // Let the window finish painting: a message sent to it returns once its
+    // queue has been worked through up to here.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    RECT r;
+    GetWindowRect(window, &r);
+    SaveScreenShot(r, name);
+}
+
 
 std::vector<DWORD> ScreenPixelsOf(HWND window)
 {

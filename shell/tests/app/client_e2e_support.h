@@ -91,6 +91,9 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
 // The GBK bytes of text (the client's log is written in GBK).
 std::string Gbk(const wchar_t* text);
 
+// The UTF-8 bytes of text (the message log's text columns are UTF-8).
+std::string Utf8(const wchar_t* text);
+
 // Closes a message box with its OK button; true once the box is gone.
 bool CloseMessageBox(HWND box);
 
@@ -166,5 +169,39 @@ bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& referenc
 // area of window there as "<name>.bmp" once it has painted (for a person to
 // look at; nothing is checked). Does nothing otherwise.
 void SaveWindowShot(HWND window, const char* name);
+
+// A skin element's click (its id as a message with (1, 1)) or a menu
+// command (WM_COMMAND), posted as the client's own parts post them.
+void Click(HWND window, int element);
+void Command(HWND window, int command);
+
+// A left click at (x, y) of window's client area, posted as mouse messages.
+void MouseClick(HWND window, int x, int y);
+
+// TVM_GETNEXTITEM of code from item (NULL for the root).
+HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item = NULL);
+
+// Whether item of tree is expanded.
+bool Expanded(HWND tree, HTREEITEM item);
+
+// Clicks item of the main window's contact tree as a user would: first each
+// collapsed parent (a click opens it), then the item, which becomes the one
+// the contact commands act on; twice adds the double click that opens its
+// chat. The tree lays its rows out itself: 25 pixels for a group, 35 for a
+// person. false when a row is not shown.
+bool ClickContact(HWND tree, HTREEITEM item, bool twice = false);
+
+// The first item of tree (depth first) whose text is text, read in the
+// tree's own process as TreeItemTexts reads them; NULL when there is none.
+HTREEITEM FindTreeItem(HWND tree, const wchar_t* text);
+
+// window itself when it is a tree view, else its first descendant tree view
+// (a tree inside a skinned scroll frame); NULL when there is none.
+HWND TreeViewIn(HWND window);
+
+// Rows of a query on a SQLite file (opened read-only, waiting up to 10 s
+// for a writer), each row's columns joined by "|"; empty when the file
+// cannot be read.
+std::vector<std::string> QueryRows(const std::string& path, const char* sql);
 
 #endif

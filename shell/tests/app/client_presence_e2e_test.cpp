@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "shell/tests/app/client_e2e_session.h"
 
 namespace {
@@ -275,31 +273,6 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
         }
         EXPECT_EQ(c.reply != NULL ? 1 : 0, (int)s_server->Transcript(replies, since).size());
     }
-}
-
-// Rows of a query on alice's message database, each row's columns joined
-// by "|".
-std::vector<std::string> QueryRows(const std::string& path, const char* sql)
-{
-    std::vector<std::string> rows;
-    sqlite3* db = NULL;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(
-        db, sql,
-        [](void* out, int columns, char** values, char**) {
-            std::string row;
-            for (int i = 0; i < columns; i++)
-                row += std::string(i > 0 ? "|" : "") + (values[i] != NULL ? values[i] : "");
-            ((std::vector<std::string>*)out)->push_back(row);
-            return 0;
-        },
-        &rows, NULL);
-    sqlite3_close(db);
-    return rows;
 }
 
 // Counts a visible window of a notifier's size (237 x 160) into *counter.

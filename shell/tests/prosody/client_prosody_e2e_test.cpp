@@ -56,17 +56,6 @@ std::vector<std::wstring> WithoutCounts(const std::vector<std::wstring>& texts)
     return plain;
 }
 
-// EnumChildWindows callback: the first tree view into *(HWND*)lParam.
-BOOL CALLBACK FindTreeView(HWND child, LPARAM lParam)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(child, name, 64);
-    if (wcscmp(name, WC_TREEVIEWW) != 0)
-        return TRUE;
-    *(HWND*)lParam = child;
-    return FALSE;
-}
-
 class ClientProsodyE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -115,13 +104,7 @@ protected:
     // The main window's contact tree and discussion-group tree.
     static HWND ContactTree() { return GetDlgItem(GetDlgItem(s_main, 10040), 6000); }
     // (the group tree sits inside its scroll frame, which took its id).
-    static HWND GroupTree()
-    {
-        HWND frame = GetDlgItem(s_main, 1014);
-        HWND found = NULL;
-        EnumChildWindows(frame, FindTreeView, (LPARAM)&found);
-        return found != NULL ? found : frame;
-    }
+    static HWND GroupTree() { return TreeViewIn(GetDlgItem(s_main, 1014)); }
 
     // Waits until the contact tree holds the item text group (as the tree
     // reader indents it) followed by count ("[online/total]").

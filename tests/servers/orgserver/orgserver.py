@@ -1169,9 +1169,10 @@ class OrgServer:
             if jid and jid.lower() not in known:
                 room["members"].append((jid, item.get("affiliation", "member"), item.get("role", "participant")))
                 known.add(jid.lower())
+        # Every member gets the room's presence, the sender too: its client
+        # opens the room's window when the room it made is announced back.
         for jid, _, _ in room["members"]:
-            if jid.lower() != s.bare.lower():
-                self.deliver(jid, self.room_presence(room, jid))
+            self.deliver(jid, self.room_presence(room, jid))
 
     # -- control commands
 

@@ -315,7 +315,8 @@ class OrgServerTest(unittest.TestCase):
         self.assertEqual([(i.get("jid"), i.get("affiliation")) for i in items],
                          [("alice@vantri.test", "owner"), ("bob@vantri.test", "member"),
                           ("carol@vantri.test", "member")])
-        self.assertTrue(a.silent("roomname="))
+        echo, _ = a.stanza('roomname=')             # the sender's room is announced back
+        self.assertEqual((echo.get("from"), echo.get("to")), (room, "alice@vantri.test"))
         b.send('<message type="chat" id="G1" to="%s" from="bob@vantri.test"><body>大家好</body></message>' % room)
         msg, _ = a.stanza("大家好")
         self.assertEqual((msg.get("from"), msg.get("orgfrom")), (room, "bob@vantri.test"))

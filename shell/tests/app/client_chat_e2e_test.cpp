@@ -1,0 +1,449 @@
+// Two real VantriClient.exe under Wine and Xvfb, alice (张丽) and bob (王博),
+// each in its own program folder and logged in to the scripted organisation
+// server once for the suite, chatting through it. This process drives them as
+// a user's input would reach them (tree clicks, typed characters, Enter, skin
+// element clicks, menu commands) and checks what the other client shows, what
+// the server carried, and what both message logs hold after the exit.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/tests/login/orgserver_link.h"
+#include "res/resource.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const wchar_t kLogonTitle[] = L"登录";
+const wchar_t kMainTitle[] = L"Vantri";
+// The chat windows' titles: the peer's name and jid.
+const wchar_t kAliceToBob[] = L"王博(bob@vantri.test)";
+const wchar_t kBobToAlice[] = L"张丽(alice@vantri.test)";
+const wchar_t kRoomName[] = L"客户端讨论组";
+const wchar_t kRoomTitle[] = L"讨论组(客户端讨论组)";
+const double kServerWaitS = 60;
+
+// Ids of the windows (a skin element's id is also the message its click sends).
+const int kContactPanel = 10040;
+const int kContactTree = 6000;
+const int kChatView = 13400;
+const int kChatInput = 13500;
+const int kSendElement = 12700;
+const int kShakeElement = 15900;
+const int kGroupAddElement = 19300;
+const int kGroupCreateElement = 19500;
+const int kExitCommand = 32797;
+
+// What the test types: Chinese text, markup characters of XML and RTF, and
+// the three ways of writing the smiling face.
+const wchar_t kTyped[] = L"你好 <b>&amp; {x} a\\b ;wx 中;微笑 文;:O 尾";
+// What the input shows once typed: each face one character (an object,
+// which the edit's text shows as a space).
+const wchar_t kTypedShown[] = L"你好 <b>&amp; {x} a\\b   中  文  尾";
+// What the peer's view shows of it: the text, each face a smiley object.
+const wchar_t kTypedHead[] = L"你好 <b>&amp; {x} a\\b ";
+const wchar_t kButtonText[] = L"按钮发送 second";
+const wchar_t kQuickFirst[] = L"快一";
+const wchar_t kQuickSecond[] = L"快二";
+const wchar_t kRoomText[] = L"讨论组消息 <&> room";
+
+// One long line of 12,000 characters, numbered every 12 (over 10,240 bytes
+// of RTF and of text).
+std::wstring LongText()
+{
+    std::wstring text;
+    for (int i = 0; text.size() < 12000; i++) {
+        wchar_t piece[16];
+        swprintf(piece, 16, L"[%04d]长文本", i);
+        text += piece;
+    }
+    return text;
+}
+
+// Posts text to an edit as typed characters.
+void Type(HWND edit, const wchar_t* text)
+{
+    for (const wchar_t* c = text; *c != 0; c++)
+        PostMessageW(edit, WM_CHAR, *c, 1);
+}
+
+// Posts a press of Enter (the chat window sends on its key-down).
+void PressEnter(HWND edit)
+{
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// The rich edit of a chat window with id (inside its scroll frame).
+HWND ChatEdit(HWND chat, int id)
+{
+    HWND edit = FindDescendant(chat, id, L"RICHEDIT50W");
+    return edit != NULL ? edit : FindDescendant(chat, id, L"RichEdit20W");
+}
+
+// Embedded objects (smileys, receipt marks) of a rich edit of the client.
+// Its text shows each as a space: each space is selected alone and the edit
+// asked whether the selection is an object (messages without pointers, so
+// they reach the other process). The caret goes back where it was.
+int ObjectsIn(HWND edit)
+{
+    std::wstring text = TextOf(edit);
+    DWORD_PTR selection = 0, answer = 0;
+    SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_NORMAL, 2000, &selection);
+    int count = 0;
+    long position = 0; // in the edit's own count: a line break is one character
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == L'\n' && i > 0 && text[i - 1] == L'\r')
+            continue;
+        if (text[i] == L' ' &&
+            SendMessageTimeoutW(edit, EM_SETSEL, position, position + 1, SMTO_NORMAL, 2000, &answer) &&
+            SendMessageTimeoutW(edit, EM_SELECTIONTYPE, 0, 0, SMTO_NORMAL, 2000, &answer) && (answer & SEL_OBJECT))
+            count++;
+        position++;
+    }
+    SendMessageTimeoutW(edit, EM_SETSEL, LOWORD(selection), HIWORD(selection), SMTO_NORMAL, 2000, &answer);
+    return count;
+}
+
+bool ViewContains(HWND chat, const std::wstring& text)
+{
+    return WaitChildTextContains(chat, kChatView, text.c_str());
+}
+
+std::string MessageDb(const ClientFolder& folder, const char* jid)
+{
+    return folder.Path() + "users\\" + jid + "\\data\\messagelog.db";
+}
+
+class ClientChatE2E : public ::testing::Test {
+protected:
+    struct Client {
+        ClientFolder* folder = NULL;
+        ClientJob* job = NULL;
+        HWND main = NULL;
+    };
+
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        s_start = GetTickCount();
+        s_server = new OrgServerLink;
+        if (!s_server->Open())
+            return;
+        s_server->Reset();
+        Json::Value noGrace;
+        noGrace["op"] = "config";
+        noGrace["grace"] = 0;
+        s_server->Ok(noGrace);
+        // Both start at once; each logs in when its logon dialog shows.
+        const char* names[2] = {"ClientChatE2E_alice", "ClientChatE2E_bob"};
+        Client* clients[2] = {&s_alice, &s_bob};
+        for (int i = 0; i < 2; i++) {
+            clients[i]->folder = new ClientFolder(names[i]);
+            clients[i]->job = new ClientJob;
+            if (!clients[i]->folder->Ready() || !clients[i]->folder->WriteConfig(s_server->xmppPort()) ||
+                !clients[i]->job->StartClient(*clients[i]->folder, ""))
+                return;
+        }
+        const wchar_t* accounts[2][2] = {{L"alice@vantri.test", L"alice-pw"}, {L"bob@vantri.test", L"bob-pw"}};
+        for (int i = 0; i < 2; i++) {
+            HWND logon = clients[i]->job->WaitWindow(kLogonTitle);
+            if (logon == NULL || !TypeLogon(logon, accounts[i][0], accounts[i][1]))
+                return;
+        }
+        for (int i = 0; i < 2; i++) {
+            clients[i]->main = clients[i]->job->WaitWindow(kMainTitle);
+            if (clients[i]->main == NULL || !clients[i]->folder->WaitLog("contact tree built:"))
+                clients[i]->main = NULL;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (Client* c : {&s_alice, &s_bob}) {
+            delete c->job;
+            delete c->folder;
+            *c = Client();
+        }
+        delete s_server;
+        s_server = NULL;
+        printf("ClientChatE2E ran %lu ms\n", (unsigned long)(GetTickCount() - s_start));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, s_alice.main) << "alice's client did not log in";
+        ASSERT_NE(nullptr, s_bob.main) << "bob's client did not log in";
+    }
+
+    static HWND ContactTree(HWND main)
+    {
+        HWND panel = GetDlgItem(main, kContactPanel);
+        return panel != NULL ? GetDlgItem(panel, kContactTree) : NULL;
+    }
+
+    static OrgServerLink* s_server;
+    static Client s_alice, s_bob;
+    static DWORD s_start;
+    // Set by the tests for the later ones.
+    static HWND s_aliceChat, s_bobChat;
+};
+
+OrgServerLink* ClientChatE2E::s_server = NULL;
+ClientChatE2E::Client ClientChatE2E::s_alice, ClientChatE2E::s_bob;
+DWORD ClientChatE2E::s_start = 0;
+HWND ClientChatE2E::s_aliceChat = NULL;
+HWND ClientChatE2E::s_bobChat = NULL;
+
+// alice opens bob's chat with a double click in her tree, types and presses
+// Enter: bob's client, without a window for her yet, opens one minimised and
+// shows the text with three smileys; its receipt gives alice's echo its mark.
+// The send button sends as Enter does.
+TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
+{
+    HWND tree = ContactTree(s_alice.main);
+    ASSERT_NE(nullptr, tree);
+    HTREEITEM bob = FindTreeItem(tree, L"王博");
+    ASSERT_NE(nullptr, bob);
+    ASSERT_TRUE(ClickContact(tree, bob, true));
+    s_aliceChat = s_alice.job->WaitWindow(kAliceToBob);
+    ASSERT_NE(nullptr, s_aliceChat);
+    HWND input = ChatEdit(s_aliceChat, kChatInput);
+    ASSERT_NE(nullptr, input);
+
+    // Typed: each shortcut turns into a smiley as its last character comes.
+    int since = s_server->Mark();
+    Type(input, kTyped);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kTypedShown; })) << "input: " << Gbk(TextOf(input).c_str());
+    EXPECT_EQ(3, ObjectsIn(input));
+    PressEnter(input);
+    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
+    ASSERT_FALSE(sent.isNull());
+    std::string stanza = sent["text"].asString();
+    // RTF with GBK text, every face as its code, markup escaped for RTF and
+    // then for XML.
+    EXPECT_NE(std::string::npos, stanza.find("{\\rtf1")) << stanza;
+    EXPECT_NE(std::string::npos, stanza.find("\\'c4\\'e3\\'ba\\'c3")) << stanza; // 你好
+    EXPECT_NE(std::string::npos, stanza.find("&lt;b&gt;&amp;amp;")) << stanza;
+    EXPECT_NE(std::string::npos, stanza.find("\\{x\\}")) << stanza;
+    EXPECT_NE(std::string::npos, stanza.find("a\\\\b")) << stanza;
+    size_t codes = 0;
+    for (size_t at = stanza.find(";wx"); at != std::string::npos; at = stanza.find(";wx", at + 1))
+        codes++;
+    EXPECT_EQ(3u, codes) << stanza;
+    std::string id = sent["text"].asString();
+    size_t idAt = id.find("id=\"");
+    ASSERT_NE(std::string::npos, idAt);
+    id = id.substr(idAt + 4, id.find('"', idAt + 4) - idAt - 4);
+
+    // bob's client had no window for alice: it opens one, minimised, that
+    // shows the text under her name with the three smileys.
+    s_bobChat = s_bob.job->WaitWindow(kBobToAlice);
+    ASSERT_NE(nullptr, s_bobChat);
+    EXPECT_TRUE(IsIconic(s_bobChat));
+    ASSERT_TRUE(ViewContains(s_bobChat, kTypedHead));
+    HWND bobView = ChatEdit(s_bobChat, kChatView);
+    std::wstring shown = TextOf(bobView);
+    EXPECT_NE(std::wstring::npos, shown.find(L"张丽")) << Gbk(shown.c_str());
+    EXPECT_NE(std::wstring::npos, shown.find(L" 中")) << Gbk(shown.c_str());
+    EXPECT_NE(std::wstring::npos, shown.find(L" 尾")) << Gbk(shown.c_str());
+    EXPECT_EQ(std::wstring::npos, shown.find(L";wx")) << "no face code left as text: " << Gbk(shown.c_str());
+    EXPECT_EQ(3, ObjectsIn(bobView)) << Gbk(shown.c_str());
+
+    // The receipt goes back for the message's id, and alice's echo gets its
+    // mark (one more object in her view than the echo's three smileys).
+    Json::Value receipt = s_server->Wait(OrgServerLink::Match("in", ("sendid=\"" + id + "\"").c_str(), "bob@vantri.test"),
+                                         since, kServerWaitS);
+    EXPECT_FALSE(receipt.isNull()) << id;
+    HWND aliceView = ChatEdit(s_aliceChat, kChatView);
+    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(aliceView) == 4; })) << Gbk(TextOf(aliceView).c_str());
+    EXPECT_NE(std::wstring::npos, TextOf(aliceView).find(kTypedHead));
+    EXPECT_EQ(L"", TextOf(input)) << "the input is emptied";
+
+    // The send button: bob's window exists now and shows it at once.
+    Type(input, kButtonText);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kButtonText; }));
+    Click(s_aliceChat, kSendElement);
+    EXPECT_TRUE(ViewContains(s_bobChat, kButtonText));
+    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(aliceView) == 5; })) << "the second echo's mark";
+
+    // Two messages sent at once (each waits a moment for the log): both
+    // arrive, and both are logged (see BothLogsHoldTheRows).
+    Type(input, kQuickFirst);
+    PressEnter(input);
+    Type(input, kQuickSecond);
+    PressEnter(input);
+    EXPECT_TRUE(ViewContains(s_bobChat, kQuickFirst));
+    EXPECT_TRUE(ViewContains(s_bobChat, kQuickSecond));
+}
+
+// A message of 12,000 characters travels compressed and arrives whole; a
+// window shake restores bob's window and shakes it.
+TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
+{
+    ASSERT_NE(nullptr, s_aliceChat);
+    ASSERT_NE(nullptr, s_bobChat);
+    HWND input = ChatEdit(s_aliceChat, kChatInput);
+    std::wstring text = LongText();
+    int since = s_server->Mark();
+    SendMessageW(input, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    ASSERT_EQ(text, TextOf(input));
+    PressEnter(input);
+    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since,
+                                      kServerWaitS);
+    EXPECT_FALSE(sent.isNull()) << "sent packed";
+    EXPECT_TRUE(ViewContains(s_bobChat, text));
+
+    // The shake: bob's window comes back from its minimised state and moves
+    // (by a few pixels, for under a second).
+    Click(s_aliceChat, kShakeElement);
+    std::set<LONG> lefts;
+    EXPECT_TRUE(WaitFor([&] {
+        RECT r;
+        if (!IsIconic(s_bobChat) && GetWindowRect(s_bobChat, &r))
+            lefts.insert(r.left);
+        return lefts.size() >= 2;
+    })) << "the window moves while it shakes";
+    EXPECT_TRUE(ViewContains(s_bobChat, L"给您发送一个窗口振动"));
+    EXPECT_FALSE(IsIconic(s_bobChat));
+    EXPECT_TRUE(ViewContains(s_aliceChat, L"您发送了一个窗口抖动。"));
+
+    // Both chat windows for a look (bob's once it has stopped). They stand
+    // at the same place, and Wine does not move a window of another process
+    // for this one: bob's is hidden while alice's is taken.
+    if (getenv("VANTRI_SHOT_DIR") != NULL) {
+        WaitFor([&] {
+            RECT r, again;
+            GetWindowRect(s_bobChat, &r);
+            Sleep(100);
+            GetWindowRect(s_bobChat, &again);
+            return EqualRect(&r, &again) != FALSE;
+        });
+        SendMessageW(ChatEdit(s_aliceChat, kChatView), WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(ChatEdit(s_bobChat, kChatView), WM_VSCROLL, SB_TOP, 0);
+        SaveWindowShot(s_bobChat, "chat_e2e_bob");
+        ShowWindow(s_bobChat, SW_HIDE);
+        WaitFor([&] { return !IsWindowVisible(s_bobChat); });
+        SaveWindowShot(s_aliceChat, "chat_e2e_alice");
+        ShowWindow(s_bobChat, SW_SHOWNA);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(s_bobChat) != FALSE; }));
+    }
+}
+
+// alice makes a discussion group with bob from her main window's menu: it
+// appears under 讨论组 in bob's tree, and her message in it reaches him.
+TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
+{
+    int since = s_server->Mark();
+    Command(s_alice.main, ID_NEW_DISCUSSION_GROUP);
+    HWND groups = s_alice.job->WaitWindow(L"创建讨论组");
+    ASSERT_NE(nullptr, groups);
+    HWND picker = FindDescendant(groups, IDC_GD_TREE, L"SysTreeView32");
+    ASSERT_NE(nullptr, picker);
+    HTREEITEM bob = FindTreeItem(picker, L"王博");
+    ASSERT_NE(nullptr, bob);
+    ASSERT_NE(0, SendMessageW(picker, TVM_SELECTITEM, TVGN_CARET, (LPARAM)bob));
+    Click(groups, kGroupAddElement);
+    HWND name = FindDescendant(groups, IDC_GD_NAME, L"Edit");
+    ASSERT_NE(nullptr, name);
+    SendMessageW(name, WM_SETTEXT, 0, (LPARAM)kRoomName);
+    Click(groups, kGroupCreateElement);
+    EXPECT_TRUE(s_alice.job->WaitNoWindow(L"创建讨论组"));
+    Json::Value invitation = s_server->Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since,
+                                            kServerWaitS);
+    ASSERT_FALSE(invitation.isNull());
+    EXPECT_NE(std::string::npos, invitation["text"].asString().find("bob@vantri.test"))
+        << invitation["text"].asString();
+
+    // bob's tree shows the group under 讨论组.
+    // (the tree sits inside its scroll frame, which took its id; a group's
+    // text ends with its count)
+    HWND bobGroups = TreeViewIn(GetDlgItem(s_bob.main, IDC_MAIN_GROUPS));
+    ASSERT_NE(nullptr, bobGroups);
+    std::vector<std::wstring> items;
+    const std::wstring entry = std::wstring(L"  ") + kRoomName;
+    EXPECT_TRUE(WaitFor([&] {
+        items = TreeItemTexts(bobGroups);
+        for (size_t i = 0; i + 1 < items.size(); i++)
+            if (items[i].compare(0, 3, L"讨论组") == 0 && items[i + 1].compare(0, entry.size(), entry) == 0)
+                return true;
+        return false;
+    })) << (items.empty() ? "" : Gbk(items.back().c_str()));
+
+    // The group's window opens on alice's side; her message reaches bob's.
+    HWND aliceRoom = s_alice.job->WaitWindow(kRoomTitle);
+    ASSERT_NE(nullptr, aliceRoom);
+    HWND input = ChatEdit(aliceRoom, kChatInput);
+    ASSERT_NE(nullptr, input);
+    since = s_server->Mark();
+    Type(input, kRoomText);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kRoomText; }));
+    PressEnter(input);
+    EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("out", "orgfrom=\"alice@vantri.test\"", "bob@vantri.test"), since,
+                                kServerWaitS)
+                     .isNull());
+    HWND bobRoom = s_bob.job->WaitWindow(kRoomTitle);
+    ASSERT_NE(nullptr, bobRoom);
+    EXPECT_TRUE(ViewContains(bobRoom, kRoomText));
+    EXPECT_TRUE(ViewContains(aliceRoom, kRoomText)) << "alice's echo";
+    SaveWindowShot(bobRoom, "chat_e2e_room_bob");
+}
+
+// A row of a message log ("from|to|text") against the expected one; a long
+// row is shown only in part when it differs.
+::testing::AssertionResult RowIs(const std::string& expected, const std::string& row)
+{
+    if (row == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row.substr(0, 200) << " (" << row.size() << " bytes), expected "
+                                         << expected.substr(0, 200) << " (" << expected.size() << " bytes)";
+}
+
+// After both clients exit, each message log holds every message it sent or
+// received with its plain text; the stored RTF of a received message is
+// whole (text after a smiley too) and not bold.
+TEST_F(ClientChatE2E, BothLogsHoldTheRows)
+{
+    for (Client* c : {&s_alice, &s_bob}) {
+        Command(c->main, kExitCommand);
+        ASSERT_TRUE(c->job->WaitNoProcesses());
+    }
+    const char* sql = "select tfrom, tto, txml from messagelog order by rowid";
+    std::vector<std::string> alice = QueryRows(MessageDb(*s_alice.folder, "alice@vantri.test"), sql);
+    std::vector<std::string> bob = QueryRows(MessageDb(*s_bob.folder, "bob@vantri.test"), sql);
+    const std::string toBob = "alice@vantri.test|bob@vantri.test|";
+    const std::string sent[] = {
+        toBob + Utf8(L"你好 <b>&amp; {x} a\\b ;wx 中;wx 文;wx 尾"),
+        toBob + Utf8(kButtonText),
+        toBob + Utf8(kQuickFirst),
+        toBob + Utf8(kQuickSecond),
+        toBob + Utf8(LongText().c_str()),
+    };
+    // alice: the five messages, the shake, the group message.
+    ASSERT_EQ(7u, alice.size());
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_TRUE(RowIs(sent[i], alice[i])) << i;
+    EXPECT_TRUE(RowIs(toBob + Utf8(L"发送一个窗口振动"), alice[5]));
+    EXPECT_NE(std::string::npos, alice[6].find(Utf8(kRoomText))) << alice[6];
+    // bob: the same five (the text of a received message keeps the line end
+    // of its last paragraph), then the shake and the group message.
+    ASSERT_EQ(7u, bob.size());
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_TRUE(RowIs(sent[i] + "\n", bob[i])) << i;
+    EXPECT_NE(std::string::npos, bob[6].find(Utf8(kRoomText))) << bob[6];
+    std::vector<std::string> body =
+        QueryRows(MessageDb(*s_bob.folder, "bob@vantri.test"), "select tbody from messagelog order by rowid limit 1");
+    ASSERT_EQ(1u, body.size());
+    EXPECT_NE(std::string::npos, body[0].find("\\'ce\\'b2")) << "尾 is kept: " << body[0];
+    EXPECT_EQ(std::string::npos, body[0].find("\\b\\")) << body[0];
+}
+
+}  // namespace
