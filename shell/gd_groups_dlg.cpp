@@ -353,6 +353,10 @@ void CGDGroups::CreateNewRoom()
         RoomRecord* room = RoomFind(roomJid);
         if (room == NULL || room->members != members)
             ListFree(members, RoomFreeMemberItem);
+        // The server passes the invitation to the other members only: the
+        // main window opens the new group here as an invitation would, so
+        // that it gets its entry under "讨论组" and its window.
+        RoomNotifyOpen(roomJid, 1);
     } else {
         ListFree(members, RoomFreeMemberItem);
     }

@@ -1,6 +1,7 @@
 // Prosody for the tests (see prosody_link.h).
 #include "engine/tests/prosody/prosody_link.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -25,6 +26,11 @@ bool ProsodyServer::Read()
         why = std::string("no Prosody port file at ") + path;
         return false;
     }
+    folder = path;
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    folder = folder.substr(0, folder.find_last_of('\\') + 1);
     port = info.get("xmpp", 0).asInt();
     domain = info.get("domain", "").asString();
     if (port <= 0) {
@@ -32,6 +38,28 @@ bool ProsodyServer::Read()
         return false;
     }
     return true;
+}
+
+// name as Prosody writes it into a file name: each character other than a
+// letter or digit as "%" and two lower-case hex digits.
+static std::string ProsodyFileName(const std::string& name)
+{
+    std::string escaped;
+    for (unsigned char c : name) {
+        char hex[4];
+        if (isalnum(c)) {
+            escaped += (char)c;
+        } else {
+            snprintf(hex, sizeof(hex), "%%%02x", c);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+std::string ProsodyServer::StoreFile(const char* store, const char* key) const
+{
+    return folder + "data\\" + ProsodyFileName(domain) + "\\" + store + "\\" + ProsodyFileName(key) + ".dat";
 }
 
 bool ProsodyPeer::Start(const ProsodyServer& server, const char* exe, const char* jid, const char* password)

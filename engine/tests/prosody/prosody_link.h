@@ -14,11 +14,17 @@
 struct ProsodyServer {
     int port = 0;
     std::string domain;
-    std::string why; // why Read failed
+    std::string why;    // why Read failed
+    std::string folder; // the port file's folder, with a trailing backslash
 
     // Reads the port file. false (with why) when the variable is unset or the
     // file is missing or unreadable: Prosody is not running.
     bool Read();
+    // Where Prosody keeps the record of key in store (its internal storage
+    // in the data folder beside the port file), e.g. bob's friends at
+    // StoreFile("vantri_friends", "bob@vantri.test"). The file is missing
+    // while the store holds nothing for key.
+    std::string StoreFile(const char* store, const char* key) const;
 };
 
 // login_peer.exe (the engine's second client: it answers and echoes chat

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct WindowSearch {
     const wchar_t* title;     // NULL: any
     const wchar_t* className; // NULL: any
     std::vector<HWND> found;
+    bool hiddenToo = false;
 };
 
 bool InJob(HANDLE job, HWND window)
@@ -161,7 +163,7 @@ bool InJob(HANDLE job, HWND window)
 BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
 {
     WindowSearch* search = (WindowSearch*)lParam;
-    if (!IsWindowVisible(window))
+    if (!search->hiddenToo && !IsWindowVisible(window))
         return TRUE;
     if (search->title != NULL) {
         wchar_t title[256] = {};
@@ -180,9 +182,9 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM lParam)
     return TRUE;
 }
 
-std::vector<HWND> JobWindows(HANDLE job, const wchar_t* title, const wchar_t* className)
+std::vector<HWND> JobWindows(HANDLE job, const wchar_t* title, const wchar_t* className, bool hiddenToo = false)
 {
-    WindowSearch search = {job, title, className, {}};
+    WindowSearch search = {job, title, className, {}, hiddenToo};
     EnumWindows(CollectWindow, (LPARAM)&search);
     return search.found;
 }
@@ -380,6 +382,19 @@ HWND ClientJob::WaitWindow(const wchar_t* title, DWORD milliseconds) const
     return found;
 }
 
+HWND ClientJob::WaitWindowEvenHidden(const wchar_t* title, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            std::vector<HWND> windows = JobWindows(job_, title, NULL, true);
+            found = windows.empty() ? NULL : windows[0];
+            return found != NULL;
+        },
+        milliseconds);
+    return found;
+}
+
 bool ClientJob::WaitNoWindow(const wchar_t* title, DWORD milliseconds) const
 {
     return WaitUntil([&]() { return JobWindows(job_, title, NULL).empty(); }, milliseconds);
@@ -498,7 +513,9 @@ std::wstring TextOf(HWND window)
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &length))
         return std::wstring();
-    std::wstring text(length + 1, L'\0');
+    // A rich edit's length can fall short of what it copies (line breaks,
+    // objects): room for twice as much, and never less than 64 K.
+    std::wstring text((std::max)((size_t)length * 2 + 1, (size_t)65536), L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), (LPARAM)&text[0], SMTO_NORMAL, 2000, &copied))
         return std::wstring();

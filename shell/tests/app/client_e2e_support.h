@@ -67,6 +67,9 @@ public:
     // Waits for a visible top-level window of the job titled title; NULL at
     // the bound.
     HWND WaitWindow(const wchar_t* title, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits for a top-level window of the job titled title, shown or not
+    // (a chat window made hidden); NULL at the bound.
+    HWND WaitWindowEvenHidden(const wchar_t* title, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
     // Waits until no visible window of the job is titled title.
     bool WaitNoWindow(const wchar_t* title, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
     // Waits for a message box of the job (dialog class) whose text contains

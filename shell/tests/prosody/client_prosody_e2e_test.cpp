@@ -30,6 +30,7 @@
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/prosody/prosody_link.h"
 #include "foundation/foundation.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
