@@ -203,7 +203,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     ASSERT_NE(nullptr, bobChat) << "bob's client opens the chat window for alice's message";
     // bob's client got the code (in its log of what came in) and shows the text.
     EXPECT_TRUE(s_bob.folder->WaitLog(" ;wx "));
-    EXPECT_TRUE(WaitView(bobChat, aliceStart)) << Escaped(ViewText(bobChat));
+    EXPECT_TRUE(WaitView(bobChat, aliceShown)) << Escaped(ViewText(bobChat));
     EXPECT_EQ(std::wstring::npos, ViewText(bobChat).find(L";wx")) << "the code is no text in the view";
     // alice's echo with her smiley; bob's receipt puts the mark at the end
     // of her header.
@@ -222,7 +222,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     const std::wstring bobStart = L"\u6536\u5230 ";                // 收到
     const std::wstring bobShown = bobStart + L"  \u597d\u7684";    // 收到 ☺ 好的
     EXPECT_TRUE(s_alice.folder->WaitLog(" ;ka "));
-    EXPECT_TRUE(WaitView(aliceChat, bobStart)) << Escaped(ViewText(aliceChat));
+    EXPECT_TRUE(WaitView(aliceChat, bobShown)) << Escaped(ViewText(aliceChat));
     EXPECT_EQ(std::wstring::npos, ViewText(aliceChat).find(L";ka"));
     EXPECT_TRUE(WaitView(bobChat, bobShown)) << Escaped(ViewText(bobChat));
     EXPECT_TRUE(WaitFor([&] { return EndsWithMark(HeaderBefore(ViewText(bobChat), kBobName, bobShown)); }))
