@@ -19,6 +19,7 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "foundation/foundation.h"
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
@@ -49,31 +50,6 @@ std::string Base64Of(const std::string& bytes)
     int length = Base64Encode(bytes.data(), (int)bytes.size(), &text[0], false);
     text.resize(length > 0 ? (size_t)length : 0);
     return text;
-}
-
-// The n-th (from 0) item at one level, starting with first.
-HTREEITEM Nth(HWND tree, HTREEITEM first, int n)
-{
-    for (; first != NULL && n > 0; n--)
-        first = TreeNext(tree, TVGN_NEXT, first);
-    return first;
-}
-
-bool SelectTreeItem(HWND tree, HTREEITEM item)
-{
-    return item != NULL && SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item) != 0;
-}
-
-int ListRows(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
-
-// A y inside the first row of a report list: just below its header.
-int FirstRowY(HWND list)
-{
-    HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
-    RECT r = {};
-    if (header != NULL)
-        GetWindowRect(header, &r);
-    return (r.bottom - r.top) + 6;
 }
 
 BOOL CALLBACK FindCell(HWND child, LPARAM lParam)
