@@ -251,16 +251,30 @@ int XMPPSendQueueCount(XMPPConnection* connection)
     return connection ? (int)connection->queuedCount : 0;
 }
 
+// Where the send thread writes.
+static XMPPTransport* SendTransport(XMPPConnection* connection)
+{
+    XMPPTransport* transport = connection->activeTransport;
+    return transport ? transport : &connection->transport;
+}
+
 // Takes the oldest entry, or NULL when there is nothing to send now (the
 // event is then reset under the mutex, so no signal can be lost).
-// *failed is set when the mutex wait fails.
-static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed)
+// *failed is set when the mutex wait fails. *transport and its *line are
+// where the entry may be written, *generation the release count, all read
+// before the hold is tested: a new line is connected only after the hold is
+// set, so a line that changes after that test is refused by the write.
+static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTransport** transport, long* line,
+                             LONG* generation)
 {
     *failed = false;
     if (SysLockMutex(-1, s_queue.mutex) != 0) {
         *failed = true;
         return NULL;
     }
+    *transport = SendTransport(connection);
+    *line = XMPPTransportLine(*transport);
+    *generation = InterlockedCompareExchange(&s_lineGeneration, 0, 0);
     SendEntry* entry = NULL;
     if (!connection->queueOpen || s_held || !s_queue.head) {
         ResetEvent(connection->sendEvent);
@@ -284,13 +298,13 @@ static unsigned __stdcall XMPPSendThread(void* argument)
         if (WaitForSingleObject(connection->sendEvent, INFINITE) != WAIT_OBJECT_0) break;
         if (QuitFlag || s_stopping) break;
         bool failed = false;
-        SendEntry* entry = TakeOldest(connection, &failed);
+        XMPPTransport* transport = NULL;
+        long line = 0;
+        LONG lineBefore = 0;
+        SendEntry* entry = TakeOldest(connection, &failed, &transport, &line, &lineBefore);
         if (failed) break;
         if (!entry) continue;
-        XMPPTransport* transport = connection->activeTransport;
-        if (!transport) transport = &connection->transport;
-        LONG lineBefore = InterlockedCompareExchange(&s_lineGeneration, 0, 0);
-        int written = XMPPTransportSend(entry->length, transport, entry->text);
+        int written = XMPPTransportSendOnLine(transport, line, entry->length, entry->text);
         if (written >= 0) {
             const char* digest = strstr(entry->text, DIGEST_OPEN);
             char* masked = digest ? MaskDigest(entry->text, digest) : NULL;
@@ -302,7 +316,8 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             FreeEntry(entry);
         } else {
             // The line is gone (the failure hook has logged it and asked for a
-            // reconnect; the receive fails on it too): keep the text first in
+            // reconnect; the receive fails on it too), or was replaced after
+            // the text was taken (then nothing was written): keep the text first in
             // line and hold until the connection thread has a line again.
             // When it already has one (it released the queue during this
             // write), go on at once.

@@ -45,13 +45,16 @@ int XMPPConnectionInit(XMPPConnection* connection);
 
 // Starts a connection thread for a first login when none runs (stopped):
 // clears the ClientContext's reconnecting flag, stores a copy of server, the
-// port and the TLS flag. Does nothing while a thread runs. Returns 0, or
+// port and the TLS flag. Does nothing while a thread runs. A thread that has
+// been stopped but is still ending is waited for first (at most
+// XMPP_PREVIOUS_THREAD_WAIT_MS, pumping messages). Returns 0, or
 // ERR_BEGIN_THREAD / ERR_MEMORY (recorded; the connection stays stopped).
 int XMPPConnectionStart(XMPPConnection* connection, const wchar_t* server, int port, bool tlsAtOnce);
 
 // Restarts the connection thread after a drop (reconnect loop, status
-// commands): when stopped, resets the splitter, sets reconnecting and starts
-// the thread; otherwise only clears the ClientContext's connThreadActive.
+// commands): when stopped, waits for an ending thread as Start does, resets
+// the splitter, sets reconnecting and starts the thread; otherwise only
+// clears the ClientContext's connThreadActive.
 // Returns 0 or the start failure's code.
 int XMPPConnectionRestart(XMPPConnection* connection);
 

@@ -54,6 +54,7 @@ int XMPPTransportInit(XMPPTransport* transport)
     transport->compressionActive = false;
     transport->sending = false;
     transport->receiving = false;
+    transport->line = 0;
     InitializeCriticalSection(&transport->receiveLock);
     InitializeCriticalSection(&transport->sendLock);
     SecInvalidateHandle(&transport->credentials);
@@ -113,6 +114,7 @@ int XMPPTransportConnect(XMPPTransport* transport, const wchar_t* server, int po
     bool ok = transport->socket != INVALID_SOCKET && address.sin_addr.s_addr != INADDR_NONE &&
               connect(transport->socket, (const sockaddr*)&address, sizeof(address)) == 0;
     transport->connected = ok;
+    transport->line++;
     if (!ok && transport->socket != INVALID_SOCKET) {
         // A socket whose connect failed is not reliable for another attempt:
         // the next attempt gets a fresh one.
@@ -280,11 +282,10 @@ static int DeflateForSend(XMPPTransport* transport, const char* bytes, int lengt
     return (int)produced;
 }
 
-int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes)
+// The body of a send; the caller holds the send lock. Returns the count
+// written or a negative code; the caller calls the failure hook.
+static int SendLocked(XMPPTransport* transport, const char* bytes, int length)
 {
-    if (bytes == NULL || length < 0)
-        return ERR_NETWORK;
-    EnterCriticalSection(&transport->sendLock);
     int result;
     const char* payload = bytes;
     if (transport->compressionActive) {
@@ -319,16 +320,46 @@ int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes)
     }
     free(transport->compressBuffer);
     transport->compressBuffer = NULL;
-    LeaveCriticalSection(&transport->sendLock);
     return result;
 
 failed:
     free(transport->compressBuffer);
     transport->compressBuffer = NULL;
-    LeaveCriticalSection(&transport->sendLock);
-    if (transport->sendFailedHook != NULL)
-        transport->sendFailedHook(transport->sendFailedData, transport);
     return result < 0 ? result : ERR_NETWORK;
+}
+
+int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes)
+{
+    if (bytes == NULL || length < 0)
+        return ERR_NETWORK;
+    EnterCriticalSection(&transport->sendLock);
+    int result = SendLocked(transport, bytes, length);
+    LeaveCriticalSection(&transport->sendLock);
+    if (result < 0 && transport->sendFailedHook != NULL)
+        transport->sendFailedHook(transport->sendFailedData, transport);
+    return result;
+}
+
+long XMPPTransportLine(XMPPTransport* transport)
+{
+    return transport->line.load();
+}
+
+int XMPPTransportSendOnLine(XMPPTransport* transport, long line, int length, const char* bytes)
+{
+    if (bytes == NULL || length < 0)
+        return ERR_NETWORK;
+    EnterCriticalSection(&transport->sendLock);
+    if (transport->line.load() != line) {
+        LeaveCriticalSection(&transport->sendLock);
+        SetError(ERR_BAD_SOCKET, "line replaced");
+        return ERR_BAD_SOCKET;
+    }
+    int result = SendLocked(transport, bytes, length);
+    LeaveCriticalSection(&transport->sendLock);
+    if (result < 0 && transport->sendFailedHook != NULL)
+        transport->sendFailedHook(transport->sendFailedData, transport);
+    return result;
 }
 
 // Ends TLS and compression state; the caller holds both locks.
@@ -358,6 +389,7 @@ int XMPPTransportClose(XMPPTransport* transport)
             result = WSAGetLastError();
     }
     transport->connected = false;
+    transport->line++;
     transport->socket = NewTransportSocket(false);
     UnlockBoth(transport);
     return result;

@@ -52,6 +52,7 @@ struct XMPPTransport {
     std::atomic<bool> sending;     // a send is in progress (read by receive)
     std::atomic<bool> receiving;   // a receive is in progress
     wchar_t* tlsServerName;        // host name the TLS start validates (copy of the connect name)
+    std::atomic<long> line;        // changes whenever the socket is closed or connected anew
 };
 
 // Construction: locks, cleared flags and hooks, and a fresh socket with the
@@ -89,6 +90,16 @@ extern std::atomic<DWORD> g_xmppQuietWaitMs;
 // send-failed hook was called -1 (TLS) or the negative code of the plain
 // send; the failure is recorded.
 int XMPPTransportSend(int length, XMPPTransport* transport, const char* bytes);
+
+// The transport's line number: it changes whenever the socket is closed or
+// connected anew (both under the send lock).
+long XMPPTransportLine(XMPPTransport* transport);
+
+// XMPPTransportSend, but only on the line numbered line: when the socket has
+// been replaced since, nothing is written, no hook is called and
+// ERR_BAD_SOCKET is returned (recorded). A text meant for the old line must
+// not go out first on a new one, before its resume request.
+int XMPPTransportSendOnLine(XMPPTransport* transport, long line, int length, const char* bytes);
 
 // Writes one TLS record of the bytes. Returns the bytes written or the SSPI
 // internal-error code (SEC_E_INTERNAL_ERROR, negative).

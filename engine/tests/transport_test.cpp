@@ -184,6 +184,28 @@ TEST_F(Transport, SendToAPeerThatResetTheConnectionFails)
     EXPECT_EQ(&transport_, hooks_.lastTransport);
 }
 
+TEST_F(Transport, ATextMeantForAReplacedLineIsNotWrittenOnTheNewOne)
+{
+    LoopbackPeer oldPeer;
+    Connect(oldPeer);
+    long oldLine = XMPPTransportLine(&transport_);
+    // The connection thread drops the line and connects a new one.
+    XMPPTransportClose(&transport_);
+    EXPECT_NE(oldLine, XMPPTransportLine(&transport_));
+    LoopbackPeer newPeer;
+    Connect(newPeer);
+    const std::string presence = "<presence/>";
+    const std::string resume = "<<S1>>";
+    SetError(ERR_OK, NULL);
+    EXPECT_EQ(ERR_BAD_SOCKET, XMPPTransportSendOnLine(&transport_, oldLine, (int)presence.size(), presence.data()));
+    EXPECT_EQ(ERR_BAD_SOCKET, GetThreadError()->code);
+    EXPECT_EQ(0, hooks_.sendFailed);   // the line is fine: no reconnect is asked for
+    // The new line's first bytes are its own.
+    long newLine = XMPPTransportLine(&transport_);
+    ASSERT_GT(XMPPTransportSendOnLine(&transport_, newLine, (int)resume.size(), resume.data()), 0);
+    EXPECT_EQ(resume, newPeer.ReceiveBytes(resume.size()));
+}
+
 TEST_F(Transport, CompressedSendsInflateToTheOriginalText)
 {
     LoopbackPeer peer;
