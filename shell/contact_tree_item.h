@@ -1,12 +1,16 @@
 /*
- * contact_tree_item.h - the record behind each item of the contact tree
+ * contact_tree_item.h - the record behind each row of the contact tree
  * (CDifferentHighTreeCtrl): one per tree item, made by InsertItem and kept
- * until the tree is cleared. Jids and paths are the engine's GBK texts; what
+ * until the tree is cleared. A department's users are records too before
+ * they are rows: they wait in their group's record (AddWaitingUser) with
+ * their presence, counted in the group's figures, and become tree items when
+ * the group is first opened. Jids and paths are the engine's GBK texts; what
  * is drawn is wide text.
  */
 #ifndef VANTRI_SHELL_CONTACT_TREE_ITEM_H
 #define VANTRI_SHELL_CONTACT_TREE_ITEM_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +18,7 @@
 #include "shell/tree_avatar.h"
 
 struct ContactTreeItem {
-    HTREEITEM item = NULL;        // key in the item map
+    HTREEITEM item = NULL;        // key in the item map; NULL while the user waits in its group
     UINT defaultPicture = 240;    // bitmap resource drawn without a photo (239 online, 240 offline)
     UINT stateMark = 0;           // bitmap resource over the photo's corner (248 away, 249 busy), 0 none
     TreeAvatar* avatar = NULL;    // the photo (shared by the tree's picture cache), NULL: none
@@ -36,7 +40,10 @@ struct ContactTreeItem {
     BOOL hasParent = FALSE;       // inserted below another item
     unsigned long sequence = 0;   // insertion order
     ContactTreeItem* parent = NULL;         // the parent's record (NULL at the top)
-    std::vector<ContactTreeItem*> children; // in tree order (items are always appended)
+    std::vector<ContactTreeItem*> children; // rows in tree order
+    // Groups: users not in the tree view yet, in the store's order; they go
+    // in ahead of the child groups when the group is first opened.
+    std::vector<std::unique_ptr<ContactTreeItem>> waiting;
 };
 
 #endif

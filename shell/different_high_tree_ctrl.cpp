@@ -6,6 +6,7 @@
 #include "shell/different_high_tree_ctrl.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/account.h"
 #include "engine/avatar.h"
@@ -26,11 +27,6 @@ static std::string Lower(const char* text)
         if (c >= 'A' && c <= 'Z')
             c = (char)(c - 'A' + 'a');
     return out;
-}
-
-static BOOL SameJid(const std::string& a, const char* b)
-{
-    return b != NULL && !a.empty() && _stricmp(a.c_str(), b) == 0;
 }
 
 CDifferentHighTreeCtrl::CDifferentHighTreeCtrl()
@@ -61,6 +57,8 @@ void CDifferentHighTreeCtrl::FreeRecords()
     m_roots.clear();
     m_children.clear();
     m_groups.clear();
+    m_byJid.clear();
+    m_waitingCount = 0;
     m_items.clear();
     m_hoverItem = m_currentItem = m_friendsRoot = NULL;
     m_layoutDirty = TRUE;
@@ -167,9 +165,131 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
     m_children[raw->parentPath].push_back(raw);
     if (!raw->isUser && m_groups.find(raw->path) == m_groups.end())
         m_groups[raw->path] = raw;
+    IndexJid(raw);
     m_items[item] = std::move(record);
     MarkLayoutChanged();
     return item;
+}
+
+void CDifferentHighTreeCtrl::IndexJid(ContactTreeItem* record)
+{
+    if (!record->jid.empty())
+        m_byJid[Lower(record->jid.c_str())].push_back(record);
+}
+
+void CDifferentHighTreeCtrl::ForgetJid(ContactTreeItem* record)
+{
+    if (record->jid.empty())
+        return;
+    auto found = m_byJid.find(Lower(record->jid.c_str()));
+    if (found == m_byJid.end())
+        return;
+    std::vector<ContactTreeItem*>& list = found->second;
+    list.erase(std::remove(list.begin(), list.end(), record), list.end());
+    if (list.empty())
+        m_byJid.erase(found);
+}
+
+ContactTreeItem* CDifferentHighTreeCtrl::AddWaitingUser(HTREEITEM group, LPCWSTR text, const char* jid, LPCWSTR name)
+{
+    if (jid == NULL || group == NULL)
+        return NULL;
+    // Guarded like a find, without its lines: a directory adds thousands.
+    CTreeTraceSection section(0, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    if (!section.Entered())
+        return NULL;
+    auto up = m_items.find(group);
+    if (up == m_items.end())
+        return NULL;
+    ContactTreeItem* parent = up->second.get();
+    std::unique_ptr<ContactTreeItem> record(new ContactTreeItem);
+    record->defaultPicture = IDB_CONTACT_OFFLINE;
+    record->path = parent->path;
+    record->parentPath = parent->path;
+    record->parent = parent;
+    record->hasParent = TRUE;
+    record->indent = parent->indent + 16;
+    record->jid = jid;
+    record->name = name != NULL ? name : L"";
+    record->displayText = text != NULL ? text : L"";
+    record->shownText = record->displayText;
+    record->isUser = TRUE;
+    record->sequence = ++m_sequence;
+    ContactTreeItem* raw = record.get();
+    parent->waiting.push_back(std::move(record));
+    IndexJid(raw);
+    m_waitingCount++;
+    if (parent->waiting.size() == 1 && m_hWnd != NULL) {
+        // The expand button shows before the group has a child item.
+        TVITEMW button = {};
+        button.mask = TVIF_HANDLE | TVIF_CHILDREN;
+        button.hItem = group;
+        button.cChildren = 1;
+        SetItem(&button);
+    }
+    return raw;
+}
+
+BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
+{
+    if (group == NULL || m_hWnd == NULL)
+        return TRUE;
+    std::vector<ContactTreeItem*> rows;
+    BOOL whole = TRUE;
+    {
+        CTreeTraceSection section(1, MapMutex(TRUE), MAP_WAIT_SECONDS);
+        if (!section.Entered())
+            return FALSE;
+        auto up = m_items.find(group);
+        if (up == m_items.end() || up->second->waiting.empty())
+            return TRUE;
+        ContactTreeItem* parent = up->second.get();
+        std::vector<std::unique_ptr<ContactTreeItem>>& waiting = parent->waiting;
+        rows.reserve(waiting.size());
+        std::vector<ContactTreeItem*>& siblings = m_children[parent->path];
+        HTREEITEM after = TVI_FIRST; // the users go ahead of the child groups
+        size_t done = 0;
+        for (; done < waiting.size(); done++) {
+            ContactTreeItem* record = waiting[done].get();
+            TVINSERTSTRUCTW insert = {};
+            insert.hParent = group;
+            insert.hInsertAfter = after;
+            insert.item.mask = TVIF_TEXT;
+            insert.item.pszText = (LPWSTR)(LPCWSTR)record->displayText;
+            HTREEITEM item = CTreeCtrl::InsertItem(&insert);
+            if (item == NULL) {
+                whole = FALSE;
+                break;
+            }
+            record->item = item;
+            after = item;
+            rows.push_back(record);
+            siblings.push_back(record);
+            m_items[item] = std::move(waiting[done]);
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + done);
+        m_waitingCount -= (int)done;
+        parent->children.insert(parent->children.begin(), rows.begin(), rows.end());
+        MarkLayoutChanged();
+    }
+    if (m_avatarsLoaded) {
+        std::map<std::string, CString> paths;
+        for (ContactTreeItem* record : rows)
+            if (record->avatar == NULL)
+                LoadAvatar(record, &paths);
+    }
+    return whole;
+}
+
+BOOL CDifferentHighTreeCtrl::GroupIsEmpty(HTREEITEM group)
+{
+    ContactTreeItem* record = FindItem(group);
+    return (record == NULL || record->waiting.empty()) && (m_hWnd == NULL || GetChildItem(group) == NULL);
+}
+
+int CDifferentHighTreeCtrl::RecordCount()
+{
+    return (int)m_items.size() + m_waitingCount;
 }
 
 // Takes a record that is about to be replaced out of the lists that name it.
@@ -180,6 +300,10 @@ void CDifferentHighTreeCtrl::Unlink(ContactTreeItem* record)
     };
     drop(m_children[record->parentPath]);
     drop(record->parent != NULL ? record->parent->children : m_roots);
+    ForgetJid(record);
+    for (auto& waiting : record->waiting)
+        ForgetJid(waiting.get());
+    m_waitingCount -= (int)record->waiting.size();
     for (ContactTreeItem* child : record->children)
         child->parent = NULL;
     auto group = m_groups.find(record->path);
@@ -201,11 +325,14 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* ji
     CTreeTraceSection section(2, MapMutex(lock), MAP_WAIT_SECONDS);
     if (!section.Entered() || jid == NULL)
         return NULL;
-    // The first in insertion order: walk the tree items from the top.
+    // The first in the order added.
+    auto found = m_byJid.find(Lower(jid));
+    if (found == m_byJid.end())
+        return NULL;
     ContactTreeItem* first = NULL;
-    for (auto& entry : m_items)
-        if (SameJid(entry.second->jid, jid) && (first == NULL || entry.second->sequence < first->sequence))
-            first = entry.second.get();
+    for (ContactTreeItem* record : found->second)
+        if (first == NULL || record->sequence < first->sequence)
+            first = record;
     return first;
 }
 
@@ -215,9 +342,11 @@ void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
         CTreeTraceSection section(3, MapMutex(TRUE), MAP_WAIT_SECONDS);
         if (!section.Entered() || jid == NULL)
             return;
-        for (auto& entry : m_items)
-            if (SameJid(entry.second->jid, jid))
-                entry.second->statusText = text != NULL ? text : L"";
+        auto found = m_byJid.find(Lower(jid));
+        if (found == m_byJid.end())
+            return;
+        for (ContactTreeItem* record : found->second)
+            record->statusText = text != NULL ? text : L"";
     }
     if (m_hWnd != NULL)
         Invalidate(FALSE);
@@ -248,33 +377,36 @@ void CDifferentHighTreeCtrl::SetUserState(const char* jid, int state, int presen
     if (jid == NULL)
         return;
     CTreeTraceSection section(7);
-    std::vector<HTREEITEM> changed;
-    for (auto& entry : m_items) {
-        if (SameJid(entry.second->jid, jid)) {
-            ApplyPresence(entry.second.get(), state, presence);
-            changed.push_back(entry.first);
-        }
+    auto found = m_byJid.find(Lower(jid));
+    if (found == m_byJid.end())
+        return;
+    BOOL shown = FALSE; // a row changed (a waiting user changes the counts only)
+    for (ContactTreeItem* record : found->second) {
+        ApplyPresence(record, state, presence);
+        shown |= record->item != NULL;
     }
-    for (HTREEITEM item : changed)
-        UpdateGroupCounts(FALSE, item);
-    MarkLayoutChanged();
-    if (m_hWnd != NULL && !changed.empty())
+    for (ContactTreeItem* record : found->second)
+        RecountChain(record->parentPath);
+    if (shown)
+        MarkLayoutChanged();
+    if (m_hWnd != NULL)
         Invalidate(FALSE);
 }
 
 void CDifferentHighTreeCtrl::SetAllOffline()
 {
     CTreeTraceSection section(8);
-    std::vector<HTREEITEM> changed;
-    for (auto& entry : m_items) {
-        ContactTreeItem* record = entry.second.get();
-        if (record->online) {
-            ApplyPresence(record, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
-            changed.push_back(entry.first);
+    std::set<std::string> paths;
+    for (auto& entry : m_byJid) {
+        for (ContactTreeItem* record : entry.second) {
+            if (record->online) {
+                ApplyPresence(record, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
+                paths.insert(record->parentPath);
+            }
         }
     }
-    for (HTREEITEM item : changed)
-        UpdateGroupCounts(FALSE, item);
+    for (const std::string& path : paths)
+        RecountChain(path);
     MarkLayoutChanged();
     if (m_hWnd != NULL)
         Invalidate(FALSE);
@@ -321,22 +453,26 @@ CString CDifferentHighTreeCtrl::AvatarPathOf(const std::string& jid)
     return path;
 }
 
+// paths: one avatar.xml read per jid.
+void CDifferentHighTreeCtrl::LoadAvatar(ContactTreeItem* record, std::map<std::string, CString>* paths)
+{
+    std::string key = Lower(record->jid.c_str());
+    auto found = paths->find(key);
+    if (found == paths->end())
+        found = paths->emplace(key, AvatarPathOf(record->jid)).first;
+    TreeAvatar* picture = PictureFor(found->second);
+    if (picture != NULL)
+        record->avatar = picture; // a picture that cannot be read leaves the old one
+}
+
 void CDifferentHighTreeCtrl::ReloadAvatars()
 {
     CTreeTraceSection section(9);
-    std::map<std::string, CString> paths; // one avatar.xml read per jid
-    for (auto& entry : m_items) {
-        ContactTreeItem* record = entry.second.get();
-        if (record->jid.empty())
-            continue;
-        std::string key = Lower(record->jid.c_str());
-        auto found = paths.find(key);
-        if (found == paths.end())
-            found = paths.emplace(key, AvatarPathOf(record->jid)).first;
-        TreeAvatar* picture = PictureFor(found->second);
-        if (picture != NULL)
-            record->avatar = picture; // a picture that cannot be read leaves the old one
-    }
+    m_avatarsLoaded = TRUE;
+    std::map<std::string, CString> paths;
+    for (auto& entry : m_items)
+        if (!entry.second->jid.empty())
+            LoadAvatar(entry.second.get(), &paths);
     if (m_hWnd != NULL)
         Invalidate(FALSE);
 }
@@ -344,9 +480,10 @@ void CDifferentHighTreeCtrl::ReloadAvatars()
 std::vector<std::string> CDifferentHighTreeCtrl::OnlineUserJids()
 {
     std::vector<const ContactTreeItem*> online;
-    for (auto& entry : m_items)
-        if (!entry.second->jid.empty() && entry.second->online)
-            online.push_back(entry.second.get());
+    for (auto& entry : m_byJid)
+        for (const ContactTreeItem* record : entry.second)
+            if (record->online)
+                online.push_back(record);
     std::sort(online.begin(), online.end(),
               [](const ContactTreeItem* a, const ContactTreeItem* b) { return a->sequence < b->sequence; });
     std::vector<std::string> jids;
@@ -380,18 +517,22 @@ void CDifferentHighTreeCtrl::SetUserAvatar(const char* jid, const wchar_t* pictu
         shown = fresh.get();
         m_pictures[key] = std::move(fresh);
     }
-    for (auto& entry : m_items)
-        if (SameJid(entry.second->jid, jid))
-            entry.second->avatar = shown;
+    auto rows = m_byJid.find(Lower(jid));
+    if (rows != m_byJid.end())
+        for (ContactTreeItem* record : rows->second)
+            record->avatar = shown;
     if (m_hWnd != NULL)
         Invalidate(FALSE);
 }
 
-void CDifferentHighTreeCtrl::RecountGroup(const std::string& groupPath)
+// Recounts the group of groupPath; with onlyPopulated a group that holds no
+// user anywhere below it keeps its plain name (as no member's count reached
+// it). TRUE when the group shows counts.
+BOOL CDifferentHighTreeCtrl::RecountPath(const std::string& groupPath, BOOL onlyPopulated)
 {
     auto group = m_groups.find(groupPath);
     if (group == m_groups.end())
-        return;
+        return FALSE;
     int online = 0, total = 0;
     auto children = m_children.find(groupPath);
     if (children != m_children.end()) {
@@ -409,9 +550,17 @@ void CDifferentHighTreeCtrl::RecountGroup(const std::string& groupPath)
         }
     }
     ContactTreeItem* record = group->second;
+    for (const auto& user : record->waiting) {
+        total++;
+        if (user->online)
+            online++;
+    }
+    if (onlyPopulated && total == 0 && record->shownText == record->displayText)
+        return FALSE;
     record->onlineCount = online > 0 ? online : 0;
     record->totalCount = total;
     record->shownText.Format(L"%s[%d/%d]", (LPCWSTR)record->displayText, record->onlineCount, record->totalCount);
+    return TRUE;
 }
 
 void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
@@ -420,11 +569,34 @@ void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
     if (!section.Entered())
         return;
     auto found = m_items.find(item);
-    if (found == m_items.end())
+    if (found != m_items.end())
+        RecountChain(found->second->parentPath);
+}
+
+void CDifferentHighTreeCtrl::RecountAll()
+{
+    CTreeTraceSection section(4, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    if (!section.Entered())
         return;
-    std::string path = found->second->parentPath;
+    // Deepest first: a group adds up its child groups' figures.
+    std::vector<std::pair<int, std::string>> groups;
+    groups.reserve(m_groups.size());
+    for (auto& entry : m_groups)
+        groups.push_back({entry.second->indent, entry.first});
+    std::sort(groups.begin(), groups.end(),
+              [](const std::pair<int, std::string>& a, const std::pair<int, std::string>& b) { return a.first > b.first; });
+    BOOL counted = FALSE;
+    for (auto& group : groups)
+        counted |= RecountPath(group.second, TRUE);
+    if (counted)
+        RecountFriendsRoot(FALSE); // as after any member's count
+}
+
+// Recounts the group of path and every group above it.
+void CDifferentHighTreeCtrl::RecountChain(std::string path)
+{
     for (int depth = 0; depth < 256 && !path.empty(); depth++) {
-        RecountGroup(path);
+        RecountPath(path);
         auto group = m_groups.find(path);
         if (group == m_groups.end())
             break;
@@ -443,7 +615,7 @@ void CDifferentHighTreeCtrl::RecountFriendsRoot(BOOL lock)
         return;
     auto found = m_items.find(m_friendsRoot);
     if (found != m_items.end())
-        RecountGroup(found->second->path);
+        RecountPath(found->second->path);
 }
 
 BOOL CDifferentHighTreeCtrl::DeleteAllItems()

@@ -6,6 +6,9 @@
  * high with the photo (grayed while offline), an away or busy mark, the name
  * and the status text; group rows 25 px high with the name and "[online/
  * total]". Rows of one parent show online users first, then busy, then away.
+ * A department's users may wait in its record (AddWaitingUser) until it is
+ * first opened: they count, follow presence and status like rows, and become
+ * tree items (and rows) at that opening.
  * The tree has no scroll bars: its panel (CUserTreeCtrl) scrolls it by the
  * total height the tree reports (WM_TREE_CONTENT_HEIGHT) and sets
  * m_scrollOffset. The tree view still scrolls its own uniform rows (a click,
@@ -51,21 +54,44 @@ public:
     // NULL when the tree view refused it.
     HTREEITEM InsertItem(LPCWSTR text, HTREEITEM parent, const char* path, const char* jid, LPCWSTR name,
                          BOOL isUser);
+    // A user of group (a group row) kept as a waiting record: counted in the
+    // group's figures and following presence, status text and photo like a
+    // row, but put into the tree view (ahead of the group's child groups, in
+    // the order added) only when the group is first opened (TVN_ITEMEXPANDING
+    // or TVM_EXPAND). The group shows its expand button meanwhile. Counts are
+    // not recounted here (RecountAll). The record (owned by the group's), or
+    // NULL for an unknown group or a NULL jid.
+    ContactTreeItem* AddWaitingUser(HTREEITEM group, LPCWSTR text, const char* jid, LPCWSTR name);
+    // Puts group's waiting users into the tree view (nothing when none wait).
+    // FALSE when the tree view refused one (those not inserted stay waiting).
+    BOOL FillWaitingUsers(HTREEITEM group);
+    // Whether group has no rows and no waiting users.
+    BOOL GroupIsEmpty(HTREEITEM group);
+    // Recounts online/total of every group that holds a user somewhere below
+    // it (or showed counts already), the deepest first, then "我的好友": once
+    // after a fill of waiting users.
+    void RecountAll();
+    // Rows and waiting users together.
+    int RecordCount();
     // The record of item (under the map mutex with lock); NULL when unknown.
     ContactTreeItem* FindItem(HTREEITEM item, BOOL lock = TRUE);
-    // The first record whose jid equals jid (ignoring ASCII case); NULL when none.
+    // The first record (in the order added) whose jid equals jid, ignoring
+    // ASCII case, a waiting one included (its item is NULL); NULL when none.
     ContactTreeItem* FindItemByJid(BOOL lock, const char* jid);
-    // Every record of jid gets text as its status text; repaints.
+    // Every record of jid (waiting ones too) gets text as its status text;
+    // repaints.
     void SetItemText(const char* jid, LPCWSTR text);
     // State (TREE_STATE_*), mark, photo colour, online flag and group counts
-    // of every record of jid; presence TREE_PRESENCE_ONLINE or _OFFLINE.
+    // of every record of jid, waiting ones too; presence TREE_PRESENCE_ONLINE
+    // or _OFFLINE.
     void SetUserState(const char* jid, int state, int presence);
     // Every online record goes offline (grayed, state offline, counts).
     void SetAllOffline();
-    // Every record with a jid loads its photo again (see AvatarPathOf).
+    // Every row with a jid loads its photo again (see AvatarPathOf); waiting
+    // users load theirs when they become rows.
     void ReloadAvatars();
-    // The jids of the user rows shown online, one a row (a user under two
-    // parents twice), in insertion order.
+    // The jids of the users shown online, one a record (a user under two
+    // parents twice), waiting ones included, in the order added.
     std::vector<std::string> OnlineUserJids();
     // Every record of jid shows the picture file (in colour unless offline).
     void SetUserAvatar(const char* jid, const wchar_t* picture);
@@ -123,6 +149,7 @@ protected:
     void OnDblClick(NMHDR* header, LRESULT* result);
     void OnRClick(NMHDR* header, LRESULT* result);
     void OnGetDispInfo(NMHDR* header, LRESULT* result);
+    void OnItemExpanding(NMHDR* header, LRESULT* result);
     BOOL OnNeedToolTipText(NMHDR* header, LRESULT* result);
     void PostNcDestroy() override;
 
@@ -135,13 +162,17 @@ private:
     void Paint(CDC* dc, const CRect& client);
     void PaintGroupRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
     void PaintUserRow(CDC* dc, const ContactTreeItem* record, const CRect& row);
+    void LoadAvatar(ContactTreeItem* record, std::map<std::string, CString>* paths);
     void EnsureDrawList();
     void RepaintIfViewMoved();
     HANDLE MapMutex(BOOL lock) const;
     void MarkLayoutChanged();
     void SendHeightToPanel();
     void ApplyPresence(ContactTreeItem* record, int state, int presence);
-    void RecountGroup(const std::string& groupPath);
+    BOOL RecountPath(const std::string& groupPath, BOOL onlyPopulated = FALSE);
+    void RecountChain(std::string path);
+    void IndexJid(ContactTreeItem* record);
+    void ForgetJid(ContactTreeItem* record);
     TreeAvatar* PictureFor(const CString& path);
     CBitmap* Resource(UINT id);
     void FreeRecords();
@@ -157,6 +188,9 @@ private:
     std::unordered_map<HTREEITEM, std::unique_ptr<ContactTreeItem>> m_items;
     std::unordered_map<std::string, std::vector<ContactTreeItem*>> m_children; // parent path -> records
     std::unordered_map<std::string, ContactTreeItem*> m_groups;                  // group path -> first group record
+    std::unordered_map<std::string, std::vector<ContactTreeItem*>> m_byJid;     // lower-case jid -> rows and waiting users
+    int m_waitingCount = 0;   // users waiting in their groups
+    BOOL m_avatarsLoaded = FALSE; // ReloadAvatars ran: new rows load their photo
     std::vector<Row> m_drawList;
     std::vector<ContactTreeItem*> m_roots; // top-level records in tree order
     BOOL m_layoutDirty = TRUE;

@@ -30,6 +30,8 @@ BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CPressPointTreeCtrl)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_RCLICK, OnRClick)
     ON_NOTIFY_REFLECT(TVN_GETDISPINFOW, OnGetDispInfo)
+    ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, OnItemExpanding)
+    ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, OnItemExpanding)
     ON_TOOLTIP_NEEDTEXT(OnNeedToolTipText)
 END_MESSAGE_MAP()
 
@@ -203,6 +205,16 @@ void CDifferentHighTreeCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result)
     lstrcpynW(info->item.pszText, text, info->item.cchTextMax);
 }
 
+// A group opened through the tree view's own keys or button: its waiting
+// users become rows first (the notification's layout is the same for A and W).
+void CDifferentHighTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    NMTREEVIEWW* view = (NMTREEVIEWW*)header;
+    if ((view->action & TVE_EXPAND) != 0)
+        FillWaitingUsers(view->itemNew.hItem);
+}
+
 // Messages after which the tree view may have scrolled itself: a press
 // selects and brings the item into its own (uniform-row) view, an expand
 // scrolls to show the children, keys move the selection.
@@ -236,7 +248,17 @@ LRESULT CDifferentHighTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM l
             ::SendMessageW(parent, WM_TREE_SCROLL_STEP, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : 0, 0);
         return 0;
     }
+    if (message == TVM_EXPAND) {
+        // An opening fills the group first, whoever asks for it (the view
+        // sends its notification only for the first opening).
+        HTREEITEM item = (HTREEITEM)lParam;
+        UINT code = (UINT)wParam & (TVE_EXPAND | TVE_COLLAPSE);
+        if (code == TVE_EXPAND || (code == TVE_TOGGLE && (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) == 0))
+            FillWaitingUsers(item);
+    }
     LRESULT result = CPressPointTreeCtrl::WindowProc(message, wParam, lParam);
+    if (message == TVM_EXPAND)
+        MarkLayoutChanged();
     if (MayScrollView(message) && m_hWnd != NULL)
         RepaintIfViewMoved();
     return result;

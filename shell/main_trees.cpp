@@ -78,22 +78,31 @@ CString CMAINDlg::OwnEntryText(const char* name) const
     return text;
 }
 
-// Inserts one user under parent with its state; the own account counts as
-// online.
-static void InsertUser(CDifferentHighTreeCtrl& tree, HTREEITEM parent, const char* path, const RosterContact* contact)
+// Adds one user under parent with its state; the own account counts as
+// online. A waiting user becomes a row when its group is first opened (the
+// caller recounts the groups: RecountAll); otherwise the row is inserted now.
+static void AddUser(CDifferentHighTreeCtrl& tree, HTREEITEM parent, const char* path, const RosterContact* contact,
+                    BOOL waiting)
 {
     if (contact == NULL || contact->jid == NULL)
         return;
     CString name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
     BOOL own = TreeIsOwnJid(contact->jid);
-    HTREEITEM item = tree.InsertItem(own ? name + L"(我)" : name, parent, path, contact->jid, name, TRUE);
-    if (item == NULL)
-        return;
+    CString text = own ? name + L"(我)" : name;
+    HTREEITEM item = NULL;
+    if (waiting) {
+        if (tree.AddWaitingUser(parent, text, contact->jid, name) == NULL)
+            return;
+    } else {
+        item = tree.InsertItem(text, parent, path, contact->jid, name, TRUE);
+        if (item == NULL)
+            return;
+    }
     int state, presence;
     TreeStateOfStatus(own ? ACCOUNT_STATUS_ONLINE : contact->state, &state, &presence);
     if (presence == TREE_PRESENCE_ONLINE)
         tree.SetUserState(contact->jid, state, presence);
-    else
+    else if (item != NULL)
         tree.UpdateGroupCounts(TRUE, item);
 }
 
@@ -102,8 +111,10 @@ void CMAINDlg::FillGroupItems(RosterGroup* group, HTREEITEM parent)
     CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
     const char* path = group->fullPath != NULL ? group->fullPath : "";
     RosterGroupLock(group);
+    // The members wait until the department is first opened: thousands of
+    // tree-view rows are not made before anyone looks at them.
     for (ListNode* node = group->members; node != NULL; node = node->next)
-        InsertUser(tree, parent, path, (const RosterContact*)node->value);
+        AddUser(tree, parent, path, (const RosterContact*)node->value, TRUE);
     for (ListNode* node = group->children; node != NULL; node = node->next) {
         RosterGroup* child = (RosterGroup*)node->value;
         HTREEITEM item = tree.InsertItem(CString::FromGbk(child->name != NULL ? child->name : ""), parent,
@@ -111,7 +122,7 @@ void CMAINDlg::FillGroupItems(RosterGroup* group, HTREEITEM parent)
         if (item == NULL)
             continue;
         FillGroupItems(child, item);
-        if (!tree.ItemHasChildren(item))
+        if (tree.GroupIsEmpty(item))
             tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, child->fullPath, NULL, NULL, TRUE);
     }
     RosterGroupUnlock(group);
@@ -132,7 +143,7 @@ void CMAINDlg::FillDepartmentTree()
             if (item == NULL)
                 continue;
             FillGroupItems(group, item);
-            if (!tree.ItemHasChildren(item))
+            if (tree.GroupIsEmpty(item))
                 tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, group->fullPath, NULL, NULL, TRUE);
             topLevel++;
             only = item;
@@ -155,13 +166,13 @@ void CMAINDlg::FillOtherUsersAndFriends()
             continue;
         if (contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0)
             continue;
-        InsertUser(tree, m_otherDeptRoot, otherPath, contact);
+        AddUser(tree, m_otherDeptRoot, otherPath, contact, TRUE);
     }
     for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
         const RosterContact* contact = (const RosterContact*)node->value;
         if (contact == NULL || contact->subtype == NULL || StrICompare(contact->subtype, "myfriends") != 0)
             continue;
-        InsertUser(tree, m_friendsRoot, friendsPath, contact);
+        AddUser(tree, m_friendsRoot, friendsPath, contact, FALSE);
     }
 }
 
@@ -185,14 +196,16 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
     BOOL batch = tree.BeginFill();
     FillDepartmentTree();
     FillOtherUsersAndFriends();
+    tree.RecountAll(); // the waiting users' figures, once for the whole fill
     if (batch)
         tree.EndFill();
     RosterStoreUnlock();
     tree.SetRedraw(TRUE);
     tree.RebuildDrawList();
     tree.Invalidate();
+    // Rows and users waiting in unopened departments alike.
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3964, "contact tree built: %d items",
-             (int)tree.SendMessage(TVM_GETCOUNT));
+             tree.RecordCount());
 }
 
 void CMAINDlg::ShowContactStatus(const char* jid, int status)

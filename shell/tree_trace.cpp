@@ -11,7 +11,7 @@
 
 static void Trace(const char* format, int number)
 {
-    if (g_clientConfig.detailTraces)
+    if (number > 0 && g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, TREE_TRACE_CODE, format, number);
 }
 

@@ -11,7 +11,8 @@
 
 class CTreeTraceSection {
 public:
-    // Enters section number (writing its lines); waits for mutex when it is
+    // Enters section number (writing its lines; number 0 writes none);
+    // waits for mutex when it is
     // given (seconds -1: no limit). A failed wait records ERR_TIMEOUT and
     // Entered() is FALSE; a NULL mutex counts as entered.
     CTreeTraceSection(int number, HANDLE mutex = NULL, int seconds = -1);

@@ -6,8 +6,10 @@
 //   enter_to_painted_tree: from Enter on the real client's logon to its main
 //     window shown and painted with the contact tree filled; beside the
 //     engine's login to the loaded directory;
-//   expand_big_department: expanding the 2,000-user department in the
-//     client's tree and painting it; beside a walk of its members in the store;
+//   first_expand_big_department: the first opening of the 2,000-user
+//     department in the client's tree (its users go into the tree view then)
+//     and its painting; expand_big_department: opening it again; both beside
+//     a walk of its members in the store;
 //   presence_to_tree: a presence sent to the client until the department's
 //     row in its tree counts it online (the row's text read from the client's
 //     process); beside the same presence reaching the engine's record;
@@ -131,14 +133,15 @@ void ClickRow(HWND tree, int y)
     SendMessageTimeoutW(tree, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
 }
 
-// The index among the top-level items of the first one with at least
-// children children (and the item in *found); -1 when none.
-int RootWithChildren(HWND tree, int children, HTREEITEM* found)
+// The index among the top-level items of the first one whose text starts
+// with text (and the item in *found); -1 when none. Reads texts only: no
+// department is opened.
+int RootStartingWith(const RemoteTreeReader& reader, HWND tree, const std::wstring& text, HTREEITEM* found)
 {
     int index = 0;
     for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL;
          item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item), index++) {
-        if (ChildCount(tree, item) >= children) {
+        if (reader.Text(item).compare(0, text.size(), text) == 0) {
             *found = item;
             return index;
         }
@@ -318,35 +321,45 @@ int main(int argc, char** argv)
     PaintNow(main);
     double clientLogin = SysPreciseMs() - begin;
     HWND tree = ContactTree(main);
-    Figure("client_tree_items", tree != NULL ? (double)SendMessageW(tree, TVM_GETCOUNT, 0, 0) : 0, "items");
+    Figure("client_tree_items_at_load", tree != NULL ? (double)SendMessageW(tree, TVM_GETCOUNT, 0, 0) : 0, "items");
     Figure("client_log_level", logLevel > 0 ? logLevel : 5, "level");
     Figure("client_enter_to_painted_tree", clientLogin, "ms");
     Ratio("enter_to_painted_tree_ratio", clientLogin, engineLogin);
 
     // The 2,000-user department among the top-level rows (all closed, 25 px
-    // each): clicked closed and open again; the opening is timed.
+    // each): its first opening puts its users into the tree view; then it is
+    // clicked closed and open again; each opening is timed.
+    RemoteTreeReader reader(tree);
     HTREEITEM bigItem = NULL;
-    int big = RootWithChildren(tree, 2000, &bigItem);
+    int big = RootStartingWith(reader, tree, L"\u5927\u90e8\u95e8[", &bigItem); // "大部门["
     if (big >= 0) {
+        double t = SysPreciseMs();
+        ClickRow(tree, 25 * big + 12);
+        PaintNow(main);
+        double first = SysPreciseMs() - t;
+        Figure("client_big_department_items", ChildCount(tree, bigItem), "items");
+        Figure("client_first_expand_big_department", first, "ms");
+        Ratio("first_expand_big_department_ratio", first, engineWalk);
         std::vector<double> expands;
         for (int i = 0; i < kRuns; i++) {
-            double t = SysPreciseMs();
+            ClickRow(tree, 25 * big + 12);
+            PaintNow(main);
+            t = SysPreciseMs();
             ClickRow(tree, 25 * big + 12);
             PaintNow(main);
             expands.push_back(SysPreciseMs() - t);
-            ClickRow(tree, 25 * big + 12);
-            PaintNow(main);
         }
         double expand = Median(expands);
         Figure("client_expand_big_department", expand, "ms");
         Ratio("expand_big_department_ratio", expand, engineWalk);
+        ClickRow(tree, 25 * big + 12); // closed again for the presence runs
+        PaintNow(main);
     } else {
         fprintf(stderr, "no 2,000-user department in the tree\n");
     }
 
     // Each presence puts one more of the department's users online: its row
     // text ("...[online/total]") changes when the tree has it.
-    RemoteTreeReader reader(tree);
     std::vector<double> clientPresence;
     for (int i = 0; i < kRuns && bigItem != NULL && reader.Ready(); i++) {
         char from[64];

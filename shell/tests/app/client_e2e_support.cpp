@@ -587,8 +587,7 @@ void ReadTreeTexts(const RemoteTreeReader& reader, HWND tree, HTREEITEM item, in
         texts->push_back(std::wstring((size_t)depth * 2, L' ') + reader.Text(item));
         if (handles != NULL)
             handles->push_back(item);
-        ReadTreeTexts(reader, tree, (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
-                      depth + 1, texts, handles);
+        ReadTreeTexts(reader, tree, TreeNext(tree, TVGN_CHILD, item), depth + 1, texts, handles);
     }
 }
 
@@ -676,7 +675,19 @@ void MouseClick(HWND window, int x, int y)
 
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)
 {
-    return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
+    HTREEITEM next = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
+    if (next != NULL || code != TVGN_CHILD || item == NULL || Expanded(tree, item))
+        return next;
+    // A department of the contact tree gets its user items when it is first
+    // opened: opened and closed again, it has them (nothing happens to an
+    // item without children).
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)item, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS,
+                            &answer) == 0 ||
+        answer == 0)
+        return NULL;
+    SendMessageTimeoutW(tree, TVM_EXPAND, TVE_COLLAPSE, (LPARAM)item, SMTO_ABORTIFHUNG, CLIENT_E2E_WAIT_MS, &answer);
+    return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item);
 }
 
 bool Expanded(HWND tree, HTREEITEM item)
@@ -691,9 +702,9 @@ namespace {
 bool ContactRowTop(HWND tree, HTREEITEM first, HTREEITEM target, int* top)
 {
     for (HTREEITEM item = first; item != NULL; item = TreeNext(tree, TVGN_NEXT, item)) {
-        HTREEITEM child = TreeNext(tree, TVGN_CHILD, item);
         if (item == target)
             return true;
+        HTREEITEM child = TreeNext(tree, TVGN_CHILD, item);
         *top += child != NULL ? 25 : 35;
         if (child != NULL && Expanded(tree, item) && ContactRowTop(tree, child, target, top))
             return true;

@@ -135,8 +135,9 @@ bool WaitInputView(HWND logon);
 
 // The texts of tree's items in display order, each indented by two spaces a
 // level: read in the client's own process (TVM_GETITEMW on a block of its
-// memory), so items that ask their parent for the text are read too. Empty
-// when the tree's process cannot be reached.
+// memory), so items that ask their parent for the text are read too; the
+// children are reached as TreeNext reaches them (departments not opened yet
+// are opened and closed). Empty when the tree's process cannot be reached.
 std::vector<std::wstring> TreeItemTexts(HWND tree);
 
 // Reads single item texts of a tree in another process, as TreeItemTexts
@@ -181,7 +182,10 @@ void Command(HWND window, int command);
 // A left click at (x, y) of window's client area, posted as mouse messages.
 void MouseClick(HWND window, int x, int y);
 
-// TVM_GETNEXTITEM of code from item (NULL for the root).
+// TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
+// without child items asked for its child is opened and closed again first:
+// the contact tree puts a department's users into the tree view when the
+// department is first opened.
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item = NULL);
 
 // Whether item of tree is expanded.

@@ -109,6 +109,8 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     HWND tree = GetDlgItem(panel, 6000);
     ASSERT_NE(nullptr, tree);
     EXPECT_TRUE(folder_->WaitLog("contact tree built: 11 items"));
+    // Read whole, as a user opening each department sees it.
+    EXPECT_EQ(11u, TreeItemTexts(tree).size());
     EXPECT_EQ(11, (int)SendMessageW(tree, TVM_GETCOUNT, 0, 0));
     EXPECT_TRUE(IsWindowVisible(panel));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 1014)));

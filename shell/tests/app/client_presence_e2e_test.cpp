@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_session.h"
 
 namespace {
@@ -334,6 +336,84 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
     EXPECT_EQ("mail|m1|mail one", stored[0]);
     EXPECT_EQ("mail|m2|mail two", stored[1]);
     EXPECT_EQ("headline|n1|notice one", stored[2]);
+}
+
+// A department's users reach the tree view when it is first opened: before
+// that its row counts them and follows their presence (carol in 市场部);
+// a click fills it once, and presence keeps changing it afterwards. The
+// search finds a user whose department was never opened (dave in 其他部门)
+// and opens the chat.
+TEST_F(ClientPresenceE2E, DepartmentsFillTheirUsersOnTheFirstOpening)
+{
+    HWND tree = MainContactTree(s_main);
+    ASSERT_NE(nullptr, tree);
+    RemoteTreeReader reader(tree);
+    ASSERT_TRUE(reader.Ready());
+    auto rawChild = [&](HTREEITEM item) {
+        return (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item);
+    };
+    auto rootStartingWith = [&](const std::wstring& text) -> HTREEITEM {
+        for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); item != NULL;
+             item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item))
+            if (reader.Text(item).compare(0, text.size(), text) == 0)
+                return item;
+        return NULL;
+    };
+    HTREEITEM market = rootStartingWith(L"\u5e02\u573a\u90e8"); // 市场部
+    HTREEITEM other = rootStartingWith(L"\u5176\u4ed6\u90e8\u95e8"); // 其他部门
+    ASSERT_NE(nullptr, market);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(L"\u5e02\u573a\u90e8[0/1]", reader.Text(market));
+    EXPECT_EQ(nullptr, rawChild(market)) << "no user item before the first opening";
+    EXPECT_EQ(nullptr, rawChild(other));
+
+    auto carolPresence = [&](const char* type) {
+        Json::Value send;
+        send["op"] = "send";
+        send["user"] = kAlice;
+        send["text"] = std::string("<presence from=\"carol@vantri.test/VantriClient\" to=\"alice@vantri.test/"
+                                   "VantriClient\"") +
+                       (type != NULL ? std::string(" type=\"") + type + "\"" : std::string()) +
+                       "><priority>8</priority></presence>";
+        return s_server->Ok(send);
+    };
+    // Presence before the opening: the row counts her.
+    ASSERT_TRUE(carolPresence(NULL));
+    EXPECT_TRUE(WaitFor([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[1/1]"; })) << reader.Text(market);
+    EXPECT_EQ(nullptr, rawChild(market));
+
+    // The first click opens and fills it; closing and opening again adds nothing.
+    ASSERT_TRUE(ClickContact(tree, market));
+    ASSERT_TRUE(WaitFor([&] { return Expanded(tree, market); }));
+    HTREEITEM carol = rawChild(market);
+    ASSERT_NE(nullptr, carol);
+    EXPECT_EQ(L"\u674e\u5a1c", reader.Text(carol)); // 李娜
+    EXPECT_EQ(nullptr, TreeNext(tree, TVGN_NEXT, carol));
+    for (bool open : {false, true}) {
+        ASSERT_TRUE(ClickContact(tree, market));
+        ASSERT_TRUE(WaitFor([&] { return Expanded(tree, market) == open; }));
+    }
+    EXPECT_EQ(carol, rawChild(market));
+    EXPECT_EQ(nullptr, TreeNext(tree, TVGN_NEXT, carol));
+
+    // Presence after the opening.
+    ASSERT_TRUE(carolPresence("unavailable"));
+    EXPECT_TRUE(WaitFor([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[0/1]"; })) << reader.Text(market);
+    EXPECT_TRUE(s_folder->WaitLog("contact carol@vantri.test status 1"));
+
+    // The search reaches dave, whose department was never opened.
+    HWND edit = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (edit = GetDlgItem(s_main, 51)) != NULL; }));
+    SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"\u8d75"); // 赵
+    Click(s_main, 29011);
+    HWND popup = s_job->WaitWindowWithChild(IDC_SEARCH_LIST);
+    ASSERT_NE(nullptr, popup);
+    HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
+    ASSERT_TRUE(WaitFor([&] { return ListRows(list) == 1; })) << ListRows(list);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(popup) != FALSE; }));
+    MouseClick(list, 40, 10);
+    EXPECT_TRUE(s_folder->WaitLog("open chat dave@vantri.test ("));
+    EXPECT_EQ(nullptr, rawChild(other)) << "the search does not need the tree's items";
 }
 
 // Offline sends "unavailable" and closes the line; online comes back through

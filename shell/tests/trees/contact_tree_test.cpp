@@ -363,6 +363,140 @@ TEST_F(ContactTreeTest, StatusTextsAreKeptPerJidAndClearingEmptiesTheTree)
     EXPECT_EQ(RGB(242, 248, 251), ClientPixel(tree.m_hWnd, 5, 5));
 }
 
+// A department's users wait in its record until it is first opened: they
+// count, follow presence and status texts, and become rows (ahead of the
+// child groups, in the order added) at the first opening only, whether a
+// click, the tree view's own key or a TVM_EXPAND opens it.
+TEST_F(ContactTreeTest, WaitingUsersCountFollowPresenceAndBecomeRowsOnTheFirstOpening)
+{
+    ASSERT_TRUE(CreatePanel(&owner, &panel, 260, 400));
+    HTREEITEM sales = tree.InsertItem(L"Sales", NULL, kSales, NULL, NULL, FALSE);
+    HTREEITEM east = tree.InsertItem(L"East", sales, kSalesEast, NULL, NULL, FALSE);
+    HTREEITEM dev = tree.InsertItem(L"Dev", NULL, "/Dev", NULL, NULL, FALSE);
+    const struct {
+        HTREEITEM group;
+        const char* jid;
+        const wchar_t* name;
+    } users[] = {{sales, "alice@example.com", L"Alice"}, {sales, "bob@example.com", L"Bob"},
+                 {sales, "carol@example.com", L"Carol"}, {east, "dave@example.com", L"Dave"},
+                 {dev, "erin@example.com", L"Erin"}};
+    for (const auto& user : users)
+        ASSERT_NE(nullptr, tree.AddWaitingUser(user.group, user.name, user.jid, user.name)) << user.jid;
+    EXPECT_EQ(nullptr, tree.AddWaitingUser(NULL, L"Nobody", "nobody@example.com", L"Nobody"));
+    EXPECT_EQ(nullptr, tree.AddWaitingUser(dev, L"No jid", NULL, L"No jid"));
+    HTREEITEM west = tree.InsertItem(L"West", sales, "/Sales/West", NULL, NULL, FALSE);
+    tree.RecountAll();
+    panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+
+    // Only the groups are tree items; each department shows its button.
+    EXPECT_EQ(4u, tree.GetCount());
+    EXPECT_EQ(9, tree.RecordCount());
+    EXPECT_EQ(nullptr, tree.GetChildItem(dev));
+    TVITEMW button = {};
+    button.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    button.hItem = dev;
+    ASSERT_TRUE(tree.GetItem(&button));
+    EXPECT_EQ(1, button.cChildren);
+    EXPECT_FALSE(tree.GroupIsEmpty(dev));
+    EXPECT_TRUE(tree.GroupIsEmpty(west));
+    EXPECT_EQ(CString(L"Sales[0/4]"), GroupText(kSales));
+    EXPECT_EQ(CString(L"East[0/1]"), GroupText(kSalesEast));
+    ContactTreeItem* alice = tree.FindItemByJid(TRUE, "alice@example.com");
+    ASSERT_NE(nullptr, alice);
+    EXPECT_EQ(nullptr, alice->item);
+    EXPECT_EQ(32, alice->indent);
+    EXPECT_EQ(48, tree.FindItemByJid(TRUE, "dave@example.com")->indent);
+    EXPECT_EQ(kSales, alice->path);
+
+    // Presence and status before the opening: the counts follow at once.
+    tree.SetUserState("ALICE@example.com", TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE);
+    EXPECT_EQ(CString(L"Sales[1/4]"), GroupText(kSales));
+    tree.SetUserState("dave@example.com", TREE_STATE_BUSY, TREE_PRESENCE_ONLINE);
+    EXPECT_EQ(CString(L"East[1/1]"), GroupText(kSalesEast));
+    EXPECT_EQ(CString(L"Sales[2/4]"), GroupText(kSales));
+    panel.SetItemText("bob@example.com", L"\x5F00\x4F1A\x4E2D");
+    EXPECT_EQ((std::vector<std::string>{"alice@example.com", "dave@example.com"}), tree.OnlineUserJids());
+    EXPECT_EQ((std::vector<CString>{L"Sales", L"Dev"}), Shown());
+
+    // A click opens Sales: its users go in ahead of East and West, as they were.
+    ClickAt(tree.m_hWnd, 40, tree.RowRect(sales).top + 5);
+    ASSERT_TRUE(tree.GetItemState(sales, TVIS_EXPANDED) & TVIS_EXPANDED);
+    auto childTexts = [&](HTREEITEM group) {
+        std::vector<CString> texts;
+        for (HTREEITEM item = tree.GetChildItem(group); item != NULL; item = tree.GetNextSiblingItem(item))
+            texts.push_back(tree.GetItemText(item));
+        return texts;
+    };
+    EXPECT_EQ((std::vector<CString>{L"Alice", L"Bob", L"Carol", L"East[1/1]", L"West"}), childTexts(sales));
+    EXPECT_EQ((std::vector<CString>{L"Sales", L"Alice", L"Bob", L"Carol", L"East", L"West", L"Dev"}), Shown());
+    EXPECT_EQ(alice, tree.FindItem(alice->item)); // the same record, now a row
+    EXPECT_TRUE(alice->online);
+    EXPECT_EQ(CString(L"\x5F00\x4F1A\x4E2D"), tree.FindItemByJid(TRUE, "bob@example.com")->statusText);
+    EXPECT_EQ(CString(L"Sales[2/4]"), GroupText(kSales));
+    EXPECT_EQ(9, tree.RecordCount());
+    EXPECT_EQ(4 * 25 + 3 * 35, panel.m_scrollRange);
+    // Closed and opened again: nothing goes in twice.
+    ClickAt(tree.m_hWnd, 40, tree.RowRect(sales).top + 5);
+    ClickAt(tree.m_hWnd, 40, tree.RowRect(sales).top + 5);
+    EXPECT_EQ(5u, childTexts(sales).size());
+    EXPECT_EQ(7u, tree.GetCount());
+
+    // Presence after the opening: the row and the counts.
+    tree.SetUserState("carol@example.com", TREE_STATE_AWAY, TREE_PRESENCE_ONLINE);
+    EXPECT_EQ(CString(L"Sales[3/4]"), GroupText(kSales));
+    EXPECT_EQ((UINT)IDB_STATE_AWAY, tree.FindItemByJid(TRUE, "carol@example.com")->stateMark);
+
+    // East opened by the tree view's own key (its notification fills it).
+    tree.SelectItem(east);
+    tree.SendMessage(WM_KEYDOWN, VK_ADD, 0);
+    ASSERT_TRUE(tree.GetItemState(east, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ((std::vector<CString>{L"Dave"}), childTexts(east));
+    ContactTreeItem* dave = tree.FindItemByJid(TRUE, "dave@example.com");
+    ASSERT_NE(nullptr, dave->item);
+    EXPECT_EQ((UINT)IDB_STATE_BUSY, dave->stateMark);
+
+    // Photos: rows loaded before Dev opens; its user loads its own then.
+    tree.ReloadAvatars();
+    EXPECT_EQ(nullptr, tree.FindItemByJid(TRUE, "erin@example.com")->avatar);
+    tree.Expand(dev, TVE_EXPAND);
+    ContactTreeItem* erin = tree.FindItemByJid(TRUE, "erin@example.com");
+    ASSERT_NE(nullptr, erin->item);
+    EXPECT_EQ(alice->avatar, erin->avatar);
+    EXPECT_NE(nullptr, erin->avatar);
+    EXPECT_EQ(0, tree.RecordCount() - (int)tree.GetCount());
+
+    tree.SetAllOffline();
+    EXPECT_EQ(CString(L"Sales[0/4]"), GroupText(kSales));
+    EXPECT_TRUE(tree.OnlineUserJids().empty());
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(nullptr, tree.FindItemByJid(TRUE, "erin@example.com"));
+    EXPECT_EQ(0, tree.RecordCount());
+}
+
+// Users that wait in an unopened department count and follow presence in
+// their department and every department above it, and a user waiting in two
+// places changes in both; clearing the tree lets them all go.
+TEST_F(ContactTreeTest, WaitingUsersUnderTwoGroupsChangeInBoth)
+{
+    ASSERT_TRUE(CreatePanel(&owner, &panel, 260, 400));
+    HTREEITEM sales = tree.InsertItem(L"Sales", NULL, kSales, NULL, NULL, FALSE);
+    HTREEITEM east = tree.InsertItem(L"East", sales, kSalesEast, NULL, NULL, FALSE);
+    HTREEITEM other = tree.InsertItem(L"Other", NULL, "/Other", NULL, NULL, FALSE);
+    ASSERT_NE(nullptr, tree.AddWaitingUser(east, L"Bob", "bob@example.com", L"Bob"));
+    ASSERT_NE(nullptr, tree.AddWaitingUser(other, L"Bob", "bob@example.com", L"Bob"));
+    tree.RecountAll();
+    tree.SetUserState("bob@example.com", TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE);
+    EXPECT_EQ(CString(L"East[1/1]"), GroupText(kSalesEast));
+    EXPECT_EQ(CString(L"Sales[1/1]"), GroupText(kSales));
+    EXPECT_EQ(CString(L"Other[1/1]"), GroupText("/Other"));
+    EXPECT_EQ((std::vector<std::string>{"bob@example.com", "bob@example.com"}), tree.OnlineUserJids());
+    tree.Expand(other, TVE_EXPAND);
+    tree.SetUserState("bob@example.com", TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
+    EXPECT_EQ(CString(L"Sales[0/1]"), GroupText(kSales));
+    EXPECT_EQ(CString(L"Other[0/1]"), GroupText("/Other"));
+    EXPECT_FALSE(tree.FindItem(tree.GetChildItem(other))->online);
+}
+
 // Thousands of contacts: 5,000 users in 200 departments, all expanded; the
 // last rows paint after scrolling to the bottom.
 struct MapReader {
