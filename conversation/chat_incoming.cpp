@@ -133,9 +133,12 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
                     name = member->name;
             }
             time_t arrival = record->arrivalTime > 0 ? (time_t)record->arrivalTime : time(NULL);
+            // Header and body go in with the view frozen, then it repaints
+            // the new lines once.
+            view.FreezeRedraw();
             AppendPeerHeader(&view, name, arrival, FALSE);
             view.AppendRtf(shown, (int)strlen(shown), plain);
-            view.Invalidate(FALSE);
+            view.ThawRedraw();
             if (historyMutex != NULL)
                 ReleaseMutex(historyMutex);
             NoticeCappedFaces();

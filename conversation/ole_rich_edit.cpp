@@ -159,6 +159,37 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
     return length;
 }
 
+void COleRichEditCtrl::FreezeRedraw()
+{
+    if (m_hWnd == NULL || m_freezeDepth++ > 0)
+        return;
+    m_frozenFrom = GetTextLengthEx(GTL_NUMCHARS);
+    m_frozenTopLine = (long)SendMessage(EM_GETFIRSTVISIBLELINE);
+    SetRedraw(FALSE);
+}
+
+void COleRichEditCtrl::ThawRedraw()
+{
+    if (m_hWnd == NULL || m_freezeDepth <= 0 || --m_freezeDepth > 0)
+        return;
+    SetRedraw(TRUE);
+    CRect changed;
+    GetClientRect(&changed);
+    if ((long)SendMessage(EM_GETFIRSTVISIBLELINE) == m_frozenTopLine) {
+        // Only the lines from the first added character down are new.
+        long line = (long)SendMessage(EM_EXLINEFROMCHAR, 0, m_frozenFrom);
+        long lineStart = (long)SendMessage(EM_LINEINDEX, line);
+        POINTL at = {0, 0};
+        SendMessage(EM_POSFROMCHAR, (WPARAM)&at, lineStart >= 0 ? lineStart : m_frozenFrom);
+        if (at.y > changed.top && at.y < changed.bottom)
+            changed.top = at.y;
+        else if (at.y >= changed.bottom)
+            changed.top = changed.bottom; // below the view: the scroll shows it
+    }
+    if (!changed.IsRectEmpty())
+        InvalidateRect(&changed, FALSE);
+}
+
 int COleRichEditCtrl::ReplaceRangeRtf(const char* bytes, int length, long start, long end)
 {
     return StreamInRange(bytes, length, start, end, SF_RTF);

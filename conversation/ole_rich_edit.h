@@ -78,6 +78,15 @@ public:
     // answers length.
     int ReplaceRangeRtf(const char* bytes, int length, long start, long end);
 
+    // Redraw off while several appends go in (one message's header and
+    // body), so that the view neither paints nor scrolls on the screen for
+    // each of them. Calls nest; the last ThawRedraw turns drawing on again
+    // and invalidates what changed: from the first character added while
+    // frozen down to the bottom, or the whole view when its first visible
+    // line moved. UI thread only.
+    void FreezeRedraw();
+    void ThawRedraw();
+
     // The whole content as RTF: *out a new heap buffer of *outLength bytes
     // (no terminating zero) that the caller frees with free(), or NULL when
     // empty. Returns 0. Out of memory: ERR_MEMORY recorded, *out NULL,
@@ -176,6 +185,9 @@ private:
     CWnd* m_owner = NULL;
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
     long m_faceFloor = 0;    // codes before it were left as text by the cap
+    int m_freezeDepth = 0;   // nested FreezeRedraw calls
+    long m_frozenFrom = 0;   // text length at the first of them
+    long m_frozenTopLine = 0; // first visible line then
     BOOL m_facesCapped = FALSE;
 };
 

@@ -131,6 +131,13 @@ MessageRecord Incoming(const std::string& body, const char* id)
     return record;
 }
 
+// The view has taken its posted scroll to the bottom and painted.
+void ShownAtTheBottom(CChat* chat)
+{
+    Pump();
+    chat->view.UpdateWindow();
+}
+
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
@@ -144,7 +151,7 @@ CChat* OpenChat()
     return chat;
 }
 
-int Bench(int fillCount)
+int Bench(int fillCount, int burstCount)
 {
     WireCapture wire;
     if (!wire.connected())
@@ -180,7 +187,7 @@ int Bench(int fillCount)
     start = SysPreciseMs();
     wire.Sent([&] {
         chat->ShowIncomingMessage(&record, TRUE);
-        chat->view.UpdateWindow();
+        ShownAtTheBottom(chat);
     });
     double shown = SysPreciseMs() - start;
     std::string lineRtf = MessageRtf(line);
@@ -236,7 +243,7 @@ int Bench(int fillCount)
     start = SysPreciseMs();
     wire.Sent([&] {
         chat->ShowIncomingMessage(&next, TRUE);
-        chat->view.UpdateWindow();
+        ShownAtTheBottom(chat);
     });
     snprintf(name, sizeof(name), "append_to_%d", fillCount);
     Figure(name, SysPreciseMs() - start, "ms");
@@ -268,7 +275,7 @@ int Bench(int fillCount)
     Figure("smiley_redraws_second_idle", idle, "redraws");
     Figure("smiley_redraws_second_after_scroll", scrolled, "redraws");
 
-    // A burst of 1,000 messages into a fresh window: shown and receipted.
+    // A burst of burstCount messages into a fresh window: shown and receipted.
     delete chat;
     chat = OpenChat();
     SetWindowTextW(bare, L"");
@@ -276,24 +283,27 @@ int Bench(int fillCount)
     int receipts = 0;
     start = SysPreciseMs();
     std::string sent = wire.Sent([&] {
-        for (int i = 0; i < 1000; i++) {
+        for (int i = 0; i < burstCount; i++) {
             char id[16];
             snprintf(id, sizeof(id), "b%d", i);
             MessageRecord r = Incoming(burst, id);
             chat->ShowIncomingMessage(&r, TRUE);
         }
-        chat->view.UpdateWindow();
+        ShownAtTheBottom(chat);
     });
     double burstMs = SysPreciseMs() - start;
     for (size_t at = sent.find("message_status"); at != std::string::npos; at = sent.find("message_status", at + 1))
         receipts++;
     start = SysPreciseMs();
-    for (int i = 0; i < 1000; i++)
+    for (int i = 0; i < burstCount; i++)
         BareAppend(bare, MessageRtf(burst));
     double bareBurst = SysPreciseMs() - start;
-    Figure("burst_1000_rate", 1000.0 * 1000.0 / burstMs, "messages/s");
-    Figure("burst_1000_receipts", receipts, "receipts");
-    Figure("bare_burst_1000_rate", 1000.0 * 1000.0 / bareBurst, "messages/s");
+    snprintf(name, sizeof(name), "burst_%d_rate", burstCount);
+    Figure(name, burstCount * 1000.0 / burstMs, "messages/s");
+    snprintf(name, sizeof(name), "burst_%d_receipts", burstCount);
+    Figure(name, receipts, "receipts");
+    snprintf(name, sizeof(name), "bare_burst_%d_rate", burstCount);
+    Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
     delete chat;
     DestroyWindow(bare);
     return 0;
@@ -301,15 +311,19 @@ int Bench(int fillCount)
 
 }  // namespace
 
-// Argument: the number of messages of the fill (5,000 when none).
+// Arguments: the number of messages of the fill (5,000 when none) and of
+// the burst (1,000 when none).
 int main(int argc, char** argv)
 {
     int fillCount = argc > 1 ? atoi(argv[1]) : 5000;
     if (fillCount <= 0)
         fillCount = 5000;
+    int burstCount = argc > 2 ? atoi(argv[2]) : 1000;
+    if (burstCount <= 0)
+        burstCount = 1000;
     OleInitialize(NULL);
     LoadLibraryW(L"riched20.dll");
-    int result = Bench(fillCount);
+    int result = Bench(fillCount, burstCount);
     OleUninitialize();
     return result;
 }
