@@ -79,7 +79,8 @@ CBlinkfaceCtrl::CBlinkfaceCtrl()
       m_notifyMode(0),
       m_selectionFlags(0),
       m_tooltipShown(0),
-      m_cookie(++g_nextCookie)
+      m_cookie(++g_nextCookie),
+      m_objectIndex(-1)
 {
     m_frameSize.cx = 0;
     m_frameSize.cy = 0;

@@ -13,6 +13,8 @@
 #define VT_SMILEY_BLINKFACE_CTRL_H
 
 #include <windows.h>
+#include <richedit.h>
+#include <richole.h>
 
 #include <string>
 
@@ -86,6 +88,8 @@ public:
     BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                               DWORD mapId) override;
     void UpdatePosition(HWND host);
+    bool IsOwnObject(IRichEditOle* ole, LONG index, REOBJECT* reo);
+    LONG FindOwnObject(IRichEditOle* ole, REOBJECT* reo);
     void SetPosition(int left, int bottom, DWORD zoom, DWORD flags);
     HRESULT DoDraw(ComDrawInfo& di, bool fromTimer);
     void DrawFrame(HDC hdc, const RECT& rect, int width, int height, int frameWidth, int frameHeight);
@@ -113,6 +117,9 @@ public:
     UINT_PTR GetFrameTimer() const { return m_frameTimer; }
     DWORD GetObjectCookie() const { return m_cookie; }
     bool IsTooltipShown() const { return m_tooltipShown != 0; }
+    // Index of the own object in the host at the last position update; -1
+    // when it was not found (or before the first update).
+    LONG GetObjectIndex() const { return m_objectIndex; }
 
 private:
     CBlinkfaceStockProps m_stockProps;  // IBlinkfaceCtrl
@@ -132,6 +139,7 @@ private:
     DWORD m_selectionFlags;             // REO_SELECTED | REO_INVERTEDSELECT
     int m_tooltipShown;
     DWORD m_cookie;                     // REOBJECT.dwUser of the control's own object
+    LONG m_objectIndex;                 // where the own object was last found, -1 = not yet
 };
 
 // Makes a control with one reference held by the caller; NULL without memory.

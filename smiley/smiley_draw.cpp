@@ -171,48 +171,68 @@ HRESULT CBlinkfaceCtrl::FireViewChange()
     return S_OK;
 }
 
+// Whether object index of ole is this control's own (class and user value).
+bool CBlinkfaceCtrl::IsOwnObject(IRichEditOle* ole, LONG index, REOBJECT* reo)
+{
+    ZeroMemory(reo, sizeof(*reo));
+    reo->cbStruct = sizeof(*reo);
+    if (FAILED(ole->GetObject(index, reo, REO_GETOBJ_POLEOBJ)))
+        return false;
+    if (reo->poleobj)
+        reo->poleobj->Release();
+    reo->poleobj = NULL;
+    return IsEqualCLSID(reo->clsid, CLSID_BlinkfaceCtrl) && reo->dwUser == m_cookie;
+}
+
+// The own object's index: where it was last found when it is still there
+// (text only grows behind the smileys of a conversation, so a frame costs one
+// lookup whatever the number of objects), else the first match walking from
+// the last object to the first; -1 when it is not in the host.
+LONG CBlinkfaceCtrl::FindOwnObject(IRichEditOle* ole, REOBJECT* reo)
+{
+    LONG count = ole->GetObjectCount();
+    if (m_objectIndex >= 0 && m_objectIndex < count && IsOwnObject(ole, m_objectIndex, reo))
+        return m_objectIndex;
+    for (LONG i = count - 1; i >= 0; i--) {
+        if (i != m_objectIndex && IsOwnObject(ole, i, reo))
+            return i;
+    }
+    return -1;
+}
+
 void CBlinkfaceCtrl::UpdatePosition(HWND host)
 {
     IRichEditOle* ole = RichEditGetOle(host);
     if (!ole)
         return;
-    bool found = false;
-    for (LONG i = ole->GetObjectCount() - 1; i >= 0 && !found; i--) {
-        REOBJECT reo;
-        ZeroMemory(&reo, sizeof(reo));
-        reo.cbStruct = sizeof(reo);
-        if (FAILED(ole->GetObject(i, &reo, REO_GETOBJ_POLEOBJ)))
-            continue;
-        if (reo.poleobj)
-            reo.poleobj->Release();
-        if (!IsEqualCLSID(reo.clsid, CLSID_BlinkfaceCtrl) || reo.dwUser != m_cookie)
-            continue;
-        found = true;
-
-        bool belowBaseline = (reo.dwFlags & REO_BELOWBASELINE) != 0;
-        POINT at = {0, 0};
-        HRESULT hr = E_FAIL;
-        ITextDocument* doc = RichEditGetTextDocument(ole);
-        if (doc) {
-            ITextRange* range = NULL;
-            if (SUCCEEDED(doc->Range(reo.cp, reo.cp, &range)) && range) {
-                LONG x = 0, y = 0;
-                hr = range->GetPoint(belowBaseline ? (TA_BOTTOM | TA_LEFT) : (TA_BASELINE | TA_LEFT),
-                                     &x, &y);
-                at.x = x;
-                at.y = y;
-                range->Release();
-            }
-            doc->Release();
+    REOBJECT reo;
+    m_objectIndex = FindOwnObject(ole, &reo);
+    if (m_objectIndex < 0) {
+        m_positioned = 0;
+        ole->Release();
+        return;
+    }
+    bool belowBaseline = (reo.dwFlags & REO_BELOWBASELINE) != 0;
+    POINT at = {0, 0};
+    HRESULT hr = E_FAIL;
+    ITextDocument* doc = RichEditGetTextDocument(ole);
+    if (doc) {
+        ITextRange* range = NULL;
+        if (SUCCEEDED(doc->Range(reo.cp, reo.cp, &range)) && range) {
+            LONG x = 0, y = 0;
+            hr = range->GetPoint(belowBaseline ? (TA_BOTTOM | TA_LEFT) : (TA_BASELINE | TA_LEFT), &x, &y);
+            at.x = x;
+            at.y = y;
+            range->Release();
         }
-        if (hr == E_NOTIMPL)
-            hr = RichEditCharPoint(host, reo.cp, belowBaseline, m_frameSize.cy, &at) ? S_OK : E_FAIL;
-        if (FAILED(hr) || hr == S_FALSE) {
-            // Zoom 1 (0/1) leaves an empty draw rectangle at (-100, -100).
-            SetPosition(-100, -100, 1, NOT_ON_SCREEN);
-            break;
-        }
-
+        doc->Release();
+    }
+    if (hr == E_NOTIMPL)
+        hr = RichEditCharPoint(host, reo.cp, belowBaseline, m_frameSize.cy, &at) ? S_OK : E_FAIL;
+    if (FAILED(hr) || hr == S_FALSE) {
+        // Zoom 1 (0/1) leaves an empty draw rectangle at (-100, -100).
+        SetPosition(-100, -100, 1, NOT_ON_SCREEN);
+    } else {
         DWORD zoom = ZOOM_ONE;
         int numerator = 0, denominator = 0;
         if (SendMessageW(host, EM_GETZOOM, (WPARAM)&numerator, (LPARAM)&denominator) && numerator && denominator)
@@ -229,8 +249,6 @@ void CBlinkfaceCtrl::UpdatePosition(HWND host)
         GetWindowRect(host, &window);
         SetPosition(at.x - window.left, at.y - window.top, zoom, flags);
     }
-    if (!found)
-        m_positioned = 0;
     ole->Release();
 }
 

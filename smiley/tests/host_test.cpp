@@ -7,6 +7,8 @@
 #include "smiley/blinkface_ctrl.h"
 #include "smiley/blinkface_state.h"
 
+#include <vector>
+
 namespace {
 
 class SmileyHostTest : public ::testing::Test {
@@ -182,4 +184,155 @@ TEST_F(SmileyHostTest, SelectedSmileyGetsAFrameAndLongerSelectionsInvertIt)
         EXPECT_EQ(0x0000FFu, canvas.Pixel(10, 22)) << "the margin stays untouched";
     }
     smiley->InternalRelease();
+}
+
+TEST_F(SmileyHostTest, PositionFollowsItsObjectWhenOthersGoInBeforeIt)
+{
+    window->SetText(L"ab");
+    window->Select(2, 2);
+    ASSERT_EQ(S_OK, Insert(window->edit));
+    CBlinkfaceCtrl* smiley = Embedded();
+    ASSERT_NE(nullptr, smiley);
+    smiley->UpdatePosition(window->edit);
+    EXPECT_EQ(0, smiley->GetObjectIndex());
+    // Two smileys and text before it: its object is now the third, one
+    // line lower.
+    window->Select(0, 0);
+    SendMessageW(window->edit, EM_REPLACESEL, FALSE, (LPARAM)L"x\r\n");
+    window->Select(0, 0);
+    ASSERT_EQ(S_OK, Insert(window->edit));
+    ASSERT_EQ(S_OK, Insert(window->edit));
+    ASSERT_EQ(3, Count(window->edit));
+    window->Select(0, 0);
+    smiley->UpdatePosition(window->edit);
+    EXPECT_EQ(2, smiley->GetObjectIndex());
+    ASSERT_TRUE(smiley->IsPositioned());
+    // Its rectangle stands at its character, in window coordinates.
+    IRichEditOle* ole = window->Ole();
+    REOBJECT reo;
+    ASSERT_TRUE(GetEmbedded(ole, 2, &reo));
+    if (reo.poleobj)
+        reo.poleobj->Release();
+    ole->Release();
+    POINTL at = {};
+    SendMessageW(window->edit, EM_POSFROMCHAR, (WPARAM)&at, reo.cp);
+    POINT screen = {at.x, at.y};
+    ClientToScreen(window->edit, &screen);
+    RECT frame;
+    GetWindowRect(window->edit, &frame);
+    EXPECT_EQ(screen.x - frame.left, smiley->GetDrawRect().left);
+    // Deleting what stood before it moves it back to the first object.
+    window->Select(0, reo.cp);
+    SendMessageW(window->edit, EM_REPLACESEL, FALSE, (LPARAM)L"");
+    ASSERT_EQ(1, Count(window->edit));
+    smiley->UpdatePosition(window->edit);
+    EXPECT_EQ(0, smiley->GetObjectIndex());
+    EXPECT_TRUE(smiley->IsPositioned());
+}
+
+namespace {
+
+// A host that answers EM_GETOLEINTERFACE with a list of objects of its own
+// and counts the GetObject calls, to see what one position update reads.
+class CountingOle : public IRichEditOle {
+public:
+    std::vector<DWORD> users;  // dwUser of each object, in order
+    int reads = 0;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IRichEditOle)) {
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = NULL;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetClientSite(LPOLECLIENTSITE*) override { return E_NOTIMPL; }
+    STDMETHODIMP_(LONG) GetObjectCount() override { return (LONG)users.size(); }
+    STDMETHODIMP_(LONG) GetLinkCount() override { return 0; }
+    STDMETHODIMP GetObject(LONG index, REOBJECT* reo, DWORD) override
+    {
+        reads++;
+        if (index < 0 || index >= (LONG)users.size())
+            return E_INVALIDARG;
+        reo->cp = index;
+        reo->clsid = CLSID_BlinkfaceCtrl;
+        reo->poleobj = NULL;
+        reo->dwFlags = REO_BELOWBASELINE;
+        reo->dwUser = users[index];
+        return S_OK;
+    }
+    STDMETHODIMP InsertObject(REOBJECT*) override { return E_NOTIMPL; }
+    STDMETHODIMP ConvertObject(LONG, REFCLSID, LPCSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP ActivateAs(REFCLSID, REFCLSID) override { return E_NOTIMPL; }
+    STDMETHODIMP SetHostNames(LPCSTR, LPCSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP SetLinkAvailable(LONG, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP SetDvaspect(LONG, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP HandsOffStorage(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP SaveCompleted(LONG, LPSTORAGE) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override { return E_NOTIMPL; }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(CHARRANGE*, DWORD, LPDATAOBJECT*) override { return E_NOTIMPL; }
+    STDMETHODIMP ImportDataObject(LPDATAOBJECT, CLIPFORMAT, HGLOBAL) override { return E_NOTIMPL; }
+};
+
+CountingOle* g_countingOle;
+
+LRESULT CALLBACK CountingHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == EM_GETOLEINTERFACE && g_countingOle != NULL) {
+        *(IRichEditOle**)lParam = g_countingOle;
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(SmileyPositionLookup, ReadsOneObjectWhileItsObjectStaysInPlace)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = CountingHostProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"SmileyCountingHost";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, L"SmileyCountingHost", L"", WS_POPUP, 0, 0, 100, 100, NULL, NULL,
+                                GetModuleHandleW(NULL), NULL);
+    ASSERT_NE((HWND)NULL, host);
+    CountingOle ole;
+    g_countingOle = &ole;
+    CBlinkfaceCtrl* smiley = BlinkfaceCtrlCreate();
+    smiley->SetHostWindow(HandleToLong(host), 0);
+    const DWORD own = smiley->GetObjectCookie();
+
+    struct Case {
+        const char* what;
+        LONG count, at;       // objects in the host, the own one's index
+        LONG index;           // found at
+        int maxReads;         // GetObject calls of the update
+    } cases[] = {
+        {"first lookup walks from the last object", 2000, 1500, 1500, 500},
+        {"then one read", 2000, 1500, 1500, 1},
+        {"still one read with more objects behind it", 5000, 1500, 1500, 1},
+        {"moved: found again by the walk", 5000, 1501, 1501, 5000},
+        {"and one read again", 5000, 1501, 1501, 1},
+        {"gone", 5000, -1, -1, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ole.users.assign((size_t)c.count, 0);
+        if (c.at >= 0)
+            ole.users[(size_t)c.at] = own;
+        ole.reads = 0;
+        smiley->UpdatePosition(host);
+        EXPECT_EQ(c.index, smiley->GetObjectIndex());
+        EXPECT_LE(ole.reads, c.maxReads);
+        EXPECT_GE(ole.reads, 1);
+    }
+    smiley->InternalRelease();
+    g_countingOle = NULL;
+    DestroyWindow(host);
 }
