@@ -193,3 +193,53 @@ TEST_F(RichEditStreamTest, WorkerAppendsWhileTheWindowReads)
 }
 
 } // namespace
+
+// Appends between FreezeRedraw and ThawRedraw: the view does not draw until
+// the outermost thaw, then repaints from the first new line down, and the
+// posted scroll brings the last line into view.
+TEST_F(RichEditStreamTest, FrozenAppendsRepaintOnlyWhatChanged)
+{
+    RichEditFrame frame;
+    auto drawing = [&] { return (frame.edit.GetStyle() & WS_VISIBLE) != 0; };
+    auto append = [&](const char* text) { frame.edit.AppendRtf(text, (int)strlen(text), TRUE); };
+    append("first line\r\nsecond line\r\n");
+    frame.edit.UpdateWindow();
+    CRect client;
+    frame.edit.GetClientRect(&client);
+
+    frame.edit.FreezeRedraw();
+    frame.edit.FreezeRedraw();
+    EXPECT_FALSE(drawing());
+    append("third line\r\n");
+    append("fourth line\r\n");
+    frame.edit.ThawRedraw();
+    EXPECT_FALSE(drawing()) << "the inner thaw keeps it frozen";
+    frame.edit.ThawRedraw();
+    EXPECT_TRUE(drawing());
+    EXPECT_EQ(L"first line\r\nsecond line\r\nthird line\r\nfourth line\r\n", frame.Text());
+    CRect dirty;
+    ASSERT_TRUE(::GetUpdateRect(frame.edit.m_hWnd, &dirty, FALSE));
+    POINTL third = {};
+    frame.edit.SendMessage(EM_POSFROMCHAR, (WPARAM)&third, frame.edit.SendMessage(EM_LINEINDEX, 2));
+    EXPECT_EQ(third.y, dirty.top) << "from the first new line down";
+    EXPECT_GT(dirty.top, client.top);
+    EXPECT_EQ(client.bottom, dirty.bottom);
+    frame.edit.ThawRedraw();
+    EXPECT_TRUE(drawing()) << "an unmatched thaw changes nothing";
+    frame.edit.UpdateWindow();
+
+    // Enough lines to scroll: the scroll to the bottom that the appends
+    // posted brings the last line into view once drawing is on again.
+    frame.edit.FreezeRedraw();
+    for (int i = 0; i < 40; i++)
+        append("more\r\n");
+    frame.edit.ThawRedraw();
+    MSG scroll;
+    ASSERT_TRUE(PeekMessageW(&scroll, frame.edit.m_hWnd, WM_VSCROLL, WM_VSCROLL, PM_REMOVE));
+    DispatchMessageW(&scroll);
+    EXPECT_GT(frame.edit.SendMessage(EM_GETFIRSTVISIBLELINE), 0);
+    POINTL last = {};
+    frame.edit.SendMessage(EM_POSFROMCHAR, (WPARAM)&last, frame.edit.SendMessage(EM_LINEINDEX, 43));
+    EXPECT_GE(last.y, client.top);
+    EXPECT_LT(last.y, client.bottom);
+}
