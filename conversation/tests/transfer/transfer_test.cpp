@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "conversation/tests/transfer/transfer_test_support.h"
 #include "conversation/transfer.h"
@@ -203,10 +204,56 @@ TEST_F(FileTransfer, RelayDeliversWholeFiles)
         std::string got = SendWhole(bytes, name, false);
         EXPECT_TRUE(bytes == got) << size;
         // The bytes went through the relay: both sides asked it for the pairing.
-        PumpUntil([&] { return relay.lines.size() == 2; });
-        ASSERT_EQ(2u, relay.lines.size()) << size;
+        PumpUntil([&] { return relay.Lines().size() == 2; });
+        ASSERT_EQ(2u, relay.Lines().size()) << size;
         EXPECT_GE(relay.passed.load(), (long long)size);
     }
+}
+
+// The relay pairs the sides that name the same transfer, whatever the
+// order they come in, and keeps the pairs apart.
+TEST_F(FileTransfer, RelayPairsTheSidesOfEachTransfer)
+{
+    RelayStandIn relay;
+    ASSERT_TRUE(relay.Listening());
+    relay.BecomeFirstRelay();
+    const char* ids[2] = {"A11CE001", "B0B00002"};
+    int senders[2] = {-1, -1}, receivers[2] = {-1, -1};
+    // Both senders first, then the receivers in the other order; each side
+    // waits for its partner, so each asks on its own thread.
+    std::thread first([&] { senders[0] = TransProxy(ids[0], 5, true); });
+    std::thread second([&] { senders[1] = TransProxy(ids[1], 7, true); });
+    std::thread third([&] { receivers[1] = TransProxy(ids[1], 7, false); });
+    receivers[0] = TransProxy(ids[0], 5, false);
+    first.join();
+    second.join();
+    third.join();
+    for (int i = 0; i < 2; i++) {
+        ASSERT_GE(senders[i], 0) << ids[i];
+        ASSERT_GE(receivers[i], 0) << ids[i];
+        std::string bytes = std::string("bytes of ") + ids[i];
+        ASSERT_EQ((int)bytes.size(), SockSendWait(senders[i], bytes.c_str(), (int)bytes.size(), 5));
+        char got[64] = {};
+        int total = 0;
+        while (total < (int)bytes.size()) {
+            int n = SockRecvWait(receivers[i], got + total, (int)sizeof(got) - 1 - total, 5);
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        EXPECT_EQ(bytes, std::string(got, total)) << ids[i];
+        SockClose(senders[i]);
+        SockClose(receivers[i]);
+    }
+    std::vector<std::string> lines = relay.Lines();
+    ASSERT_EQ(4u, lines.size());
+    // Each pair's sender line first.
+    for (size_t i = 0; i < 4; i += 2) {
+        EXPECT_EQ('S', lines[i].back()) << lines[i];
+        EXPECT_EQ('R', lines[i + 1].back()) << lines[i + 1];
+        EXPECT_EQ(lines[i].substr(0, lines[i].size() - 1), lines[i + 1].substr(0, lines[i + 1].size() - 1));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return relay.Finished() == 2; }));
 }
 
 TEST_F(FileTransfer, SenderCancelsInTheMiddle)

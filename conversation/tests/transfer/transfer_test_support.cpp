@@ -1,5 +1,4 @@
-// The chat window stand-in, the relay stand-in and the waits of the
-// file-transfer tests.
+// The chat window stand-in and the waits of the file-transfer tests.
 #include "conversation/tests/transfer/transfer_test_support.h"
 
 #include <iphlpapi.h>
@@ -112,79 +111,6 @@ static bool Listening(int port)
 bool WaitListening(int port, DWORD limitMs)
 {
     return PumpUntil([port] { return Listening(port); }, limitMs);
-}
-
-RelayStandIn::RelayStandIn() : port_(0)
-{
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = inet_addr("127.0.0.1");
-    bind(listener_, (sockaddr*)&address, sizeof(address));
-    listen(listener_, 4);
-    int size = sizeof(address);
-    getsockname(listener_, (sockaddr*)&address, &size);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Run(); });
-}
-
-RelayStandIn::~RelayStandIn()
-{
-    closesocket(listener_); // ends a wait for a side that never came
-    thread_.join();
-}
-
-// Copies from one socket to the other until from closes, then closes the
-// sending direction of to.
-static void Copy(SOCKET from, SOCKET to, std::atomic<long long>* counted)
-{
-    char chunk[16384];
-    for (;;) {
-        int n = recv(from, chunk, sizeof(chunk), 0);
-        if (n <= 0) break;
-        if (counted) *counted += n;
-        for (int sent = 0; sent < n;) {
-            int part = send(to, chunk + sent, n - sent, 0);
-            if (part <= 0) goto done;
-            sent += part;
-        }
-    }
-done:
-    shutdown(to, SD_SEND);
-}
-
-void RelayStandIn::Run()
-{
-    std::vector<SOCKET> sides;
-    std::vector<std::string> read;
-    while (sides.size() < 2) {
-        SOCKET side = accept(listener_, NULL, NULL);
-        if (side == INVALID_SOCKET) break;
-        std::string line;
-        char c;
-        while (!(line.size() >= 2 && line[line.size() - 2] == '%') && recv(side, &c, 1, 0) == 1) line += c;
-        read.push_back(line);
-        sides.push_back(side);
-    }
-    if (sides.size() == 2) {
-        lines = read;
-        send(sides[0], "S", 1, 0);
-        send(sides[1], "S", 1, 0);
-        bool firstSends = !read[0].empty() && read[0].back() == 'S';
-        SOCKET sender = firstSends ? sides[0] : sides[1];
-        SOCKET receiver = firstSends ? sides[1] : sides[0];
-        std::thread back([&] { Copy(receiver, sender, NULL); });
-        Copy(sender, receiver, &passed);
-        back.join();
-    }
-    for (SOCKET side : sides) closesocket(side);
-}
-
-void RelayStandIn::BecomeFirstRelay()
-{
-    std::string entry = "127.0.0.1:" + std::to_string(port_) + ":1";
-    RelayServerList = NULL;
-    TransProxyParseList(entry.c_str());
 }
 
 void AddRosterPeer(const char* jid, const char* publicAddr)

@@ -1,7 +1,7 @@
 // Shared pieces of the file-transfer tests: a chat window stand-in (a plain
-// window that collects what the transfer threads post to it), a relay
-// stand-in that pairs two sides and passes bytes both ways, and waits on
-// state while the calling thread's messages are dispatched.
+// window that collects what the transfer threads post to it), the relay
+// (relay_stand_in.h), and waits on state while the calling thread's
+// messages are dispatched.
 #ifndef VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
 #define VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
 
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversation/tests/transfer/relay_stand_in.h"
 #include "conversation/transfer.h"
 
 // One report as the window received it.
@@ -59,26 +60,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 60000);
 // True once something listens on 127.0.0.1:port (or any address), waiting up
 // to limitMs while messages are dispatched.
 bool WaitListening(int port, DWORD limitMs = 30000);
-
-// A relay stand-in on 127.0.0.1: accepts the two sides of one transfer,
-// reads each side's request line (up to "%S" or "%R"), answers both "S" and
-// then copies bytes both ways until each side closed.
-class RelayStandIn {
-public:
-    RelayStandIn();
-    ~RelayStandIn();
-    int port() const { return port_; }
-    // Makes this relay the only (so the first) entry of RelayServerList.
-    void BecomeFirstRelay();
-    std::vector<std::string> lines; // the two request lines, once paired
-    std::atomic<long long> passed{0}; // bytes copied from sender to receiver
-
-private:
-    void Run();
-    SOCKET listener_;
-    int port_;
-    std::thread thread_;
-};
 
 // Adds jid to the contact store (when missing) with its public address
 // (NULL: none, so only the relay reaches it).

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversation/tests/transfer/relay_stand_in.h"
 #include "foundation/zip_base64.h"
 #include "shell/tests/app/client_e2e_session.h"
 
@@ -224,6 +225,24 @@ protected:
         *id = found[1].str();
         s_lastOffer = text;
         return chat;
+    }
+
+    // The server from now on gives port (0: each client's own) for every
+    // client's direct transfers, and tells alice and bob everyone's presence
+    // again, so their clients take it. False when the server refused.
+    static bool StampDirectPort(int port)
+    {
+        Json::Value config;
+        config["op"] = "config";
+        config["direct_port"] = port;
+        bool ok = s_server->Ok(config);
+        for (const char* user : {kAlice, "bob@vantri.test"}) {
+            Json::Value state;
+            state["op"] = "state";
+            state["user"] = user;
+            ok = ok && s_server->Ok(state);
+        }
+        return ok;
     }
 
     static ClientSession* s_client;
@@ -698,14 +717,19 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
 
 // One real client sends to another: from's chat window with the other
 // (fromChat), the file at source; to's chat window (found by its title's
-// end) takes the offer with its receive button and saves it as target; the
-// bytes compared. Both clients connect directly (the server gives each the
-// other's address, here 127.0.0.1).
+// end) takes the offer with its receive button and saves it as target. The
+// server gives each client the other's address (here 127.0.0.1), so they
+// connect directly, unless relayed: then the accept's port leads nowhere and
+// both sides meet at the relay. The bytes arrive with the same hash, each
+// chat window shows its result line and no panel is left.
 void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::string& source, const std::string& bytes,
-                        const ClientFolder& to, const wchar_t* toChatEnding, const std::string& target)
+                        const ClientFolder& to, const wchar_t* toChatEnding, const std::string& target, bool relayed)
 {
-    int sent = from.CountLog("SendFile success to connect by P2P");
-    int connected = to.CountLog("RecvFile success to connect by P2P");
+    const char* sentLine = relayed ? "SendFile success to connect by transproxy" : "SendFile success to connect by P2P";
+    const char* connectedLine =
+        relayed ? "RecvFile success to connect by transproxy" : "RecvFile success to connect by P2P";
+    int sent = from.CountLog(sentLine);
+    int connected = to.CountLog(connectedLine);
     int received = to.CountLog("RecvFile 1");
     PostMessageW(fromChat, kSendFileCommand, 0, 0);
     HWND open = WaitSaveDialog(fromChat);
@@ -729,15 +753,30 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
 
     ASSERT_TRUE(to.WaitLogCount("RecvFile 1", received + 1));
     std::string got;
-    WaitFor([&] { return (got = ReadAll(target)) == bytes; });
+    WaitFor([&] { return (got = ReadAll(target)).size() >= bytes.size(); });
     EXPECT_EQ(bytes.size(), got.size());
-    EXPECT_TRUE(got == bytes);
-    EXPECT_EQ(sent + 1, from.CountLog("SendFile success to connect by P2P"));
-    EXPECT_EQ(connected + 1, to.CountLog("RecvFile success to connect by P2P"));
+    std::string expected = Sha256(bytes);
+    ASSERT_EQ(64u, expected.size());
+    EXPECT_EQ(expected, Sha256(got));
+    EXPECT_EQ(sent + 1, from.CountLog(sentLine));
+    EXPECT_EQ(connected + 1, to.CountLog(connectedLine));
+
+    // Both result lines, the receiver's with its two links; both panels gone.
+    std::wstring name(source.begin() + source.rfind('\\') + 1, source.end());
+    EXPECT_TRUE(WaitChildTextContains(fromChat, kChatViewId, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
+        << "成功发送文件：";
+    std::wstring receivedLine = L"\u6210\u529f\u63a5\u6536\u6587\u4ef6\uff1a" + name + L"(" +
+                                std::to_wstring(bytes.size()) + L")\u6253\u5f00\u6587\u4ef6  \u6253\u5f00\u76ee\u5f55";
+    EXPECT_TRUE(WaitChildTextContains(toChat, kChatViewId, receivedLine.c_str())) << "成功接收文件：…打开文件  打开目录";
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(fromChat, kCancelButton) == NULL; })) << "send panel left";
+    EXPECT_TRUE(WaitFor([&] {
+        return FindVisibleChild(toChat, kRefuseButton) == NULL && FindVisibleChild(toChat, kReceiveButton) == NULL;
+    })) << "receive panel left";
 }
 
 // Bob's own client logs in beside alice's: a file goes from alice to bob
-// and another from bob to alice, each whole over a direct connection.
+// and another from bob to alice, each whole over a direct connection; then
+// neither can reach the other directly and two more go through the relay.
 TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
 {
     ClientSession bob("ClientTransferE2EBob", L"bob@vantri.test", L"bob-pw", false);
@@ -747,22 +786,44 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
     ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
     HWND aliceChat = s_job->WaitWindow(kBobChat);
     ASSERT_NE(nullptr, aliceChat);
-
-    std::string toBob = s_folder->Path() + "to_bob.bin";
-    std::string bytes = WriteFileOf(toBob, 300000, 41);
-    ASSERT_EQ(300000u, bytes.size());
-    SendBetweenClients(*s_folder, aliceChat, toBob, bytes, bob.folder, L"(alice@vantri.test)",
-                       bob.folder.Path() + "received\\to_bob.bin");
-    if (HasFatalFailure())
-        return;
-
-    HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
-    ASSERT_NE(nullptr, bobChat);
-    std::string toAlice = bob.folder.Path() + "to_alice.bin";
-    bytes = WriteFileOf(toAlice, 200001, 43);
-    ASSERT_EQ(200001u, bytes.size());
-    SendBetweenClients(bob.folder, bobChat, toAlice, bytes, *s_folder, L"(bob@vantri.test)",
-                       s_folder->Path() + "received\\to_alice.bin");
+    struct Case {
+        bool relayed;
+        bool toBob;
+        const char* name;
+        size_t size;
+        unsigned seed;
+    } cases[] = {{false, true, "to_bob.bin", 300000, 41},
+                 {false, false, "to_alice.bin", 200001, 43},
+                 {true, true, "relayed_to_bob.bin", 1048576 + 4095, 47},
+                 {true, false, "relayed_to_alice.bin", 700001, 53}};
+    // The scenario's relay ("all:7010", the server's host), for both.
+    RelayStandIn relay(7010);
+    ASSERT_TRUE(relay.Listening());
+    bool relayed = false;
+    for (const Case& c : cases) {
+        if (c.relayed != relayed) {
+            // The server gives each client a port of the other that nobody
+            // listens on (in the presences and the accepts), so both go on
+            // to the relay.
+            relayed = c.relayed;
+            ASSERT_TRUE(StampDirectPort(relayed ? 1 : 0));
+        }
+        const ClientFolder& from = c.toBob ? *s_folder : bob.folder;
+        const ClientFolder& to = c.toBob ? bob.folder : *s_folder;
+        HWND fromChat = c.toBob ? aliceChat : WaitTopWindowEndingWith(L"(alice@vantri.test)");
+        ASSERT_NE(nullptr, fromChat) << c.name;
+        std::string source = from.Path() + c.name;
+        std::string bytes = WriteFileOf(source, c.size, c.seed);
+        ASSERT_EQ(c.size, bytes.size()) << c.name;
+        SendBetweenClients(from, fromChat, source, bytes, to,
+                           c.toBob ? L"(alice@vantri.test)" : L"(bob@vantri.test)",
+                           to.Path() + "received\\" + c.name, c.relayed);
+        if (HasFatalFailure())
+            break;
+    }
+    EXPECT_TRUE(StampDirectPort(0));
+    EXPECT_EQ(2u * 2, relay.Lines().size()) << "both relayed transfers paired at the relay";
+    EXPECT_TRUE(WaitFor([&] { return relay.Finished() == 2; }));
 }
 
 } // namespace

@@ -43,7 +43,10 @@ user, contains}, action "error"|"conflict"|"silence"|"drop"|"badzip", times}
 (stanza "stream" matches the client's stream start tag); clear_faults; shape
 {user ("" for all), split, split_at, merge, delay_ms, merge_ms}; resume
 {answers ["00"|"01"|"garbage"|"silence"...], mode}; config {compress,
-on_duplicate, grace}; drop {user}; end_stream {user}; server_ping {user};
+on_duplicate, grace, direct_port (clients out of each other's direct reach:
+the port given in place of each client's own in the presences stamped from
+then on, as localport, and in the transfer accepts routed, 0 gives theirs)};
+state {user} (every available presence, stamped now, to user, as at login); drop {user}; end_stream {user}; server_ping {user};
 headline {to, from, subtype, mbtype, msgid, url, subject, body}; send {user,
 text}; sessions; transcript {since, match {dir, user, conn, contains, regex}};
 wait {match, since, timeout}; rooms; friends {user}; stats (time and size of
@@ -628,6 +631,7 @@ class OrgServer:
         self.on_duplicate = sc.get("on_duplicate_login", "conflict")
         self.compress = sc.get("compress", "never")
         self.resume_mode = sc.get("resume_mode", "continue")
+        self.direct_port = 0          # nonzero: the port given for every client's direct transfers
         self.resume_answers = []      # forced answers for the next resume requests
         self.faults = []
         self.shapes = {}              # user (lower) or "" -> Shape
@@ -1035,7 +1039,12 @@ class OrgServer:
         if not targets:
             self.error(conn, el, "unavailable")
             return
-        attrs = "".join(' %s="%s"' % (k, qa(v)) for k, v in child.attrib.items())
+        values = dict(child.attrib)
+        if self.direct_port and values.get("result") == "accept" and "port" in values:
+            # A receiver that the sender cannot reach directly: the port it
+            # offers leads nowhere, so the transfer takes the relay.
+            values["port"] = str(self.direct_port)
+        attrs = "".join(' %s="%s"' % (k, qa(v)) for k, v in values.items())
         text = '<iq id="%s" type="%s" to="%s" from="%s"><query xmlns="%s"%s></query></iq>' % (
             qa(el.get("id", "")), qa(el.get("type", "")), qa(bare(to)), qa(s.bare), split_tag(child.tag)[0], attrs)
         for t in targets:
@@ -1096,7 +1105,8 @@ class OrgServer:
             attrs += ' type="%s"' % qa(p["type"])
         if conn is not None:
             attrs += ' clientaddr="%s" clientport="%d"' % (qa(conn.peer_addr), conn.peer_port)
-            attrs += ' localaddr="%s" localport="%s"' % (qa(conn.local_addr), qa(conn.local_port))
+            local_port = str(self.direct_port) if self.direct_port else conn.local_port
+            attrs += ' localaddr="%s" localport="%s"' % (qa(conn.local_addr), qa(local_port))
         if login:
             attrs += ' login="true"'
         inner = ""
@@ -1221,10 +1231,15 @@ class OrgServer:
                 self.resume_mode = cmd["mode"]
             return {}
         if op == "config":
-            for key in ("compress", "on_duplicate", "grace"):
+            for key in ("compress", "on_duplicate", "grace", "direct_port"):
                 if key in cmd:
                     setattr(self, key, cmd[key])
             return {}
+        if op == "state":
+            targets = self.sessions_of(cmd.get("user", ""))
+            for t in targets:
+                self.send_state(t)
+            return {"sessions": len(targets)}
         if op == "drop":
             n = 0
             for c in list(self.conns):

@@ -490,6 +490,21 @@ class OrgServerTest(unittest.TestCase):
         sig, _ = b.stanza("senddata")
         q = sig.find("{vt:iq:senddata}query")
         self.assertEqual((sig.get("from"), q.get("filename"), q.get("size")), ("alice@vantri.test", "a&b.txt", "10"))
+        # Out of each other's direct reach: the presences stamped from then
+        # on and the accepts routed give the test's port in place of theirs.
+        for forced, expected in ((0, "5222"), (1, "1")):
+            self.ctl(op="config", direct_port=forced)
+            b.send('<iq id="F%d" type="set" to="alice@vantri.test" from="bob@vantri.test"><query xmlns="vt:iq:senddata" '
+                   'result="accept" sendid="T1" port="5222"></query></iq>' % (2 + forced))
+            sig, _ = a.stanza('result="accept"')
+            self.assertEqual(sig.find("{vt:iq:senddata}query").get("port"), expected)
+        self.assertEqual(self.ctl(op="state", user="alice@vantri.test")["sessions"], 1)
+        states = [a.stanza('localport="1"')[0] for _ in range(2)]
+        self.assertEqual(sorted((st.tag, st.get("from").split("/")[0]) for st in states),
+                         [("{jabber:client}presence", "alice@vantri.test"), ("{jabber:client}presence", "bob@vantri.test")])
+        self.ctl(op="config", direct_port=0)
+        self.ctl(op="state", user="alice@vantri.test")
+        self.assertTrue(a.silent('localport="1"'))
 
 
 if __name__ == "__main__":
