@@ -1,6 +1,8 @@
 // foundation_bench - throughput of the foundation's hot paths, so later
 // changes can be compared: base64 encode/decode, MD5 and GBK to UTF-8 on a few
-// MB, and the hash table's put/get on 100,000 keys. Prints one figure a line
+// MB, the hash table's put/get on 100,000 keys, and one log line written to
+// disk at once (beside the same line written without the log's mutex, and
+// the mutex's lock and release alone). Prints one figure a line
 // as "name: value unit". Not a test; run it by hand under Wine.
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,7 +14,9 @@
 #include "foundation/charset.h"
 #include "foundation/codecs.h"
 #include "foundation/digest.h"
+#include "foundation/client_config.h"
 #include "foundation/hash_table.h"
+#include "foundation/log.h"
 #include "foundation/precise_clock.h"
 #include "foundation/threads.h"
 
@@ -38,6 +42,53 @@ template <typename Work> double BestOf(Work work)
 void PrintRate(const char* name, double bytes, double seconds)
 {
     printf("%s: %.1f MB/s\n", name, bytes / (1024.0 * 1024.0) / seconds);
+}
+
+const int LOG_LINES = 1000;
+
+// A trace line as the contact tree writes them, LOG_LINES times, in
+// microseconds a line.
+double LineMicros(ModuleLog* log)
+{
+    return BestOf([&] {
+        for (int i = 0; i < LOG_LINES; i++) LogWrite(log, LOG_LEVEL_MESSAGE, NULL, 47777, "SysLockMutex %d b", i);
+    }) * 1e6 / LOG_LINES;
+}
+
+// The log's per-line cost and its mutex's share, in a log folder of its own
+// below the temporary folder. false when the log cannot be opened.
+bool LogLines()
+{
+    ModuleLog log;
+    LogInitModule(&log, LOG_MODULE_CLIENT);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    snprintf(log.programDir, sizeof(log.programDir), "%svantri_log_bench_%lu", temp, GetCurrentProcessId());
+    CreateDirectoryA(log.programDir, NULL);
+    CreateDirectoryA((std::string(log.programDir) + "\\logs").c_str(), NULL);
+    if (LogOpenFile(&log) != 0) return false;
+    g_clientConfig.logLevel = 5;
+    g_clientConfig.syncLogging = true;
+    double lock = BestOf([&] {
+        for (int i = 0; i < LOG_LINES; i++)
+            if (SysLockMutex(-1, log.mutex) == 0) ReleaseMutex(log.mutex);
+    }) * 1e6 / LOG_LINES;
+    // Taken in turns, so that the disk's moods fall on both alike.
+    double line = 1e30, unlocked = 1e30;
+    HANDLE mutex = log.mutex;
+    for (int turn = 0; turn < 3; turn++) {
+        double with = LineMicros(&log);
+        log.mutex = NULL; // unlocked, as with a mutex that could not be made
+        double without = LineMicros(&log);
+        log.mutex = mutex;
+        if (with < line) line = with;
+        if (without < unlocked) unlocked = without;
+    }
+    printf("log_line_written: %.1f us\n", line);
+    printf("log_line_written_without_mutex: %.1f us\n", unlocked);
+    printf("log_mutex_lock_release: %.1f us\n", lock);
+    printf("log_mutex_share_of_line: %.0f %%\n", 100.0 * lock / line);
+    return true;
 }
 
 } // namespace
@@ -84,5 +135,5 @@ int main()
     HashDestroy(table);
     printf("hash_put_100k: %.0f ops/s\n", HASH_KEYS / put);
     printf("hash_get_100k: %.0f ops/s\n", HASH_KEYS / get);
-    return found == HASH_KEYS ? 0 : 1;
+    return found == HASH_KEYS && LogLines() ? 0 : 1;
 }

@@ -123,14 +123,24 @@ int ChildCount(HWND tree, HTREEITEM item)
 }
 
 // A click on the row at y of the contact tree, as the mouse gives it: the
-// tree toggles a group row it was clicked on. Returns once it was handled.
-void ClickRow(HWND tree, int y)
+// tree toggles the group row item it was clicked on. Both button messages are
+// posted (in order, as the mouse gives them); returns once item's expanded
+// state changed and the click's handling ended, or after the wait.
+bool ClickRow(HWND tree, int y, HTREEITEM item)
 {
+    bool before = Expanded(tree, item);
     LPARAM at = MAKELPARAM(40, y);
+    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(tree, WM_LBUTTONUP, 0, at);
+    DWORD start = GetTickCount();
+    while (Expanded(tree, item) == before) {
+        if (GetTickCount() - start > CLIENT_E2E_WAIT_MS)
+            return false;
+        Sleep(1);
+    }
     DWORD_PTR answer = 0;
-    SendMessageTimeoutW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
     SendMessageTimeoutW(tree, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    return true;
 }
 
 // The index among the top-level items of the first one whose text starts
@@ -334,7 +344,7 @@ int main(int argc, char** argv)
     int big = RootStartingWith(reader, tree, L"\u5927\u90e8\u95e8[", &bigItem); // "大部门["
     if (big >= 0) {
         double t = SysPreciseMs();
-        ClickRow(tree, 25 * big + 12);
+        ClickRow(tree, 25 * big + 12, bigItem);
         PaintNow(main);
         double first = SysPreciseMs() - t;
         Figure("client_big_department_items", ChildCount(tree, bigItem), "items");
@@ -342,17 +352,17 @@ int main(int argc, char** argv)
         Ratio("first_expand_big_department_ratio", first, engineWalk);
         std::vector<double> expands;
         for (int i = 0; i < kRuns; i++) {
-            ClickRow(tree, 25 * big + 12);
+            ClickRow(tree, 25 * big + 12, bigItem);
             PaintNow(main);
             t = SysPreciseMs();
-            ClickRow(tree, 25 * big + 12);
+            ClickRow(tree, 25 * big + 12, bigItem);
             PaintNow(main);
             expands.push_back(SysPreciseMs() - t);
         }
         double expand = Median(expands);
         Figure("client_expand_big_department", expand, "ms");
         Ratio("expand_big_department_ratio", expand, engineWalk);
-        ClickRow(tree, 25 * big + 12); // closed again for the presence runs
+        ClickRow(tree, 25 * big + 12, bigItem); // closed again for the presence runs
         PaintNow(main);
     } else {
         fprintf(stderr, "no 2,000-user department in the tree\n");

@@ -3,7 +3,10 @@
  * 200 departments: the fill (items, records, group counts) and one full
  * repaint with every department open, beside a plain tree view filled and
  * repainted the same way in the same run; a presence change reaching the
- * painted tree. One figure a line, "name: value unit" (best of the runs).
+ * painted tree; a 2,000-user department whose users wait until its first
+ * opening: that opening painted, and a waiting user's presence, beside a
+ * plain tree view given 2,000 items under a closed item, opened and painted.
+ * One figure a line, "name: value unit" (best of the runs).
  * With "--shot <file.bmp>" it instead shows a small demo directory (photos,
  * presence marks, status texts, a buddy tree beside it) and saves its picture.
  */
@@ -84,6 +87,73 @@ void FillPlainTree(CTreeCtrl* tree)
     }
 }
 
+const int kBigDepartment = 2000;
+
+// The first opening of a department whose users wait in its record, and a
+// waiting user's presence, beside a plain tree view's same opening.
+int BigDepartment()
+{
+    double best[4] = {1e18, 1e18, 1e18, 1e18};
+    for (int run = 0; run < kRuns; run++) {
+        {
+            Host host;
+            host.Make(280, 600);
+            CUserTreeCtrl panel;
+            panel.Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 260, 580), &host, 10040);
+            panel.CreateContents(&host);
+            CDifferentHighTreeCtrl& tree = panel.m_tree;
+            HTREEITEM group = tree.InsertItem(L"\x5927\x90E8\x95E8", NULL, "/big", NULL, NULL, FALSE);
+            for (int u = 0; u < kBigDepartment; u++) {
+                CString user;
+                user.Format(L"\x7528\x6237 %d", u);
+                tree.AddWaitingUser(group, user, Jid(u).c_str(), user);
+            }
+            tree.RecountAll();
+            panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+            tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            Pump();
+            double t0 = SysPreciseMs();
+            tree.SetUserState(Jid(kBigDepartment - 1).c_str(), TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE);
+            tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            double t1 = SysPreciseMs();
+            tree.Expand(group, TVE_EXPAND);
+            panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
+            tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            double t2 = SysPreciseMs();
+            best[0] = std::min(best[0], t2 - t1);
+            best[1] = std::min(best[1], t1 - t0);
+        }
+        {
+            Host host;
+            host.Make(280, 600);
+            CTreeCtrl plain;
+            plain.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 260, 580), &host, 1);
+            HTREEITEM group = plain.InsertItem(L"\x5927\x90E8\x95E8", TVI_ROOT, TVI_LAST);
+            plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            Pump();
+            double t0 = SysPreciseMs();
+            for (int u = 0; u < kBigDepartment; u++) {
+                CString user;
+                user.Format(L"\x7528\x6237 %d", u);
+                plain.InsertItem(user, group, TVI_LAST);
+            }
+            double t1 = SysPreciseMs();
+            plain.Expand(group, TVE_EXPAND);
+            plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+            double t2 = SysPreciseMs();
+            best[2] = std::min(best[2], t2 - t0);
+            best[3] = std::min(best[3], t1 - t0);
+        }
+        Pump();
+    }
+    printf("contact_tree_first_opening_2000_waiting_users: %.1f ms\n", best[0]);
+    printf("plain_tree_view_insert_2000_closed_open_paint: %.1f ms\n", best[2]);
+    printf("plain_tree_view_insert_2000_closed_only: %.1f ms\n", best[3]);
+    printf("contact_tree_first_opening_ratio_to_plain: %.2f x\n", best[0] / best[2]);
+    printf("contact_tree_waiting_user_presence_and_repaint: %.2f ms\n", best[1]);
+    return 0;
+}
+
 int Bench()
 {
     double best[6] = {1e18, 1e18, 1e18, 1e18, 1e18, 1e18};
@@ -134,7 +204,7 @@ int Bench()
     printf("contact_tree_repaint_ratio_to_plain: %.2f x\n", best[1] / best[4]);
     printf("contact_tree_presence_change_and_repaint: %.2f ms\n", best[2]);
     printf("contact_tree_full_relayout: %.2f ms\n", best[5]);
-    return 0;
+    return BigDepartment();
 }
 
 int Shot(const wchar_t* path)
