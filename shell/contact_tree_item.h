@@ -38,6 +38,7 @@ struct ContactTreeItem {
     BOOL isUser = FALSE;          // user row (35 px) or group row (25 px)
     BOOL placeholder = FALSE;     // the "（空）" child of an empty group
     BOOL hasParent = FALSE;       // inserted below another item
+    BOOL photoDue = FALSE;        // the photo is read when the row is first painted
     unsigned long sequence = 0;   // insertion order
     ContactTreeItem* parent = NULL;         // the parent's record (NULL at the top)
     std::vector<ContactTreeItem*> children; // rows in tree order

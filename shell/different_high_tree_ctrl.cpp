@@ -272,19 +272,26 @@ BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
         parent->children.insert(parent->children.begin(), rows.begin(), rows.end());
         MarkLayoutChanged();
     }
-    if (m_avatarsLoaded) {
-        std::map<std::string, CString> paths;
+    // After the photos were loaded, a new row reads its own when it is
+    // first painted: only the few rows in view touch the disk.
+    if (m_avatarsLoaded)
         for (ContactTreeItem* record : rows)
-            if (record->avatar == NULL)
-                LoadAvatar(record, &paths);
-    }
+            record->photoDue = record->avatar == NULL;
     return whole;
 }
 
 BOOL CDifferentHighTreeCtrl::GroupIsEmpty(HTREEITEM group)
 {
-    ContactTreeItem* record = FindItem(group);
-    return (record == NULL || record->waiting.empty()) && (m_hWnd == NULL || GetChildItem(group) == NULL);
+    BOOL noneWaiting = TRUE;
+    {
+        // Asked once a department while filling: guarded without lines.
+        CTreeTraceSection section(0, MapMutex(TRUE), MAP_WAIT_SECONDS);
+        if (!section.Entered())
+            return FALSE;
+        auto found = m_items.find(group);
+        noneWaiting = found == m_items.end() || found->second->waiting.empty();
+    }
+    return noneWaiting && (m_hWnd == NULL || GetChildItem(group) == NULL);
 }
 
 int CDifferentHighTreeCtrl::RecordCount()
@@ -470,9 +477,11 @@ void CDifferentHighTreeCtrl::ReloadAvatars()
     CTreeTraceSection section(9);
     m_avatarsLoaded = TRUE;
     std::map<std::string, CString> paths;
-    for (auto& entry : m_items)
+    for (auto& entry : m_items) {
         if (!entry.second->jid.empty())
             LoadAvatar(entry.second.get(), &paths);
+        entry.second->photoDue = FALSE;
+    }
     if (m_hWnd != NULL)
         Invalidate(FALSE);
 }

@@ -88,7 +88,7 @@ public:
     // Every online record goes offline (grayed, state offline, counts).
     void SetAllOffline();
     // Every row with a jid loads its photo again (see AvatarPathOf); waiting
-    // users load theirs when they become rows.
+    // users load theirs once they are rows, at their first paint.
     void ReloadAvatars();
     // The jids of the users shown online, one a record (a user under two
     // parents twice), waiting ones included, in the order added.

@@ -68,7 +68,12 @@ void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)
     int bottom = m_scrollOffset + client.Height();
     auto it = std::upper_bound(m_drawList.begin(), m_drawList.end(), m_scrollOffset,
                                [](int value, const Row& row) { return value < row.top + row.height; });
+    std::map<std::string, CString> photoPaths;
     for (; it != m_drawList.end() && it->top < bottom; ++it) {
+        if (it->record->photoDue) {
+            it->record->photoDue = FALSE;
+            LoadAvatar(it->record, &photoPaths);
+        }
         const ContactTreeItem* record = it->record;
         CRect row(record->indent, it->top - m_scrollOffset, client.right, it->top - m_scrollOffset + it->height);
         CRect band(0, row.top, client.right, row.bottom);

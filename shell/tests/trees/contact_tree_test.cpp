@@ -455,12 +455,15 @@ TEST_F(ContactTreeTest, WaitingUsersCountFollowPresenceAndBecomeRowsOnTheFirstOp
     ASSERT_NE(nullptr, dave->item);
     EXPECT_EQ((UINT)IDB_STATE_BUSY, dave->stateMark);
 
-    // Photos: rows loaded before Dev opens; its user loads its own then.
+    // Photos: rows loaded before Dev opens; its user reads its own at the
+    // row's first paint.
     tree.ReloadAvatars();
     EXPECT_EQ(nullptr, tree.FindItemByJid(TRUE, "erin@example.com")->avatar);
     tree.Expand(dev, TVE_EXPAND);
     ContactTreeItem* erin = tree.FindItemByJid(TRUE, "erin@example.com");
     ASSERT_NE(nullptr, erin->item);
+    EXPECT_EQ(nullptr, erin->avatar);
+    Paint();
     EXPECT_EQ(alice->avatar, erin->avatar);
     EXPECT_NE(nullptr, erin->avatar);
     EXPECT_EQ(0, tree.RecordCount() - (int)tree.GetCount());
