@@ -52,6 +52,29 @@ public:
     }
 };
 
+// A shown host window of 280 x 600 with the contact panel in it.
+struct PanelWindow {
+    Host host;
+    CUserTreeCtrl panel;
+    PanelWindow()
+    {
+        host.Make(280, 600);
+        panel.Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 260, 580), &host, 10040);
+        panel.CreateContents(&host);
+    }
+};
+
+// The same host with a plain tree view in it.
+struct PlainWindow {
+    Host host;
+    CTreeCtrl plain;
+    PlainWindow()
+    {
+        host.Make(280, 600);
+        plain.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 260, 580), &host, 1);
+    }
+};
+
 std::string Jid(int n) { return "user" + std::to_string(n) + "@example.com"; }
 
 void FillContactTree(CDifferentHighTreeCtrl* tree)
@@ -96,11 +119,8 @@ int BigDepartment()
     double best[4] = {1e18, 1e18, 1e18, 1e18};
     for (int run = 0; run < kRuns; run++) {
         {
-            Host host;
-            host.Make(280, 600);
-            CUserTreeCtrl panel;
-            panel.Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 260, 580), &host, 10040);
-            panel.CreateContents(&host);
+            PanelWindow window;
+            CUserTreeCtrl& panel = window.panel;
             CDifferentHighTreeCtrl& tree = panel.m_tree;
             HTREEITEM group = tree.InsertItem(L"\x5927\x90E8\x95E8", NULL, "/big", NULL, NULL, FALSE);
             for (int u = 0; u < kBigDepartment; u++) {
@@ -124,10 +144,8 @@ int BigDepartment()
             best[1] = std::min(best[1], t1 - t0);
         }
         {
-            Host host;
-            host.Make(280, 600);
-            CTreeCtrl plain;
-            plain.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 260, 580), &host, 1);
+            PlainWindow window;
+            CTreeCtrl& plain = window.plain;
             HTREEITEM group = plain.InsertItem(L"\x5927\x90E8\x95E8", TVI_ROOT, TVI_LAST);
             plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             Pump();
@@ -159,11 +177,8 @@ int Bench()
     double best[6] = {1e18, 1e18, 1e18, 1e18, 1e18, 1e18};
     for (int run = 0; run < kRuns; run++) {
         {
-            Host host;
-            host.Make(280, 600);
-            CUserTreeCtrl panel;
-            panel.Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 260, 580), &host, 10040);
-            panel.CreateContents(&host);
+            PanelWindow window;
+            CUserTreeCtrl& panel = window.panel;
             Pump();
             double t0 = SysPreciseMs();
             FillContactTree(&panel.m_tree);
@@ -181,10 +196,8 @@ int Bench()
             best[2] = std::min(best[2], t3 - t2);
         }
         {
-            Host host;
-            host.Make(280, 600);
-            CTreeCtrl plain;
-            plain.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 260, 580), &host, 1);
+            PlainWindow window;
+            CTreeCtrl& plain = window.plain;
             Pump();
             double t0 = SysPreciseMs();
             FillPlainTree(&plain);
