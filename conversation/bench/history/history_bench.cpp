@@ -52,10 +52,13 @@ struct Figures {
 
 // Clicks the element, runs what the click left queued (a scroll posted to
 // the view, say), and waits until the view and the dialog have painted.
-double TimedClick(CMessageManager* viewer, int id)
+// The whole span; *handled the part until the click's handler returned.
+double TimedClick(CMessageManager* viewer, int id, double* handled = NULL)
 {
     double start = SysPreciseMs();
     viewer->SendMessage(id, 1, 1);
+    if (handled != NULL)
+        *handled = SysPreciseMs() - start;
     MSG msg;
     while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -98,11 +101,13 @@ int Bench()
     };
     const int rounds = 15;
     for (const Action& a : actions) {
-        Figures window, engine;
+        Figures window, engine, handler;
         for (int i = 0; i < rounds; i++) {
             if (a.pageBox != NULL)
                 viewer->m_pageEdit.SetWindowText(a.pageBox);
-            window.Add(TimedClick(viewer, a.id));
+            double handled = 0;
+            window.Add(TimedClick(viewer, a.id, &handled));
+            handler.Add(handled);
             int rows = 0;
             double start = SysPreciseMs();
             MessageLogLoadPage(a.enginePage, own, db, &rows, CountRow, HISTORY_BIG_PEER, NULL);
@@ -111,6 +116,9 @@ int Bench()
         double w = window.Median(), e = engine.Median();
         printf("history_page_%s_click_to_painted_median: %.2f ms\n", a.name, w);
         printf("history_page_%s_click_to_painted_max: %.2f ms\n", a.name, window.Max());
+        // Where the time goes: the click's handler (query, rows into the
+        // view, smileys), the rest is painting.
+        printf("history_page_%s_handler_median: %.2f ms\n", a.name, handler.Median());
         printf("history_page_%s_engine_query_median: %.2f ms\n", a.name, e);
         printf("history_page_%s_ratio_to_engine: %.2f x\n", a.name, e > 0 ? w / e : 0.0);
         printf("history_page_%s_embedded_objects: %d objects\n", a.name, ViewObjects(viewer));
