@@ -61,6 +61,13 @@ void HistoryAddSeparator(HistoryRtf* page, const char* text)
     out->append("\\b0\\cf0\\f1\\par\n");
 }
 
+void HistoryAddLineMark(HistoryRtf* page)
+{
+    // \u takes a signed 16-bit number; "?" is what a reader without Unicode shows.
+    page->paragraphs.append("\\pard\\cf1\\lang2052\\f0\\fs18 \\u" + std::to_string((int)(short)HISTORY_LINE_MARK) +
+                            "?\\cf0\\f1\\par\n");
+}
+
 void HistoryAddPlain(HistoryRtf* page, const char* text)
 {
     std::string* out = &page->paragraphs;

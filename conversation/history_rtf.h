@@ -35,6 +35,14 @@ void HistoryAddHeader(HistoryRtf* page, const char* text, bool own);
 // Appends a bold separator paragraph of text (GBK) in RGB(53, 105, 187).
 void HistoryAddSeparator(HistoryRtf* page, const char* text);
 
+// The character that holds a separator picture's place in a page's text
+// until the picture takes it (one of the private use area).
+#define HISTORY_LINE_MARK 0xE000
+
+// Appends a header-coloured (green) paragraph holding HISTORY_LINE_MARK: a
+// separator picture's place.
+void HistoryAddLineMark(HistoryRtf* page);
+
 // Appends plain text (GBK) in the default colour; every line break (CR LF,
 // LF or CR) ends a paragraph, and the text ends with one.
 void HistoryAddPlain(HistoryRtf* page, const char* text);

@@ -271,26 +271,41 @@ void CMessageManager::ClearView()
     m_view.Invalidate();
 }
 
-void CMessageManager::LoadPage(int page)
+void CMessageManager::FillView(int page)
 {
     m_dateSeparatorPending = 1;
     m_rowsShown = 0;
+    m_lineMarks = 0;
     HistoryRtfClear(&m_pendingRows);
     m_linePicture.Empty();
-    // The view neither draws nor reports changes while the rows go in, in
-    // as few documents as they allow; the first replaces the old page in
-    // one go (emptying the view first would hide its scroll bar and show it
-    // again, each time redoing its frame). The face codes then become
-    // smileys in one pass, the view scrolls to the page's end, and one
-    // paint shows it.
-    m_view.SetRedraw(FALSE);
-    DWORD events = m_view.SetEventMask(0);
     m_replaceView = TRUE;
     MessageLogLoadPage(page, OwnBareJid(), HistoryDatabase(), this, AddRow, m_contactJid, m_searchText);
     FlushRows();
     if (m_replaceView)
         m_view.SetWindowText(L"");
     m_replaceView = FALSE;
+}
+
+void CMessageManager::LoadPage(int page)
+{
+    // The view neither draws nor reports changes while the rows go in, in
+    // as few documents as they allow (each stream costs much the same,
+    // however short): the separators' pictures take the places marked for
+    // them afterwards. The first document replaces the old page in one go
+    // (emptying the view first would hide its scroll bar and show it
+    // again, each time redoing its frame). The face codes then become
+    // smileys in one pass, the view scrolls to the page's end, and one
+    // paint shows it.
+    m_view.SetRedraw(FALSE);
+    DWORD events = m_view.SetEventMask(0);
+    FillView(page);
+    if (m_lineMarks > 0 && !PlaceLinePictures()) {
+        // A row's own text holds the mark: the page goes in again, a
+        // document from each separator, whose picture's place is known.
+        m_markLines = FALSE;
+        FillView(page);
+        m_markLines = TRUE;
+    }
     m_view.ReplaceFaceCodesIn(0, m_view.GetTextLengthEx(GTL_NUMCHARS));
     m_view.SetSel(-1, -1);
     m_view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);

@@ -93,6 +93,8 @@ public:
     CString m_linePicture;             // the separator picture due in that document
     int m_linePictureAt = 0;           // its place: characters after the document's start
     BOOL m_replaceView = FALSE;        // the next document replaces the view's text
+    BOOL m_markLines = TRUE;           // separator pictures' places are marked in the text
+    int m_lineMarks = 0;               // marks written by the page load
 
 protected:
     LRESULT OnPageUp(WPARAM wParam, LPARAM lParam);
@@ -133,6 +135,13 @@ private:
     // Streams the gathered rows (m_pendingRows) into the view as one
     // document and puts its separator picture in.
     void FlushRows();
+    // Writes page's rows into the view (which it replaces) with the
+    // active search, leaving the face codes as they are.
+    void FillView(int page);
+    // Puts the separator picture in the place of each line mark of the
+    // view's text. False (nothing changed) when the text holds another
+    // number of marks than the page wrote (a row's own text holds one).
+    BOOL PlaceLinePictures();
     // Streams an RTF document into the view: in place of its text when
     // m_replaceView is set (which it then clears), else at the end. Returns
     // the character position where the document starts.

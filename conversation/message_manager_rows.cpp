@@ -10,6 +10,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <string>
+#include <vector>
+
 #include "conversation/history_rtf.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -86,9 +89,18 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
         self->m_dateSeparatorPending = 1;
         self->m_lastSeparatorTime = when;
     }
-    if (self->m_dateSeparatorPending) {
-        // The separator's picture goes right after its line: a document
-        // starts at each separator, so its place is known.
+    if (self->m_dateSeparatorPending && self->m_markLines) {
+        // The separator's picture goes right after its line; a mark holds
+        // its place until the page is in.
+        char* text = HistorySeparatorText(rowTime.tm_year + 1900, rowTime.tm_mon + 1, rowTime.tm_mday);
+        HistoryAddSeparator(&self->m_pendingRows, text);
+        free(text);
+        HistoryAddLineMark(&self->m_pendingRows);
+        self->m_lineMarks++;
+        self->m_dateSeparatorPending = 0;
+    } else if (self->m_dateSeparatorPending) {
+        // Without marks a document starts at each separator, so its
+        // picture's place is known.
         self->FlushRows();
         char* text = HistorySeparatorText(rowTime.tm_year + 1900, rowTime.tm_mon + 1, rowTime.tm_mday);
         HistoryAddSeparator(&self->m_pendingRows, text);
@@ -120,4 +132,30 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
     }
     self->m_rowsShown++;
     return 0;
+}
+
+BOOL CMessageManager::PlaceLinePictures()
+{
+    long length = m_view.GetTextLengthEx(GTL_NUMCHARS);
+    std::wstring text((size_t)length + 1, L'\0');
+    TEXTRANGEW range = {{0, length}, &text[0]};
+    long got = (long)m_view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
+    text.resize(got > 0 ? (size_t)got : 0);
+    std::vector<long> marks;
+    for (size_t at = text.find((wchar_t)HISTORY_LINE_MARK); at != std::wstring::npos;
+         at = text.find((wchar_t)HISTORY_LINE_MARK, at + 1))
+        marks.push_back((long)at);
+    if ((int)marks.size() != m_lineMarks)
+        return FALSE;
+    wchar_t* picture = GetSkinPathFromString(L"ChatDlgSkin\\HorizontalLine2.bmp");
+    // From the last: a mark whose picture fails goes, which moves only
+    // the places after it.
+    for (size_t i = marks.size(); i-- > 0;) {
+        m_view.SetSel(marks[i], marks[i] + 1);
+        if (picture == NULL || FAILED(m_view.InsertPicture(picture)))
+            m_view.ReplaceSel(L"");
+    }
+    free(picture);
+    m_view.SetSel(-1, -1);
+    return TRUE;
 }

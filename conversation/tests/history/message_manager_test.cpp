@@ -10,6 +10,8 @@
 #include <richedit.h>
 #include <richole.h>
 
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "conversation/history_viewer.h"
 #include "conversation/message_manager.h"
 #include "conversation/tests/history/history_log_fixture.h"
+#include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/roster_store.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
@@ -134,6 +138,31 @@ protected:
         for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
             n++;
         return n;
+    }
+
+    // True when each date separator line of the view is followed at once by
+    // an embedded object (its picture).
+    testing::AssertionResult SeparatorsHavePictures()
+    {
+        int found = 0;
+        for (LONG from = 0;;) {
+            FINDTEXTEXW find = {};
+            find.chrg.cpMin = from;
+            find.chrg.cpMax = -1;
+            find.lpstrText = L"\u65e5\u671f:"; // "日期:"
+            LONG at = (LONG)viewer->m_view.SendMessage(EM_FINDTEXTEXW, FR_DOWN, (LPARAM)&find);
+            if (at < 0)
+                break;
+            // "日期:YYYY-MM-DD" and its paragraph end, then the picture.
+            LONG picture = at + 14;
+            viewer->m_view.SetSel(picture, picture + 1);
+            if ((viewer->m_view.SendMessage(EM_SELECTIONTYPE, 0, 0) & SEL_OBJECT) == 0)
+                return testing::AssertionFailure() << "no picture after the separator at " << at;
+            found++;
+            from = picture;
+        }
+        viewer->m_view.SetSel(0, 0);
+        return testing::AssertionSuccess() << found << " separators";
     }
 
     CMessageManager* viewer = nullptr;
@@ -323,6 +352,58 @@ TEST_F(HistoryViewerTest, RowsGetDateSeparatorsAndNamedHeaders)
         EXPECT_EQ(h.colour, format.crTextColor);
     }
     viewer->m_view.SetSel(0, 0);
+}
+
+// Separator pictures take the places the page marked for them; a row whose
+// own text holds the mark character still shows it, and the pictures stand
+// where they belong.
+TEST_F(HistoryViewerTest, SeparatorPicturesFollowTheirLinesWhateverTheRowsHold)
+{
+    viewer->ShowHistory(HISTORY_SMALL_PEER);
+    Click(HISTORY_ID_PAGE_UP); // rows 21-70 over two days
+    std::wstring text = ViewText();
+    EXPECT_EQ(2, Count(text, L"日期:"));
+    EXPECT_EQ(std::wstring::npos, text.find(L'\xE000'));
+    EXPECT_TRUE(SeparatorsHavePictures());
+
+    // Three rows over two days, the second holding the mark character in
+    // its RTF body.
+    const char* peer = "marks@vantri.test";
+    sqlite3* db = g_clientContext->account->messageDb.db;
+    ASSERT_NE(nullptr, db);
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "DELETE FROM messagelog WHERE tfrom='marks@vantri.test'", NULL, NULL, NULL));
+    struct Row {
+        long long time;
+        const char* body;
+        int type;
+    } rows[] = {{HistorySmallRowTime(1), "#00001# first", 0},
+                {HistorySmallRowTime(61), "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                                          "\\uc1\\pard\\f0\\fs18 #00002# \\u-8192? marked\\par}",
+                 1},
+                {HistorySmallRowTime(62), "#00003# third", 0}};
+    sqlite3_stmt* insert = NULL;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                            "INSERT INTO messagelog(tfrom,tfrom_resource,tto,tto_resource,tsessionid,"
+                                            "ttime,txml,tbody,tbodytype,ttype) VALUES(?,'',?,'','',?,'',?,?,'chat')",
+                                            -1, &insert, NULL));
+    for (const Row& row : rows) {
+        sqlite3_bind_text(insert, 1, peer, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, HISTORY_OWN_JID, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 3, row.time);
+        sqlite3_bind_text(insert, 4, row.body, -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 5, row.type);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(insert));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    viewer->ShowHistory(peer);
+    text = ViewText();
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), Rows());
+    EXPECT_EQ(2, Count(text, L"日期:"));
+    EXPECT_EQ(1, Count(text, L"\xE000")) << "the row's own character stays";
+    EXPECT_EQ(2, Objects());
+    EXPECT_TRUE(SeparatorsHavePictures());
+    sqlite3_exec(db, "DELETE FROM messagelog WHERE tfrom='marks@vantri.test'", NULL, NULL, NULL);
 }
 
 TEST_F(HistoryViewerTest, SearchMatchesTypedTextLiterally)
