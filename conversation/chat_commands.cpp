@@ -357,6 +357,7 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
 // Empties the page view, then loads page (0: none) and sets the pager.
 static void ShowHistoryPage(CChat* chat, int page)
 {
+    chat->EnsureHistoryView();
     chat->historyView.SetWindowText(L"");
     if (chat->side == NULL)
         return;
@@ -380,6 +381,7 @@ static void ShowHistoryPage(CChat* chat, int page)
 
 void CChat::LoadHistoryPage()
 {
+    EnsureHistoryView();
     historyView.SetWindowText(L"");
     Account* account = OwnAccount();
     if (side == NULL || account == NULL || peerJid == NULL)

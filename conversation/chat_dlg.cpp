@@ -215,51 +215,55 @@ BOOL CChat::OnInitDialog()
     return FALSE;
 }
 
-void CChat::CreateRichEdits()
+// Where the history tab's page view stands.
+static const RECT kHistoryViewPlace = {-358, 100, -1, -31};
+
+void CChat::CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly)
 {
     const DWORD style = 0x50201144;
-    struct {
-        COleRichEditCtrl* edit;
-        int id;
-        RECT place;
-        BOOL readOnly;
-    } edits[] = {
-        {&view, IDC_CHAT_VIEW, {8, 78, -CHAT_SIDE_NARROW, -154}, TRUE},
-        {&input, IDC_CHAT_INPUT, {1, -123, -CHAT_SIDE_NARROW, -31}, FALSE},
-        {&historyView, IDC_CHAT_HISTORY_VIEW, {-358, 100, -1, -31}, TRUE},
-    };
     CRect client;
     GetClientRect(&client);
-    for (auto& e : edits) {
-        CRect r = SkinResolveRect(e.place, client.Width(), client.Height());
-        e.edit->Create(style, r, this, e.id);
-        e.edit->SetOwner(this);
-        SetDefaultFormat(*e.edit);
-        if (e.readOnly)
-            e.edit->SetReadOnly(TRUE);
-        AttachSkinScrollBars(e.edit, new CSkinScrollWnd);
-        CSkinScrollWnd* frame = SkinScrollFrameOf(e.edit->m_hWnd);
-        skin.AnchorScrollWnd(frame != NULL ? (CWnd*)frame : (CWnd*)e.edit, e.id, e.place.left, e.place.top,
-                             e.place.right, e.place.bottom);
-    }
+    CRect r = SkinResolveRect(place, client.Width(), client.Height());
+    edit->Create(style, r, this, id);
+    edit->SetOwner(this);
+    SetDefaultFormat(*edit);
+    if (readOnly)
+        edit->SetReadOnly(TRUE);
+    AttachSkinScrollBars(edit, new CSkinScrollWnd);
+    CSkinScrollWnd* frame = SkinScrollFrameOf(edit->m_hWnd);
+    skin.AnchorScrollWnd(frame != NULL ? (CWnd*)frame : (CWnd*)edit, id, place.left, place.top, place.right,
+                         place.bottom);
+}
+
+void CChat::CreateRichEdits()
+{
+    CreateRichEdit(&view, IDC_CHAT_VIEW, RECT{8, 78, -CHAT_SIDE_NARROW, -154}, TRUE);
+    CreateRichEdit(&input, IDC_CHAT_INPUT, RECT{1, -123, -CHAT_SIDE_NARROW, -31}, FALSE);
     COLORREF background = GetSampledBkColour();
     view.SendMessage(EM_SETBKGNDCOLOR, 0, background);
     view.SendMessage(EM_AUTOURLDETECT, TRUE, 0);
     view.SetEventMask(view.GetEventMask() | ENM_LINK);
     view.SendMessage(EM_SETOPTIONS, ECOOP_OR, ECO_AUTOVSCROLL);
     view.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
-    historyView.SendMessage(EM_SETBKGNDCOLOR, 0, background);
+    input.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+    scratch.Create(0x50200144 & ~WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_CHAT_SCRATCH);
+    SetDefaultFormat(scratch);
+    scratch.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+}
+
+void CChat::EnsureHistoryView()
+{
+    if (historyView.m_hWnd != NULL || m_hWnd == NULL)
+        return;
+    CreateRichEdit(&historyView, IDC_CHAT_HISTORY_VIEW, kHistoryViewPlace, TRUE);
+    historyView.SendMessage(EM_SETBKGNDCOLOR, 0, GetSampledBkColour());
     historyView.SetEventMask(historyView.GetEventMask() | ENM_LINK);
     historyView.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
-    input.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
     CSkinScrollWnd* historyFrame = SkinScrollFrameOf(historyView.m_hWnd);
     if (historyFrame != NULL)
         historyFrame->ShowWindow(SW_HIDE);
     else
         historyView.ShowWindow(SW_HIDE);
-    scratch.Create(0x50200144 & ~WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_CHAT_SCRATCH);
-    SetDefaultFormat(scratch);
-    scratch.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
 }
 
 void CChat::AddToolbar()

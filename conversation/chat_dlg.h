@@ -210,6 +210,9 @@ public:
     void ApplyFontSettings();
     void SaveFontSettings();
     void LoadHistoryPage();
+    // Makes the history tab's page view (hidden) when it does not exist yet:
+    // it is made when the history is first shown, not with the window.
+    void EnsureHistoryView();
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -228,7 +231,7 @@ public:
     long long lastShakeTime = 0;  // ms clock of the last shake sent; 0 before the first
     BYTE sideHidden = 0;
     HANDLE fontMutex = NULL;
-    COleRichEditCtrl historyView; // control 14400
+    COleRichEditCtrl historyView; // control 14400, made by EnsureHistoryView
     CEdit pageEdit;               // control 1002
     time_t lastDate;
     BYTE dateSeparatorPending = 1;
@@ -294,6 +297,7 @@ protected:
 
 private:
     void CreateRichEdits();
+    void CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly);
     void AddToolbar();
     void AddSidePanel();
     void AddTips();

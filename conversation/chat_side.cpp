@@ -352,6 +352,8 @@ void CChat::ShowPagerElements(BOOL show)
     skin.ShowText(20, show);
     if (pageEdit.m_hWnd != NULL)
         pageEdit.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (show)
+        EnsureHistoryView();
     CSkinScrollWnd* frame = SkinScrollFrameOf(historyView.m_hWnd);
     CWnd* pageView = frame != NULL ? (CWnd*)frame : (CWnd*)&historyView;
     if (pageView->m_hWnd != NULL)

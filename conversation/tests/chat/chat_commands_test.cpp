@@ -14,6 +14,7 @@
 #include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/roster_store.h"
+#include "uikit/skin_scroll_wnd.h"
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "shell/font_settings.h"
@@ -104,8 +105,17 @@ TEST_F(ChatCommandsTest, BoldGoesIntoFontDatAndTheInput)
 
 TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
 {
+    // The page view is made when the history is first shown, not with the
+    // window.
+    CChat* fresh = OpenTestChat("dave@example.com", "Dave", FALSE);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(NULL, fresh->historyView.m_hWnd);
+    delete fresh;
+
     LogRows(120);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1); // wide: the history tab fills
+    ASSERT_NE(nullptr, chat_->historyView.m_hWnd);
+    EXPECT_NE(nullptr, SkinScrollFrameOf(chat_->historyView.m_hWnd)) << "with its scroll bars";
     EXPECT_EQ(120, chat_->historyRowCount);
     EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
     std::wstring last = Text(chat_->historyView);
