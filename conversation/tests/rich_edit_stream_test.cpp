@@ -238,6 +238,11 @@ TEST_F(RichEditStreamTest, FrozenAppendsRepaintOnlyWhatChanged)
     ASSERT_TRUE(PeekMessageW(&scroll, frame.edit.m_hWnd, WM_VSCROLL, WM_VSCROLL, PM_REMOVE));
     DispatchMessageW(&scroll);
     EXPECT_GT(frame.edit.SendMessage(EM_GETFIRSTVISIBLELINE), 0);
+    SCROLLINFO bar = {sizeof(bar), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(frame.edit.m_hWnd, SB_VERT, &bar));
+    EXPECT_GT(bar.nMax, (int)bar.nPage) << "the scroll bar knows the new lines";
+    EXPECT_GT(bar.nPos, 0);
+    EXPECT_GE(bar.nPos + (int)bar.nPage, bar.nMax - 1) << "and stands at the bottom";
     POINTL last = {};
     frame.edit.SendMessage(EM_POSFROMCHAR, (WPARAM)&last, frame.edit.SendMessage(EM_LINEINDEX, 43));
     EXPECT_GE(last.y, client.top);

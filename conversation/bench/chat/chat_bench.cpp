@@ -24,6 +24,7 @@
 #include "engine/tests/stanza_test_support.h"
 #include "foundation/precise_clock.h"
 #include "smiley/smiley_draw_notify.h"
+#include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ CChat* OpenChat()
     return chat;
 }
 
-int Bench(int fillCount, int burstCount)
+int Bench(int fillCount, int burstCount, const wchar_t* picture)
 {
     WireCapture wire;
     if (!wire.connected())
@@ -304,6 +305,14 @@ int Bench(int fillCount, int burstCount)
     Figure(name, receipts, "receipts");
     snprintf(name, sizeof(name), "bare_burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
+    if (picture != NULL) {
+        // The view at the end of the burst, to look at what the frozen
+        // appends left on the screen.
+        PumpFor(500);
+        RECT r;
+        chat->GetWindowRect(&r);
+        GallerySaveScreen(r, picture);
+    }
     delete chat;
     DestroyWindow(bare);
     return 0;
@@ -312,7 +321,8 @@ int Bench(int fillCount, int burstCount)
 }  // namespace
 
 // Arguments: the number of messages of the fill (5,000 when none) and of
-// the burst (1,000 when none).
+// the burst (1,000 when none), and where to save a picture of the window
+// after the burst (none when missing).
 int main(int argc, char** argv)
 {
     int fillCount = argc > 1 ? atoi(argv[1]) : 5000;
@@ -323,7 +333,13 @@ int main(int argc, char** argv)
         burstCount = 1000;
     OleInitialize(NULL);
     LoadLibraryW(L"riched20.dll");
-    int result = Bench(fillCount, burstCount);
+        std::wstring picture;
+    if (argc > 3) {
+        wchar_t wide[MAX_PATH] = L"";
+        MultiByteToWideChar(CP_ACP, 0, argv[3], -1, wide, MAX_PATH);
+        picture = wide;
+    }
+    int result = Bench(fillCount, burstCount, picture.empty() ? NULL : picture.c_str());
     OleUninitialize();
     return result;
 }
