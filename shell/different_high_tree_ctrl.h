@@ -181,6 +181,7 @@ private:
 
     HANDLE m_mapMutex = NULL;
     HTREEITEM m_viewFirst = NULL; // the tree view's first visible item when last looked at
+    BOOL m_redrawPosted = FALSE;  // a whole redraw waits in the queue (WM_TREE_REDRAW_LATER)
     int m_fillDepth = 0;     // BeginFill calls not yet ended
     DWORD m_fillThread = 0;  // the thread that holds m_mapMutex for its fill
     HANDLE m_paintMutex = NULL;

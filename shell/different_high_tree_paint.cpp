@@ -253,6 +253,11 @@ LRESULT CDifferentHighTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM l
             ::SendMessageW(parent, WM_TREE_SCROLL_STEP, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : 0, 0);
         return 0;
     }
+    if (message == WM_TREE_REDRAW_LATER) {
+        m_redrawPosted = FALSE;
+        RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+        return 0;
+    }
     if (message == TVM_EXPAND) {
         // An opening fills the group first, whoever asks for it (the view
         // sends its notification only for the first opening).
@@ -278,6 +283,10 @@ void CDifferentHighTreeCtrl::RepaintIfViewMoved()
     // uncovered strip only: everything is drawn again from the panel's offset.
     m_viewFirst = first;
     Invalidate(FALSE);
+    // The view's own moving of the pixels may land after this paint in the
+    // running program (a click's opening): once more when all is done.
+    if (!m_redrawPosted)
+        m_redrawPosted = PostMessage(WM_TREE_REDRAW_LATER, 0, 0);
 }
 
 BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)

@@ -13,6 +13,10 @@
 // (wParam 1, lParam 1).
 #define WM_TREE_CONTACT_MENU 3056
 
+// The contact tree to itself: draw everything again once the message that
+// moved the tree view's own rows has ended.
+#define WM_TREE_REDRAW_LATER (WM_APP + 0x154)
+
 // Presence states of a contact-tree item.
 #define TREE_STATE_AWAY 32928
 #define TREE_STATE_BUSY 32929

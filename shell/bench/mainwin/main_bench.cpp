@@ -18,8 +18,8 @@
 // With --log-level N the client's configuration holds that log level (the
 // tree's trace lines are written at level 2).
 // With --shots it logs in to the small directory of the shots scenario
-// instead and saves the logon, its progress view and the main window as BMP
-// files into VANTRI_SHOT_DIR.
+// instead and saves the logon, its progress view, the main window and the
+// main window with 市场部 opened as BMP files into VANTRI_SHOT_DIR.
 // Run it through shell/bench/mainwin/run_main_bench.sh.
 #include <winsock2.h>
 #include <windows.h>
@@ -219,6 +219,15 @@ int Shots(OrgServerLink& server)
     folder.WaitLog("contact bob@vantri.test status 2");
     Sleep(1000); // the counts and row repaint follow the log line
     SaveWindowShot(main, "main");
+    // 市场部 opened: its users go into the tree at that first opening.
+    HWND tree = ContactTree(main);
+    RemoteTreeReader reader(tree);
+    HTREEITEM market = NULL;
+    int row = RootStartingWith(reader, tree, L"\u5e02\u573a\u90e8[", &market);
+    if (row >= 0 && ClickRow(tree, 25 * row + 12, market)) {
+        Sleep(500); // a picture, not a check
+        SaveWindowShot(main, "main_opened");
+    }
     PostMessageW(main, WM_COMMAND, 32797, 0);
     bob.Stop();
     return 0;

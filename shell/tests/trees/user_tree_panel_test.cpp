@@ -35,8 +35,9 @@ protected:
         }
         panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
     }
-    // count top-level groups of members users each.
-    void GroupsWithUsers(int count, int members)
+    // count top-level groups of members users each (waiting: the users wait
+    // for their group's first opening).
+    void GroupsWithUsers(int count, int members, bool waiting = false)
     {
         tree.DeleteAllItems();
         for (int i = 0; i < count; i++) {
@@ -48,9 +49,13 @@ protected:
                 std::string jid = "u" + std::to_string(i) + "_" + std::to_string(j) + "@example.com";
                 CString name;
                 name.Format(L"U%d_%d", i, j);
-                tree.InsertItem(name, group, path.c_str(), jid.c_str(), name, TRUE);
+                if (waiting)
+                    tree.AddWaitingUser(group, name, jid.c_str(), name);
+                else
+                    tree.InsertItem(name, group, path.c_str(), jid.c_str(), name, TRUE);
             }
         }
+        tree.RecountAll();
         panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
     }
     void Scroll(int code) { panel.SendMessage(WM_VSCROLL, code, (LPARAM)panel.m_scrollBar.m_hWnd); }
@@ -153,7 +158,9 @@ std::vector<COLORREF> PixelColumn(HWND tree, int x, int height)
 
 TEST_F(UserTreePanelTest, OpeningGroupsLeavesTheRowsDrawnFromTheTop)
 {
-    GroupsWithUsers(6, 10);
+  for (bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "users waiting for the first opening" : "users inserted at once");
+    GroupsWithUsers(6, 10, waiting);
     tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
     // A press on the fourth group opens it; an expand by message opens the
     // fifth: the tree view brings their children into its own view of
@@ -165,6 +172,10 @@ TEST_F(UserTreePanelTest, OpeningGroupsLeavesTheRowsDrawnFromTheTop)
     EXPECT_TRUE(tree.GetItemState(fourth, TVIS_EXPANDED) & TVIS_EXPANDED);
     tree.Expand(tree.GetNextSiblingItem(fourth), TVE_EXPAND);
     EXPECT_NE(tree.GetRootItem(), tree.GetFirstVisibleItem()); // the view did scroll itself
+    // Drawn again once more after the message: the view's moving of the
+    // pixels can land after the first paint in a running program.
+    MSG later;
+    EXPECT_TRUE(PeekMessageW(&later, tree.m_hWnd, WM_TREE_REDRAW_LATER, WM_TREE_REDRAW_LATER, PM_NOREMOVE));
     tree.UpdateWindow();
     EXPECT_EQ(0, panel.m_scrollOffset);
     EXPECT_EQ(CString(L"G0"), tree.FindItem(tree.HitTest(40, 5))->displayText);
@@ -180,6 +191,13 @@ TEST_F(UserTreePanelTest, OpeningGroupsLeavesTheRowsDrawnFromTheTop)
     tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(PixelColumn(tree.m_hWnd, 4, 400), shown);
     EXPECT_EQ(0, panel.m_scrollOffset);
+    // The first row drawn is G0's: its glyph column is not the background.
+    int ink = 0;
+    for (int y = 0; y < CONTACT_TREE_GROUP_ROW; y++)
+        for (int x = 16; x < 60; x++)
+            ink += ClientPixel(tree.m_hWnd, x, y) != RGB(242, 248, 251);
+    EXPECT_GT(ink, 10);
+  }
 }
 
 TEST_F(UserTreePanelTest, TheWheelStepsThePanelNotTheTreeView)
