@@ -17,12 +17,12 @@
 
 #include "engine/tests/login/orgserver_link.h"
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
 
-const wchar_t kLogonTitle[] = L"登录";
-const wchar_t kMainTitle[] = L"Vantri";
 // The chat windows' titles: the peer's name and jid.
 const wchar_t kAliceToBob[] = L"王博(bob@vantri.test)";
 const wchar_t kBobToAlice[] = L"张丽(alice@vantri.test)";
@@ -31,14 +31,10 @@ const wchar_t kRoomTitle[] = L"讨论组(客户端讨论组)";
 const double kServerWaitS = 60;
 
 // Ids of the windows (a skin element's id is also the message its click sends).
-const int kContactPanel = 10040;
-const int kContactTree = 6000;
 const int kChatView = 13400;
 const int kChatInput = 13500;
 const int kSendElement = 12700;
 const int kShakeElement = 15900;
-const int kGroupAddElement = 19300;
-const int kGroupCreateElement = 19500;
 const int kExitCommand = 32797;
 
 // What the test types: Chinese text, markup characters of XML and RTF, and
@@ -65,27 +61,6 @@ std::wstring LongText()
         text += piece;
     }
     return text;
-}
-
-// Posts text to an edit as typed characters.
-void Type(HWND edit, const wchar_t* text)
-{
-    for (const wchar_t* c = text; *c != 0; c++)
-        PostMessageW(edit, WM_CHAR, *c, 1);
-}
-
-// Posts a press of Enter (the chat window sends on its key-down).
-void PressEnter(HWND edit)
-{
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-}
-
-// The rich edit of a chat window with id (inside its scroll frame).
-HWND ChatEdit(HWND chat, int id)
-{
-    HWND edit = FindDescendant(chat, id, L"RICHEDIT50W");
-    return edit != NULL ? edit : FindDescendant(chat, id, L"RichEdit20W");
 }
 
 // Embedded objects (smileys, receipt marks) of a rich edit of the client.
@@ -124,81 +99,43 @@ std::string MessageDb(const ClientFolder& folder, const char* jid)
 
 class ClientChatE2E : public ::testing::Test {
 protected:
-    struct Client {
-        ClientFolder* folder = NULL;
-        ClientJob* job = NULL;
-        HWND main = NULL;
-    };
-
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
         s_start = GetTickCount();
-        s_server = new OrgServerLink;
-        if (!s_server->Open())
+        s_alice = new ClientSession("ClientChatE2E_alice", true);
+        s_bob = new ClientSession("ClientChatE2E_bob", false);
+        s_server = &s_alice->server;
+        if (!s_alice->ready || !s_alice->EndSessionsAtExit())
             return;
-        s_server->Reset();
-        Json::Value noGrace;
-        noGrace["op"] = "config";
-        noGrace["grace"] = 0;
-        s_server->Ok(noGrace);
         // Both start at once; each logs in when its logon dialog shows.
-        const char* names[2] = {"ClientChatE2E_alice", "ClientChatE2E_bob"};
-        Client* clients[2] = {&s_alice, &s_bob};
-        for (int i = 0; i < 2; i++) {
-            clients[i]->folder = new ClientFolder(names[i]);
-            clients[i]->job = new ClientJob;
-            if (!clients[i]->folder->Ready() || !clients[i]->folder->WriteConfig(s_server->xmppPort()) ||
-                !clients[i]->job->StartClient(*clients[i]->folder, ""))
-                return;
-        }
-        const wchar_t* accounts[2][2] = {{L"alice@vantri.test", L"alice-pw"}, {L"bob@vantri.test", L"bob-pw"}};
-        for (int i = 0; i < 2; i++) {
-            HWND logon = clients[i]->job->WaitWindow(kLogonTitle);
-            if (logon == NULL || !TypeLogon(logon, accounts[i][0], accounts[i][1]))
-                return;
-        }
-        for (int i = 0; i < 2; i++) {
-            clients[i]->main = clients[i]->job->WaitWindow(kMainTitle);
-            if (clients[i]->main == NULL || !clients[i]->folder->WaitLog("contact tree built:"))
-                clients[i]->main = NULL;
-        }
+        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}});
     }
 
     static void TearDownTestSuite()
     {
-        for (Client* c : {&s_alice, &s_bob}) {
-            delete c->job;
-            delete c->folder;
-            *c = Client();
-        }
-        delete s_server;
+        delete s_bob;
+        delete s_alice;
+        s_bob = s_alice = NULL;
         s_server = NULL;
         printf("ClientChatE2E ran %lu ms\n", (unsigned long)(GetTickCount() - s_start));
     }
 
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_alice.main) << "alice's client did not log in";
-        ASSERT_NE(nullptr, s_bob.main) << "bob's client did not log in";
+        ASSERT_NE(nullptr, s_alice->main) << "alice's client did not log in";
+        ASSERT_NE(nullptr, s_bob->main) << "bob's client did not log in";
     }
 
-    static HWND ContactTree(HWND main)
-    {
-        HWND panel = GetDlgItem(main, kContactPanel);
-        return panel != NULL ? GetDlgItem(panel, kContactTree) : NULL;
-    }
-
-    static OrgServerLink* s_server;
-    static Client s_alice, s_bob;
+    static OrgServerLink* s_server; // alice's link
+    static ClientSession *s_alice, *s_bob;
     static DWORD s_start;
     // Set by the tests for the later ones.
     static HWND s_aliceChat, s_bobChat;
 };
 
 OrgServerLink* ClientChatE2E::s_server = NULL;
-ClientChatE2E::Client ClientChatE2E::s_alice, ClientChatE2E::s_bob;
+ClientSession* ClientChatE2E::s_alice = NULL;
+ClientSession* ClientChatE2E::s_bob = NULL;
 DWORD ClientChatE2E::s_start = 0;
 HWND ClientChatE2E::s_aliceChat = NULL;
 HWND ClientChatE2E::s_bobChat = NULL;
@@ -209,19 +146,19 @@ HWND ClientChatE2E::s_bobChat = NULL;
 // The send button sends as Enter does.
 TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
 {
-    HWND tree = ContactTree(s_alice.main);
+    HWND tree = MainContactTree(s_alice->main);
     ASSERT_NE(nullptr, tree);
     HTREEITEM bob = FindTreeItem(tree, L"王博");
     ASSERT_NE(nullptr, bob);
     ASSERT_TRUE(ClickContact(tree, bob, true));
-    s_aliceChat = s_alice.job->WaitWindow(kAliceToBob);
+    s_aliceChat = s_alice->job.WaitWindow(kAliceToBob);
     ASSERT_NE(nullptr, s_aliceChat);
-    HWND input = ChatEdit(s_aliceChat, kChatInput);
+    HWND input = ChatRichEdit(s_aliceChat, kChatInput);
     ASSERT_NE(nullptr, input);
 
     // Typed: each shortcut turns into a smiley as its last character comes.
     int since = s_server->Mark();
-    Type(input, kTyped);
+    TypeText(input, kTyped, false);
     ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kTypedShown; })) << "input: " << Gbk(TextOf(input).c_str());
     EXPECT_EQ(3, ObjectsIn(input));
     PressEnter(input);
@@ -246,11 +183,11 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
 
     // bob's client had no window for alice: it opens one, minimised, that
     // shows the text under her name with the three smileys.
-    s_bobChat = s_bob.job->WaitWindow(kBobToAlice);
+    s_bobChat = s_bob->job.WaitWindow(kBobToAlice);
     ASSERT_NE(nullptr, s_bobChat);
     EXPECT_TRUE(IsIconic(s_bobChat));
     ASSERT_TRUE(ViewContains(s_bobChat, kTypedHead));
-    HWND bobView = ChatEdit(s_bobChat, kChatView);
+    HWND bobView = ChatRichEdit(s_bobChat, kChatView);
     std::wstring shown = TextOf(bobView);
     EXPECT_NE(std::wstring::npos, shown.find(L"张丽")) << Gbk(shown.c_str());
     EXPECT_NE(std::wstring::npos, shown.find(L" 中")) << Gbk(shown.c_str());
@@ -263,13 +200,13 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
     Json::Value receipt = s_server->Wait(OrgServerLink::Match("in", ("sendid=\"" + id + "\"").c_str(), "bob@vantri.test"),
                                          since, kServerWaitS);
     EXPECT_FALSE(receipt.isNull()) << id;
-    HWND aliceView = ChatEdit(s_aliceChat, kChatView);
+    HWND aliceView = ChatRichEdit(s_aliceChat, kChatView);
     EXPECT_TRUE(WaitFor([&] { return ObjectsIn(aliceView) == 4; })) << Gbk(TextOf(aliceView).c_str());
     EXPECT_NE(std::wstring::npos, TextOf(aliceView).find(kTypedHead));
     EXPECT_EQ(L"", TextOf(input)) << "the input is emptied";
 
     // The send button: bob's window exists now and shows it at once.
-    Type(input, kButtonText);
+    TypeText(input, kButtonText, false);
     ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kButtonText; }));
     Click(s_aliceChat, kSendElement);
     EXPECT_TRUE(ViewContains(s_bobChat, kButtonText));
@@ -277,9 +214,9 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
 
     // Two messages sent at once (each waits a moment for the log): both
     // arrive, and both are logged (see BothLogsHoldTheRows).
-    Type(input, kQuickFirst);
+    TypeText(input, kQuickFirst, false);
     PressEnter(input);
-    Type(input, kQuickSecond);
+    TypeText(input, kQuickSecond, false);
     PressEnter(input);
     EXPECT_TRUE(ViewContains(s_bobChat, kQuickFirst));
     EXPECT_TRUE(ViewContains(s_bobChat, kQuickSecond));
@@ -291,7 +228,7 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
 {
     ASSERT_NE(nullptr, s_aliceChat);
     ASSERT_NE(nullptr, s_bobChat);
-    HWND input = ChatEdit(s_aliceChat, kChatInput);
+    HWND input = ChatRichEdit(s_aliceChat, kChatInput);
     std::wstring text = LongText();
     int since = s_server->Mark();
     SendMessageW(input, WM_SETTEXT, 0, (LPARAM)text.c_str());
@@ -327,8 +264,8 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
             GetWindowRect(s_bobChat, &again);
             return EqualRect(&r, &again) != FALSE;
         });
-        SendMessageW(ChatEdit(s_aliceChat, kChatView), WM_VSCROLL, SB_TOP, 0);
-        SendMessageW(ChatEdit(s_bobChat, kChatView), WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(ChatRichEdit(s_aliceChat, kChatView), WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(ChatRichEdit(s_bobChat, kChatView), WM_VSCROLL, SB_TOP, 0);
         SaveWindowShot(s_bobChat, "chat_e2e_bob");
         ShowWindow(s_bobChat, SW_HIDE);
         WaitFor([&] { return !IsWindowVisible(s_bobChat); });
@@ -343,30 +280,17 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
 TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
 {
     int since = s_server->Mark();
-    Command(s_alice.main, ID_NEW_DISCUSSION_GROUP);
-    HWND groups = s_alice.job->WaitWindow(L"创建讨论组");
-    ASSERT_NE(nullptr, groups);
-    HWND picker = FindDescendant(groups, IDC_GD_TREE, L"SysTreeView32");
-    ASSERT_NE(nullptr, picker);
-    HTREEITEM bob = FindTreeItem(picker, L"王博");
-    ASSERT_NE(nullptr, bob);
-    ASSERT_NE(0, SendMessageW(picker, TVM_SELECTITEM, TVGN_CARET, (LPARAM)bob));
-    Click(groups, kGroupAddElement);
-    HWND name = FindDescendant(groups, IDC_GD_NAME, L"Edit");
-    ASSERT_NE(nullptr, name);
-    SendMessageW(name, WM_SETTEXT, 0, (LPARAM)kRoomName);
-    Click(groups, kGroupCreateElement);
-    EXPECT_TRUE(s_alice.job->WaitNoWindow(L"创建讨论组"));
+    std::string why;
+    ASSERT_TRUE(CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", kRoomName, &why)) << why;
     Json::Value invitation = s_server->Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since,
                                             kServerWaitS);
     ASSERT_FALSE(invitation.isNull());
     EXPECT_NE(std::string::npos, invitation["text"].asString().find("bob@vantri.test"))
         << invitation["text"].asString();
 
-    // bob's tree shows the group under 讨论组.
-    // (the tree sits inside its scroll frame, which took its id; a group's
-    // text ends with its count)
-    HWND bobGroups = TreeViewIn(GetDlgItem(s_bob.main, IDC_MAIN_GROUPS));
+    // bob's tree shows the group under 讨论组 (a group's text ends with its
+    // count).
+    HWND bobGroups = MainGroupTree(s_bob->main);
     ASSERT_NE(nullptr, bobGroups);
     std::vector<std::wstring> items;
     const std::wstring entry = std::wstring(L"  ") + kRoomName;
@@ -379,18 +303,18 @@ TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
     })) << (items.empty() ? "" : Gbk(items.back().c_str()));
 
     // The group's window opens on alice's side; her message reaches bob's.
-    HWND aliceRoom = s_alice.job->WaitWindow(kRoomTitle);
+    HWND aliceRoom = s_alice->job.WaitWindow(kRoomTitle);
     ASSERT_NE(nullptr, aliceRoom);
-    HWND input = ChatEdit(aliceRoom, kChatInput);
+    HWND input = ChatRichEdit(aliceRoom, kChatInput);
     ASSERT_NE(nullptr, input);
     since = s_server->Mark();
-    Type(input, kRoomText);
+    TypeText(input, kRoomText, false);
     ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kRoomText; }));
     PressEnter(input);
     EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("out", "orgfrom=\"alice@vantri.test\"", "bob@vantri.test"), since,
                                 kServerWaitS)
                      .isNull());
-    HWND bobRoom = s_bob.job->WaitWindow(kRoomTitle);
+    HWND bobRoom = s_bob->job.WaitWindow(kRoomTitle);
     ASSERT_NE(nullptr, bobRoom);
     EXPECT_TRUE(ViewContains(bobRoom, kRoomText));
     EXPECT_TRUE(ViewContains(aliceRoom, kRoomText)) << "alice's echo";
@@ -412,13 +336,13 @@ TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
 // whole (text after a smiley too) and not bold.
 TEST_F(ClientChatE2E, BothLogsHoldTheRows)
 {
-    for (Client* c : {&s_alice, &s_bob}) {
+    for (ClientSession* c : {s_alice, s_bob}) {
         Command(c->main, kExitCommand);
-        ASSERT_TRUE(c->job->WaitNoProcesses());
+        ASSERT_TRUE(c->job.WaitNoProcesses());
     }
     const char* sql = "select tfrom, tto, txml from messagelog order by rowid";
-    std::vector<std::string> alice = QueryRows(MessageDb(*s_alice.folder, "alice@vantri.test"), sql);
-    std::vector<std::string> bob = QueryRows(MessageDb(*s_bob.folder, "bob@vantri.test"), sql);
+    std::vector<std::string> alice = QueryRows(MessageDb(s_alice->folder, "alice@vantri.test"), sql);
+    std::vector<std::string> bob = QueryRows(MessageDb(s_bob->folder, "bob@vantri.test"), sql);
     const std::string toBob = "alice@vantri.test|bob@vantri.test|";
     const std::string sent[] = {
         toBob + Utf8(L"你好 <b>&amp; {x} a\\b ;wx 中;wx 文;wx 尾"),
@@ -440,7 +364,7 @@ TEST_F(ClientChatE2E, BothLogsHoldTheRows)
         EXPECT_TRUE(RowIs(sent[i] + "\n", bob[i])) << i;
     EXPECT_NE(std::string::npos, bob[6].find(Utf8(kRoomText))) << bob[6];
     std::vector<std::string> body =
-        QueryRows(MessageDb(*s_bob.folder, "bob@vantri.test"), "select tbody from messagelog order by rowid limit 1");
+        QueryRows(MessageDb(s_bob->folder, "bob@vantri.test"), "select tbody from messagelog order by rowid limit 1");
     ASSERT_EQ(1u, body.size());
     EXPECT_NE(std::string::npos, body[0].find("\\'ce\\'b2")) << "尾 is kept: " << body[0];
     EXPECT_EQ(std::string::npos, body[0].find("\\b\\")) << body[0];

@@ -20,21 +20,16 @@
 #include "foundation/foundation.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
 
-const wchar_t kLogonTitle[] = L"登录";
-const wchar_t kMainTitle[] = L"Vantri";
-
 // Ids the main window answers (its elements send their id with (1, 1)).
 const int kSearchElement = 29011;
 const int kSearchEdit = 51;
-const int kAddFriendElement = 29016;
 const int kSettingsCommand = 32778;
 const int kExitCommand = 32797;
-const int kContactPanel = 10040;
-const int kContactTree = 6000;
 const int kOkElement = 32918;
 const int kFindElement = 29013;
 const int kAddElement = 29015;
@@ -77,33 +72,16 @@ class ClientContactsE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        ASSERT_TRUE(server_.Open()) << server_.why();
-        mark_ = server_.Reset();
-        // A client that exits ends its session at once, so the next login is
-        // not taken for a second one.
-        Json::Value noGrace;
-        noGrace["op"] = "config";
-        noGrace["grace"] = 0;
-        ASSERT_TRUE(server_.Ok(noGrace));
-        folder_.reset(new ClientFolder("ClientContactsE2E"));
-        ASSERT_TRUE(folder_->Ready());
-        ASSERT_TRUE(folder_->WriteConfig(server_.xmppPort()));
+        session_.reset(new ClientSession("ClientContactsE2E", true));
+        ASSERT_TRUE(session_->ready) << session_->server.why();
+        ASSERT_TRUE(session_->EndSessionsAtExit());
     }
 
-    // Starts the client and logs in as alice; the main window, or NULL.
+    // Starts the client and logs in as alice; the main window with its
+    // contact tree built, or NULL.
     HWND StartLoggedIn()
     {
-        if (!job_.StartClient(*folder_, ""))
-            return NULL;
-        HWND logon = job_.WaitWindow(kLogonTitle);
-        if (logon == NULL || !TypeLogon(logon, L"alice@vantri.test", L"alice-pw"))
-            return NULL;
-        HWND main = job_.WaitWindow(kMainTitle);
-        if (main != NULL && !folder_->WaitLog("contact tree built:"))
-            return NULL;
-        return main;
+        return LogInTogether({{session_.get(), L"alice@vantri.test", L"alice-pw"}}) ? session_->main : NULL;
     }
 
     static Json::Value FriendsCommand()
@@ -118,7 +96,7 @@ protected:
     std::vector<std::string> ServerFriends()
     {
         std::vector<std::string> friends;
-        Json::Value reply = server_.Command(FriendsCommand());
+        Json::Value reply = server().Command(FriendsCommand());
         for (const Json::Value& f : reply["friends"])
             friends.push_back(f.asString());
         return friends;
@@ -133,7 +111,7 @@ protected:
     // The path the client logged for a card's picture ("" before it did).
     std::string LoggedCardPicture(const std::string& jid, int occurrence)
     {
-        std::string logs = folder_->Logs();
+        std::string logs = folder().Logs();
         std::string key = "profile card " + jid + " picture ";
         size_t at = std::string::npos, from = 0;
         for (int i = 0; i <= occurrence; i++) {
@@ -146,23 +124,18 @@ protected:
         return logs.substr(from, end - from);
     }
 
-    HWND ContactTree(HWND main)
-    {
-        HWND panel = GetDlgItem(main, kContactPanel);
-        return panel != NULL ? GetDlgItem(panel, kContactTree) : NULL;
-    }
+    OrgServerLink& server() { return session_->server; }
+    ClientFolder& folder() { return session_->folder; }
+    ClientJob& job() { return session_->job; }
 
-    OrgServerLink server_;
-    int mark_ = 0;
-    std::unique_ptr<ClientFolder> folder_;
-    ClientJob job_;
+    std::unique_ptr<ClientSession> session_;
 };
 
 TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveARestart)
 {
     HWND main = StartLoggedIn();
     ASSERT_NE(nullptr, main);
-    HWND tree = ContactTree(main);
+    HWND tree = MainContactTree(main);
     ASSERT_NE(nullptr, tree);
     SaveWindowShot(main, "e2e_main");
 
@@ -175,7 +148,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_TRUE(WaitFor([&] { return (edit = GetDlgItem(main, kSearchEdit)) != NULL; }));
         SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"vantri");
         Click(main, kSearchElement);
-        HWND popup = job_.WaitWindowWithChild(IDC_SEARCH_LIST);
+        HWND popup = job().WaitWindowWithChild(IDC_SEARCH_LIST);
         ASSERT_NE(nullptr, popup);
         HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
         EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 3; })) << ListRows(list) << " rows for bob, carol, dave";
@@ -186,7 +159,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 1; })) << ListRows(list);
         EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(popup) != FALSE; }));
         MouseClick(list, 40, 10);
-        EXPECT_TRUE(folder_->WaitLog("open chat bob@vantri.test ("));
+        EXPECT_TRUE(folder().WaitLog("open chat bob@vantri.test ("));
         EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); })) << "a click hides the pop-up";
     }
 
@@ -194,23 +167,23 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     // and 市场部, then 其他部门.
     // --- Delete friend: bob under "我的好友", confirmed; the server's roster
     // loses him.
-    int built = folder_->CountLog("contact tree built:");
+    int built = folder().CountLog("contact tree built:");
     {
         SCOPED_TRACE("delete friend");
         ASSERT_TRUE(ServerHasFriend("bob@vantri.test"));
         HTREEITEM friends = TreeNext(tree, TVGN_ROOT);
-        ASSERT_TRUE(ClickContact(tree, TreeNext(tree, TVGN_CHILD, friends)));
-        Command(main, ID_DELETE_FRIEND);
-        HWND confirm = job_.WaitWindow(L"删除好友");
+        HWND confirm = OpenDeleteFriend(job(), main, TreeNext(tree, TVGN_CHILD, friends));
         ASSERT_NE(nullptr, confirm);
         SaveWindowShot(confirm, "e2e_delete_friend");
         Click(confirm, kOkElement);
-        EXPECT_TRUE(job_.WaitNoWindow(L"删除好友"));
+        EXPECT_TRUE(job().WaitNoWindow(L"删除好友"));
         EXPECT_TRUE(WaitFor([&] { return !ServerHasFriend("bob@vantri.test"); }));
-        EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "vt:iq:deluserroster", "alice@vantri.test"), mark_, 30)
-                         .isNull());
+        EXPECT_FALSE(
+            server()
+                .Wait(OrgServerLink::Match("in", "vt:iq:deluserroster", "alice@vantri.test"), session_->mark, 30)
+                .isNull());
         // The refreshed roster rebuilds the trees.
-        EXPECT_TRUE(folder_->WaitLogCount("contact tree built:", built + 1));
+        EXPECT_TRUE(folder().WaitLogCount("contact tree built:", built + 1));
     }
 
     // --- Add friend: the department tree, "市场部" chosen, its users fetched
@@ -220,15 +193,8 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_FALSE(ServerHasFriend("carol@vantri.test"));
         // The department tree comes a few seconds after the login (the
         // timer's request); until it is stored the button says so.
-        ASSERT_TRUE(folder_->WaitLog("<query xmlns=\"vt:iq:allgroup\"><group>"));
-        HWND find = NULL;
-        for (int attempt = 0; attempt < 3 && find == NULL; attempt++) {
-            Click(main, kAddFriendElement);
-            find = job_.WaitWindow(L"添加好友", 3000);
-            HWND early = find == NULL ? job_.WaitMessageBox(L"部门结构尚未完全载入", 1000) : NULL;
-            if (early != NULL)
-                CloseMessageBox(early);
-        }
+        ASSERT_TRUE(folder().WaitLog("<query xmlns=\"vt:iq:allgroup\"><group>"));
+        HWND find = OpenAddFriend(job(), main);
         ASSERT_NE(nullptr, find);
         HWND departments = FindDescendant(find, IDC_FIND_TREE, L"SysTreeView32");
         ASSERT_NE(nullptr, departments);
@@ -236,36 +202,32 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_EQ(4, (int)SendMessageW(departments, TVM_GETCOUNT, 0, 0));
         SaveWindowShot(find, "e2e_find");
         ASSERT_TRUE(SelectTreeItem(departments, Nth(departments, TreeNext(departments, TVGN_ROOT), 1)));
-        int since = server_.Mark();
+        int since = server().Mark();
         Click(find, kFindElement);
-        HWND results = job_.WaitWindow(L"用户列表");
+        HWND results = job().WaitWindow(L"用户列表");
         ASSERT_NE(nullptr, results);
-        Json::Value asked = server_.Wait(OrgServerLink::Match("in", "vt:iq:groupusers", "alice@vantri.test"), since, 30);
+        Json::Value asked =
+            server().Wait(OrgServerLink::Match("in", "vt:iq:groupusers", "alice@vantri.test"), since, 30);
         ASSERT_FALSE(asked.isNull());
         EXPECT_NE(std::string::npos, asked["text"].asString().find("/市场部")) << asked["text"].asString();
-        EXPECT_TRUE(job_.WaitNoWindow(L"添加好友")) << "the department dialog closes";
+        EXPECT_TRUE(job().WaitNoWindow(L"添加好友")) << "the department dialog closes";
         HWND users = FindDescendant(results, IDC_GET_FIND_LIST, L"SysListView32");
         ASSERT_NE(nullptr, users);
         EXPECT_TRUE(WaitFor([&] { return ListRows(users) == 1; })) << ListRows(users);
         SaveWindowShot(results, "e2e_get_find");
         // Tick the row: select it with a click on its jid, then Space.
-        MouseClick(users, 200, FirstRowY(users));
-        PostMessageW(users, WM_KEYDOWN, VK_SPACE, 0);
-        PostMessageW(users, WM_KEYUP, VK_SPACE, 0);
-        EXPECT_TRUE(WaitFor([&] {
-            return ((SendMessageW(users, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1;
-        })) << "the row is ticked";
-        since = server_.Mark();
+        EXPECT_TRUE(TickFirstRow(users)) << "the row is ticked";
+        since = server().Mark();
         Click(results, kAddElement);
         Json::Value added =
-            server_.Wait(OrgServerLink::Match("in", "vt:iq:setuserroster", "alice@vantri.test"), since, 30);
+            server().Wait(OrgServerLink::Match("in", "vt:iq:setuserroster", "alice@vantri.test"), since, 30);
         ASSERT_FALSE(added.isNull());
         EXPECT_NE(std::string::npos, added["text"].asString().find("carol@vantri.test")) << added["text"].asString();
         EXPECT_TRUE(WaitFor([&] { return ServerHasFriend("carol@vantri.test"); }));
-        EXPECT_TRUE(job_.WaitNoWindow(L"用户列表"));
+        EXPECT_TRUE(job().WaitNoWindow(L"用户列表"));
         // The trees are built again from the refreshed roster (before the
         // next steps look items up).
-        EXPECT_TRUE(folder_->WaitLogCount("contact tree built:", built + 2));
+        EXPECT_TRUE(folder().WaitLogCount("contact tree built:", built + 2));
     }
 
     // --- Profile card: 王博 in 研发部 / 服务器组 shows the vCard the server
@@ -278,7 +240,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         for (int open = 0; open < 2; open++) {
             ASSERT_TRUE(ClickContact(tree, bob));
             Command(main, ID_CONTACT_PROFILE);
-            HWND card = job_.WaitWindow(L"王博的资料");
+            HWND card = job().WaitWindow(L"王博的资料");
             ASSERT_NE(nullptr, card);
             HWND name = FindDescendant(card, IDC_FACESHEET_NAME, L"Edit");
             ASSERT_NE(nullptr, name);
@@ -296,7 +258,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
                 SaveWindowShot(card, "e2e_card");
             }
             Click(card, kCloseElement);
-            EXPECT_TRUE(job_.WaitNoWindow(L"王博的资料"));
+            EXPECT_TRUE(job().WaitNoWindow(L"王博的资料"));
         }
     }
 
@@ -306,7 +268,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     {
         SCOPED_TRACE("discussion group");
         Command(main, ID_NEW_DISCUSSION_GROUP);
-        HWND groups = job_.WaitWindow(L"创建讨论组");
+        HWND groups = job().WaitWindow(L"创建讨论组");
         ASSERT_NE(nullptr, groups);
         HWND picker = FindDescendant(groups, IDC_GD_TREE, L"SysTreeView32");
         ASSERT_NE(nullptr, picker);
@@ -314,7 +276,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_EQ(9, (int)SendMessageW(picker, TVM_GETCOUNT, 0, 0));
         SaveWindowShot(groups, "e2e_groups");
         Click(groups, kCloseElement);
-        EXPECT_TRUE(job_.WaitNoWindow(L"创建讨论组"));
+        EXPECT_TRUE(job().WaitNoWindow(L"创建讨论组"));
     }
 
     // --- Avatar: the first built-in picture is copied into alice's folder,
@@ -324,24 +286,24 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         HWND own = GetDlgItem(main, IDC_MAIN_AVATAR);
         ASSERT_NE(nullptr, own);
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_AVATAR, STN_CLICKED), (LPARAM)own);
-        HWND avatar = job_.WaitWindow(L"头像设置");
+        HWND avatar = job().WaitWindow(L"头像设置");
         ASSERT_NE(nullptr, avatar);
         HWND cell = FirstAvatarCell(avatar);
         ASSERT_NE(nullptr, cell);
         PostMessageW(cell, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
         // The choice reaches the preview on the dialog's timer; OK counts it
         // only after that.
-        ASSERT_TRUE(folder_->WaitLog("avatar preview "));
+        ASSERT_TRUE(folder().WaitLog("avatar preview "));
         SaveWindowShot(avatar, "e2e_avatar");
-        int since = server_.Mark();
-        std::string builtIn = folder_->Path() + "themes\\blue\\zh-cn\\Avatar\\1.jpg";
+        int since = server().Mark();
+        std::string builtIn = folder().Path() + "themes\\blue\\zh-cn\\Avatar\\1.jpg";
         Click(avatar, kOkElement);
-        EXPECT_TRUE(job_.WaitNoWindow(L"头像设置"));
-        std::string conf = folder_->Path() + "users\\alice@vantri.test\\conf\\";
+        EXPECT_TRUE(job().WaitNoWindow(L"头像设置"));
+        std::string conf = folder().Path() + "users\\alice@vantri.test\\conf\\";
         EXPECT_TRUE(WaitFor([&] { return FileBytes(conf + "avatar.jpeg") == FileBytes(builtIn); }));
         std::string xml = FileBytes(conf + "avatar.xml");
         EXPECT_NE(std::string::npos, xml.find("<photo>avatar.jpeg</photo>")) << xml;
-        Json::Value published = server_.Wait(OrgServerLink::Match("in", "<BINVAL>", "alice@vantri.test"), since, 30);
+        Json::Value published = server().Wait(OrgServerLink::Match("in", "<BINVAL>", "alice@vantri.test"), since, 30);
         ASSERT_FALSE(published.isNull());
         EXPECT_NE(std::string::npos, published["text"].asString().find("<BINVAL>" + Base64Of(FileBytes(builtIn))))
             << "the server gets the copied picture";
@@ -352,26 +314,26 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     {
         SCOPED_TRACE("settings");
         Command(main, kSettingsCommand);
-        HWND settings = job_.WaitWindow(L"系统设置");
+        HWND settings = job().WaitWindow(L"系统设置");
         ASSERT_NE(nullptr, settings);
         HWND notify = FindDescendant(settings, IDC_SETTINGS_ONLINE_NOTIFY, L"Button");
         HWND clean = FindDescendant(settings, IDC_SETTINGS_CLEAN_SESSION, L"Button");
-        HWND server = FindDescendant(settings, IDC_SETTINGS_SERVER, L"Edit");
+        HWND serverEdit = FindDescendant(settings, IDC_SETTINGS_SERVER, L"Edit");
         HWND port = FindDescendant(settings, IDC_SETTINGS_PORT, L"Edit");
-        ASSERT_TRUE(notify && clean && server && port);
+        ASSERT_TRUE(notify && clean && serverEdit && port);
         EXPECT_EQ(BST_CHECKED, SendMessageW(notify, BM_GETCHECK, 0, 0));
         EXPECT_EQ(BST_UNCHECKED, SendMessageW(clean, BM_GETCHECK, 0, 0));
         SendMessageW(notify, BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageW(clean, BM_SETCHECK, BST_CHECKED, 0);
         // "localhost" for the server, the port followed by letters (the
         // digits count).
-        SendMessageW(server, WM_SETTEXT, 0, (LPARAM)L"localhost");
-        std::wstring portText = std::to_wstring(server_.xmppPort()) + L"xyz";
+        SendMessageW(serverEdit, WM_SETTEXT, 0, (LPARAM)L"localhost");
+        std::wstring portText = std::to_wstring(server().xmppPort()) + L"xyz";
         SendMessageW(port, WM_SETTEXT, 0, (LPARAM)portText.c_str());
         Click(settings, kOkElement);
-        EXPECT_TRUE(job_.WaitNoWindow(L"系统设置"));
+        EXPECT_TRUE(job().WaitNoWindow(L"系统设置"));
     }
-    std::string written = folder_->ConfigText();
+    std::string written = folder().ConfigText();
     ClientConfig saved = g_clientConfig;
     SetConfigDefaults();
     ASSERT_TRUE(LoadClientConfig(written.c_str())) << written;
@@ -379,29 +341,29 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     EXPECT_TRUE(g_clientConfig.cleanSession);
     EXPECT_TRUE(g_clientConfig.enterSends);
     EXPECT_STREQ("localhost", g_clientConfig.defaultServer);
-    EXPECT_EQ(server_.xmppPort(), g_clientConfig.defaultPort);
+    EXPECT_EQ(server().xmppPort(), g_clientConfig.defaultPort);
     g_clientConfig = saved;
 
     // --- A second run of the same folder: it connects with what the file
     // holds and the settings dialog shows it again.
     Command(main, kExitCommand);
-    ASSERT_TRUE(job_.WaitNoProcesses());
+    ASSERT_TRUE(job().WaitNoProcesses());
     main = StartLoggedIn();
     ASSERT_NE(nullptr, main) << "the client logs in with the server and port of the file";
     Command(main, kSettingsCommand);
-    HWND settings = job_.WaitWindow(L"系统设置");
+    HWND settings = job().WaitWindow(L"系统设置");
     ASSERT_NE(nullptr, settings);
     EXPECT_EQ(BST_UNCHECKED, SendMessageW(FindDescendant(settings, IDC_SETTINGS_ONLINE_NOTIFY, L"Button"),
                                           BM_GETCHECK, 0, 0));
     EXPECT_EQ(BST_CHECKED, SendMessageW(FindDescendant(settings, IDC_SETTINGS_CLEAN_SESSION, L"Button"), BM_GETCHECK,
                                         0, 0));
     EXPECT_EQ(L"localhost", TextOf(FindDescendant(settings, IDC_SETTINGS_SERVER, L"Edit")));
-    EXPECT_EQ(std::to_wstring(server_.xmppPort()), TextOf(FindDescendant(settings, IDC_SETTINGS_PORT, L"Edit")));
+    EXPECT_EQ(std::to_wstring(server().xmppPort()), TextOf(FindDescendant(settings, IDC_SETTINGS_PORT, L"Edit")));
     SaveWindowShot(settings, "e2e_settings");
     Click(settings, kCloseElement);
-    EXPECT_TRUE(job_.WaitNoWindow(L"系统设置"));
+    EXPECT_TRUE(job().WaitNoWindow(L"系统设置"));
     // The logon's own save kept the dialog's values.
-    written = folder_->ConfigText();
+    written = folder().ConfigText();
     SetConfigDefaults();
     ASSERT_TRUE(LoadClientConfig(written.c_str()));
     EXPECT_FALSE(g_clientConfig.popupOnlineNotify);

@@ -9,20 +9,12 @@
 namespace {
 
 const int kAddFriendElement = 29016;
+// The discussion-group dialog's elements: add the picked person, create.
+const int kGroupAddElement = 19300;
+const int kGroupCreateElement = 19500;
+const wchar_t kGroupDialogTitle[] = L"\u521b\u5efa\u8ba8\u8bba\u7ec4"; // 创建讨论组
 const int kContactPanel = 10040;
 const int kContactTree = 6000;
-const int kGroupFrame = 1014;
-
-// EnumChildWindows callback: the first tree view into *(HWND*)lParam.
-BOOL CALLBACK FindTreeView(HWND child, LPARAM lParam)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(child, name, 64);
-    if (wcscmp(name, WC_TREEVIEWW) != 0)
-        return TRUE;
-    *(HWND*)lParam = child;
-    return FALSE;
-}
 
 }  // namespace
 
@@ -46,11 +38,9 @@ HWND MainContactTree(HWND main)
 
 HWND MainGroupTree(HWND main)
 {
-    HWND frame = GetDlgItem(main, kGroupFrame);
-    HWND found = NULL;
-    if (frame != NULL)
-        EnumChildWindows(frame, FindTreeView, (LPARAM)&found);
-    return found != NULL ? found : frame;
+    HWND frame = GetDlgItem(main, IDC_MAIN_GROUPS);
+    HWND tree = TreeViewIn(frame);
+    return tree != NULL ? tree : frame;
 }
 
 bool OpenGroupEntry(HWND groupTree, HTREEITEM item)
@@ -116,6 +106,29 @@ HWND OpenDeleteFriend(const ClientJob& job, HWND main, HTREEITEM item)
     return job.WaitWindow(L"删除好友");
 }
 
+bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* memberName, const std::wstring& name,
+                           std::string* why)
+{
+    Command(main, ID_NEW_DISCUSSION_GROUP);
+    HWND dialog = job.WaitWindow(kGroupDialogTitle);
+    if (dialog == NULL)
+        return *why = "the dialog does not open", false;
+    HWND picker = FindDescendant(dialog, IDC_GD_TREE, L"SysTreeView32");
+    if (picker == NULL)
+        return *why = "no directory tree", false;
+    if (!SelectTreeItem(picker, FindTreeItem(picker, memberName)))
+        return *why = "the member is not in the tree or cannot be picked", false;
+    Click(dialog, kGroupAddElement);
+    HWND nameEdit = FindDescendant(dialog, IDC_GD_NAME, L"Edit");
+    if (nameEdit == NULL)
+        return *why = "no name edit", false;
+    SendMessageW(nameEdit, WM_SETTEXT, 0, (LPARAM)name.c_str());
+    Click(dialog, kGroupCreateElement);
+    if (!job.WaitNoWindow(kGroupDialogTitle))
+        return *why = "the dialog stays open", false;
+    return true;
+}
+
 HWND ChatRichEdit(HWND chat, int id)
 {
     HWND edit = FindDescendant(chat, id, L"RICHEDIT50W");
@@ -127,5 +140,11 @@ void TypeText(HWND edit, const std::wstring& text, bool enter)
     for (wchar_t c : text)
         PostMessageW(edit, WM_CHAR, c, 1);
     if (enter)
-        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+        PressEnter(edit);
+}
+
+void PressEnter(HWND edit)
+{
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
 }

@@ -51,12 +51,23 @@ HWND OpenAddFriend(const ClientJob& job, HWND main);
 // "删除好友" from the menu; the confirmation dialog, or NULL.
 HWND OpenDeleteFriend(const ClientJob& job, HWND main, HTREEITEM item);
 
+// Makes the discussion group name with the one member of the directory
+// shown as memberName, as a user does from the main window's menu: the
+// "创建讨论组" dialog, the member picked in its tree and added, the name
+// typed, created. true once the dialog has closed; else false with *why
+// (the step that failed).
+bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* memberName, const std::wstring& name,
+                           std::string* why);
+
 // The chat window's rich edit of id (the view 13400 or the input 13500),
 // not its scroll frame; NULL when missing.
 HWND ChatRichEdit(HWND chat, int id);
 
 // Types text into an edit as keys would (WM_CHAR, posted), then Enter when
-// enter is true (a key-down of Return, posted).
+// enter is true (PressEnter).
 void TypeText(HWND edit, const std::wstring& text, bool enter);
+// Posts a press of Enter: the key-down (on which a chat window sends), then
+// the key-up.
+void PressEnter(HWND edit);
 
 #endif

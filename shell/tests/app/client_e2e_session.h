@@ -1,16 +1,24 @@
 // One real client for a whole end-to-end suite: the scripted organisation
 // server reset, a fresh client folder configured for it, the client started
 // and logged in through its logon dialog. Suites keep one in a static
-// pointer, made in SetUpTestSuite and deleted in TearDownTestSuite.
+// pointer, made in SetUpTestSuite and deleted in TearDownTestSuite; a suite
+// of two clients makes both first and then takes each through the steps, so
+// that both programs start at once.
 #ifndef VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SESSION_H
 #define VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SESSION_H
 
 #include <winsock2.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/tests/login/orgserver_link.h"
 #include "shell/tests/app/client_e2e_support.h"
+
+// The port of a server the test does not script (Prosody).
+struct OtherServer {
+    int port;
+};
 
 class ClientSession {
 public:
@@ -21,13 +29,47 @@ public:
     // client of the same test leaves the server as it is (resetServer false).
     ClientSession(const std::string& folderName, const wchar_t* account, const wchar_t* password,
                   bool resetServer = true);
+    // Only the server link opened (the server reset when resetServer) and
+    // the folder made and configured; ready says whether that worked. Start,
+    // EnterLogin and WaitMain do the rest.
+    ClientSession(const std::string& folderName, bool resetServer);
+    // The same against another server: the folder configured for its port,
+    // no link to the scripted server (server stays closed).
+    ClientSession(const std::string& folderName, OtherServer other);
     // Ends every process of the job, then closes the server link.
     ~ClientSession() = default;
+
+    // Starts the client in the folder; false when not ready or it cannot.
+    bool Start();
+    // Types account and password into the logon dialog once it shows its
+    // input view and presses Enter; false when the dialog or its input view
+    // does not come.
+    bool EnterLogin(const wchar_t* account, const wchar_t* password);
+    // Waits for the main window; main, NULL at the bound.
+    HWND WaitMain();
+    // Has the scripted server end a session as soon as its client goes (no
+    // grace time), so that the next login is not taken for a second one;
+    // false when the server refuses.
+    bool EndSessionsAtExit();
 
     OrgServerLink server;
     ClientFolder folder;
     ClientJob job;
+    bool ready = false;
+    int mark = 0; // the server's transcript mark at the reset
     HWND main = NULL;
 };
+
+// One client of a suite that logs several in together.
+struct SessionLogin {
+    ClientSession* session;
+    const wchar_t* account;
+    const wchar_t* password;
+};
+
+// Starts the clients of logins at once, then types each login, then waits
+// for each main window with its contact tree built. false when any step
+// failed; a client whose main window or tree did not come keeps main NULL.
+bool LogInTogether(std::initializer_list<SessionLogin> logins);
 
 #endif

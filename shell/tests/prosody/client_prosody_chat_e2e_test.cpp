@@ -18,59 +18,20 @@
 #include "engine/tests/prosody/prosody_link.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
 
-const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
-const wchar_t kMainTitle[] = L"Vantri";
 const wchar_t kAliceName[] = L"\u5f20\u4e3d"; // 张丽
 const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
 const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
 const int kChatView = 13400;
 const int kChatInput = 13500;
-// The discussion-group dialog's elements: add the picked person, create.
-const int kGroupAdd = 19300;
-const int kGroupCreate = 19500;
 const int kOkElement = 32918;
 const int kFindElement = 29013;
 const int kAddElement = 29015;
 ProsodyServer g_prosody;
-
-// One logged-in client: its folder, its processes and its main window.
-struct ChatClient {
-    ClientFolder* folder = NULL;
-    ClientJob* job = NULL;
-    HWND main = NULL;
-
-    // Starts the client in a fresh folder of name; false when it cannot.
-    bool Launch(const char* name)
-    {
-        folder = new ClientFolder(name);
-        job = new ClientJob;
-        return folder->Ready() && folder->WriteConfig(g_prosody.port) && job->StartClient(*folder, "");
-    }
-
-    // Types the login into the logon once it shows and waits for the main
-    // window with its trees; false at the bound.
-    bool LogIn(const wchar_t* account, const wchar_t* password)
-    {
-        HWND logon = job->WaitWindow(kLogonTitle);
-        if (logon == NULL || !WaitInputView(logon) || !TypeLogon(logon, account, password))
-            return false;
-        main = job->WaitWindow(kMainTitle);
-        return main != NULL && folder->WaitLog("contact tree built:");
-    }
-
-    void End()
-    {
-        delete job;
-        delete folder;
-        job = NULL;
-        folder = NULL;
-        main = NULL;
-    }
-};
 
 // The text of a chat window's view, asked across the processes.
 std::wstring ViewText(HWND chat)
@@ -150,43 +111,38 @@ protected:
         // an earlier run left.
         DeleteFileA(g_prosody.StoreFile("vantri_friends", "bob@vantri.test").c_str());
         // Both programs start at once; then each logs in.
-        s_aliceUp = s_alice.Launch("ProsodyChat_alice");
-        s_bobUp = s_bob.Launch("ProsodyChat_bob");
-        s_aliceUp = s_aliceUp && s_alice.LogIn(L"alice@vantri.test", L"alice-pw");
-        s_bobUp = s_bobUp && s_bob.LogIn(L"bob@vantri.test", L"bob-pw");
+        s_alice = new ClientSession("ProsodyChat_alice", OtherServer{g_prosody.port});
+        s_bob = new ClientSession("ProsodyChat_bob", OtherServer{g_prosody.port});
+        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}});
     }
 
     static void TearDownTestSuite()
     {
-        s_alice.End();
-        s_bob.End();
+        delete s_bob;
+        delete s_alice;
+        s_bob = s_alice = NULL;
     }
 
     void SetUp() override
     {
         if (g_prosody.port == 0)
             GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_prosody.why;
-        ASSERT_TRUE(s_aliceUp) << "alice's client did not log in";
-        ASSERT_TRUE(s_bobUp) << "bob's client did not log in";
+        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
+        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
     }
 
-    static ChatClient s_alice;
-    static ChatClient s_bob;
-    static bool s_aliceUp;
-    static bool s_bobUp;
+    static ClientSession* s_alice;
+    static ClientSession* s_bob;
 };
 
-ChatClient ClientProsodyChatE2E::s_alice;
-ChatClient ClientProsodyChatE2E::s_bob;
-bool ClientProsodyChatE2E::s_aliceUp = false;
-bool ClientProsodyChatE2E::s_bobUp = false;
-
+ClientSession* ClientProsodyChatE2E::s_alice = NULL;
+ClientSession* ClientProsodyChatE2E::s_bob = NULL;
 // alice opens the chat with bob from her friends and writes; bob's client
 // opens his chat window by itself and shows the text with the smiley; bob
 // answers there. Each sender's echo gets the receipt mark at its header.
 TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
 {
-    HWND tree = MainContactTree(s_alice.main);
+    HWND tree = MainContactTree(s_alice->main);
     HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT)); // 我的好友 / 王博
     ASSERT_TRUE(ClickContact(tree, friendBob, true));
     HWND aliceChat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
@@ -202,7 +158,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
     ASSERT_NE(nullptr, bobChat) << "bob's client opens the chat window for alice's message";
     // bob's client got the code (in its log of what came in) and shows the text.
-    EXPECT_TRUE(s_bob.folder->WaitLog(" ;wx "));
+    EXPECT_TRUE(s_bob->folder.WaitLog(" ;wx "));
     EXPECT_TRUE(WaitView(bobChat, aliceShown)) << Escaped(ViewText(bobChat));
     EXPECT_EQ(std::wstring::npos, ViewText(bobChat).find(L";wx")) << "the code is no text in the view";
     // alice's echo with her smiley; bob's receipt puts the mark at the end
@@ -221,7 +177,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     TypeText(bobInput, L"\u6536\u5230 ;ka \u597d\u7684", true); // 收到 ;ka 好的
     const std::wstring bobStart = L"\u6536\u5230 ";                // 收到
     const std::wstring bobShown = bobStart + L"  \u597d\u7684";    // 收到 ☺ 好的
-    EXPECT_TRUE(s_alice.folder->WaitLog(" ;ka "));
+    EXPECT_TRUE(s_alice->folder.WaitLog(" ;ka "));
     EXPECT_TRUE(WaitView(aliceChat, bobShown)) << Escaped(ViewText(aliceChat));
     EXPECT_EQ(std::wstring::npos, ViewText(aliceChat).find(L";ka"));
     EXPECT_TRUE(WaitView(bobChat, bobShown)) << Escaped(ViewText(bobChat));
@@ -240,48 +196,36 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
 {
     // A new name each run: Prosody keeps the groups of earlier runs.
     const std::wstring name = L"\u8ba8\u8bba" + std::to_wstring(GetTickCount() % 100000); // 讨论<n>
-    Command(s_alice.main, ID_NEW_DISCUSSION_GROUP);
-    HWND dialog = s_alice.job->WaitWindow(L"\u521b\u5efa\u8ba8\u8bba\u7ec4"); // 创建讨论组
-    ASSERT_NE(nullptr, dialog);
-    HWND picker = FindDescendant(dialog, IDC_GD_TREE, L"SysTreeView32");
-    ASSERT_NE(nullptr, picker);
-    HTREEITEM bob = FindTreeItem(picker, kBobName);
-    ASSERT_NE(nullptr, bob);
-    ASSERT_TRUE(SelectTreeItem(picker, bob));
-    Click(dialog, kGroupAdd);
-    HWND nameEdit = FindDescendant(dialog, IDC_GD_NAME, L"Edit");
-    ASSERT_NE(nullptr, nameEdit);
-    SendMessageW(nameEdit, WM_SETTEXT, 0, (LPARAM)name.c_str());
-    Click(dialog, kGroupCreate);
-    EXPECT_TRUE(s_alice.job->WaitNoWindow(L"\u521b\u5efa\u8ba8\u8bba\u7ec4"));
+    std::string why;
+    ASSERT_TRUE(CreateDiscussionGroup(s_alice->job, s_alice->main, kBobName, name, &why)) << why;
 
     // Both trees list it under 讨论组.
-    for (ChatClient* client : {&s_bob, &s_alice}) {
+    for (ClientSession* client : {s_bob, s_alice}) {
         HWND groups = MainGroupTree(client->main);
         EXPECT_TRUE(WaitFor([&] {
             std::vector<std::wstring> texts = WithoutCounts(TreeItemTexts(groups));
             return std::count(texts.begin(), texts.end(), L"  " + name) == 1;
-        })) << (client == &s_bob ? "bob" : "alice");
+        })) << (client == s_bob ? "bob" : "alice");
     }
-    std::vector<std::wstring> bobGroups = WithoutCounts(TreeItemTexts(MainGroupTree(s_bob.main)));
+    std::vector<std::wstring> bobGroups = WithoutCounts(TreeItemTexts(MainGroupTree(s_bob->main)));
     ASSERT_FALSE(bobGroups.empty());
     EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", bobGroups[0]); // 讨论组
-    SaveWindowShot(s_bob.main, "prosody_chat_bob_main");
+    SaveWindowShot(s_bob->main, "prosody_chat_bob_main");
 
     // alice opens the group from her tree and writes to it.
-    HWND aliceGroups = MainGroupTree(s_alice.main);
+    HWND aliceGroups = MainGroupTree(s_alice->main);
     HTREEITEM entry = FindTreeItem(aliceGroups, name.c_str());
     ASSERT_NE(nullptr, entry);
     ASSERT_TRUE(OpenGroupEntry(aliceGroups, entry));
     const std::wstring title = L"\u8ba8\u8bba\u7ec4(" + name + L")"; // 讨论组(<name>)
-    HWND aliceRoom = s_alice.job->WaitWindow(title.c_str());
+    HWND aliceRoom = s_alice->job.WaitWindow(title.c_str());
     ASSERT_NE(nullptr, aliceRoom);
     HWND input = ChatRichEdit(aliceRoom, kChatInput);
     ASSERT_NE(nullptr, input);
     const std::wstring text = L"\u5927\u5bb6\u597d " + name; // 大家好 <name>
     TypeText(input, text, true);
     // bob's window of the group (made when the invitation came) shows it.
-    HWND bobRoom = s_bob.job->WaitWindowEvenHidden(title.c_str());
+    HWND bobRoom = s_bob->job.WaitWindowEvenHidden(title.c_str());
     ASSERT_NE(nullptr, bobRoom);
     EXPECT_TRUE(WaitFor([&] { return ViewText(bobRoom).find(text) != std::wstring::npos; }))
         << Escaped(ViewText(bobRoom));
@@ -291,7 +235,7 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
 // each time Prosody's record of his friends and his tree follow.
 TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
 {
-    HWND tree = MainContactTree(s_bob.main);
+    HWND tree = MainContactTree(s_bob->main);
     HTREEITEM friends = TreeNext(tree, TVGN_ROOT); // 我的好友
     ASSERT_NE(nullptr, friends);
     auto friendRows = [&] { return WithoutCounts(TreeItemTexts(tree)); };
@@ -307,11 +251,11 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
     EXPECT_TRUE(isFriend(kAliceName));
 
     // Delete: carol under 我的好友, confirmed.
-    int built = s_bob.folder->CountLog("contact tree built:");
+    int built = s_bob->folder.CountLog("contact tree built:");
     HTREEITEM carol = FindTreeItem(tree, kCarolName); // the first row: under 我的好友
     ASSERT_NE(nullptr, carol);
     ASSERT_EQ(friends, TreeNext(tree, TVGN_PARENT, carol));
-    HWND confirm = OpenDeleteFriend(*s_bob.job, s_bob.main, carol);
+    HWND confirm = OpenDeleteFriend(s_bob->job, s_bob->main, carol);
     ASSERT_NE(nullptr, confirm);
     Click(confirm, kOkElement);
     EXPECT_TRUE(WaitFor([] {
@@ -319,17 +263,17 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
         return stored.find("alice@vantri.test") != std::string::npos &&
                stored.find("carol@vantri.test") == std::string::npos;
     })) << BobsStoredFriends();
-    EXPECT_TRUE(s_bob.folder->WaitLogCount("contact tree built:", built + 1));
+    EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 1));
     EXPECT_TRUE(WaitFor([&] { return !isFriend(kCarolName) && isFriend(kAliceName); }));
 
     // Add: 市场部 in the department tree, its users fetched, carol ticked.
-    HWND find = OpenAddFriend(*s_bob.job, s_bob.main);
+    HWND find = OpenAddFriend(s_bob->job, s_bob->main);
     ASSERT_NE(nullptr, find);
     HWND departments = FindDescendant(find, IDC_FIND_TREE, L"SysTreeView32");
     ASSERT_NE(nullptr, departments);
     ASSERT_TRUE(SelectTreeItem(departments, FindTreeItem(departments, L"\u5e02\u573a\u90e8"))); // 市场部
     Click(find, kFindElement);
-    HWND results = s_bob.job->WaitWindow(L"\u7528\u6237\u5217\u8868"); // 用户列表
+    HWND results = s_bob->job.WaitWindow(L"\u7528\u6237\u5217\u8868"); // 用户列表
     ASSERT_NE(nullptr, results);
     HWND users = FindDescendant(results, IDC_GET_FIND_LIST, L"SysListView32");
     ASSERT_NE(nullptr, users);
@@ -341,7 +285,7 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
         return stored.find("alice@vantri.test") != std::string::npos &&
                stored.find("carol@vantri.test") != std::string::npos;
     })) << BobsStoredFriends();
-    EXPECT_TRUE(s_bob.folder->WaitLogCount("contact tree built:", built + 2));
+    EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 2));
     EXPECT_TRUE(WaitFor([&] { return isFriend(kCarolName) && isFriend(kAliceName); }));
 }
 

@@ -46,17 +46,6 @@ const DWORD kWaitMs = CLIENT_E2E_WAIT_MS;
 
 ProsodyServer g_server;
 
-// The item texts of the tree without their "[online/total]" counts.
-std::vector<std::wstring> WithoutCounts(const std::vector<std::wstring>& texts)
-{
-    std::vector<std::wstring> plain;
-    for (const std::wstring& text : texts) {
-        size_t open = text.rfind(L'[');
-        plain.push_back(open != std::wstring::npos && text.back() == L']' ? text.substr(0, open) : text);
-    }
-    return plain;
-}
-
 class ClientProsodyE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -103,9 +92,8 @@ protected:
     }
 
     // The main window's contact tree and discussion-group tree.
-    static HWND ContactTree() { return GetDlgItem(GetDlgItem(s_main, 10040), 6000); }
-    // (the group tree sits inside its scroll frame, which took its id).
-    static HWND GroupTree() { return TreeViewIn(GetDlgItem(s_main, 1014)); }
+    static HWND ContactTree() { return MainContactTree(s_main); }
+    static HWND GroupTree() { return MainGroupTree(s_main); }
 
     // Waits until the contact tree holds the item text group (as the tree
     // reader indents it) followed by count ("[online/total]").
