@@ -18,7 +18,6 @@
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
 #include "conversation/history_flag.h"
-#include "docformat/rtf_to_text.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
@@ -497,24 +496,6 @@ void CChat::MarkMessageReached(const char* id)
     awaitingReceipts--;
 }
 
-// Copy of text without white space at either end (spaces first, then line
-// breaks, as the log stores it). New heap text or NULL.
-static char* TrimmedCopy(const char* text)
-{
-    if (text == NULL)
-        return NULL;
-    const char* start = text;
-    const char* end = text + strlen(text);
-    while (start < end && (*start == ' ' || *start == '\r' || *start == '\n' || *start == '\t'))
-        start++;
-    while (end > start && (end[-1] == ' ' || end[-1] == '\r' || end[-1] == '\n' || end[-1] == '\t'))
-        end--;
-    char* copy = (char*)calloc((size_t)(end - start) + 1, 1);
-    if (copy != NULL)
-        memcpy(copy, start, (size_t)(end - start));
-    return copy;
-}
-
 void CChat::WritePendingLog()
 {
     if (!logPending)
@@ -531,21 +512,19 @@ void CChat::WriteMessageLog()
     if (lastEcho == NULL || account == NULL)
         return;
     // The log's text column holds the message's plain text.
-    char* plain = ConvertRtfToText(lastEcho);
-    char* trimmed = TrimmedCopy(plain);
+    char* plain = ChatLogText(lastEcho);
     MessageLogEntry entry = {};
     entry.tfrom = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
     entry.tfromResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
     entry.tto = peerJid;
     entry.ttoResource = NULL;
     entry.tsessionid = g_clientContext != NULL ? g_clientContext->sessionId : NULL;
-    entry.plainText = trimmed != NULL ? trimmed : "";
+    entry.plainText = plain != NULL ? plain : "";
     entry.tbody = lastEcho;
     entry.tbodytype = 1;
     int result = MessageLogInsert(&entry, &account->messageDb);
     if (result != MESSAGE_DB_OK)
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3962, "fail to log a sent message(%d)", result);
-    free(trimmed);
     free(plain);
     free(lastEcho);
     lastEcho = NULL;

@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "conversation/chat_rtf.h"
 #include "conversation/ole_rich_edit.h"
 #include "conversation/transfer.h"
-#include "docformat/rtf_to_text.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
@@ -191,13 +191,14 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
         m_rtc.OnInvitationAction();
     }
 
-    // The body: RTF as it came, plain text wrapped; its plain text for the log.
+    // The body: RTF as it came, plain text wrapped; its plain text for the log
+    // (as the sender's log holds it: no line break of the closing paragraph).
     const char* body = record->body != NULL ? record->body : "";
     char* plain = NULL;
     char* rtf = NULL;
     int bodyType = 0;
     if (strncmp(body, "{\\rtf", 5) == 0) {
-        plain = ConvertRtfToText(body);
+        plain = ChatLogText(body);
         rtf = StrDup(body);
         bodyType = 1;
     } else {

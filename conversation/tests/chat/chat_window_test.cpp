@@ -76,6 +76,26 @@ TEST(ChatLines, TemplatesEscapeEveryByte)
     EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\b\\f0"));
 }
 
+// The log's text of RTF bodies as the rich edit writes them and as peers
+// send them: the closing paragraph mark leaves no line break.
+TEST(ChatLines, LogTextIsThePlainTextWithoutOuterWhiteSpace)
+{
+    struct {
+        const char* rtf;
+        std::string text;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3 ;wx\\cf0\\fs18 \\par\r\n}", Gbk(L"你好 ;wx")},
+        {"{\\rtf1 Hello\\par World\\par}", "Hello\nWorld"},
+        {"{\\rtf1 tail\\par\\par\\par}", "tail"},
+        {"{\\rtf1   lead  \\par}", "lead"},
+        {"{\\rtf1 \\par \\par}", ""},
+        {"{\\rtf1}", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, Take(ChatLogText(c.rtf))) << c.rtf;
+    EXPECT_EQ(nullptr, ChatLogText(NULL));
+}
+
 // --- one-to-one window ----------------------------------------------------
 
 class ChatWindowTest : public ChatWithBobTest {};

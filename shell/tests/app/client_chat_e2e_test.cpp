@@ -357,11 +357,11 @@ TEST_F(ClientChatE2E, BothLogsHoldTheRows)
         EXPECT_TRUE(RowIs(sent[i], alice[i])) << i;
     EXPECT_TRUE(RowIs(toBob + Utf8(L"发送一个窗口振动"), alice[5]));
     EXPECT_NE(std::string::npos, alice[6].find(Utf8(kRoomText))) << alice[6];
-    // bob: the same five (the text of a received message keeps the line end
-    // of its last paragraph), then the shake and the group message.
+    // bob: the same five with the same text (no line break of the closing
+    // paragraph), then the shake and the group message.
     ASSERT_EQ(7u, bob.size());
     for (size_t i = 0; i < 5; i++)
-        EXPECT_TRUE(RowIs(sent[i] + "\n", bob[i])) << i;
+        EXPECT_TRUE(RowIs(sent[i], bob[i])) << i;
     EXPECT_NE(std::string::npos, bob[6].find(Utf8(kRoomText))) << bob[6];
     std::vector<std::string> body =
         QueryRows(MessageDb(s_bob->folder, "bob@vantri.test"), "select tbody from messagelog order by rowid limit 1");
