@@ -125,6 +125,11 @@ void CChat::SetDefaultFormat(CRichEditCtrl& edit)
     format.bCharSet = GB2312_CHARSET;
     lstrcpyW(format.szFaceName, L"宋体");
     edit.SetDefaultCharFormat(format);
+    // The font's height of 12 is a cell height, which the rich edit turns
+    // into a negative size on the text it already holds, the closing
+    // paragraph mark included: its RTF would end in "\fs-18". That text
+    // takes the same 9 points.
+    edit.SendMessage(EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&format);
 }
 
 BOOL CChat::OnInitDialog()

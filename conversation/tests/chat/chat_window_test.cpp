@@ -5,7 +5,10 @@
 // Blinkface.dll.
 #include "conversation/tests/chat/chat_test_support.h"
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
@@ -96,6 +99,18 @@ TEST(ChatLines, LogTextIsThePlainTextWithoutOuterWhiteSpace)
     EXPECT_EQ(nullptr, ChatLogText(NULL));
 }
 
+// The font sizes (\fs values) an RTF text sets, in order.
+std::vector<int> FontSizes(const std::string& rtf)
+{
+    std::vector<int> sizes;
+    for (size_t at = rtf.find("\\fs"); at != std::string::npos; at = rtf.find("\\fs", at + 3)) {
+        char next = at + 3 < rtf.size() ? rtf[at + 3] : 0;
+        if (next == '-' || (next >= '0' && next <= '9'))
+            sizes.push_back(atoi(rtf.c_str() + at + 3));
+    }
+    return sizes;
+}
+
 // --- one-to-one window ----------------------------------------------------
 
 class ChatWindowTest : public ChatWithBobTest {};
@@ -160,6 +175,11 @@ TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
     EXPECT_NE(std::string::npos, sent.find(";wx")) << sent;
     EXPECT_NE(std::string::npos, sent.find("&lt;b&gt;&amp;amp;")) << sent;
     EXPECT_EQ(std::string::npos, sent.find("compress=")) << sent;
+    // Every run in the default 9 points, the closing paragraph mark too.
+    std::vector<int> sizes = FontSizes(sent);
+    EXPECT_FALSE(sizes.empty()) << sent;
+    for (int size : sizes)
+        EXPECT_EQ(18, size) << sent;
     // The echo: own header, then the text with the smiley as an object again.
     std::wstring view = Text(chat_->view);
     EXPECT_NE(std::wstring::npos, view.find(L"alice@example.com  ")) << view;

@@ -368,6 +368,7 @@ TEST_F(ClientChatE2E, BothLogsHoldTheRows)
     ASSERT_EQ(1u, body.size());
     EXPECT_NE(std::string::npos, body[0].find("\\'ce\\'b2")) << "尾 is kept: " << body[0];
     EXPECT_EQ(std::string::npos, body[0].find("\\b\\")) << body[0];
+    EXPECT_EQ(std::string::npos, body[0].find("\\fs-")) << "no negative font size: " << body[0];
 }
 
 }  // namespace
