@@ -49,19 +49,27 @@ bool ClientSession::EndSessionsAtExit()
     return server.Ok(noGrace);
 }
 
-bool LogInTogether(std::initializer_list<SessionLogin> logins)
+// Waits for the main window and the built contact tree of session; false
+// (main NULL) at the bound.
+static bool WaitLoggedIn(ClientSession* session)
+{
+    if (session->WaitMain() != NULL && session->folder.WaitLog("contact tree built:"))
+        return true;
+    session->main = NULL;
+    return false;
+}
+
+bool LogInTogether(std::initializer_list<SessionLogin> logins, bool oneByOne)
 {
     for (const SessionLogin& l : logins)
         if (!l.session->Start())
             return false;
     for (const SessionLogin& l : logins)
-        if (!l.session->EnterLogin(l.account, l.password))
+        if (!l.session->EnterLogin(l.account, l.password) || (oneByOne && !WaitLoggedIn(l.session)))
             return false;
     bool all = true;
-    for (const SessionLogin& l : logins)
-        if (l.session->WaitMain() == NULL || !l.session->folder.WaitLog("contact tree built:")) {
-            l.session->main = NULL;
-            all = false;
-        }
+    if (!oneByOne)
+        for (const SessionLogin& l : logins)
+            all = WaitLoggedIn(l.session) && all;
     return all;
 }

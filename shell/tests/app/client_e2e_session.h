@@ -68,8 +68,11 @@ struct SessionLogin {
 };
 
 // Starts the clients of logins at once, then types each login, then waits
-// for each main window with its contact tree built. false when any step
-// failed; a client whose main window or tree did not come keeps main NULL.
-bool LogInTogether(std::initializer_list<SessionLogin> logins);
+// for each main window with its contact tree built; with oneByOne, each
+// client's main window and tree are waited for before the next login is
+// typed (a client that opens many windows as it logs in). false when any
+// step failed; a client whose main window or tree did not come keeps main
+// NULL.
+bool LogInTogether(std::initializer_list<SessionLogin> logins, bool oneByOne = false);
 
 #endif

@@ -110,10 +110,12 @@ protected:
         // bob starts from the directory's friends (alice and carol), whatever
         // an earlier run left.
         DeleteFileA(g_prosody.StoreFile("vantri_friends", "bob@vantri.test").c_str());
-        // Both programs start at once; then each logs in.
+        // Both programs start at once; then each logs in, one after the
+        // other: at its login a client opens a window for every group
+        // Prosody kept from earlier runs.
         s_alice = new ClientSession("ProsodyChat_alice", OtherServer{g_prosody.port});
         s_bob = new ClientSession("ProsodyChat_bob", OtherServer{g_prosody.port});
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}});
+        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
     }
 
     static void TearDownTestSuite()
