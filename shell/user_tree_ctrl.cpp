@@ -172,5 +172,7 @@ LRESULT CUserTreeCtrl::OnContactMenu(WPARAM wParam, LPARAM lParam)
 
 void CUserTreeCtrl::OnPaint()
 {
-    ValidateRect(NULL);
+    // The panel only: it has no WS_CLIPCHILDREN, so a plain ValidateRect
+    // would also validate the scroll bar just shown, which then never paints.
+    ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOCHILDREN);
 }

@@ -85,7 +85,9 @@ void CSkinScrollWnd::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 
 void CSkinScrollWnd::OnPaint()
 {
-    ValidateRect(NULL);
+    // The frame only: it has no WS_CLIPCHILDREN, so a plain ValidateRect
+    // would also validate a bar just shown, which then never paints.
+    ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
 void CSkinScrollWnd::OnTimer(UINT_PTR id)

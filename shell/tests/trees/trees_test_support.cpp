@@ -134,7 +134,8 @@ BOOL CreatePanel(MenuOwner* owner, CUserTreeCtrl* panel, int width, int height)
 {
     if (!owner->CreateShown(width + 20, height + 20))
         return FALSE;
-    if (!panel->Create(L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, width, height), owner, 10040))
+    // Styled as the main window's panel: no WS_CLIPCHILDREN.
+    if (!panel->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), owner, 10040))
         return FALSE;
     return panel->CreateContents(owner);
 }

@@ -97,6 +97,25 @@ TEST_F(UserTreePanelTest, ScrolledToTheBottomTheOffsetShrinksWithTheContent)
     EXPECT_FALSE(panel.m_scrollBar.IsWindowVisible());
 }
 
+TEST_F(UserTreePanelTest, TheBarShownWhenTheContentGrowsIsPainted)
+{
+    Groups(12); // fits: the tree covers the panel and paints it all
+    ASSERT_TRUE(WaitFor([&] { return !GetUpdateRect(tree.m_hWnd, NULL, FALSE); }));
+    COLORREF background = ClientPixel(tree.m_hWnd, 195, 200);
+    Groups(40); // the bar shows where the tree's pixels are
+    ASSERT_TRUE(panel.m_scrollBar.IsWindowVisible());
+    // The message loop paints the panel (the strip the tree gave up) before
+    // its children: its paint must not take the bar's turn.
+    ASSERT_TRUE(WaitFor([&] {
+        return !GetUpdateRect(panel.m_hWnd, NULL, FALSE) && !GetUpdateRect(tree.m_hWnd, NULL, FALSE) &&
+               !GetUpdateRect(panel.m_scrollBar.m_hWnd, NULL, FALSE);
+    }));
+    int painted = 0;
+    for (int y = 30; y < 370; y += 10)
+        painted += ClientPixel(panel.m_scrollBar.m_hWnd, 7, y) != background;
+    EXPECT_EQ(34, painted);
+}
+
 TEST_F(UserTreePanelTest, ScrollRequestsMoveTheOffsetWithinTheRange)
 {
     Groups(40);
