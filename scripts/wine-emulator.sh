@@ -18,5 +18,10 @@ tail -n +1 -s 0.1 --pid="$pid" -f "$out"
 wait "$pid"
 rc=$?
 wait
+# A program that ends in failure before it wrote a line leaves ctest's log
+# empty; its exit code is then the only trace (a loader or start-up fault).
+if [ $rc -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-emulator: $1 ended with exit code $rc before it wrote anything" >&2
+fi
 rm -f "$out" "$err"
 exit $rc
