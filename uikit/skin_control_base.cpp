@@ -7,6 +7,7 @@
 #include "uikit/skin_colour.h"
 #include "uikit/skin_frame.h"
 #include "uikit/skin_path.h"
+#include "uikit/skin_picture_cache.h"
 #include "uikit/white_wash.h"
 
 CControlBase::CControlBase(HWND dialog, int id, const RECT& client, const RECT& given, LPCWSTR caption,
@@ -114,5 +115,5 @@ BOOL LoadSkinImage(CImage& image, LPCWSTR relativeName)
     image.Destroy();
     if (relativeName == NULL || relativeName[0] == 0)
         return FALSE;
-    return image.Load(SkinFilePath(relativeName)) == S_OK;
+    return SkinPictureLoad(image, SkinFilePath(relativeName)) == S_OK;
 }

@@ -1,6 +1,7 @@
 #include "uikit/skin_scrollbar.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "uikit/skin_mem_dc.h"
 #include "uikit/white_wash.h"
@@ -91,52 +92,102 @@ CSkinScrollBar::CSkinScrollBar() : m_imageRect(0, 0, 15, 15)
 
 CSkinScrollBar::~CSkinScrollBar()
 {
-    for (int i = 0; i < 10; i++)
-        if (m_images[i].m_hDC != NULL && m_oldBitmaps[i] != NULL)
-            m_images[i].SelectObject(m_oldBitmaps[i]);
+    ReleaseImages();
 }
 
-void CSkinScrollBar::CreateSkin(COLORREF colour)
+// Draws the ten part images of a bar of the colour into images, each a
+// square of side a holding a bitmap already.
+static void DrawBarImages(CDC* images, COLORREF colour, BOOL vertical, int a)
 {
-    BOOL vertical = IsVertical();
-    int a = m_arrowSize;
-    CClientDC screen(NULL);
     for (int i = 0; i < 10; i++) {
-        if (m_images[i].m_hDC != NULL && m_oldBitmaps[i] != NULL)
-            m_images[i].SelectObject(m_oldBitmaps[i]);
-        m_images[i].CreateCompatibleDC(screen.m_hDC);
-        m_bitmaps[i].CreateCompatibleBitmap(screen.m_hDC, a, a);
-        m_oldBitmaps[i] = m_images[i].SelectObject(m_bitmaps[i].m_hObject);
         RECT all = {0, 0, a, a};
-        m_images[i].FillSolidRect(&all, colour);
+        images[i].FillSolidRect(&all, colour);
     }
     // The track: a slightly lighter first line along the bar.
     RECT firstLine = vertical ? RECT{0, 0, 1, a} : RECT{0, 0, a, 1};
     RECT rest = vertical ? RECT{1, 0, a, a} : RECT{0, 1, a, a};
-    BlendWhiteGradient(firstLine, m_images[IMG_TRACK].m_hDC, NULL, 15, 15, vertical);
-    BlendWhiteGradient(rest, m_images[IMG_TRACK].m_hDC, NULL, 10, 10, vertical);
+    BlendWhiteGradient(firstLine, images[CSkinScrollBar::IMG_TRACK].m_hDC, NULL, 15, 15, vertical);
+    BlendWhiteGradient(rest, images[CSkinScrollBar::IMG_TRACK].m_hDC, NULL, 10, 10, vertical);
     for (int s = 0; s < 3; s++) {
+        HDC thumb = images[CSkinScrollBar::IMG_THUMB + s].m_hDC;
+        HDC first = images[CSkinScrollBar::IMG_FIRST + s].m_hDC;
+        HDC second = images[CSkinScrollBar::IMG_SECOND + s].m_hDC;
         RECT all = {0, 0, a, a};
-        BlendWhiteGradient(all, m_images[IMG_THUMB + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(all, thumb, NULL, kWash[s][0], kWash[s][1], vertical);
         // First arrow: light line towards the track on its last row (column).
         RECT body1 = vertical ? RECT{0, 0, a, a - 1} : RECT{0, 0, a - 1, a};
         RECT line1 = vertical ? RECT{0, a - 1, a, a} : RECT{a - 1, 0, a, a};
         RECT body2 = vertical ? RECT{0, 1, a, a} : RECT{1, 0, a, a};
         RECT line2 = vertical ? RECT{0, 0, a, 1} : RECT{0, 0, 1, a};
-        BlendWhiteGradient(body1, m_images[IMG_FIRST + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
-        BlendWhiteGradient(line1, m_images[IMG_FIRST + s].m_hDC, NULL, 10, 10, vertical);
-        BlendWhiteGradient(body2, m_images[IMG_SECOND + s].m_hDC, NULL, kWash[s][0], kWash[s][1], vertical);
-        BlendWhiteGradient(line2, m_images[IMG_SECOND + s].m_hDC, NULL, 10, 10, vertical);
+        BlendWhiteGradient(body1, first, NULL, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(line1, first, NULL, 10, 10, vertical);
+        BlendWhiteGradient(body2, second, NULL, kWash[s][0], kWash[s][1], vertical);
+        BlendWhiteGradient(line2, second, NULL, 10, 10, vertical);
         for (int g = 0; g < 7; g++) {
             RECT up = kUpGlyph[g], down = kDownGlyph[g];
             if (!vertical) {
                 up = RECT{up.top, up.left, up.bottom, up.right};
                 down = RECT{down.top, down.left, down.bottom, down.right};
             }
-            BlendSolid(m_images[IMG_FIRST + s].m_hDC, up, colour, WashAlpha(50));
-            BlendSolid(m_images[IMG_SECOND + s].m_hDC, down, colour, WashAlpha(50));
+            BlendSolid(first, up, colour, WashAlpha(50));
+            BlendSolid(second, down, colour, WashAlpha(50));
         }
     }
+}
+
+namespace {
+
+// The part images of one colour, orientation and arrow size: drawn once (the
+// washes are slow on device bitmaps) and shared, read only, by every bar of
+// that look.
+struct BarLook {
+    COLORREF colour;
+    BOOL vertical;
+    int arrow;
+    CDC images[10];
+    CBitmap bitmaps[10];
+};
+
+std::vector<BarLook*> g_barLooks; // kept for the whole run: a few per skin colour
+SRWLOCK g_barLooksLock = SRWLOCK_INIT;
+
+// The look for the key, drawn on first use; call under the lock.
+const BarLook* FindBarLook(HDC screen, COLORREF colour, BOOL vertical, int a)
+{
+    for (const BarLook* look : g_barLooks)
+        if (look->colour == colour && look->vertical == vertical && look->arrow == a)
+            return look;
+    BarLook* look = new BarLook;
+    look->colour = colour;
+    look->vertical = vertical;
+    look->arrow = a;
+    for (int i = 0; i < 10; i++) {
+        look->images[i].CreateCompatibleDC(screen);
+        look->bitmaps[i].CreateCompatibleBitmap(screen, a, a);
+        look->images[i].SelectObject(look->bitmaps[i].m_hObject);
+    }
+    DrawBarImages(look->images, colour, vertical, a);
+    g_barLooks.push_back(look);
+    return look;
+}
+
+} // namespace
+
+void CSkinScrollBar::CreateSkin(COLORREF colour)
+{
+    ReleaseImages();
+    CClientDC screen(NULL);
+    ::AcquireSRWLockExclusive(&g_barLooksLock);
+    const BarLook* look = FindBarLook(screen.m_hDC, colour, IsVertical(), m_arrowSize);
+    for (int i = 0; i < 10; i++)
+        m_images[i].Attach(look->images[i].m_hDC);
+    ::ReleaseSRWLockExclusive(&g_barLooksLock);
+}
+
+void CSkinScrollBar::ReleaseImages()
+{
+    for (int i = 0; i < 10; i++)
+        m_images[i].Detach(); // the look's own: it outlives the bar
 }
 
 SkinScrollLayout CSkinScrollBar::Layout() const

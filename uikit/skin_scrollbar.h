@@ -59,7 +59,9 @@ public:
     CSkinScrollBar();
     ~CSkinScrollBar() override;
 
-    // Builds the ten part images from colour; the bar is vertical when its
+    // Gives the bar the ten part images of colour (drawn on the first call
+    // for a colour, orientation and arrow size, then shared by every bar of
+    // that look; m_images only reads them). The bar is vertical when its
     // style has SBS_VERT at the time of the call.
     void CreateSkin(COLORREF colour);
 
@@ -107,8 +109,7 @@ private:
     void DrawPartNow(int part, int image);
     void TileImage(CDC* dc, const CRect& rect, int image);
     void StopRepeat();
-    CBitmap m_bitmaps[10];
-    HBITMAP m_oldBitmaps[10] = {};
+    void ReleaseImages();
     CRect m_dragThumb; // where the thumb was last drawn while dragging
 };
 

@@ -121,6 +121,30 @@ TEST_F(SkinScrollBarTest, PaintsArrowsThumbAndTrackFromItsImages)
     EXPECT_LT(GetRValue(glyph) + GetGValue(glyph), GetRValue(face) + GetGValue(face));
 }
 
+TEST_F(SkinScrollBarTest, BarsOfOneLookShareImagesThatOutliveEachBar)
+{
+    Make(SBS_VERT, 150, 0, 99, 10, 0);
+    {
+        CSkinScrollBar other;
+        ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(40, 10, 55, 160), &parent, 56));
+        other.CreateSkin(0xC18F37);
+        for (int i = 0; i < 10; i++)
+            EXPECT_EQ(bar.m_images[i].m_hDC, other.m_images[i].m_hDC) << "image " << i;
+        CSkinScrollBar otherColour;
+        ASSERT_TRUE(otherColour.Create(WS_CHILD | SBS_VERT, CRect(60, 10, 75, 160), &parent, 57));
+        otherColour.CreateSkin(0x3050A0);
+        EXPECT_NE(bar.m_images[0].m_hDC, otherColour.m_images[0].m_hDC);
+        other.DestroyWindow();
+        otherColour.DestroyWindow();
+    }
+    // The bars are gone; this one still paints from the shared images.
+    bar.Invalidate(FALSE);
+    bar.UpdateWindow();
+    ASSERT_NE(CLR_INVALID, ::GetPixel(bar.m_images[CSkinScrollBar::IMG_FIRST].m_hDC, 6, 4));
+    EXPECT_EQ(::GetPixel(bar.m_images[CSkinScrollBar::IMG_FIRST].m_hDC, 6, 4), ClientPixel(bar.m_hWnd, 6, 4));
+    EXPECT_EQ(::GetPixel(bar.m_images[CSkinScrollBar::IMG_THUMB].m_hDC, 7, 6), ClientPixel(bar.m_hWnd, 7, 21));
+}
+
 TEST_F(SkinScrollBarTest, HoldingTheDownArrowRepeatsUntilTheMaximum)
 {
     Make(SBS_VERT, 150, 0, 6, 0, 0);
