@@ -215,6 +215,8 @@ BOOL CChat::OnInitDialog()
     // 13. A room's caption waits for its name.
     if (isRoom)
         SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
+    // 14. Every child in its place before the window shows.
+    skin.PlaceAnchoredWindows();
     CenterWindow();
     input.SetFocus();
     return FALSE;

@@ -232,6 +232,31 @@ static CString PeerAvatarFile(const char* jid)
     return file;
 }
 
+// Gives the side tabs their icons and pictures, the first time the wide
+// form shows them (they stay hidden until then).
+static void LoadSideTabPictures(CSkinTab& tabs, BOOL isRoom)
+{
+    if (tabs.m_normalBitmaps[0] != NULL || tabs.m_icons[0] != NULL)
+        return;
+    static const wchar_t* const kIcons[3] = {L"ChatDlgSkin\\ProMessageBtn.ico", L"ChatDlgSkin\\TSendfileBtn.ico",
+                                             L"ChatDlgSkin\\CRecordBtn.ico"};
+    wchar_t* normal = GetSkinPath(L"ChatDlgSkin\\Normal.bmp");
+    wchar_t* hover = GetSkinPath(L"ChatDlgSkin\\Hover.bmp");
+    wchar_t* down = GetSkinPath(L"ChatDlgSkin\\Down.bmp");
+    for (int i = 0; i < tabs.m_itemCount; i++) {
+        int iconIndex = isRoom && i == 1 ? 2 : i;
+        wchar_t* icon = GetSkinPath(kIcons[iconIndex]);
+        if (icon != NULL)
+            tabs.SetItemIcon(i, icon);
+        if (normal != NULL && hover != NULL && down != NULL)
+            tabs.SetItemBitmaps(i, normal, hover, down);
+        free(icon);
+    }
+    free(normal);
+    free(hover);
+    free(down);
+}
+
 void CChat::AddSidePanel()
 {
     CRect client;
@@ -243,24 +268,8 @@ void CChat::AddSidePanel()
     sideTabs.m_owner = m_hWnd;
     int items = isRoom ? 2 : 3;
     sideTabs.SetItemCount(items);
-    static const wchar_t* const kIcons[3] = {L"ChatDlgSkin\\ProMessageBtn.ico", L"ChatDlgSkin\\TSendfileBtn.ico",
-                                             L"ChatDlgSkin\\CRecordBtn.ico"};
-    for (int i = 0; i < items; i++) {
-        int iconIndex = isRoom && i == 1 ? 2 : i;
+    for (int i = 0; i < items; i++)
         sideTabs.m_itemRects[i] = CRect(81 * i, 0, 81 * (i + 1), 22);
-        wchar_t* icon = GetSkinPath(kIcons[iconIndex]);
-        wchar_t* normal = GetSkinPath(L"ChatDlgSkin\\Normal.bmp");
-        wchar_t* hover = GetSkinPath(L"ChatDlgSkin\\Hover.bmp");
-        wchar_t* down = GetSkinPath(L"ChatDlgSkin\\Down.bmp");
-        if (icon != NULL)
-            sideTabs.SetItemIcon(i, icon);
-        if (normal != NULL && hover != NULL && down != NULL)
-            sideTabs.SetItemBitmaps(i, normal, hover, down);
-        free(icon);
-        free(normal);
-        free(hover);
-        free(down);
-    }
     sideTabs.m_selected = 0;
     skin.AnchorTab(&sideTabs, IDC_CHAT_SIDE_TABS, -358, 78, isRoom ? -196 : -115, 100);
     skin.AddGradientRect(105, -358, 78, -1, 100, TRUE, 40, 10);
@@ -461,6 +470,7 @@ static void GrowWidth(CWnd* wnd, int delta)
 void CChat::ShowSidePanel(BOOL wide)
 {
     if (wide) {
+        LoadSideTabPictures(sideTabs, isRoom);
         sideTabs.ShowWindow(SW_SHOW);
         for (SkinGradientRect* g : skin.m_gradients)
             if (g->id == 105 || g->id == 106)

@@ -167,6 +167,11 @@ public:
     void AnchorSendFileCtrl(CWnd* sendFileCtrl);
     // The anchor with the key, or NULL (for tests and layouts).
     const SkinAnchor* FindAnchor(int key) const;
+    // Moves every anchored window to its place for the client size now. A
+    // dialog calls it once at the end of its set-up, while it is still
+    // hidden, so the first paint finds its children in place instead of
+    // moving (and repainting) each of them on the screen.
+    void PlaceAnchoredWindows();
 
     // --- state read by dialogs and tests -------------------------------
     BOOL IsClosing() const { return m_closing; }

@@ -181,6 +181,14 @@ void CSkinDlg::MoveAnchoredWindows(int w, int h)
     }
 }
 
+void CSkinDlg::PlaceAnchoredWindows()
+{
+    CRect client;
+    if (m_hWnd == NULL || !::GetClientRect(m_hWnd, &client) || client.IsRectEmpty())
+        return;
+    MoveAnchoredWindows(client.Width(), client.Height());
+}
+
 void CSkinDlg::DrawAnchoredWindows(HDC dc, int w, int h)
 {
     if (w == g_lastCopiedSize.cx && h == g_lastCopiedSize.cy && !m_borderDrag)

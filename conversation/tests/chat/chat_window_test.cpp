@@ -373,6 +373,14 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     chat_->GetWindowRect(&wide);
     EXPECT_EQ(before.Width() + 210, wide.Width());
     EXPECT_TRUE(chat_->sideTabs.IsWindowVisible());
+    // The strip's pictures are loaded when it first shows.
+    ASSERT_EQ(3, chat_->sideTabs.m_itemCount);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_TRUE(chat_->sideTabs.m_icons[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->sideTabs.m_normalBitmaps[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->sideTabs.m_hoverBitmaps[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->sideTabs.m_selectedBitmaps[i] != NULL) << "tab " << i;
+    }
     chat_->GetClientRect(&client);
     EXPECT_EQ(client.Width() - 367, ChildRect(chat_, IDC_CHAT_VIEW).right);
     EXPECT_EQ(755, chat_->skin.m_minTrackWidth);
