@@ -7,11 +7,9 @@
 #include "classlib/app.h"
 #include "classlib/menu.h"
 #include "classlib/thread_state.h"
+#include "classlib/window_map.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
-
-// The window property that holds a window's object.
-static const wchar_t OBJECT_PROPERTY[] = L"VantriClassLibObject";
 
 ClassLibThreadState::~ClassLibThreadState()
 {
@@ -46,9 +44,7 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)
 {
-    if (hWnd == NULL)
-        return NULL;
-    return (CWnd*)::GetPropW(hWnd, OBJECT_PROPERTY);
+    return WindowMapFind(hWnd);
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd)
@@ -98,7 +94,7 @@ BOOL CWnd::Attach(HWND hWnd)
         delete found->second;
         state->temporaries.erase(found);
     }
-    if (!::SetPropW(hWnd, OBJECT_PROPERTY, (HANDLE)this))
+    if (!WindowMapAdd(hWnd, this))
         return FALSE;
     m_hWnd = hWnd;
     return TRUE;
@@ -107,8 +103,8 @@ BOOL CWnd::Attach(HWND hWnd)
 HWND CWnd::Detach()
 {
     HWND hWnd = m_hWnd;
-    if (hWnd != NULL && FromHandlePermanent(hWnd) == this)
-        ::RemovePropW(hWnd, OBJECT_PROPERTY);
+    if (hWnd != NULL)
+        WindowMapRemove(hWnd, this);
     m_hWnd = NULL;
     return hWnd;
 }

@@ -47,6 +47,31 @@ TEST(Window, CreatedWindowSeesItsCreationAndMapsBackToItsObject)
     EXPECT_FALSE(::IsWindow(hWnd));
 }
 
+static DWORD WINAPI LookUpFromWorker(void* window)
+{
+    return CWnd::FromHandlePermanent((HWND)window) != NULL ? 1 : 0;
+}
+
+TEST(Window, AnotherThreadFindsTheObjectUntilItIsDetached)
+{
+    CWnd wnd;
+    ASSERT_TRUE(CreateTestWindow(&wnd));
+    HWND hWnd = wnd.m_hWnd;
+    DWORD found = 0;
+    HANDLE worker = ::CreateThread(NULL, 0, LookUpFromWorker, hWnd, 0, NULL);
+    ASSERT_NE((HANDLE)NULL, worker);
+    ::WaitForSingleObject(worker, INFINITE);
+    ::GetExitCodeThread(worker, &found);
+    ::CloseHandle(worker);
+    EXPECT_EQ(1u, found);
+    CWnd other;
+    EXPECT_FALSE(other.Attach(hWnd)) << "one object per window";
+    EXPECT_EQ(&wnd, CWnd::FromHandlePermanent(hWnd)) << "the refused attach took nothing away";
+    EXPECT_EQ(hWnd, wnd.Detach());
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd));
+    ::DestroyWindow(hWnd);
+}
+
 TEST(Window, ForeignWindowGetsOneTemporaryObjectUntilIdle)
 {
     HWND foreign = ::CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
