@@ -164,10 +164,14 @@ void COleRichEditCtrl::FreezeRedraw()
     if (m_hWnd == NULL || m_freezeDepth++ > 0)
         return;
     m_frozenFrom = GetTextLengthEx(GTL_NUMCHARS);
-    m_frozenTopLine = (long)SendMessage(EM_GETFIRSTVISIBLELINE);
+    m_frozenScroll = CPoint(0, 0);
+    SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&m_frozenScroll);
     SetRedraw(FALSE);
 }
 
+// Line numbers are not asked for: the rich edit counts them from the top of
+// the text, which grows with the conversation; the scroll position and the
+// place of one character are kept at hand.
 void COleRichEditCtrl::ThawRedraw()
 {
     if (m_hWnd == NULL || m_freezeDepth <= 0 || --m_freezeDepth > 0)
@@ -175,12 +179,13 @@ void COleRichEditCtrl::ThawRedraw()
     SetRedraw(TRUE);
     CRect changed;
     GetClientRect(&changed);
-    if ((long)SendMessage(EM_GETFIRSTVISIBLELINE) == m_frozenTopLine) {
-        // Only the lines from the first added character down are new.
-        long line = (long)SendMessage(EM_EXLINEFROMCHAR, 0, m_frozenFrom);
-        long lineStart = (long)SendMessage(EM_LINEINDEX, line);
+    CPoint scroll(0, 0);
+    SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&scroll);
+    if (scroll == m_frozenScroll) {
+        // Only the lines from the first added character down are new; the
+        // character's top is its line's top.
         POINTL at = {0, 0};
-        SendMessage(EM_POSFROMCHAR, (WPARAM)&at, lineStart >= 0 ? lineStart : m_frozenFrom);
+        SendMessage(EM_POSFROMCHAR, (WPARAM)&at, m_frozenFrom);
         if (at.y > changed.top && at.y < changed.bottom)
             changed.top = at.y;
         else if (at.y >= changed.bottom)

@@ -82,8 +82,8 @@ public:
     // body), so that the view neither paints nor scrolls on the screen for
     // each of them. Calls nest; the last ThawRedraw turns drawing on again
     // and invalidates what changed: from the first character added while
-    // frozen down to the bottom, or the whole view when its first visible
-    // line moved. UI thread only.
+    // frozen down to the bottom, or the whole view when it scrolled
+    // meanwhile. UI thread only.
     void FreezeRedraw();
     void ThawRedraw();
 
@@ -187,7 +187,7 @@ private:
     long m_faceFloor = 0;    // codes before it were left as text by the cap
     int m_freezeDepth = 0;   // nested FreezeRedraw calls
     long m_frozenFrom = 0;   // text length at the first of them
-    long m_frozenTopLine = 0; // first visible line then
+    CPoint m_frozenScroll;    // scroll position then
     BOOL m_facesCapped = FALSE;
 };
 

@@ -247,4 +247,15 @@ TEST_F(RichEditStreamTest, FrozenAppendsRepaintOnlyWhatChanged)
     frame.edit.SendMessage(EM_POSFROMCHAR, (WPARAM)&last, frame.edit.SendMessage(EM_LINEINDEX, 43));
     EXPECT_GE(last.y, client.top);
     EXPECT_LT(last.y, client.bottom);
+
+    // A view that scrolled while frozen repaints whole.
+    frame.edit.UpdateWindow();
+    frame.edit.FreezeRedraw();
+    frame.edit.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+    append("after the scroll\r\n");
+    frame.edit.ThawRedraw();
+    ASSERT_TRUE(::GetUpdateRect(frame.edit.m_hWnd, &dirty, FALSE));
+    frame.edit.GetClientRect(&client); // narrower now: the scroll bar shows
+    EXPECT_TRUE(client == dirty) << dirty.left << "," << dirty.top << "," << dirty.right << "," << dirty.bottom
+                                 << " in " << client.right << "," << client.bottom;
 }
