@@ -168,11 +168,14 @@ void CSkinDlg::UpdateBkColor()
     CSize size = ClientSize();
     if (size.cx <= 0 || size.cy <= 0)
         return;
+    // The background is the same at every point: a corner of it holding the
+    // sampled point is enough, not the whole client area.
+    int cx = size.cx < 6 ? size.cx : 6, cy = size.cy < 6 ? size.cy : 6;
     HDC screen = ::GetDC(NULL);
     {
-        SkinBackBuffer buffer(screen, size.cx, size.cy);
+        SkinBackBuffer buffer(screen, cx, cy);
         if (buffer.IsValid()) {
-            PaintSkinBackground(buffer.dc(), CRect(0, 0, size.cx, size.cy), m_skinColour);
+            PaintSkinBackground(buffer.dc(), CRect(0, 0, cx, cy), m_skinColour);
             SetSampledBkColour(::GetPixel(buffer.dc(), 5, 5));
         }
     }

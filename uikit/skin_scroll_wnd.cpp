@@ -49,8 +49,23 @@ void CSkinScrollWnd::PlaceBars(const RECT& c, BOOL leftBar)
 {
     int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
     int vx = leftBar ? c.left - cx : c.right;
-    m_vBar.SetWindowPos((HWND)NULL, vx, c.top, cx, c.bottom - c.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_hBar.SetWindowPos((HWND)NULL, c.left, c.bottom, c.right - c.left, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_vBar.m_hWnd != NULL)
+        m_vBar.SetWindowPos((HWND)NULL, vx, c.top, cx, c.bottom - c.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_hBar.m_hWnd != NULL)
+        m_hBar.SetWindowPos((HWND)NULL, c.left, c.bottom, c.right - c.left, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CSkinScrollWnd::EnsureBar(int which)
+{
+    CSkinScrollBar& bar = which == SB_VERT ? m_vBar : m_hBar;
+    if (bar.m_hWnd != NULL)
+        return TRUE;
+    CRect none(0, 0, 0, 0);
+    if (!bar.Create(WS_CHILD | (which == SB_VERT ? SBS_VERT : SBS_HORZ), none, this,
+                    which == SB_VERT ? SKINSCROLL_VBAR_ID : SKINSCROLL_HBAR_ID))
+        return FALSE;
+    bar.CreateSkin(GetAppSkinColour());
+    return TRUE;
 }
 
 void CSkinScrollWnd::OnSize(UINT type, int cx, int cy)
@@ -183,10 +198,6 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame)
     frame->m_controlId = id;
     frame->m_limit.CreateEx(0, cls, L"LIMIT", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, none, frame,
                             SKINSCROLL_LIMIT_ID);
-    frame->m_hBar.Create(WS_CHILD | SBS_HORZ, none, frame, SKINSCROLL_HBAR_ID);
-    frame->m_vBar.Create(WS_CHILD | SBS_VERT, none, frame, SKINSCROLL_VBAR_ID);
-    frame->m_hBar.CreateSkin(GetAppSkinColour());
-    frame->m_vBar.CreateSkin(GetAppSkinColour());
 
     ::SetParent(hControl, frame->m_limit.m_hWnd);
     frame->m_control = hControl;
@@ -257,12 +268,18 @@ LRESULT CALLBACK SkinScrollTargetProc(HWND hWnd, UINT message, WPARAM wParam, LP
             c.bottom += widen;
         BOOL both = (style & WS_VSCROLL) && (style & WS_HSCROLL);
         frame->m_corner = both ? (leftBar ? 2 : 1) : 0;
+        if (style & WS_VSCROLL)
+            frame->EnsureBar(SB_VERT);
+        if (style & WS_HSCROLL)
+            frame->EnsureBar(SB_HORZ);
         // The client rectangle is in the LIMIT window's coordinates.
         RECT inFrame = c;
         ::MapWindowPoints(::GetParent(hWnd), frame->m_hWnd, (LPPOINT)&inFrame, 2);
         frame->PlaceBars(inFrame, leftBar);
-        frame->m_vBar.ShowWindow((style & WS_VSCROLL) ? SW_SHOWNA : SW_HIDE);
-        frame->m_hBar.ShowWindow((style & WS_HSCROLL) ? SW_SHOWNA : SW_HIDE);
+        if (frame->m_vBar.m_hWnd != NULL)
+            frame->m_vBar.ShowWindow((style & WS_VSCROLL) ? SW_SHOWNA : SW_HIDE);
+        if (frame->m_hBar.m_hWnd != NULL)
+            frame->m_hBar.ShowWindow((style & WS_HSCROLL) ? SW_SHOWNA : SW_HIDE);
         frame->PostMessage(WM_SKINSCROLL_LAYOUT, (style & WS_VSCROLL) != 0, leftBar);
     }
     return result;

@@ -1,7 +1,8 @@
 /*
  * skin_scroll_wnd.h - CSkinScrollWnd: a frame that takes a control's place
  * in its dialog, clips the control's own scroll bars away and shows two
- * CSkinScrollBars in their place, kept in step with the control.
+ * CSkinScrollBars in their place, kept in step with the control. Each bar
+ * is made when the control first shows that bar (most never do).
  *
  * AttachSkinScrollBars wraps a control: the frame gets the control's place
  * and id, the control moves into the frame's LIMIT child (which is 14 pixels
@@ -41,8 +42,12 @@ public:
     // its skinned bar when minimum, maximum, position or page differ;
     // TRUE when it changed anything.
     BOOL SyncBar(int which, BOOL redraw);
-    // Places the skinned bars along a client rectangle given in frame coordinates.
+    // Places the skinned bars that exist along a client rectangle given in
+    // frame coordinates.
     void PlaceBars(const RECT& clientInFrame, BOOL leftBar);
+    // Makes the skinned bar for which (SB_VERT or SB_HORZ), hidden, when it
+    // does not exist yet; FALSE when it cannot be made.
+    BOOL EnsureBar(int which);
 
 protected:
     void OnSize(UINT type, int cx, int cy);

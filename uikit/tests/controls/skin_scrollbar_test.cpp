@@ -126,7 +126,7 @@ TEST_F(SkinScrollBarTest, BarsOfOneLookShareImagesThatOutliveEachBar)
     Make(SBS_VERT, 150, 0, 99, 10, 0);
     {
         CSkinScrollBar other;
-        ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(40, 10, 55, 160), &parent, 56));
+        ASSERT_TRUE(other.Create(WS_CHILD | SBS_VERT, CRect(40, 10, 55, 160), &parent, 56));
         other.CreateSkin(0xC18F37);
         for (int i = 0; i < 10; i++)
             EXPECT_EQ(bar.m_images[i].m_hDC, other.m_images[i].m_hDC) << "image " << i;
