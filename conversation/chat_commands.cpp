@@ -165,6 +165,7 @@ LRESULT CChat::OnTransferMessage(WPARAM wParam, LPARAM lParam)
 
 LRESULT CChat::OnPickFace(WPARAM, LPARAM)
 {
+    FaceImageTableLoad(AfxGetResourceHandle());
     POINT cursor = {0, 0};
     ::GetCursorPos(&cursor);
     int result = RunFacePicker(m_hWnd, cursor.x - 15, cursor.y - 215);

@@ -198,14 +198,13 @@ BOOL CChat::OnInitDialog()
     UpdateStateIcon();
     pageEdit.SetWindowText(L"1");
 
-    // 11. Folders and the face pictures.
+    // 11. Folders (the face pictures are read when the picker first opens).
     wchar_t* face = GetSkinPath(L"Face");
     wchar_t* capture = GetSkinPath(L"CatchScreen");
     faceFolder = face != NULL ? face : L"";
     captureFolder = capture != NULL ? capture : L"";
     free(face);
     free(capture);
-    FaceImageTableLoad(AfxGetResourceHandle());
 
     // 12. The window's own smiley control.
     if (FAILED(CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
@@ -253,6 +252,12 @@ void CChat::CreateRichEdits()
     view.SendMessage(EM_SETOPTIONS, ECOOP_OR, ECO_AUTOVSCROLL);
     view.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
     input.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+}
+
+void CChat::EnsureScratch()
+{
+    if (scratch.m_hWnd != NULL || m_hWnd == NULL)
+        return;
     scratch.Create(0x50200144 & ~WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_CHAT_SCRATCH);
     SetDefaultFormat(scratch);
     scratch.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);

@@ -213,6 +213,9 @@ public:
     // Makes the history tab's page view (hidden) when it does not exist yet:
     // it is made when the history is first shown, not with the window.
     void EnsureHistoryView();
+    // Makes the hidden scratch edit when it does not exist yet: only sending
+    // uses it, so it is made for the first message, not with the window.
+    void EnsureScratch();
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -240,7 +243,7 @@ public:
     CString captureFolder;
     COleRichEditCtrl view;        // control 13400
     COleRichEditCtrl input;       // control 13500
-    COleRichEditCtrl scratch;     // control 10
+    COleRichEditCtrl scratch;     // control 10, made by EnsureScratch
     CSkinDlg skin;
     CySplitterWnd splitter;
     int splitterUpperMin = CHAT_SPLITTER_UPPER_MIN;

@@ -294,6 +294,7 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
 {
     *send = *echo = NULL;
     *sendLength = *echoLength = 0;
+    EnsureScratch();
     IRichEditOle* ole = input.GetIRichEditOle();
     int objects = ole != NULL ? (int)ole->GetObjectCount() : 0;
     DWORD mask = scratch.SetEventMask(0); // the scratch keeps codes as text

@@ -8,6 +8,8 @@
 
 #include <shlobj.h>
 
+#include "conversation/face_aliases.h"
+#include "conversation/face_picker.h"
 #include "conversation/transfer.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
@@ -204,6 +206,51 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     free(sending->transferId);
     free(sending->filePath);
     delete sending;
+}
+
+// The face picker of a chat window: the window that is not the chat.
+HWND g_chatWindow;
+HWND g_openPicker;
+
+BOOL CALLBACK FindOpenPicker(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (window != g_chatWindow && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        g_openPicker = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Picks face 13 (the cell at 100, 70) as soon as the picker is open.
+void CALLBACK PickFaceThirteen(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    g_openPicker = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenPicker, 0);
+    if (g_openPicker == NULL)
+        return;
+    KillTimer(NULL, timer);
+    static const UINT kSteps[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    for (UINT message : kSteps)
+        if (IsWindow(g_openPicker))
+            SendMessageW(g_openPicker, message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(100, 70));
+}
+
+// The face pictures are read when the picker first opens, not with the
+// window: the button still shows every face and puts the picked one in.
+TEST_F(ChatCommandsTest, TheFaceButtonOpensThePickerWithEveryFace)
+{
+    chat_->ShowWindow(SW_SHOW);
+    g_chatWindow = chat_->m_hWnd;
+    SetTimer(NULL, 0, 20, PickFaceThirteen);
+    chat_->SendMessage(CHAT_ID_FACE, 0, 0);
+    EXPECT_EQ(36, g_faceImages.count);
+    ASSERT_EQ(36u, g_faceImages.images.size());
+    EXPECT_EQ(24, g_faceImages.images[35]->GetWidth());
+    ASSERT_EQ(1u, chat_->pickedFaces.size());
+    EXPECT_EQ(CString(ChatFaceCodes[13]), chat_->pickedFaces[0].first);
+    EXPECT_EQ(chat_->faceFolder + L"\\013.gif", chat_->pickedFaces[0].second);
 }
 
 } // namespace
