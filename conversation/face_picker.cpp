@@ -44,8 +44,8 @@ int FaceImageTableLoad(HINSTANCE instance)
         ::FindClose(search);
     }
     free(pattern);
-    // Every chat window loads the table as it opens: decoding the pictures
-    // again each time was most of the opening's cost.
+    // A chat window loads the table each time its picker opens: decoding
+    // the pictures again each time would be most of the opening's cost.
     if (files > 0 && files == g_faceImages.count && folder == g_faceImages.folder)
         return g_faceImages.count;
     g_faceImages.images.clear();

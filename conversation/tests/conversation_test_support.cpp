@@ -122,3 +122,50 @@ std::string Gbk(const wchar_t* text)
         WideCharToMultiByte(936, 0, text, -1, &bytes[0], size, NULL, NULL);
     return bytes;
 }
+
+RECT g_playedPickerRect;
+
+namespace {
+
+std::vector<FacePickerStep> g_pickerSteps;
+HWND g_pickerNotThis;
+HWND g_foundPicker;
+
+BOOL CALLBACK FindFacePicker(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (window != g_pickerNotThis && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        g_foundPicker = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK PlayPickerSteps(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    g_foundPicker = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindFacePicker, 0);
+    if (g_foundPicker == NULL)
+        return;
+    KillTimer(NULL, timer);
+    GetWindowRect(g_foundPicker, &g_playedPickerRect);
+    for (const FacePickerStep& step : g_pickerSteps) {
+        if (step.message == WM_NCACTIVATE)
+            SendMessageW(g_foundPicker, WM_NCACTIVATE, FALSE, 0);
+        else
+            SendMessageW(g_foundPicker, step.message, step.message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
+                         MAKELPARAM(step.x, step.y));
+        if (!IsWindow(g_foundPicker))
+            break;
+    }
+}
+
+} // namespace
+
+void PlayIntoFacePicker(std::vector<FacePickerStep> steps, HWND notThis)
+{
+    g_pickerSteps = std::move(steps);
+    g_pickerNotThis = notThis;
+    SetTimer(NULL, 0, 20, PlayPickerSteps);
+}

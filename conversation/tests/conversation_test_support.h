@@ -60,4 +60,17 @@ protected:
 // Bytes of a GBK (code page 936) string written as UTF-16 in the test.
 std::string Gbk(const wchar_t* text);
 
+// One message for an open face picker: a mouse message at a client point,
+// or WM_NCACTIVATE (the picker loses the activation).
+struct FacePickerStep {
+    UINT message;
+    int x, y;
+};
+// Arms a 20 ms timer that waits for the face picker to open (the visible
+// dialog window of this thread other than notThis), then plays the steps
+// into it and leaves its window rectangle in g_playedPickerRect. Call it
+// just before whatever opens the modal picker.
+void PlayIntoFacePicker(std::vector<FacePickerStep> steps, HWND notThis = NULL);
+extern RECT g_playedPickerRect;
+
 #endif

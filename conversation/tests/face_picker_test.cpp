@@ -45,8 +45,8 @@ protected:
     }
 };
 
-// Each chat window loads the table as it opens: a second load of the same
-// folder keeps the decoded pictures and takes the new module.
+// A chat window loads the table each time its picker opens: a second load
+// of the same folder keeps the decoded pictures and takes the new module.
 TEST_F(FacePickerTest, LoadingAgainKeepsTheDecodedPictures)
 {
     const CImage* first = g_faceImages.images[0].get();
@@ -60,59 +60,19 @@ TEST_F(FacePickerTest, LoadingAgainKeepsTheDecodedPictures)
     ASSERT_EQ(36, FaceImageTableLoad(NULL));
 }
 
-// The steps a timer plays into the open picker: mouse messages at points.
-struct Step {
-    UINT message;
-    int x, y;
-};
-std::vector<Step> g_steps;
-HWND g_picker;
-RECT g_pickerRect;
-
-BOOL CALLBACK FindPicker(HWND window, LPARAM)
+int RunWith(std::vector<FacePickerStep> steps, int x = 100, int y = 100)
 {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        g_picker = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK PlaySteps(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    g_picker = NULL;
-    EnumThreadWindows(GetCurrentThreadId(), FindPicker, 0);
-    if (g_picker == NULL)
-        return;
-    KillTimer(NULL, timer);
-    GetWindowRect(g_picker, &g_pickerRect);
-    for (const Step& step : g_steps) {
-        if (step.message == WM_NCACTIVATE)
-            SendMessageW(g_picker, WM_NCACTIVATE, FALSE, 0);
-        else
-            SendMessageW(g_picker, step.message, step.message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
-                         MAKELPARAM(step.x, step.y));
-        if (!IsWindow(g_picker))
-            break;
-    }
-}
-
-int RunWith(std::vector<Step> steps, int x = 100, int y = 100)
-{
-    g_steps = std::move(steps);
-    SetTimer(NULL, 0, 20, PlaySteps);
+    PlayIntoFacePicker(std::move(steps));
     return RunFacePicker(NULL, x, y);
 }
 
 TEST_F(FacePickerTest, ReleaseOverAFacePicksIt)
 {
     EXPECT_EQ(13, RunWith({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONDOWN, 100, 70}, {WM_LBUTTONUP, 100, 70}}, 120, 90));
-    EXPECT_EQ(120, g_pickerRect.left);
-    EXPECT_EQ(90, g_pickerRect.top);
-    EXPECT_EQ(300, g_pickerRect.right - g_pickerRect.left);
-    EXPECT_EQ(200, g_pickerRect.bottom - g_pickerRect.top);
+    EXPECT_EQ(120, g_playedPickerRect.left);
+    EXPECT_EQ(90, g_playedPickerRect.top);
+    EXPECT_EQ(300, g_playedPickerRect.right - g_playedPickerRect.left);
+    EXPECT_EQ(200, g_playedPickerRect.bottom - g_playedPickerRect.top);
 }
 
 TEST_F(FacePickerTest, ReleaseOverAnEmptyCellPicksNothing)
@@ -139,8 +99,8 @@ TEST_F(FacePickerTest, ClickElsewhereEndsWithTheHoveredFace)
 TEST_F(FacePickerTest, NegativeCornerIsKept)
 {
     EXPECT_EQ(-1, RunWith({{WM_NCACTIVATE, 0, 0}}, -15, -40));
-    EXPECT_EQ(-15, g_pickerRect.left);
-    EXPECT_EQ(-40, g_pickerRect.top);
+    EXPECT_EQ(-15, g_playedPickerRect.left);
+    EXPECT_EQ(-40, g_playedPickerRect.top);
 }
 
 } // namespace

@@ -208,42 +208,13 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     delete sending;
 }
 
-// The face picker of a chat window: the window that is not the chat.
-HWND g_chatWindow;
-HWND g_openPicker;
-
-BOOL CALLBACK FindOpenPicker(HWND window, LPARAM)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (window != g_chatWindow && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        g_openPicker = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Picks face 13 (the cell at 100, 70) as soon as the picker is open.
-void CALLBACK PickFaceThirteen(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    g_openPicker = NULL;
-    EnumThreadWindows(GetCurrentThreadId(), FindOpenPicker, 0);
-    if (g_openPicker == NULL)
-        return;
-    KillTimer(NULL, timer);
-    static const UINT kSteps[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
-    for (UINT message : kSteps)
-        if (IsWindow(g_openPicker))
-            SendMessageW(g_openPicker, message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(100, 70));
-}
-
 // The face pictures are read when the picker first opens, not with the
 // window: the button still shows every face and puts the picked one in.
 TEST_F(ChatCommandsTest, TheFaceButtonOpensThePickerWithEveryFace)
 {
     chat_->ShowWindow(SW_SHOW);
-    g_chatWindow = chat_->m_hWnd;
-    SetTimer(NULL, 0, 20, PickFaceThirteen);
+    // Face 13 is the cell at (100, 70).
+    PlayIntoFacePicker({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONDOWN, 100, 70}, {WM_LBUTTONUP, 100, 70}}, chat_->m_hWnd);
     chat_->SendMessage(CHAT_ID_FACE, 0, 0);
     EXPECT_EQ(36, g_faceImages.count);
     ASSERT_EQ(36u, g_faceImages.images.size());
