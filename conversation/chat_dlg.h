@@ -177,6 +177,9 @@ public:
     // Writes the sent message that still waits for the log timer now
     // (before lastEcho is replaced, or at the exit); nothing when none waits.
     void WritePendingLog();
+    // lastEcho (just set) waits for the log timer, after every row already
+    // waiting in any window.
+    void WaitForLogTimer();
 
     // --- shake (chat_incoming.cpp) -----------------------------------------
     LRESULT OnShake(WPARAM, LPARAM);
@@ -252,6 +255,7 @@ public:
     char* lastEcho = NULL;
     int logTick = 1;
     BYTE logPending = 0;          // lastEcho waits for the log timer
+    unsigned long logOrder = 0;   // of the waiting row among all windows' rows
     int awaitingReceipts = 0;
     int receiptShift = 0;         // marks standing before the header being marked
     HANDLE historyMutex = NULL;
@@ -330,8 +334,10 @@ void ChatCommandsDetach(CChat* chat);
 void ChatWindowsInit();
 
 // Writes every chat window's sent message that still waits for its log
-// timer (the main window calls it as it closes, so that a message sent just
-// before the exit is logged too). UI thread.
+// timer, in the order they were sent (the main window calls it as it closes,
+// so that a message sent just before the exit is logged too). UI thread.
 void ChatWindowsWritePendingLogs();
+// The next number of a row that starts waiting for a log timer. UI thread.
+unsigned long ChatNextLogOrder();
 
 #endif

@@ -213,8 +213,7 @@ LRESULT CChat::OnShake(WPARAM, LPARAM)
         WritePendingLog();
         free(lastEcho);
         lastEcho = grey;
-        SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
-        logPending = 1;
+        WaitForLogTimer();
     }
     input.SetFocus();
     return 0;

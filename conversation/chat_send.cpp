@@ -216,8 +216,7 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         input.SetFontSize(font->size);
         input.SetSel(-1, -1);
     }
-    SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
-    logPending = 1;
+    WaitForLogTimer();
     awaitingReceipts++;
 cleanup:
     free(inputRtf);
@@ -495,6 +494,13 @@ void CChat::MarkMessageReached(const char* id)
     }
     TakeHistoryAppended(); // the mark itself is no append
     awaitingReceipts--;
+}
+
+void CChat::WaitForLogTimer()
+{
+    SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
+    logPending = 1;
+    logOrder = ChatNextLogOrder();
 }
 
 void CChat::WritePendingLog()

@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "conversation/transfer.h"
 #include "foundation/hash_table.h"
 #include "foundation/threads.h"
@@ -46,7 +48,17 @@ void ChatWindowsWritePendingLogs()
     void** chats = HashValues(ChatWindowTable);
     if (ChatWindowTableMutex != NULL)
         ReleaseMutex(ChatWindowTableMutex);
+    // The table's order is no order: the rows go in as they were sent.
+    if (chats != NULL)
+        std::sort((CChat**)chats, (CChat**)chats + count,
+                  [](const CChat* a, const CChat* b) { return a->logOrder < b->logOrder; });
     for (int i = 0; chats != NULL && i < count; i++)
         ((CChat*)chats[i])->WritePendingLog();
     free(chats);
+}
+
+unsigned long ChatNextLogOrder()
+{
+    static unsigned long next = 0;
+    return ++next;
 }

@@ -8,13 +8,18 @@
 #include <stdlib.h>
 #include <wctype.h>
 
+#include <sqlite3.h>
+
 #include <string>
+#include <vector>
 
 #include "conversation/chat_rtf.h"
 #include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
+#include "foundation/hash_table.h"
 #include "uikit/skin_control_base.h"
 
 namespace {
@@ -124,6 +129,49 @@ TEST_F(ChatLimitsTest, TextAfterASmileyGoesOutToo)
     EXPECT_NE(std::string::npos, rtf.find("\\'ce\\'b2")) << rtf; // 尾
     ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
     EXPECT_EQ(Gbk(L"前 ;wx 后 ;ka 尾"), LastLogText());
+}
+
+static int AddRow(void* rows, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0] != NULL)
+        ((std::vector<std::string>*)rows)->push_back(values[0]);
+    return 0;
+}
+
+// Messages that still wait for their windows' log timers when the client
+// exits go into the log in the order they were sent, not in the order of
+// the window table.
+TEST_F(ChatLimitsTest, RowsWaitingAtTheExitKeepTheirSendingOrder)
+{
+    const char* const jids[] = {"ann@example.com", "ben@example.com", "cai@example.com", "dan@example.com",
+                                "eve@example.com"};
+    ASSERT_EQ(0, InitClientTables());
+    std::vector<CChat*> chats;
+    for (const char* jid : jids) {
+        AddTestContact(jid, jid, ACCOUNT_STATUS_ONLINE, "VantriClient");
+        CChat* chat = OpenTestChat(jid, jid, FALSE);
+        ASSERT_NE(nullptr, chat);
+        HashPut(ChatWindowTable, jid, chat, ChatWindowTable->flags);
+        chats.push_back(chat);
+    }
+    // Echoes from the last window to the first, as a send or a shake leaves
+    // them; none of their log timers has run.
+    for (int i = 4; i >= 0; i--) {
+        free(chats[i]->lastEcho);
+        chats[i]->lastEcho = _strdup("{\\rtf1\\ansi sent before the exit\\par}");
+        chats[i]->WaitForLogTimer();
+    }
+    ChatWindowsWritePendingLogs();
+    std::vector<std::string> rows;
+    sqlite3_exec(g_clientContext->account->messageDb.db, "SELECT tto FROM messagelog ORDER BY rowid", AddRow, &rows,
+                 NULL);
+    ASSERT_GE(rows.size(), 5u);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(jids[4 - i], rows[rows.size() - 5 + i]) << "row " << i;
+    for (size_t i = 0; i < chats.size(); i++) {
+        HashRemove(ChatWindowTable, jids[i], ChatWindowTable->flags);
+        delete chats[i];
+    }
 }
 
 TEST_F(ChatLimitsTest, ReceiptMarksStayAtTheirHeadersWhateverComesBetween)
