@@ -74,8 +74,15 @@ protected:
         ::SetScrollInfo(bar.m_hWnd, SB_CTL, &si, TRUE);
         bar.UpdateWindow();
     }
+    // The real pointer goes to the same point first: while a button is held
+    // the bar has the capture, and a mouse move Wine makes up (a window of
+    // another test showing under the pointer) then reports this point, not
+    // one outside the pressed part.
     void Mouse(UINT message, int x, int y)
     {
+        POINT screen = {x, y};
+        ::ClientToScreen(bar.m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
         bar.SendMessage(message, message == WM_LBUTTONUP || message == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
     }
     void TearDown() override { parent.DestroyWindow(); }
