@@ -2,7 +2,8 @@
 // edit doing the same append in the same run. One figure a line,
 // "name: value unit":
 //   - opening a chat window (created, shown and painted);
-//   - showing an incoming one-line message with two smileys;
+//   - showing an incoming one-line message with two smileys, the first
+//     time its faces are seen and again;
 //   - a view of 5,000 messages with 2,000 smileys: the next message, and
 //     how many smileys redraw while it scrolls a page;
 //   - a burst of 1,000 messages from the peer, all shown and receipted.
@@ -191,10 +192,19 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
         ShownAtTheBottom(chat);
     });
     double shown = SysPreciseMs() - start;
+    // The same line again: its two faces are decoded by now.
+    MessageRecord again = Incoming(line, "again");
+    start = SysPreciseMs();
+    wire.Sent([&] {
+        chat->ShowIncomingMessage(&again, TRUE);
+        ShownAtTheBottom(chat);
+    });
+    double shownAgain = SysPreciseMs() - start;
     std::string lineRtf = MessageRtf(line);
     start = SysPreciseMs();
     BareAppend(bare, lineRtf);
     Figure("incoming_line_two_smileys", shown, "ms");
+    Figure("incoming_line_two_known_smileys", shownAgain, "ms");
     Figure("bare_append_line", SysPreciseMs() - start, "ms");
 
     // The fill: fillCount messages, two in five with a smiley (5,000 and
