@@ -140,6 +140,18 @@ void ShownAtTheBottom(CChat* chat)
     chat->view.UpdateWindow();
 }
 
+// Milliseconds from an incoming message to the view showing it at the
+// bottom with its receipt on the wire.
+double TimedIncoming(WireCapture& wire, CChat* chat, const MessageRecord* record)
+{
+    double start = SysPreciseMs();
+    wire.Sent([&] {
+        chat->ShowIncomingMessage(record, TRUE);
+        ShownAtTheBottom(chat);
+    });
+    return SysPreciseMs() - start;
+}
+
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
@@ -186,20 +198,10 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     // One line with two smileys.
     std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
     MessageRecord record = Incoming(line, "one");
-    start = SysPreciseMs();
-    wire.Sent([&] {
-        chat->ShowIncomingMessage(&record, TRUE);
-        ShownAtTheBottom(chat);
-    });
-    double shown = SysPreciseMs() - start;
+    double shown = TimedIncoming(wire, chat, &record);
     // The same line again: its two faces are decoded by now.
     MessageRecord again = Incoming(line, "again");
-    start = SysPreciseMs();
-    wire.Sent([&] {
-        chat->ShowIncomingMessage(&again, TRUE);
-        ShownAtTheBottom(chat);
-    });
-    double shownAgain = SysPreciseMs() - start;
+    double shownAgain = TimedIncoming(wire, chat, &again);
     std::string lineRtf = MessageRtf(line);
     start = SysPreciseMs();
     BareAppend(bare, lineRtf);
@@ -251,13 +253,9 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
         ole->Release();
     Pump();
     MessageRecord next = Incoming(smiley, "next");
-    start = SysPreciseMs();
-    wire.Sent([&] {
-        chat->ShowIncomingMessage(&next, TRUE);
-        ShownAtTheBottom(chat);
-    });
+    double appended = TimedIncoming(wire, chat, &next);
     snprintf(name, sizeof(name), "append_to_%d", fillCount);
-    Figure(name, SysPreciseMs() - start, "ms");
+    Figure(name, appended, "ms");
     start = SysPreciseMs();
     BareAppend(bare, MessageRtf(smiley));
     snprintf(name, sizeof(name), "bare_append_to_%d", fillCount);
