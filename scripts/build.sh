@@ -17,6 +17,13 @@ deps=$VANTRI_CACHE/$triple-current
 args=(-S "$VANTRI_ROOT" -B "$build" -G Ninja
       -DCMAKE_TOOLCHAIN_FILE="$VANTRI_ROOT/cmake/toolchain-$target.cmake"
       -DVANTRI_DEPS_PREFIX="$(readlink -f "$deps")")
+# Compiles go through ccache where it is installed: a second checkout of the
+# same sources, or a build folder made anew, reuses the objects already made.
+if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$VANTRI_ROOT")}
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+    args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ "$target" = x86_64 ]; then
     args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
 fi
