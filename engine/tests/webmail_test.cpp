@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,96 @@ TEST_F(Webmail, WithoutReachableServerNothingIsAsked)
     EXPECT_EQ(nullptr, WebmailGetMd5Sid());
     EXPECT_EQ(ERR_NETWORK, LastError());
     EXPECT_EQ(nullptr, WebmailGetFolderList());
+}
+
+namespace {
+
+// A webmail host that takes the connection and never answers: a listening
+// socket whose connections the system completes and nobody reads.
+class DeadHost {
+public:
+    DeadHost()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof(address);
+        if (bind(listener_, (sockaddr*)&address, sizeof(address)) == 0 && listen(listener_, 16) == 0 &&
+            getsockname(listener_, (sockaddr*)&address, &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~DeadHost() { closesocket(listener_); }
+    int port() const { return port_; }
+
+private:
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+};
+
+// Milliseconds that call takes.
+DWORD Timed(const std::function<void()>& call)
+{
+    DWORD start = GetTickCount();
+    call();
+    return GetTickCount() - start;
+}
+
+} // namespace
+
+TEST_F(Webmail, DeadHostEndsEachRequestWithinTheTimeouts)
+{
+    DeadHost host;
+    ASSERT_GT(host.port(), 0);
+    Account* account = UseAccount("alice");
+    account->webmailPort = host.port();
+    // The time-outs the client runs with: the key request gives up after the
+    // receive time-out, not WinINet's own minutes.
+    char* key = (char*)"unset";
+    DWORD took = Timed([&] { key = WebmailGetMd5Sid(); });
+    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(ERR_NETWORK, LastError());
+    EXPECT_GE(took, (DWORD)WEBMAIL_RECEIVE_TIMEOUT_MS - 1000);
+    EXPECT_LT(took, (DWORD)WEBMAIL_RECEIVE_TIMEOUT_MS + 5000);
+
+    // Shorter ones are kept by every request, the queries too.
+    WebmailSetTimeouts(1000, 1000);
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [] { free(WebmailGetMd5Sid()); }, [] { EXPECT_EQ(0, WebmailGetNewMailCount()); },
+             [] { EXPECT_EQ(nullptr, WebmailGetFolderList()); }, [] { EXPECT_EQ(nullptr, WebmailHttpGet("/x")); }}) {
+        took = Timed(call);
+        EXPECT_LT(took, 6000u);
+    }
+    // A slow but living host (2 s) is still waited for with the defaults.
+    WebmailSetTimeouts(0, 0);
+    UseAccount("as-slow");
+    EXPECT_EQ(7, WebmailGetNewMailCount());
+    // And cut off by a time-out shorter than its answer.
+    WebmailSetTimeouts(500, 500);
+    took = Timed([] { EXPECT_EQ(0, WebmailGetNewMailCount()); });
+    EXPECT_LT(took, 1900u);
+    WebmailSetTimeouts(0, 0);
+}
+
+TEST_F(Webmail, FolderCopyHasItsOwnTexts)
+{
+    WebmailFolder folder = {(char*)"INBOX", (char*)"\xca\xd5\xbc\xfe\xcf\xe4", 12, 3, 9};
+    WebmailFolder* copy = WebmailFolderCopy(&folder);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_STREQ("INBOX", copy->folderName);
+    EXPECT_NE(folder.folderName, copy->folderName);
+    EXPECT_STREQ(folder.folderDesc, copy->folderDesc);
+    EXPECT_EQ(12, copy->totalMsg);
+    EXPECT_EQ(3, copy->newMsg);
+    EXPECT_EQ(9, copy->readMsg);
+    WebmailFolderFree(copy);
+    WebmailFolder empty = {NULL, NULL, 0, 0, 0};
+    copy = WebmailFolderCopy(&empty);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(nullptr, copy->folderName);
+    EXPECT_EQ(nullptr, copy->folderDesc);
+    WebmailFolderFree(copy);
+    EXPECT_EQ(nullptr, WebmailFolderCopy(NULL));
 }
 
 TEST_F(Webmail, HostWrittenWithSchemeStillConnects)
