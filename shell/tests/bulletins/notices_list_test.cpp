@@ -21,6 +21,8 @@
 #include "shell/notices_list.h"
 #include "shell/tests/bulletins/bulletins_test_support.h"
 #include "shell/vantri_client_app.h"
+#include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/webmail_key_task.h"
 
 namespace {
 
@@ -91,6 +93,9 @@ protected:
         note.hdr.idFrom = IDC_NOTICES_LIST;
         note.hdr.code = NM_DBLCLK;
         list->SendMessage(WM_NOTIFY, IDC_NOTICES_LIST, (LPARAM)&note);
+        // A mail's sign-on key comes from a worker: its page opens once the
+        // key is back on this thread.
+        ASSERT_TRUE(WaitFor([] { return WebmailKeyFetchesPending() == 0; }));
     }
 };
 
