@@ -95,16 +95,6 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
     }
 }
 
-int MailCountExtraDigits(int count)
-{
-    if (count < 10 || count > 999999)
-        return 0;
-    int digits = 0;
-    for (int n = count; n >= 10; n /= 10)
-        digits++;
-    return digits;
-}
-
 // The trees' double-click on a person opens its chat through the main window.
 static void OpenChatFromTree(const char* jid, const char* path, const CString& name, BOOL isRoom)
 {
@@ -174,6 +164,8 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
     ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
+    ON_MESSAGE(WM_SHELL_MAIL_COUNT, OnMailCount)
+    ON_MESSAGE(WM_SHELL_MAIL_FOLDER, OnMailFolder)
     ON_COMMAND(ID_MAIN_SETTINGS, OnSystemSettings)
     ON_COMMAND(ID_MAIN_EXIT, OnExit)
     ON_COMMAND(ID_CONTACT_HISTORY, OnContactHistory)
@@ -285,6 +277,7 @@ BOOL CMAINDlg::OnInitDialog()
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
+    StartWebmail();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
     return TRUE;
@@ -332,6 +325,7 @@ LRESULT CMAINDlg::OnSkinClose(WPARAM, LPARAM)
 void CMAINDlg::OnDestroy()
 {
     ChatWindowsWritePendingLogs();
+    StopWebmail();
     KillTimer(MAIN_TIMER_AVATARS);
     KillTimer(MAIN_TIMER_TRAY);
     if (g_trayOwnerWindow == m_hWnd)
@@ -455,31 +449,6 @@ void CMAINDlg::SetStatusCaption(const wchar_t* name)
     char* text = CString(button->m_caption).DupGbk();
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3963, "status caption %s", text != NULL ? text : "");
     free(text);
-}
-
-void CMAINDlg::SetNewMailCount(int count)
-{
-    CControlBase* mailbox = m_skin.FindButton(IDC_MAIN_MAILBOX);
-    if (mailbox == NULL)
-        return;
-    int d = MailCountExtraDigits(count);
-    mailbox->m_caption.Format(L"(%d)", count);
-    mailbox->m_given.right = 75 + 7 * d;
-    static const int kAfter[3] = {IDC_MAIN_NOTICES, IDC_MAIN_ADD_FRIEND, IDC_MAIN_HELP};
-    for (int i = 0; i < 3; i++) {
-        CControlBase* button = m_skin.FindButton(kAfter[i]);
-        if (button == NULL)
-            continue;
-        button->m_given.left = 74 + 24 * i + 7 * d;
-        button->m_given.right = button->m_given.left + 24;
-        m_mailButtonX[i + 1] = button->m_given.left;
-    }
-    CRect client;
-    GetClientRect(&client);
-    for (CControlBase* element : m_skin.ClickableElements())
-        element->Resolve(client.Width(), client.Height());
-    CRect top(0, 0, client.Width(), 97);
-    InvalidateRect(&top, FALSE);
 }
 
 void CMAINDlg::SetOwnStatusText(const wchar_t* text)

@@ -101,10 +101,13 @@ public:
     // The status button's text "[" + name + "]" (wide); repaints it.
     void SetStatusCaption(const wchar_t* name);
     // The mailbox button's text "(n)"; it and the three buttons after it
-    // widen and move by 7 px a digit beyond the first. Any thread.
+    // widen and move by 7 px a digit beyond the first. UI thread: the
+    // webmail threads reach it through WM_SHELL_MAIL_COUNT.
     void SetNewMailCount(int count);
-    // A webmail folder under "我的邮箱" (description GBK, name its key and
-    // path); expands the root.
+    // A webmail folder under "我的邮箱" (description GBK, shown; name its
+    // key and path); expands the root. A folder without a description shows
+    // its name, one without a name (no address to open) is left out. UI
+    // thread: the webmail threads reach it through WM_SHELL_MAIL_FOLDER.
     void AddMailFolder(const char* name, const char* description);
     // The own status text on the own entry of the contact panel.
     void SetOwnStatusText(const wchar_t* text);
@@ -276,6 +279,16 @@ public:
     // WM_IM_SEARCHOPEN: opens the chat with the jid (lparam, a heap text freed here).
     LRESULT OnSearchOpen(WPARAM wParam, LPARAM lParam);
     // ---- end contacts ----
+    // ---- webmail: new-mail count and folders (shell/main_webmail.cpp) ----
+    // Registers the receiver that posts the webmail threads' results here
+    // and starts the new-mail and folder-list threads (once the window is
+    // ready); StopWebmail unregisters it (the window is going).
+    void StartWebmail();
+    void StopWebmail();
+    // WM_SHELL_MAIL_COUNT and WM_SHELL_MAIL_FOLDER (the folder freed here).
+    LRESULT OnMailCount(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMailFolder(WPARAM wParam, LPARAM lParam);
+    // ---- end webmail ----
     // ---- end of the other areas' members
 };
 

@@ -33,6 +33,7 @@
 #include "shell/vantri_client_app.h"
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
+#include "uikit/webmail_key_task.h"
 
 
 // The mail system's own sender of "mail" and "approve" headline rows.
@@ -439,6 +440,46 @@ static char* MailAddressOf(const MessageRecord* record)
     return address;
 }
 
+// An approval notice waiting for the webmail key.
+struct ApprovalNotice {
+    char* from;
+    char* address; // the mail's webmail address, or NULL
+    char* body;
+};
+
+static void FreeApprovalNotice(void* context)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)context;
+    free(notice->from);
+    free(notice->address);
+    free(notice->body);
+    free(notice);
+}
+
+// A new notice of record with address (taken over); NULL with ERR_MEMORY.
+static ApprovalNotice* NewApprovalNotice(const MessageRecord* record, char* address)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)SysAllocZero(sizeof(ApprovalNotice));
+    if (notice == NULL) {
+        free(address);
+        return NULL;
+    }
+    notice->from = record->from != NULL ? StrDup(record->from) : NULL;
+    notice->address = address;
+    notice->body = record->body != NULL ? StrDup(record->body) : NULL;
+    return notice;
+}
+
+// Shows the approval notifier once the key fetch ended: with the address only
+// when a key could be had.
+static void ShowApprovalNotice(void* context, const char* key)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)context;
+    CMAINDlg* main = g_clientContext != NULL && g_clientContext->uiReady ? g_clientContext->mainWindow.load() : NULL;
+    if (main != NULL && main->m_hWnd != NULL)
+        main->ShowNotifier(3, notice->from, key != NULL ? notice->address : NULL, notice->body);
+}
+
 static int StoreHeadline(const char* from, const char* subtype, const MessageRecord* record, const char* param)
 {
     char* id = StanzaId();
@@ -463,11 +504,10 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
         StoreHeadline(kMailSystemSender, "mail", record, NULL);
         WebmailStartNewMailCheck();
     } else if (strcmp(subtype, "approve") == 0) {
-        char* key = WebmailGetMd5Sid();
-        char* address = key != NULL ? MailAddressOf(record) : NULL;
-        free(key);
-        ShowNotifier(3, record->from, address, record->body);
-        free(address);
+        // The notice waits for the webmail key, fetched off this thread.
+        ApprovalNotice* notice = NewApprovalNotice(record, MailAddressOf(record));
+        if (notice != NULL)
+            WebmailFetchKeyLater(ShowApprovalNotice, FreeApprovalNotice, notice);
         StoreHeadline(kMailSystemSender, "approve", record, NULL);
     } else if (strcmp(subtype, "showbrowser") == 0) {
         char* url = ExpandUrlTemplate(record->url);
@@ -498,7 +538,8 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
 void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, const char* body)
 {
     if (kind == 2 && m_mailNotifier != NULL) {
-        m_mailNotifier->AddMessage(body != NULL ? body : "", first);
+        // Every mail of the shared notifier carries its address as link.
+        m_mailNotifier->AddMessage(body != NULL ? body : "", second);
         m_mailNotifier->Show(FALSE);
         return;
     }
@@ -516,8 +557,7 @@ void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, con
         notifier->CreatePagerButtons();
         notifier->SetOwnerReference(&m_mailNotifier);
         m_mailNotifier = notifier;
-        notifier->AddMessage(body != NULL ? body : "", second);
-        notifier->Show(FALSE);
+        ShowNotifier(kind, first, second, body);
         return;
     }
     notifier->SetTitle(kind == 1 ? L"上线通知" : kind == 3 ? L"您有待审核邮件" : L"提示");

@@ -217,15 +217,6 @@ void CMAINDlg::ShowContactStatus(const char* jid, int status)
     m_contactPanel.m_tree.SetUserState(jid, state, presence);
 }
 
-void CMAINDlg::AddMailFolder(const char* name, const char* description)
-{
-    if (m_mailTree.m_hWnd == NULL || m_mailRoot == NULL)
-        return;
-    m_mailTree.AddItem(CString::FromCodePage(CP_ACP, description != NULL ? description : ""), m_mailRoot, name, NULL,
-                       NULL, TRUE, 0);
-    m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
-}
-
 // The selected contact-tree record, or NULL.
 static ContactTreeItem* SelectedContact(CDifferentHighTreeCtrl& tree)
 {

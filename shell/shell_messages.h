@@ -27,5 +27,10 @@ enum LogonEvent {
 #define WM_SHELL_SHOW_OFFLINE (WM_APP + 0x124)
 // To the main window: send the status the user asked for.
 #define WM_SHELL_APPLY_STATUS (WM_APP + 0x125)
+// To the main window from the webmail new-mail thread: wparam the count.
+#define WM_SHELL_MAIL_COUNT (WM_APP + 0x140)
+// To the main window from the webmail folder-list thread, once a folder in
+// reply order: lparam a WebmailFolder (engine/webmail.h) the handler frees.
+#define WM_SHELL_MAIL_FOLDER (WM_APP + 0x141)
 
 #endif
