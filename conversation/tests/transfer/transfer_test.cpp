@@ -560,9 +560,28 @@ TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
                  {"console.txt", "console.txt"},
                  {"a<b>|?*\".txt", "a_b_____.txt"},
                  {"tab\tname", "tab_name"},
+                 // Spaces that end the stem still leave a device name.
+                 {"CON .txt", "_CON .txt"},
+                 {"com1 .l", "_com1 .l"},
+                 {"lpt9 .", "_lpt9 ."},
+                 {"CONIN$ ", "_CONIN$ "},
+                 {"Aux   .log", "_Aux   .log"},
+                 {"nul", "_nul"},
+                 {"con x.txt", "con x.txt"},
+                 {" con.txt", " con.txt"},
+                 {"com0 .txt", "_com0 .txt"},
+                 {"comx .txt", "comx .txt"},
                  // GBK: the trail byte 0x5C of a character is no separator.
                  {"\xD7\x5C.txt", "\xD7\x5C.txt"},
-                 {"\xCE\xC4\xBC\xFE.doc", "\xCE\xC4\xBC\xFE.doc"}};
+                 {"\xCE\xC4\xBC\xFE.doc", "\xCE\xC4\xBC\xFE.doc"},
+                 // A lead byte without a valid trail byte stands alone: a "/" or
+                 // ":" after it still separates, and the lone byte becomes "_".
+                 {"\x81/evil.exe", "evil.exe"},
+                 {"..\xB0/..\xB0/boot.ini", "boot.ini"},
+                 {"\xCE:x.txt", "x.txt"},
+                 {"\xCE\xC4\x81:a.txt", "a.txt"},
+                 {"a\xCE\x1F" "b", "a__b"},
+                 {"end\xCE", "end_"}};
     for (const Case& c : cases) {
         char* name = TransferSafeFileName(c.offered);
         ASSERT_NE(nullptr, name);
