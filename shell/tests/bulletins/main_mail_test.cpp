@@ -22,6 +22,7 @@
 #include "engine/iq_request_table.h"
 #include "engine/jid.h"
 #include "engine/stanza_records.h"
+#include "engine/tests/webmail_stand_in.h"
 #include "engine/webmail.h"
 #include "engine/window_messages.h"
 #include "foundation/foundation.h"
@@ -35,64 +36,6 @@
 #include "uikit/webmail_key_task.h"
 
 namespace {
-
-// Port of the webmail stand-in, 0 when unknown.
-int StandInPort()
-{
-    const char* file = getenv("VANTRI_WEBMAIL_PORTFILE");
-    FILE* f = file != NULL ? fopen(file, "rb") : NULL;
-    if (f == NULL)
-        return 0;
-    char text[256] = {0};
-    fread(text, 1, sizeof(text) - 1, f);
-    fclose(f);
-    const char* http = strstr(text, "\"http\"");
-    return http != NULL ? atoi(http + 7) : 0;
-}
-
-// The body of a GET from the stand-in over a plain socket.
-std::string StandInGet(const std::string& path)
-{
-    std::string reply;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons((u_short)StandInPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, (sockaddr*)&address, sizeof(address)) == 0) {
-        std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
-        send(s, request.data(), (int)request.size(), 0);
-        char buffer[4096];
-        int got;
-        while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0)
-            reply.append(buffer, got);
-    }
-    closesocket(s);
-    size_t body = reply.find("\r\n\r\n");
-    return body == std::string::npos ? std::string() : reply.substr(body + 4);
-}
-
-// A webmail host that takes connections and never answers.
-class DeadHost {
-public:
-    DeadHost()
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof(address);
-        if (bind(listener_, (sockaddr*)&address, sizeof(address)) == 0 && listen(listener_, 16) == 0 &&
-            getsockname(listener_, (sockaddr*)&address, &size) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~DeadHost() { closesocket(listener_); }
-    int port() const { return port_; }
-
-private:
-    SOCKET listener_ = INVALID_SOCKET;
-    int port_ = 0;
-};
 
 // Saves the window's place on the screen as "<VANTRI_SHOT_DIR>\<name>.bmp".
 void SaveShot(HWND window, const char* name)
@@ -151,7 +94,7 @@ protected:
         BulletinsTestReset();
         InitClientTables();
         XMPPInitRequests();
-        port_ = StandInPort();
+        port_ = WebmailStandInPort();
         ASSERT_GT(port_, 0) << "the webmail stand-in is not running (ctest fixture \"webmail\")";
         UseAccount("alice", port_);
     }
@@ -264,7 +207,7 @@ TEST_F(MainMail, FolderDoubleClickAndMailboxButtonOpenTheirPages)
     OpenMain();
     ASSERT_TRUE(WaitFor([&] { return Folders().size() == 3; }));
     SelectTab(2);
-    std::string key = StandInGet("/_expect?user=alice");
+    std::string key = WebmailStandInGet("/_expect?user=alice");
     ASSERT_EQ(32u, key.size());
     std::wstring head = L"http://127.0.0.1:" + std::to_wstring(port_) + L"/mailmain?type=login&md5sid=" +
                         std::wstring(key.begin(), key.end()) + L"&uid=alice&domain=vantri.test";
@@ -320,7 +263,7 @@ TEST_F(MainMail, EachMailOfTheNotifierOpensItsOwnAddress)
 
 TEST_F(MainMail, DeadWebmailHostNeverHoldsTheWindow)
 {
-    DeadHost host;
+    DeadWebmailHost host;
     ASSERT_GT(host.port(), 0);
     UseAccount("alice", host.port());
     WebmailSetTimeouts(2000, 2000);

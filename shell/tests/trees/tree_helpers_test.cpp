@@ -13,26 +13,9 @@
 #include "uikit/en_bitmap.h"
 #include "uikit/image_processors.h"
 #include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/tests/imaging/imaging_test_util.h"
 
 namespace {
-
-// The 32-bit top-down pixels of bitmap (blue, green, red; the fourth byte
-// cleared), with its size.
-std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int* width, int* height)
-{
-    BITMAP info = {};
-    ::GetObjectW(bitmap, sizeof(info), &info);
-    *width = info.bmWidth;
-    *height = info.bmHeight;
-    BITMAPINFOHEADER header = {sizeof(header), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
-    std::vector<uint32_t> pixels((size_t)info.bmWidth * info.bmHeight);
-    HDC screen = ::GetDC(NULL);
-    ::GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), (BITMAPINFO*)&header, DIB_RGB_COLORS);
-    ::ReleaseDC(NULL, screen);
-    for (uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
-}
 
 TEST(TreeAvatarTest, PhotosAreCEnBitmapsScaledAndGrayed)
 {
@@ -68,13 +51,13 @@ TEST(TreeAvatarTest, PhotosAreCEnBitmapsScaledAndGrayed)
         ASSERT_TRUE(colour.ProcessImage(&resizer));
         ASSERT_TRUE(gray.ProcessImage(grayThenScale));
         int w = 0, h = 0, rw = 0, rh = 0;
-        std::vector<uint32_t> shown = PixelsOf((HBITMAP)avatar.colour.m_hObject, &w, &h);
-        std::vector<uint32_t> reference = PixelsOf((HBITMAP)colour.m_hObject, &rw, &rh);
+        std::vector<DWORD> shown = ColoursOf((HBITMAP)avatar.colour.m_hObject, &w, &h);
+        std::vector<DWORD> reference = ColoursOf((HBITMAP)colour.m_hObject, &rw, &rh);
         EXPECT_EQ(rw, w);
         EXPECT_EQ(rh, h);
         EXPECT_EQ(reference, shown) << "colour";
-        shown = PixelsOf((HBITMAP)avatar.gray.m_hObject, &w, &h);
-        reference = PixelsOf((HBITMAP)gray.m_hObject, &rw, &rh);
+        shown = ColoursOf((HBITMAP)avatar.gray.m_hObject, &w, &h);
+        reference = ColoursOf((HBITMAP)gray.m_hObject, &rw, &rh);
         EXPECT_EQ(reference, shown) << "gray";
         ::DeleteFileW(path.c_str());
     }
