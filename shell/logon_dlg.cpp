@@ -148,8 +148,16 @@ BOOL CLogon::OnInitDialog()
 
 BOOL CLogon::PreTranslateMessage(MSG* msg)
 {
+    // The login starts when Enter is released, and only for an Enter that
+    // went down in this dialog: the Enter that closes a message box (such as
+    // "用户名或密码错误") goes down in the box and comes up here.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        m_enterDown = TRUE;
     if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
-        OnLogin();
+        BOOL pressedHere = m_enterDown;
+        m_enterDown = FALSE;
+        if (pressedHere)
+            OnLogin();
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -249,14 +257,10 @@ LRESULT CLogon::OnSettingsSaved(WPARAM, LPARAM)
 
 LRESULT CLogon::OnTrayNotify(WPARAM, LPARAM lParam)
 {
-    if (lParam == WM_LBUTTONDBLCLK) {
+    if (lParam == WM_LBUTTONDBLCLK)
         ShowWindow(SW_SHOWNORMAL);
-    } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_TRAY_LOGON, cursor.x, cursor.y, TPM_RIGHTBUTTON);
-    }
+    else if (lParam == WM_RBUTTONUP)
+        TrackTrayMenu(this, IDR_MENU_TRAY_LOGON);
     return 0;
 }
 

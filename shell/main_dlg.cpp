@@ -495,10 +495,7 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
         SetForegroundWindow();
         ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_STATUS, cursor.x, cursor.y, TPM_RIGHTBUTTON);
+        TrackTrayMenu(this, IDR_MENU_STATUS);
     }
     return 0;
 }
