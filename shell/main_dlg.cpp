@@ -493,7 +493,10 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 {
     if (lParam == WM_LBUTTONDBLCLK) {
         SetForegroundWindow();
-        ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        // Messages waiting (the icon blinks): the first sender's are shown;
+        // otherwise the window itself.
+        if (!ShowFirstWaitingMessages())
+            ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
         TrackTrayMenu(this, IDR_MENU_STATUS);
     }
