@@ -19,9 +19,6 @@
 
 std::atomic<int> g_logonChosenStatus(ACCOUNT_STATUS_ONLINE);
 
-// Background of the check boxes.
-static const COLORREF kLogonBackground = RGB(229, 235, 249);
-
 // Text labels of the layout: element id, place, text.
 static const struct {
     int id;
@@ -112,8 +109,11 @@ BOOL CLogon::OnInitDialog()
     m_password.MoveWindow(97, 148, 170, 15);
     m_remember.MoveWindow(142, 175, 70, 17);
     m_autoLogin.MoveWindow(217, 175, 70, 17);
-    m_remember.m_brush.CreateSolidBrush(kLogonBackground);
-    m_autoLogin.m_brush.CreateSolidBrush(kLogonBackground);
+    // The boxes stand on the dialog's body, which is the skin colour here
+    // (no area washes it): their background is that colour, so that they
+    // show as part of the dialog and not as light patches on it.
+    m_remember.m_brush.CreateSolidBrush(m_skin.m_skinColour);
+    m_autoLogin.m_brush.CreateSolidBrush(m_skin.m_skinColour);
     m_tips.SetAt(L"12301", L"登录");
     m_tips.SetAt(L"15100", L"设置");
     AddCaptionButtonTips(m_tips);

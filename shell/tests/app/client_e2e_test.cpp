@@ -73,6 +73,23 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
     EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
+    // The two check boxes (at (142, 175) and (217, 175), 70 x 17) stand on
+    // the dialog's body: their background above the box and the text is the
+    // body's colour, not a patch of another one.
+    auto pixel = [&](int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(logon, &p);
+        HDC screen = GetDC(NULL);
+        COLORREF colour = GetPixel(screen, p.x, p.y);
+        ReleaseDC(NULL, screen);
+        return colour;
+    };
+    auto boxesOnTheBody = [&] {
+        COLORREF body = pixel(20, 175);
+        return body != RGB(0, 0, 0) && pixel(180, 175) == body && pixel(250, 175) == body && pixel(140, 175) == body;
+    };
+    EXPECT_TRUE(WaitFor(boxesOnTheBody, 10000))
+        << std::hex << pixel(20, 175) << " " << pixel(180, 175) << " " << pixel(250, 175);
     SaveWindowShot(logon, "logon");
     HWND main = LogInAlice(logon);
     ASSERT_NE(nullptr, main);
