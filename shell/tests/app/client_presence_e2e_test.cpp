@@ -107,8 +107,8 @@ protected:
         return s_server->Ok(send);
     }
 
-    // A headline to alice from the server.
-    static bool SendHeadline(const char* subtype, const char* msgid, const char* body)
+    // A headline to alice from the server (with a subject when one is given).
+    static bool SendHeadline(const char* subtype, const char* msgid, const char* body, const char* subject = NULL)
     {
         Json::Value headline;
         headline["op"] = "headline";
@@ -118,6 +118,8 @@ protected:
         headline["mbtype"] = "inbox";
         headline["msgid"] = msgid;
         headline["body"] = body;
+        if (subject != NULL)
+            headline["subject"] = subject;
         return s_server->Ok(headline);
     }
 
@@ -542,13 +544,7 @@ TEST_F(ClientPresenceE2E, AShakeIsLoggedInGbk)
 // opens it (without it, the pane knew no bulletin until a restart).
 TEST_F(ClientPresenceE2E, ANewBulletinShowsAtOnce)
 {
-    Json::Value headline;
-    headline["op"] = "headline";
-    headline["to"] = kAlice;
-    headline["subtype"] = "bulletin";
-    headline["subject"] = "Server move on Friday";
-    headline["body"] = "<p>The server moves.</p>";
-    ASSERT_TRUE(s_server->Ok(headline));
+    ASSERT_TRUE(SendHeadline("bulletin", "b1", "<p>The server moves.</p>", "Server move on Friday"));
     ASSERT_TRUE(s_folder->WaitLog("headline bulletin from"));
     ASSERT_TRUE(s_folder->WaitLog(" stored"));
     // "阅读公告", then the viewer "公告".
