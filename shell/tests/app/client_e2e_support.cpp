@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -750,6 +751,30 @@ HWND WaitPopupMenu(DWORD milliseconds)
     HWND menu = NULL;
     WaitFor([&] { return (menu = VisiblePopupMenu()) != NULL; }, milliseconds);
     return menu;
+}
+
+// Adds a visible window of the notifiers' size (237 x 160) to *found.
+static BOOL CALLBACK CollectNotifierWindow(HWND window, LPARAM found)
+{
+    RECT r;
+    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
+        ((std::set<HWND>*)found)->insert(window);
+    return TRUE;
+}
+
+std::set<HWND> NotifierWindows()
+{
+    std::set<HWND> found;
+    EnumWindows(CollectNotifierWindow, (LPARAM)&found);
+    return found;
+}
+
+HWND NewNotifierWindow(const std::set<HWND>& before)
+{
+    for (HWND window : NotifierWindows())
+        if (before.count(window) == 0)
+            return window;
+    return NULL;
 }
 
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,12 @@ bool TrayIconCentre(POINT* centre);
 // WaitPopupMenu waits for one (NULL at the bound).
 HWND VisiblePopupMenu();
 HWND WaitPopupMenu(DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
+// The slide-in notifiers on the screen (visible windows of their size,
+// 237 x 160, of any program), and one that is not in before (NULL when
+// there is none).
+std::set<HWND> NotifierWindows();
+HWND NewNotifierWindow(const std::set<HWND>& before);
 
 // TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
 // without child items asked for its child is opened and closed again first:

@@ -282,29 +282,6 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
     }
 }
 
-// The notifier windows on the screen (visible, of the notifiers' size).
-BOOL CALLBACK CollectNotifierWindow(HWND window, LPARAM found)
-{
-    RECT r;
-    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
-        ((std::set<HWND>*)found)->insert(window);
-    return TRUE;
-}
-std::set<HWND> NotifierWindows()
-{
-    std::set<HWND> found;
-    EnumWindows(CollectNotifierWindow, (LPARAM)&found);
-    return found;
-}
-// A notifier window that is not in before, or NULL.
-HWND NewNotifierWindow(const std::set<HWND>& before)
-{
-    for (HWND window : NotifierWindows())
-        if (before.count(window) == 0)
-            return window;
-    return NULL;
-}
-
 // Received chat messages go into the message log with their body type; mail
 // headlines share one notifier and are stored with the other headlines.
 TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
