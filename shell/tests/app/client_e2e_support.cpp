@@ -777,6 +777,19 @@ HWND NewNotifierWindow(const std::set<HWND>& before)
     return NULL;
 }
 
+bool WaitNotifierInThenOut(HWND notice, const char* shotName)
+{
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    bool in = WaitFor([&] {
+        RECT r;
+        return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
+    });
+    if (in)
+        SaveWindowShot(notice, shotName);
+    return in && WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
+}
+
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)
 {
     HTREEITEM next = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);

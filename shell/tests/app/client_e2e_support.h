@@ -206,6 +206,10 @@ HWND WaitPopupMenu(DWORD milliseconds = CLIENT_E2E_WAIT_MS);
 // there is none).
 std::set<HWND> NotifierWindows();
 HWND NewNotifierWindow(const std::set<HWND>& before);
+// Waits until a self-hiding notifier has slid fully in (its bottom edge at
+// the work area's bottom), saves a picture of it as shotName (SaveWindowShot),
+// then waits until it has gone; false when either wait reached its bound.
+bool WaitNotifierInThenOut(HWND notice, const char* shotName);
 
 // TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
 // without child items asked for its child is opened and closed again first:

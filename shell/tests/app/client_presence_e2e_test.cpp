@@ -477,16 +477,8 @@ TEST_F(ClientPresenceE2E, TheOnlineNoticeComesOnlyForAContactComingBackOnline)
     HWND notice = NULL;
     ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
     EXPECT_EQ(1, s_folder->CountLog("online notice:"));
-    // Fully slid in (its bottom edge at the work area's bottom), then a
-    // picture of it; it slides out by itself.
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_TRUE(WaitFor([&] {
-        RECT r;
-        return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
-    }));
-    SaveWindowShot(notice, "online_notice");
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }));
+    // Slid fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice"));
 }
 
 // A shake's notice goes into the message log in GBK, as the chat window

@@ -317,14 +317,8 @@ TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
     EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
     HWND notice = NULL;
     ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_TRUE(WaitFor([&] {
-        RECT r;
-        return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
-    }));
-    SaveWindowShot(notice, "online_notice_prosody");
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }));
+    // Slid fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice_prosody"));
     // bob is back for what follows.
     EXPECT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 2));
 }
