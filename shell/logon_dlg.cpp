@@ -19,9 +19,6 @@
 
 std::atomic<int> g_logonChosenStatus(ACCOUNT_STATUS_ONLINE);
 
-// Background of the check boxes.
-static const COLORREF kLogonBackground = RGB(229, 235, 249);
-
 // Text labels of the layout: element id, place, text.
 static const struct {
     int id;
@@ -112,8 +109,11 @@ BOOL CLogon::OnInitDialog()
     m_password.MoveWindow(97, 148, 170, 15);
     m_remember.MoveWindow(142, 175, 70, 17);
     m_autoLogin.MoveWindow(217, 175, 70, 17);
-    m_remember.m_brush.CreateSolidBrush(kLogonBackground);
-    m_autoLogin.m_brush.CreateSolidBrush(kLogonBackground);
+    // The boxes stand on the dialog's body, which is the skin colour here
+    // (no area washes it): their background is that colour, so that they
+    // show as part of the dialog and not as light patches on it.
+    m_remember.m_brush.CreateSolidBrush(m_skin.m_skinColour);
+    m_autoLogin.m_brush.CreateSolidBrush(m_skin.m_skinColour);
     m_tips.SetAt(L"12301", L"登录");
     m_tips.SetAt(L"15100", L"设置");
     AddCaptionButtonTips(m_tips);
@@ -148,8 +148,16 @@ BOOL CLogon::OnInitDialog()
 
 BOOL CLogon::PreTranslateMessage(MSG* msg)
 {
+    // The login starts when Enter is released, and only for an Enter that
+    // went down in this dialog: the Enter that closes a message box (such as
+    // "用户名或密码错误") goes down in the box and comes up here.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        m_enterDown = TRUE;
     if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
-        OnLogin();
+        BOOL pressedHere = m_enterDown;
+        m_enterDown = FALSE;
+        if (pressedHere)
+            OnLogin();
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -249,14 +257,10 @@ LRESULT CLogon::OnSettingsSaved(WPARAM, LPARAM)
 
 LRESULT CLogon::OnTrayNotify(WPARAM, LPARAM lParam)
 {
-    if (lParam == WM_LBUTTONDBLCLK) {
+    if (lParam == WM_LBUTTONDBLCLK)
         ShowWindow(SW_SHOWNORMAL);
-    } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_TRAY_LOGON, cursor.x, cursor.y, TPM_RIGHTBUTTON);
-    }
+    else if (lParam == WM_RBUTTONUP)
+        TrackTrayMenu(this, IDR_MENU_TRAY_LOGON);
     return 0;
 }
 

@@ -89,6 +89,7 @@ private:
     CSkinLogonBtn m_remember, m_autoLogin;
     CPictureEx m_animation;
     BOOL m_progressView = FALSE;
+    BOOL m_enterDown = FALSE; // Enter went down in the dialog and is not released yet
 };
 
 // Writes the configuration record to "conf\VantriClient.xml" below the

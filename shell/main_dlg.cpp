@@ -462,12 +462,12 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 {
     if (lParam == WM_LBUTTONDBLCLK) {
         SetForegroundWindow();
-        ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        // Messages waiting (the icon blinks): the first sender's are shown;
+        // otherwise the window itself.
+        if (!ShowFirstWaitingMessages())
+            ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_STATUS, cursor.x, cursor.y, TPM_RIGHTBUTTON);
+        TrackTrayMenu(this, IDR_MENU_STATUS);
     }
     return 0;
 }

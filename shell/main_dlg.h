@@ -163,6 +163,9 @@ public:
     // Hands senderJid's queued messages to chat windows (alert set for those
     // opened hidden here); what no window takes stays queued.
     void ShowPendingMessages(const char* senderJid, const char* path, const char* name);
+    // The tray's double-click: the first sender with queued messages gets
+    // them shown in a shown chat window. FALSE when none is queued.
+    BOOL ShowFirstWaitingMessages();
     CTaskbarNotifier* m_mailNotifier = NULL;
     COleRichEditCtrl* m_hiddenRichEdit = NULL;
     bool m_closingLine = false;        // the offline command is closing the line

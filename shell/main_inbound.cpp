@@ -28,8 +28,10 @@
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
 #include "shell/main_presence.h"
+#include "shell/online_notice.h"
 #include "shell/tree_defs.h"
 #include "shell/user_tree_ctrl.h"
+#include "shell/waiting_messages.h"
 #include "shell/vantri_client_app.h"
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
@@ -38,6 +40,9 @@
 
 // The mail system's own sender of "mail" and "approve" headline rows.
 static const char kMailSystemSender[] = "postmaster@mailsystem";
+// Texts in GBK, as the message log and the chat windows take them.
+static const char kShakeNotice[] = // "给您发送一个窗口振动"
+    "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
 // The rich edit that indents incoming messages.
 #define LOG_CODE_NOT_RTF 13978
 #define LOG_CODE_INBOUND 3980
@@ -139,38 +144,23 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     return text;
 }
 
-// Queues record for jid; on failure the record is freed. Logs the count.
-static void KeepPending(const char* jid, MessageRecord* record)
+// Opens a chat window for the waiting messages (the main window's OpenChat).
+static CChat* OpenChatForWaiting(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
+                                 RoomRecord* room, BOOL show)
 {
-    if (AddPendingMessage(jid, record) != 0) {
-        MessageRecordFree(record);
-        return;
-    }
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
+    CMAINDlg* main = static_cast<CMAINDlg*>(owner);
+    return main->OpenChat(jid, main, path, name, isRoom, room, show);
 }
 
 void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, const char* name)
 {
-    ListNode* records = TakePendingMessages(senderJid);
-    for (ListNode* node = records; node != NULL; node = node->next) {
-        MessageRecord* record = (MessageRecord*)node->value;
-        node->value = NULL;
-        CChat* chat = FindChatWindow(senderJid);
-        BOOL alert = FALSE;
-        if (chat == NULL) {
-            chat = OpenChat(senderJid, this, path, name, FALSE, NULL, FALSE);
-            alert = TRUE;
-        }
-        if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL &&
-            g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
-            MessageRecordFree(record);
-            continue;
-        }
-        // No window took it: it waits in the list (the tray blinks).
-        KeepPending(senderJid, record);
-    }
-    ListFree(records, MessageRecordFree);
+    WaitingSender sender = {senderJid, path, name, FALSE, NULL};
+    ShowWaitingMessages(&sender, FALSE, OpenChatForWaiting, this);
+}
+
+BOOL CMAINDlg::ShowFirstWaitingMessages()
+{
+    return ShowFirstWaitingSender(OpenChatForWaiting, this);
 }
 
 LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
@@ -213,7 +203,7 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
             return 0;
         }
     }
-    char* shown = shake ? WrapPlainText("给您发送一个窗口振动", true) : IndentRtf(rtf);
+    char* shown = shake ? WrapPlainText(kShakeNotice, true) : IndentRtf(rtf);
     if (shown != NULL) {
         free(rtf);
         rtf = shown;
@@ -257,12 +247,12 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
     if (room != NULL) {
         key = room->roomJid;
         path = room->roomJid;
-        name = "讨论组";
+        name = ROOM_WINDOW_NAME_GBK;
         queued = true;
     }
     MessageRecord* kept = NULL; // the record when it stays with this handler
     if (queued)
-        KeepPending(key, record);
+        KeepWaitingMessage(key, record);
     else
         kept = record;
 
@@ -349,6 +339,7 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
         } else {
             if (contact != NULL) {
                 bool seenBefore = contact->flag != 0;
+                int stateBefore = contact->state;
                 ReplaceText(&contact->statusText, record->status);
                 contact->state = ContactStateOf(record);
                 contact->flag = 1;
@@ -358,10 +349,15 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
                 PostMessage(WM_MAIN_REFRESH_STATUS);
                 OwnTreeLookFor(contact->state, &treeState, &treePresence);
                 SetTreeUserState(jid, treeState, treePresence);
-                if (contact->state == ACCOUNT_STATUS_ONLINE && seenBefore && !record->login &&
-                    g_clientConfig.popupOnlineNotify) {
-                    std::string text = std::string(jid) + " 上线了";
-                    ShowNotifier(1, jid, NULL, text.c_str());
+                if (OnlineNoticeDue(stateBefore, seenBefore, contact->state, record->login != 0,
+                                    g_clientConfig.popupOnlineNotify)) {
+                    char* text = OnlineNoticeText(jid);
+                    if (text != NULL) {
+                        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+                                 "online notice: %s", text);
+                        ShowNotifier(1, jid, NULL, text);
+                    }
+                    free(text);
                 }
                 if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
                     g_mainChatHooks.updateCaption(chat);
@@ -519,10 +515,13 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
     } else if (strcmp(subtype, "bulletin") == 0 || strcmp(subtype, "urlbulletin") == 0) {
         char* id = StanzaId();
         char* url = ExpandUrlTemplate(record->url);
-        BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time, record->subject,
-                       record->body, url, subtype, (int)time(NULL));
+        int stored = BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time,
+                                    record->subject, record->body, url, subtype, (int)time(NULL));
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "bulletin %s stored",
                  id != NULL ? id : "");
+        // The pane shows the new bulletin at once.
+        if (stored == MESSAGE_DB_OK && id != NULL)
+            m_bulletinPane.ShowBulletin(id);
         free(url);
         free(id);
     } else {
@@ -654,7 +653,7 @@ LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
     const char* roomJid = (const char*)lParam;
     RoomRecord* room = roomJid != NULL ? RoomFind(roomJid) : NULL;
     if (room != NULL)
-        OpenChat(room->roomJid, this, room->roomJid, "讨论组", TRUE, room, room->invite != 0);
+        OpenChat(room->roomJid, this, room->roomJid, ROOM_WINDOW_NAME_GBK, TRUE, room, room->invite != 0);
     return 0;
 }
 

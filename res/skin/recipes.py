@@ -205,11 +205,16 @@ def pagebtn(w, h, kind, *flags):
 
 @recipe("dropdown")
 def dropdown(w, h):
-    """The status button's mark: a green presence dot with a small arrow."""
+    """The status button's mark: a small person with an arrow, in the caption's
+    ink. The button shows it in every state, so it names none (a coloured
+    presence dot here would say "online" while busy or offline); the caption
+    beside it names the state."""
     im = canvas(w, h)
     d = ImageDraw.Draw(im)
-    d.ellipse([0, 1, h - 4, h - 3], fill=(52, 170, 72, 255), outline=(24, 110, 40, 255))
-    _triangle(d, w - 3, h - 3, 2, "down", DEEP + (255,))
+    ink = DEEP + (255,)
+    d.ellipse([1, 1, 5, 5], fill=ink)
+    d.pieslice([0, 6, 6, 14], 180, 360, fill=ink)
+    _triangle(d, w - 3, h - 3, 2, "down", ink)
     return im
 
 

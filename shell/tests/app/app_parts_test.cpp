@@ -1,6 +1,6 @@
-// Parts of the application object and its windows that need no window: the
-// chat font file, the main window's tray icon choice and the logon's version
-// text.
+// Parts of the application object and its windows that need no window of
+// their own: the chat font file, the main window's tray icon choice, where
+// the tray's clicks go and the logon's version text.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -10,10 +10,12 @@
 #include "foundation/foundation.h"
 
 #include "res/resource.h"
+#include "shell/app_tray.h"
 #include "shell/font_settings.h"
 #include "shell/logon_version.h"
 #include "shell/main_dlg.h"
 #include "shell/tests/app/shell_test_support.h"
+#include "uikit/system_tray.h"
 
 namespace {
 
@@ -170,6 +172,21 @@ TEST(MainTrayIconFor, BlinksWhileMessagesWaitElseFollowsStatus)
         SCOPED_TRACE(testing::Message() << c.blink << " " << c.waiting << " " << c.status);
         EXPECT_EQ(c.icon, MainTrayIconFor(c.blink, c.waiting, c.status));
     }
+}
+
+// The logon dialog makes the tray icon for itself: its clicks go to the
+// dialog, not to the tray's hidden window (which would post to itself).
+TEST(TrayCreateFor, TheCallbacksGoToTheWindowGiven)
+{
+    CSystemTray tray;
+    HWND owner = CreateWindowExW(0, L"STATIC", L"tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, owner);
+    TrayCreateFor(owner, IDI_TRAY_OFFLINE, L"Vantri");
+    EXPECT_TRUE(tray.IsEnabled());
+    EXPECT_EQ(owner, tray.GetTargetWindow());
+    EXPECT_NE(tray.GetHiddenWindow(), tray.GetTargetWindow());
+    TrayRemove();
+    DestroyWindow(owner);
 }
 
 // Width of text in the version label's font, measured on its own.

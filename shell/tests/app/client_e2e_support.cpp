@@ -2,12 +2,14 @@
 #include "shell/tests/app/client_e2e_support.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include <commctrl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -427,6 +429,7 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
         return false;
     SendMessageW(accountEdit, WM_SETTEXT, 0, (LPARAM)account);
     SendMessageW(passwordEdit, WM_SETTEXT, 0, (LPARAM)password);
+    PostMessageW(passwordEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(passwordEdit, WM_KEYUP, VK_RETURN, 0xC01C0001);
     return true;
 }
@@ -671,6 +674,120 @@ void MouseClick(HWND window, int x, int y)
 {
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// One mouse event of real input; an absolute move when flags say so.
+static void SendMouseInput(DWORD flags, int x = 0, int y = 0)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = (x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+        input.mi.dy = (y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+void RealMouseMove(int x, int y)
+{
+    SetCursorPos(x, y);
+    SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+}
+
+void RealClick(int x, int y, bool right, bool twice)
+{
+    RealMouseMove(x, y);
+    for (int i = 0; i < (twice ? 2 : 1); i++) {
+        SendMouseInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+        SendMouseInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    }
+}
+
+void RealKey(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+bool TrayIconCentre(POINT* centre)
+{
+    HWND tray = FindWindowW(NULL, L"Wine System Tray");
+    if (tray == NULL || !IsWindowVisible(tray))
+        return false;
+    RECT client;
+    GetClientRect(tray, &client);
+    int cell = GetSystemMetrics(SM_CXSMICON) + 4;
+    POINT p = {cell / 2, (client.bottom - client.top) / 2};
+    ClientToScreen(tray, &p);
+    *centre = p;
+    return true;
+}
+
+// The first visible pop-up menu window into *found.
+static BOOL CALLBACK FindPopupMenu(HWND window, LPARAM found)
+{
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window)) {
+        *(HWND*)found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisiblePopupMenu()
+{
+    HWND found = NULL;
+    EnumWindows(FindPopupMenu, (LPARAM)&found);
+    return found;
+}
+
+HWND WaitPopupMenu(DWORD milliseconds)
+{
+    HWND menu = NULL;
+    WaitFor([&] { return (menu = VisiblePopupMenu()) != NULL; }, milliseconds);
+    return menu;
+}
+
+// Adds a visible window of the notifiers' size (237 x 160) to *found.
+static BOOL CALLBACK CollectNotifierWindow(HWND window, LPARAM found)
+{
+    RECT r;
+    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
+        ((std::set<HWND>*)found)->insert(window);
+    return TRUE;
+}
+
+std::set<HWND> NotifierWindows()
+{
+    std::set<HWND> found;
+    EnumWindows(CollectNotifierWindow, (LPARAM)&found);
+    return found;
+}
+
+HWND NewNotifierWindow(const std::set<HWND>& before)
+{
+    for (HWND window : NotifierWindows())
+        if (before.count(window) == 0)
+            return window;
+    return NULL;
+}
+
+bool WaitNotifierInThenOut(HWND notice, const char* shotName)
+{
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    bool in = WaitFor([&] {
+        RECT r;
+        return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
+    });
+    if (in)
+        SaveWindowShot(notice, shotName);
+    return in && WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
 }
 
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,9 @@ private:
 };
 
 // Types the account and the password into the logon dialog and presses
-// Enter there (WM_SETTEXT to controls 1015 and 1016, then a key-up of Enter
-// posted to the password edit, as typing would leave it). false when the
-// controls are missing.
+// Enter there (WM_SETTEXT to controls 1015 and 1016, then a key-down and a
+// key-up of Enter posted to the password edit, as typing would leave them).
+// false when the controls are missing.
 bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
 
 // The GBK bytes of text (the client's log is written in GBK).
@@ -181,6 +182,34 @@ void Command(HWND window, int command);
 
 // A left click at (x, y) of window's client area, posted as mouse messages.
 void MouseClick(HWND window, int x, int y);
+
+// Real input, as a user's mouse and keyboard give it (SendInput): the
+// system routes it to the window under the pointer or with the keyboard.
+// Programs that use it run alone (RUN_SERIAL). A window has the keyboard
+// once it was clicked.
+void RealMouseMove(int x, int y);
+void RealClick(int x, int y, bool right = false, bool twice = false);
+// Enter, Escape, ... pressed and released.
+void RealKey(WORD key);
+
+// The screen point of the first icon in Wine's stand-alone notification
+// area ("Wine System Tray"); false when it does not show.
+bool TrayIconCentre(POINT* centre);
+
+// The visible pop-up menu (class "#32768") of any program, or NULL;
+// WaitPopupMenu waits for one (NULL at the bound).
+HWND VisiblePopupMenu();
+HWND WaitPopupMenu(DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
+// The slide-in notifiers on the screen (visible windows of their size,
+// 237 x 160, of any program), and one that is not in before (NULL when
+// there is none).
+std::set<HWND> NotifierWindows();
+HWND NewNotifierWindow(const std::set<HWND>& before);
+// Waits until a self-hiding notifier has slid fully in (its bottom edge at
+// the work area's bottom), saves a picture of it as shotName (SaveWindowShot),
+// then waits until it has gone; false when either wait reached its bound.
+bool WaitNotifierInThenOut(HWND notice, const char* shotName);
 
 // TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
 // without child items asked for its child is opened and closed again first:

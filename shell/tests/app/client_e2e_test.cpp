@@ -1,6 +1,7 @@
 // The real VantriClient.exe under Wine and Xvfb against the scripted
 // organisation server, driven from this process as another program would:
-// the logon (success, wrong password, an account without "@"), the main
+// the logon (success, wrong password and the Enter that closes its box,
+// an account without "@", the tray icon's clicks), the main
 // window's own command line and its WM_COPYDATA (good and bad blocks), and
 // the launcher VTRActive.exe with the real client (main window up, empty
 // command line, only the logon up, no client running).
@@ -72,6 +73,23 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
     EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
+    // The two check boxes (at (142, 175) and (217, 175), 70 x 17) stand on
+    // the dialog's body: their background above the box and the text is the
+    // body's colour, not a patch of another one.
+    auto pixel = [&](int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(logon, &p);
+        HDC screen = GetDC(NULL);
+        COLORREF colour = GetPixel(screen, p.x, p.y);
+        ReleaseDC(NULL, screen);
+        return colour;
+    };
+    auto boxesOnTheBody = [&] {
+        COLORREF body = pixel(20, 175);
+        return body != RGB(0, 0, 0) && pixel(180, 175) == body && pixel(250, 175) == body && pixel(140, 175) == body;
+    };
+    EXPECT_TRUE(WaitFor(boxesOnTheBody, 10000))
+        << std::hex << pixel(20, 175) << " " << pixel(180, 175) << " " << pixel(250, 175);
     SaveWindowShot(logon, "logon");
     HWND main = LogInAlice(logon);
     ASSERT_NE(nullptr, main);
@@ -226,6 +244,80 @@ TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
     }
     // And the user may try again.
     EXPECT_NE(nullptr, LogInAlice(logon));
+}
+
+// The Enter that closes the "用户名或密码错误" box goes down in the box and
+// comes up in the logon dialog, which acts on a released Enter: it must not
+// start the login again (a loop of refusals only the mouse could end).
+TEST_F(ClientE2E, EnterThatClosesTheRefusalDoesNotLogInAgain)
+{
+    const wchar_t kRefused[] = L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"; // "用户名或密码错误"
+    // The authentication sets the server received (before it, the line has
+    // no user yet).
+    Json::Value authSet(Json::objectValue);
+    authSet["dir"] = "in";
+    authSet["regex"] = "<iq type=\"set\"[^>]*><query xmlns=\"jabber:iq:auth\">";
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"wrong-password"));
+    HWND box = job_.WaitMessageBox(kRefused);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1u, server_.Transcript(authSet, mark_).size());
+
+    // As a user does it: a click into the box (beside its text) gives it the
+    // keyboard, then Enter.
+    POINT inside = {8, 8};
+    ClientToScreen(box, &inside);
+    RealClick(inside.x, inside.y);
+    RealKey(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "Enter did not reach the box";
+    EXPECT_TRUE(WaitInputView(logon));
+    // A second login would send its authentication and bring the box back.
+    EXPECT_EQ(nullptr, job_.WaitMessageBox(kRefused, 5000));
+    EXPECT_EQ(1u, server_.Transcript(authSet, mark_).size());
+    EXPECT_TRUE(InputViewShown(logon));
+    RealMouseMove(1200, 1000);
+}
+
+// The tray icon while the logon dialog is up: a right click opens the
+// dialog's tray menu, whose "登    录" logs in; a double click shows a
+// minimised dialog again; once the main window has taken the icon, no click
+// from that time opens a menu by itself.
+TEST_F(ClientE2E, TrayClicksReachTheLogonDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(WaitInputView(logon));
+    POINT icon = {};
+    ASSERT_TRUE(WaitFor([&] { return TrayIconCentre(&icon); })) << "Wine's tray window shows";
+
+    // Minimised, then shown again by a double click on the icon.
+    PostMessageW(logon, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(logon) != FALSE; }));
+    RealClick(icon.x, icon.y, false, true);
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(logon); }, 20000)) << "the double click did not reach the dialog";
+
+    // The right click's menu: "登    录" (the first item) logs in with what
+    // the edits hold.
+    SendMessageW(GetDlgItem(logon, 1015), WM_SETTEXT, 0, (LPARAM)L"alice@vantri.test");
+    SendMessageW(GetDlgItem(logon, 1016), WM_SETTEXT, 0, (LPARAM)L"alice-pw");
+    RealClick(icon.x, icon.y, true);
+    HWND menu = WaitPopupMenu(20000);
+    ASSERT_NE(nullptr, menu) << "the right click did not reach the dialog";
+    RECT place;
+    GetWindowRect(menu, &place);
+    RealClick(place.left + 20, place.top + 10);
+    HWND main = job_.WaitWindow(kMainTitle);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(job_.WaitNoWindow(kLogonTitle));
+    // Nothing opens a menu unasked (a click still going round in the tray's
+    // window would reach the main window now and open its status menu).
+    EXPECT_EQ(nullptr, WaitPopupMenu(3000));
+    RealMouseMove(1200, 1000);
 }
 
 // A server that does not answer: the connect-failure box names the server

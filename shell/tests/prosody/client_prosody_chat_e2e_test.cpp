@@ -5,13 +5,15 @@
 // discussion group made in alice's client (the main window's menu) that
 // comes up under "讨论组" in bob's, and a group message that reaches him; a
 // friend deleted and added again in bob's client, which changes the friends
-// Prosody keeps for him (read in its data folder).
+// Prosody keeps for him (read in its data folder); bob going busy and
+// offline and coming back, and the online notice alice's client shows.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
 #include <stdio.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,36 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
     })) << BobsStoredFriends();
     EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 2));
     EXPECT_TRUE(WaitFor([&] { return isFriend(kCarolName) && isFriend(kAliceName); }));
+}
+
+// Bob's presence as alice's client sees it through Prosody: back from busy
+// brings no online notice; back from offline (his client logs in again)
+// brings "bob@vantri.test 上线了" in a notifier on alice's side.
+TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
+{
+    enum { CMD_OFFLINE = 32779, CMD_BUSY = 32782, CMD_ONLINE = 32783 };
+    const std::string busy = "contact bob@vantri.test status 4", online = "contact bob@vantri.test status 2";
+    const std::set<HWND> before = NotifierWindows();
+    int wasBusy = s_alice->folder.CountLog(busy), wasOnline = s_alice->folder.CountLog(online);
+    int notices = s_alice->folder.CountLog("online notice:");
+    Command(s_bob->main, CMD_BUSY);
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(busy, wasBusy + 1));
+    Command(s_bob->main, CMD_ONLINE);
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 1));
+    // The presence is handled to its end: a notice would be up by now.
+    EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "back from busy";
+    EXPECT_EQ(notices, s_alice->folder.CountLog("online notice:"));
+
+    Command(s_bob->main, CMD_OFFLINE);
+    ASSERT_TRUE(s_alice->folder.WaitLog("contact bob@vantri.test status 1"));
+    Command(s_bob->main, CMD_ONLINE);
+    EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
+    HWND notice = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
+    // Slid fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice_prosody"));
+    // bob is back for what follows.
+    EXPECT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 2));
 }
 
 }  // namespace
