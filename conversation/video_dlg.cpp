@@ -5,8 +5,8 @@
 
 #include <control.h>
 
-#include "conversation/rtc_client.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_client.h"
+#include "shell/rtc_invitation.h"
 #include "engine/roster_store.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_normal_button.h"

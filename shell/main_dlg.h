@@ -31,7 +31,6 @@ class CChat;
 struct PresenceRecord;
 struct RosterGroup;
 class CTaskbarNotifier;
-class COleRichEditCtrl;
 struct RoomRecord;
 
 // Message and element ids of the main window (elements send their id).
@@ -161,7 +160,7 @@ public:
     // opened hidden here); what no window takes stays queued.
     void ShowPendingMessages(const char* senderJid, const char* path, const char* name);
     CTaskbarNotifier* m_mailNotifier = NULL;
-    COleRichEditCtrl* m_hiddenRichEdit = NULL;
+    CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
 
