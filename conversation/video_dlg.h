@@ -44,7 +44,7 @@
 #define VIDEO_PREVIEW_HEIGHT 144
 #define VIDEO_VOLUME_MAX 65535
 // Posted to itself when the session cannot start.
-#define WM_VIDEO_CANNOT_START (WM_APP + 140)
+#define WM_VIDEO_CANNOT_START (WM_USER + 1102)
 
 // The texts of the session that cannot start.
 #define VIDEO_CANNOT_START_CAPTION L"视频会话无法启动"
