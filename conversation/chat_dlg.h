@@ -34,6 +34,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,11 +266,14 @@ public:
     // Where each receipt mark of the view went, counted the same way, in
     // ascending order; emptied with the view.
     std::vector<int> receiptMarks;
+    // Set once before the window is made and never replaced: the transfer
+    // threads read them through the chat lookup without a lock.
     char* peerJid = NULL;
     char* peerName = NULL;
     char* groupPath = NULL;
     int splitterY = 0;
-    BYTE peerOffline = 0;
+    // Written on the UI thread, read by the transfer threads.
+    std::atomic<BYTE> peerOffline{0};
     int historyRowCount = 0;
     CMapStringToString tipTable;
     CStatic avatar;               // control 9992

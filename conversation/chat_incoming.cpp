@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "conversation/chat_rtf.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"

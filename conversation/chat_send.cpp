@@ -44,16 +44,6 @@ static Account* OwnAccount()
     return g_clientContext != NULL ? g_clientContext->account : NULL;
 }
 
-// The name of the own headers: the vCard name, else the jid.
-static const char* OwnDisplayName()
-{
-    Account* account = OwnAccount();
-    if (account == NULL)
-        return "";
-    if (account->name != NULL && account->name[0] != 0)
-        return account->name;
-    return account->jid != NULL ? account->jid : "";
-}
 
 // Whether text holds only white space (or nothing).
 static bool IsBlank(const wchar_t* text)
@@ -185,7 +175,9 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
                 ReleaseMutex(historyMutex);
             goto cleanup;
         }
-        headerPosition = AppendOwnHeader(&view, OwnDisplayName(), time(NULL), FALSE);
+        char* ownName = AccountDisplayName(OwnAccount());
+        headerPosition = AppendOwnHeader(&view, ownName != NULL ? ownName : "", time(NULL), FALSE);
+        free(ownName);
         if (lastEcho != NULL)
             view.AppendRtf(lastEcho, (int)strlen(lastEcho), FALSE);
         if (historyMutex != NULL)

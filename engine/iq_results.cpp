@@ -118,7 +118,8 @@ void XMPPOnVCard(IXMLDOMDocument2* document, IqRequest* request)
         }
     } else if (g_clientContext != NULL && g_clientContext->account != NULL) {
         Account* account = g_clientContext->account;
-        ReplaceWhenGiven(&account->name, name);
+        if (name != NULL)
+            AccountSetName(account, name);
         ReplaceWhenGiven(&account->organisation, organisation);
         ReplaceWhenGiven(&account->telephone, telephone);
         ReplaceWhenGiven(&account->mobile, mobile);

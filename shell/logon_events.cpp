@@ -59,8 +59,7 @@ static int OnLoginAccepted(void*, void*)
         ShowLoggedInTip();
         return 0;
     }
-    free(account->name);
-    account->name = StrDup(account->jidParts != NULL ? account->jidParts->node : NULL);
+    AccountSetName(account, StrDup(account->jidParts != NULL ? account->jidParts->node : NULL));
     AccountOpenUserData(account);
     if (account->avatar == NULL) {
         account->avatar = (AvatarInfo*)SysAllocZero(sizeof(AvatarInfo));
@@ -113,10 +112,8 @@ static int OnRosterLoaded(void*, void*)
     RosterContact* own = RosterFindByJid(account->jidParts != NULL ? account->jidParts->bareJid : account->jid);
     if (own != NULL && own->name != NULL) {
         char* name = StrDup(own->name);
-        if (name != NULL) {
-            free(account->name);
-            account->name = name;
-        }
+        if (name != NULL)
+            AccountSetName(account, name);
     }
     return 0;
 }

@@ -1,19 +1,17 @@
 // The main window (see main_dlg.h): structure, layout, tabs, tray, commands.
 #include "shell/main_dlg.h"
 #include "shell/set_avatar.h"
-#include "conversation/ole_rich_edit.h"
 
 #include <stdlib.h>
 
 #include "engine/engine_ui.h"
-#include "conversation/chat_dlg.h"
-#include "conversation/history_viewer.h"
 #include "engine/account.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
 #include "shell/contact_dialogs.h"
@@ -115,25 +113,10 @@ CMAINDlg::~CMAINDlg()
 
 BOOL CMAINDlg::CreateHiddenRichEdit()
 {
-    COleRichEditCtrl* edit = new COleRichEditCtrl;
-    if (!edit->Create(WS_CHILD | ES_MULTILINE, CRect(10, 10, 410, 110), this, IDC_MAIN_HIDDEN_RICH_EDIT)) {
-        delete edit;
+    if (g_mainChatHooks.createHiddenRichEdit == NULL)
         return FALSE;
-    }
-    edit->ShowWindow(SW_HIDE);
-    // Its RTF is read back: face codes must stay text (a smiley object ends
-    // the RTF this rich edit writes), and the text must not take this rich
-    // edit's own default of a bold system font.
-    edit->SetEventMask(0);
-    CHARFORMAT2W format = {};
-    format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_COLOR;
-    format.yHeight = 180;
-    format.crTextColor = RGB(0, 0, 0);
-    format.bCharSet = GB2312_CHARSET;
-    lstrcpyW(format.szFaceName, L"宋体");
-    edit->SetDefaultCharFormat(format);
-    m_hiddenRichEdit = edit;
-    return TRUE;
+    m_hiddenRichEdit = g_mainChatHooks.createHiddenRichEdit(this, IDC_MAIN_HIDDEN_RICH_EDIT);
+    return m_hiddenRichEdit != NULL;
 }
 
 BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
@@ -324,7 +307,8 @@ LRESULT CMAINDlg::OnSkinClose(WPARAM, LPARAM)
 
 void CMAINDlg::OnDestroy()
 {
-    ChatWindowsWritePendingLogs();
+    if (g_mainChatHooks.writePendingLogs != NULL)
+        g_mainChatHooks.writePendingLogs();
     StopWebmail();
     KillTimer(MAIN_TIMER_AVATARS);
     KillTimer(MAIN_TIMER_TRAY);
@@ -526,7 +510,8 @@ LRESULT CMAINDlg::OnSearch(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 {
-    ShowMessageManager(NULL, FALSE);
+    if (g_mainChatHooks.showMessageManager != NULL)
+        g_mainChatHooks.showMessageManager(NULL, FALSE);
     return 0;
 }
 

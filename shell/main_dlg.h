@@ -31,7 +31,6 @@ class CChat;
 struct PresenceRecord;
 struct RosterGroup;
 class CTaskbarNotifier;
-class COleRichEditCtrl;
 struct RoomRecord;
 
 // Message and element ids of the main window (elements send their id).
@@ -167,7 +166,7 @@ public:
     // them shown in a shown chat window. FALSE when none is queued.
     BOOL ShowFirstWaitingMessages();
     CTaskbarNotifier* m_mailNotifier = NULL;
-    COleRichEditCtrl* m_hiddenRichEdit = NULL;
+    CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
 

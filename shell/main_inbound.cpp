@@ -10,9 +10,7 @@
 
 #include <string>
 
-#include "conversation/chat_rtf.h"
-#include "conversation/ole_rich_edit.h"
-#include "conversation/transfer.h"
+#include "shell/chat_log_text.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
@@ -124,8 +122,8 @@ char* CMAINDlg::IndentRtf(const char* rtf)
         return NULL;
     // The last 5 bytes close the document; appending without them keeps the
     // text one paragraph run.
-    m_hiddenRichEdit->AppendRtf(rtf, (int)strlen(rtf) - 5, FALSE);
-    m_hiddenRichEdit->SetSel(0, -1);
+    g_mainChatHooks.appendRtf(m_hiddenRichEdit, rtf, (int)strlen(rtf) - 5);
+    m_hiddenRichEdit->SendMessage(EM_SETSEL, 0, -1);
     PARAFORMAT2 format = {};
     format.cbSize = sizeof(format);
     format.dwMask = PFM_STARTINDENT;
@@ -133,7 +131,7 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     m_hiddenRichEdit->SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
     char* out = NULL;
     int length = 0;
-    m_hiddenRichEdit->GetRtf(&out, &length);
+    g_mainChatHooks.getRtf(m_hiddenRichEdit, &out, &length);
     m_hiddenRichEdit->SetWindowText(L"");
     if (out == NULL)
         return NULL;

@@ -11,7 +11,7 @@
 #include "engine/stanza_records.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
-#include "conversation/history_viewer.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/contact_dialogs.h"
 #include "shell/face_sheet.h"
 #include "shell/main_dlg.h"
@@ -272,8 +272,8 @@ void CMAINDlg::OnContactHistory()
         return;
     if (g_treeActions.showHistory != NULL)
         g_treeActions.showHistory(record->jid.c_str());
-    else
-        ShowMessageManager(record->jid.c_str(), FALSE);
+    else if (g_mainChatHooks.showMessageManager != NULL)
+        g_mainChatHooks.showMessageManager(record->jid.c_str(), FALSE);
 }
 
 void CMAINDlg::OnContactSendFile()

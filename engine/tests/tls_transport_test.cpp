@@ -71,10 +71,8 @@ TlsPeer& StartPeer()
     if (tried)
         return peer;
     tried = true;
-    // The peer's script, found from this file's own source path.
-    std::string source = __FILE__;
-    size_t tests = source.rfind("engine");
-    std::string script = source.substr(0, tests) + "tests/servers/tlspeer/tls_peer.py";
+    // The peer's script in the source tree.
+    std::string script = VT_SOURCE_ROOT "/tests/servers/tlspeer/tls_peer.py";
     std::string command = "cmd /c start /unix /usr/bin/env python3 " + script + " --dir " + PeerFolderUnix();
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof(startup));

@@ -12,7 +12,7 @@
 
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
