@@ -3,7 +3,7 @@
 each other: foundation <- engine, docformat; classlib <- uikit <- shell <-
 conversation; the smiley control and the launcher stand alone.
 
-    python3 scripts/checks/layers.py [ROOT]
+    python3 tests/source_checks/layers.py [ROOT]
 
 Prints "file:line: <folder> may not include <folder>/..." for each wrong
 include and exits 1; exits 0 when every include points the right way. Test,
@@ -56,7 +56,7 @@ def wrong_includes(root):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     found = 0
     for path, number, folder, target in wrong_includes(root):
         print(f"{path}:{number}: {folder} may not include {target}")
