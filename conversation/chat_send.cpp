@@ -317,7 +317,7 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
             allPicked = FALSE;
             int face = file.IsEmpty() ? -1 : FaceNumberOfFile(faceFolder, file);
             if (face >= 0)
-                code = CString(L";") + ChatFaceCodes[face];
+                code = ChatFaceCodes[face];
         }
         codes.push_back(std::make_pair(position, code));
     }
