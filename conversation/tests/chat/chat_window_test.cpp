@@ -554,6 +554,10 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     chat_->GetWindowRect(&wide);
     EXPECT_EQ(before.Width() + 210, wide.Width());
     EXPECT_TRUE(chat_->sideTabs.IsWindowVisible());
+    // It opens on the history, with the pager; the card is hidden.
+    EXPECT_EQ(2, chat_->sideTabs.m_selected);
+    EXPECT_TRUE(chat_->historyView.m_hWnd != NULL && chat_->historyView.IsWindowVisible());
+    EXPECT_FALSE(chat_->cardFields[0].IsWindowVisible());
     // The strip's pictures are loaded when it first shows.
     ASSERT_EQ(3, chat_->sideTabs.m_itemCount);
     for (int i = 0; i < 3; i++) {
@@ -562,9 +566,20 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
         EXPECT_TRUE(chat_->sideTabs.m_hoverBitmaps[i] != NULL) << "tab " << i;
         EXPECT_TRUE(chat_->sideTabs.m_selectedBitmaps[i] != NULL) << "tab " << i;
     }
+    // Each icon stands whole in its own tab, side by side.
+    for (int i = 0; i < 3; i++) {
+        CRect icon = chat_->sideTabs.IconRect(i), both;
+        EXPECT_TRUE(both.IntersectRect(icon, chat_->sideTabs.m_itemRects[i]) && both == icon) << "tab " << i;
+    }
     chat_->GetClientRect(&client);
     EXPECT_EQ(client.Width() - 367, ChildRect(chat_, IDC_CHAT_VIEW).right);
     EXPECT_EQ(755, chat_->skin.m_minTrackWidth);
+    // The card's tab is chosen, narrow, and wide again: the history again.
+    chat_->SendMessage(IDC_CHAT_SIDE_TABS, 1, 0);
+    EXPECT_EQ(0, chat_->sideTabs.m_selected);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    EXPECT_EQ(2, chat_->sideTabs.m_selected);
     // Narrow again, then collapsed.
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
     chat_->GetWindowRect(&wide);
