@@ -8,7 +8,6 @@
 #include "conversation/chat_dlg.h"
 
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wctype.h>
@@ -20,6 +19,7 @@
 #include "conversation/face_aliases.h"
 #include "conversation/history_flag.h"
 #include "conversation/rtf_picture.h"
+#include "docformat/rtf_picture_marks.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
@@ -146,37 +146,6 @@ static ObjectTrouble CheckObjects(CRichEditCtrl& input, BOOL measure)
     return trouble;
 }
 
-// The marks that stand for pictures in the scratch's text (see
-// FacesToCodes): "VtPictureMark", 8 hex digits, a number and a full stop.
-#define PICTURE_MARK_PREFIX L"VtPictureMark"
-
-static CString WithoutPictureMarks(const CString& text)
-{
-    CString out;
-    const wchar_t* p = text;
-    const size_t prefix = wcslen(PICTURE_MARK_PREFIX);
-    while (*p != 0) {
-        const wchar_t* mark = wcsstr(p, PICTURE_MARK_PREFIX);
-        if (mark == NULL) {
-            out += p;
-            break;
-        }
-        const wchar_t* end = mark + prefix;
-        int hex = 0;
-        while (hex < 8 && iswxdigit(end[hex]))
-            hex++;
-        const wchar_t* digits = end + hex;
-        while (iswdigit(*digits))
-            digits++;
-        bool whole = hex == 8 && digits > end + hex && *digits == L'.';
-        out += CString(p, (int)(mark - p));
-        if (!whole)
-            out += CString(mark, (int)prefix); // not a mark: kept
-        p = whole ? digits + 1 : mark + prefix;
-    }
-    return out;
-}
-
 BOOL CChat::PeerTakesRtf() const
 {
     RosterContact* contact = RosterFindByJid(peerJid);
@@ -246,7 +215,8 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
             free(packed);
         } else {
             // Plain text carries no picture.
-            char* gbk = WithoutPictureMarks(scratchText).DupGbk();
+            char* gbk = scratchText.DupGbk();
+            RtfDropPictureMarks(gbk);
             char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
             if (utf8 != NULL && utf8[0] != 0)
                 XMPPSendChatMessage(messageId, peerJid, ownJid, utf8, 0, 0);
@@ -368,9 +338,9 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     // for each picture a mark that its RTF group takes the place of once the
     // text is RTF (the rich edit writes no picture into its RTF).
     std::vector<std::pair<LONG, CString>> codes;
-    std::vector<std::pair<std::string, char*>> pictures; // mark, group (NULL: unreadable)
+    RtfPictureMarks pictures;
+    RtfPictureMarksInit(&pictures, ::GetTickCount() ^ (unsigned long)(uintptr_t)this);
     BOOL allPicked = objects > 0;
-    DWORD markSeed = ::GetTickCount() ^ (DWORD)(uintptr_t)this;
     for (int i = 0; i < objects; i++) {
         InputObject item;
         if (!ReadInputObject(ole, i, &item)) {
@@ -393,10 +363,14 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
                 code = ChatFaceCodes[face];
         }
         if (item.object != NULL) {
-            char mark[48];
-            snprintf(mark, sizeof(mark), "%ls%08lX%d.", PICTURE_MARK_PREFIX, (unsigned long)markSeed, i);
-            pictures.push_back(std::make_pair(std::string(mark), RtfPictureOfObject(item.object)));
-            code = mark;
+            char* group = RtfPictureOfObject(item.object);
+            int index = RtfPictureMarksAdd(&pictures, group);
+            free(group);
+            if (index >= 0) {
+                char mark[RTF_PICTURE_MARK_SIZE];
+                RtfPictureMarkText(&pictures, index, mark);
+                code = mark;
+            }
             item.object->Release();
         }
         codes.push_back(std::make_pair(item.position, code));
@@ -480,18 +454,14 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
         *text = terminated;
     }
     // The pictures' groups in place of their marks.
-    for (auto& picture : pictures) {
-        for (char** text : {send, echo}) {
-            if (*text == NULL)
-                continue;
-            char* with = StrReplaceAll(*text, picture.first.c_str(), picture.second != NULL ? picture.second : "");
-            if (with != NULL) {
-                free(*text);
-                *text = with;
-            }
+    for (char** text : {send, echo}) {
+        char* with = *text != NULL ? RtfPutPictures(*text, &pictures) : NULL;
+        if (with != NULL) {
+            free(*text);
+            *text = with;
         }
-        free(picture.second);
     }
+    RtfPictureMarksClear(&pictures);
     *sendLength = *send != NULL ? (int)strlen(*send) : 0;
     *echoLength = *echo != NULL ? (int)strlen(*echo) : 0;
 }

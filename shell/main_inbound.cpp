@@ -13,6 +13,7 @@
 #include "conversation/chat_rtf.h"
 #include "conversation/ole_rich_edit.h"
 #include "conversation/transfer.h"
+#include "docformat/rtf_picture_marks.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
@@ -116,9 +117,16 @@ char* CMAINDlg::IndentRtf(const char* rtf)
         return NULL;
     if (m_hiddenRichEdit == NULL && !CreateHiddenRichEdit())
         return NULL;
+    // The rich edit writes no picture into its RTF (nor what follows one):
+    // the pictures wait aside as marks meanwhile.
+    RtfPictureMarks pictures;
+    RtfPictureMarksInit(&pictures, ::GetTickCount());
+    char* marked = RtfTakePictures(rtf, &pictures);
+    const char* in = marked != NULL ? marked : rtf;
     // The last 5 bytes close the document; appending without them keeps the
     // text one paragraph run.
-    m_hiddenRichEdit->AppendRtf(rtf, (int)strlen(rtf) - 5, FALSE);
+    m_hiddenRichEdit->AppendRtf(in, (int)strlen(in) - 5, FALSE);
+    free(marked);
     m_hiddenRichEdit->SetSel(0, -1);
     PARAFORMAT2 format = {};
     format.cbSize = sizeof(format);
@@ -129,12 +137,16 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     int length = 0;
     m_hiddenRichEdit->GetRtf(&out, &length);
     m_hiddenRichEdit->SetWindowText(L"");
-    if (out == NULL)
-        return NULL;
-    char* text = (char*)SysAllocZero(length + 1);
+    char* text = out != NULL ? (char*)SysAllocZero(length + 1) : NULL;
     if (text != NULL)
         memcpy(text, out, length);
     free(out);
+    char* whole = pictures.count > 0 ? RtfPutPictures(text, &pictures) : NULL;
+    RtfPictureMarksClear(&pictures);
+    if (whole != NULL) {
+        free(text);
+        text = whole;
+    }
     return text;
 }
 

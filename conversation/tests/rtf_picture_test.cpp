@@ -4,6 +4,7 @@
 #include "conversation/tests/conversation_test_support.h"
 
 #include "conversation/rtf_picture.h"
+#include "docformat/rtf_picture_marks.h"
 
 namespace {
 
@@ -197,6 +198,43 @@ TEST_F(RtfPictureTest, GroupOfAStaticPictureIsItsBitmap)
     EXPECT_EQ(Take(RtfPictureGroup(picture.pixels.data(), picture.width, picture.height)), groups[0]);
     EXPECT_FALSE(available[1]) << "a smiley";
     EXPECT_EQ("", groups[1]);
+}
+
+} // namespace
+
+namespace {
+
+// RTF with a picture goes through a rich edit and is read back, as the
+// sender's scratch edit and the main window's indenting do: the picture
+// waits aside as a mark and comes back, the text around it whole (a long
+// run before it included: the rich edit does not break the mark).
+TEST_F(RtfPictureTest, APictureGoesThroughARichEditAsAMark)
+{
+    Picture picture(6, 4);
+    std::string group = Take(RtfPictureGroup(picture.pixels.data(), picture.width, picture.height));
+    std::string before(5000, 'a');
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936 " + before + " " + group + " \\'cd\\'ea\\par}";
+    RtfPictureMarks marks;
+    RtfPictureMarksInit(&marks, GetTickCount());
+    std::string marked = Take(RtfTakePictures(rtf.c_str(), &marks));
+    RichEditFrame frame;
+    frame.edit.SetEventMask(0);
+    frame.edit.AppendRtf(marked.data(), (int)marked.size() - 5, FALSE);
+    char* out = NULL;
+    int length = 0;
+    frame.edit.GetRtf(&out, &length);
+    std::string written(out != NULL ? out : "", (size_t)length);
+    free(out);
+    std::string back = Take(RtfPutPictures(written.c_str(), &marks));
+    RtfPictureMarksClear(&marks);
+    EXPECT_NE(std::string::npos, back.find(group)) << back.substr(0, 200);
+    EXPECT_NE(std::string::npos, back.find("\\'cd\\'ea")) << "the text after it: " << back.substr(back.size() > 400 ? back.size() - 400 : 0);
+    EXPECT_EQ(std::string::npos, back.find(RTF_PICTURE_MARK_PREFIX));
+    // Read again, it is the picture between the texts.
+    RichEditFrame again;
+    again.edit.AppendRtf(back.data(), (int)back.size(), FALSE);
+    EXPECT_EQ(1, again.ObjectCount());
+    EXPECT_EQ(5001, again.ObjectPosition(0));
 }
 
 } // namespace
