@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/chat_log_text.h"
+#include "docformat/rtf_picture_marks.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
@@ -120,9 +121,16 @@ char* CMAINDlg::IndentRtf(const char* rtf)
         return NULL;
     if (m_hiddenRichEdit == NULL && !CreateHiddenRichEdit())
         return NULL;
+    // The rich edit writes no picture into its RTF (nor what follows one):
+    // the pictures wait aside as marks meanwhile.
+    RtfPictureMarks pictures;
+    RtfPictureMarksInit(&pictures, ::GetTickCount());
+    char* marked = RtfTakePictures(rtf, &pictures);
+    const char* in = marked != NULL ? marked : rtf;
     // The last 5 bytes close the document; appending without them keeps the
     // text one paragraph run.
-    g_mainChatHooks.appendRtf(m_hiddenRichEdit, rtf, (int)strlen(rtf) - 5);
+    g_mainChatHooks.appendRtf(m_hiddenRichEdit, in, (int)strlen(in) - 5);
+    free(marked);
     m_hiddenRichEdit->SendMessage(EM_SETSEL, 0, -1);
     PARAFORMAT2 format = {};
     format.cbSize = sizeof(format);
@@ -133,12 +141,16 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     int length = 0;
     g_mainChatHooks.getRtf(m_hiddenRichEdit, &out, &length);
     m_hiddenRichEdit->SetWindowText(L"");
-    if (out == NULL)
-        return NULL;
-    char* text = (char*)SysAllocZero(length + 1);
+    char* text = out != NULL ? (char*)SysAllocZero(length + 1) : NULL;
     if (text != NULL)
         memcpy(text, out, length);
     free(out);
+    char* whole = pictures.count > 0 ? RtfPutPictures(text, &pictures) : NULL;
+    RtfPictureMarksClear(&pictures);
+    if (whole != NULL) {
+        free(text);
+        text = whole;
+    }
     return text;
 }
 

@@ -385,7 +385,13 @@ _CAPTURE_LOOKS = {
 def _capture_face(w, h, state):
     top, bottom, border = _CAPTURE_LOOKS[state]
     im = canvas(w, h, MAGENTA + (255,))
-    im.alpha_composite(glass_box(w, h, top, bottom, border, radius=3))
+    im.alpha_composite(glass_box(w, h, top, bottom, border, radius=3, shine=False))
+    # The light upper half, blended into the face (drawn into the box itself
+    # it would make that half see-through, and the magenta behind it would
+    # show as pink).
+    shine = canvas(w, h)
+    ImageDraw.Draw(shine).rectangle([1, 1, w - 2, h // 2 - 1], fill=(255, 255, 255, 70))
+    im.alpha_composite(shine)
     # Keep the rounded corners exactly magenta (no blended fringe).
     px = im.load()
     for x, y in ((0, 0), (1, 0), (0, 1), (w - 1, 0), (w - 2, 0), (w - 1, 1),

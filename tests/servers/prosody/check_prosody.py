@@ -268,6 +268,19 @@ class ProsodyCheck(unittest.TestCase):
         self.assertEqual("alice@vantri.test", signal.get("from"))
         self.assertEqual("报告 & 1.txt", child(signal, "query").get("filename"))
 
+    def test_a_large_message_after_login_is_delivered(self):
+        # A packed picture in a message passes the 10,000 bytes that a stream
+        # takes before it is authenticated; after the digest login it is taken.
+        alice = self.client().online("alice@vantri.test", "alice-pw")
+        bob = self.client().online("bob@vantri.test", "bob-pw")
+        body = "".join("%06x" % i for i in range(20000))  # 120,000 bytes
+        alice.send('<message type="chat" id="BIG1" to="bob@vantri.test" from="alice@vantri.test" compress="zip" '
+                   'orglen="240000"><body>%s</body></message>' % body)
+        message = bob.wait(lambda e: local(e.tag) == "message" and e.get("id") == "BIG1")
+        self.assertEqual(body, child(message, "body").text)
+        # alice's stream is still open
+        self.assertEqual("result", alice.iq('<query xmlns="jabber:iq:roster"/>').get("type"))
+
     def test_signal_to_an_absent_user_is_an_error(self):
         alice = self.client().online("alice@vantri.test", "alice-pw")
         answer = alice.iq('<query xmlns="vt:iq:senddata" result="reject" sendid="T2"></query>', kind="set",
