@@ -79,7 +79,11 @@ BOOL CSFaceSheet::OnInitDialog()
         m_skin.AddText(label.id, label.text, label.place.left, label.place.top, label.place.right,
                        label.place.bottom, L"\x5B8B\x4F53", 12, RGB(0, 0, 0), FW_NORMAL); // "宋体"
 
-    // The answer comes on the receive thread; it finds the page by its window.
+    // What the contact store knows shows at once (name, department and
+    // account come with the directory); the vCard answer, or the server's
+    // error when it holds none, fills the fields again. The answer comes on
+    // the receive thread; it finds the page by its window.
+    FillFields();
     if (m_jid != NULL)
         XMPPRequestVCard(m_jid, CSFaceSheet::OnVCardLoaded, (void*)m_hWnd);
     return TRUE;
