@@ -1,5 +1,6 @@
 // What the main window asks of a chat window while it dispatches inbound
-// records: the chat-window module fills these hooks when it starts; an empty
+// records and runs the contact commands: the chat-window module fills these
+// hooks when it starts; an empty
 // hook does nothing (and a message no chat window can take stays in its
 // sender's pending list). UI thread only; every record stays the caller's.
 #ifndef VANTRI_SHELL_MAIN_CHAT_HOOKS_H
@@ -25,6 +26,9 @@ struct MainChatHooks {
     void (*updateMemberState)(CChat* chat, PresenceRecord* record);
     // A file-transfer signal of the peer (offer, accept, refusal, cancel).
     void (*transferSignal)(CChat* chat, const SendDataRecord* record);
+    // Starts chat's own send-file command, as its file button does: the file
+    // dialog, then the offer and its panel (the contact menu's "发文件").
+    void (*startSendFile)(CChat* chat);
 };
 
 // The hooks of the process (all empty at start).
