@@ -332,16 +332,10 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         HTREEITEM ownEntry = FindTreeItem(tree, kOwnEntry);
         ASSERT_NE(nullptr, ownEntry);
         ASSERT_TRUE(ClickContact(tree, ownEntry));
-        RECT ownRow;
-        ASSERT_TRUE(ContactRowRect(tree, ownEntry, &ownRow));
-        // The row as it is drawn now (once the click's repaint is done).
-        std::vector<DWORD> rowBefore;
-        ASSERT_TRUE(WaitFor([&] {
-            std::vector<DWORD> now = ScreenPixelsOf(tree, ownRow);
-            bool steady = !now.empty() && now == rowBefore;
-            rowBefore = now;
-            return steady;
-        }));
+        RECT ownPicture;
+        ASSERT_TRUE(ContactPictureRect(tree, ownEntry, &ownPicture));
+        std::vector<DWORD> pictureBefore = PaintedPixelsOf(tree, ownPicture);
+        ASSERT_FALSE(pictureBefore.empty());
         HWND own = GetDlgItem(main, IDC_MAIN_AVATAR);
         ASSERT_NE(nullptr, own);
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_AVATAR, STN_CLICKED), (LPARAM)own);
@@ -366,7 +360,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_FALSE(published.isNull());
         EXPECT_NE(std::string::npos, published["text"].asString().find("<BINVAL>" + Base64Of(FileBytes(builtIn))))
             << "the server gets the copied picture";
-        EXPECT_TRUE(WaitFor([&] { return ScreenPixelsOf(tree, ownRow) != rowBefore; }))
+        EXPECT_TRUE(WaitFor([&] { return PaintedPixelsOf(tree, ownPicture) != pictureBefore; }))
             << "the own entry shows the new picture";
         EXPECT_TRUE(folder().WaitLog("own tree avatar " + conf + "avatar.jpeg"));
         SaveWindowShot(main, "e2e_main_avatar");

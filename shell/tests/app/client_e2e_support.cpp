@@ -824,13 +824,28 @@ bool ChooseInFileDialog(HWND dialog, const std::string& path)
     return true;
 }
 
-bool ContactRowRect(HWND tree, HTREEITEM item, RECT* row)
+// The client rectangle of item's row: the full width, 25 pixels high for a
+// group, 35 for a person.
+static bool ContactRowRect(HWND tree, HTREEITEM item, RECT* row)
 {
     int top = 0;
     RECT client;
     if (item == NULL || !GetClientRect(tree, &client) || !ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), item, &top))
         return false;
     *row = RECT{0, top, client.right, top + (TreeNext(tree, TVGN_CHILD, item) != NULL ? 25 : 35)};
+    return true;
+}
+
+bool ContactPictureRect(HWND tree, HTREEITEM item, RECT* picture)
+{
+    RECT row;
+    if (!ContactRowRect(tree, item, &row))
+        return false;
+    int left = 16;
+    for (HTREEITEM up = TreeNext(tree, TVGN_PARENT, item); up != NULL; up = TreeNext(tree, TVGN_PARENT, up))
+        left += 16;
+    int top = row.top + (row.bottom - row.top - 27) / 2;
+    *picture = RECT{left + 1, top + 1, left + 26, top + 26};
     return true;
 }
 
@@ -1004,6 +1019,25 @@ std::vector<DWORD> ScreenPixelsOf(HWND window, const RECT& part)
         return {};
     RECT r = {from.x, from.y, to.x, to.y};
     return ScreenPixelsIn(r);
+}
+
+std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part)
+{
+    HWND top = GetAncestor(window, GA_ROOT);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    std::vector<DWORD> last, now;
+    bool settled = WaitUntil(
+        [&] {
+            now = ScreenPixelsOf(window, part);
+            bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        CLIENT_E2E_WAIT_MS);
+    return settled ? now : std::vector<DWORD>();
 }
 
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference)

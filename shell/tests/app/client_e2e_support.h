@@ -169,6 +169,13 @@ std::vector<DWORD> ScreenPixelsOf(HWND window);
 // coordinates), row by row (empty when the part has no area).
 std::vector<DWORD> ScreenPixelsOf(HWND window, const RECT& part);
 
+// The pixels of part of window's client area as the window paints it now:
+// its top-level window is raised, window painted again (and asked for a
+// reply once the paint is done), and the screen read until two readings
+// agree (the screen takes the paint a little later). Empty when the part has
+// no area or the screen does not settle within the bound.
+std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part);
+
 // Waits until window's screen pixels equal reference (same) or differ from
 // it (!same); false at the bound.
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference);
@@ -221,11 +228,13 @@ std::wstring FileDialogName(HWND dialog);
 // as a click would); false when the dialog has no name box.
 bool ChooseInFileDialog(HWND dialog, const std::string& path);
 
-// The client rectangle of item's row in the main window's contact tree, laid
-// out as ClickContact lays it out (every parent of item expanded): the full
-// width, 25 pixels high for a group, 35 for a person. false when the row is
+// The inside of the picture on item's row (a person's) in the main window's
+// contact tree, in client coordinates, laid out as ClickContact lays the
+// rows out (every parent of item expanded): 27 pixels square, 16 pixels in
+// for each level from the left, centred in the 35-pixel row; its four corner
+// pixels, which the tree paints over, are left out. false when the row is
 // not shown.
-bool ContactRowRect(HWND tree, HTREEITEM item, RECT* row);
+bool ContactPictureRect(HWND tree, HTREEITEM item, RECT* picture);
 
 // The first item of tree (depth first) whose text is text, read in the
 // tree's own process as TreeItemTexts reads them; NULL when there is none.

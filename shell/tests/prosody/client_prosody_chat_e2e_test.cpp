@@ -287,10 +287,12 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     Click(card, kCloseElement);
     EXPECT_TRUE(s_alice->job.WaitNoWindow(daveTitle.c_str()));
 
-    // bob is online: alice's client asked for his vCard soon after the login
-    // and keeps his photo; the card shows it.
-    std::string photo = s_alice->folder.Path() + "users\\alice@vantri.test\\roster\\bob@vantri.test\\avatar.png";
-    ASSERT_TRUE(WaitFor([&] { return !FileBytes(photo).empty(); })) << photo;
+    // alice's client asked for bob's vCard when it opened his chat and keeps
+    // his photo (avatar.xml names it once it is written); the card shows it.
+    std::string folder = s_alice->folder.Path() + "users\\alice@vantri.test\\roster\\bob@vantri.test\\";
+    std::string photo = folder + "avatar.png";
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
+    EXPECT_EQ(0, FileBytes(photo).compare(0, 8, "\x89PNG\r\n\x1a\n", 8)) << "the directory's PNG";
     HTREEITEM bob = FindTreeItem(tree, kBobName); // under 我的好友
     ASSERT_NE(nullptr, bob);
     ASSERT_TRUE(ClickContact(tree, bob));
