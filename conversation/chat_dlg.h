@@ -333,8 +333,9 @@ private:
 void ChatCommandsAttach(CChat* chat);
 void ChatCommandsDetach(CChat* chat);
 
-// Registers the hooks through which the engine (receipts) and the transfer
-// code reach chat windows. Call once on the UI thread at start-up.
+// Registers the hooks through which the engine (receipts), the transfer
+// code and the main window's contact menu (file sending, g_mainChatHooks)
+// reach chat windows. Call once on the UI thread at start-up.
 void ChatWindowsInit();
 
 // Writes every chat window's sent message that still waits for its log

@@ -66,6 +66,9 @@ struct MainChatHooks {
     // Starts the chat windows' module at start-up with the application's
     // font record; the sender's wait for an accepted file (0: as it is).
     void (*startUp)(ChatFont* font, DWORD transferAcceptWaitMs);
+    // Starts chat's own send-file command, as its file button does: the file
+    // dialog, then the offer and its panel (the contact menu's "发文件").
+    void (*startSendFile)(CChat* chat);
 };
 
 // The hooks of the process (all empty at start).

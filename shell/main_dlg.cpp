@@ -6,6 +6,7 @@
 
 #include "engine/engine_ui.h"
 #include "engine/account.h"
+#include "engine/avatar.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
@@ -102,6 +103,14 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
     char* gbkName = name.DupGbk();
     main->OpenChat(jid, main, path, gbkName, isRoom, NULL, TRUE);
     free(gbkName);
+}
+
+// The status editor committed a new own status text: the own entry shows it.
+static void ShowOwnStatusText(const wchar_t* text)
+{
+    CMAINDlg* main = g_clientContext != NULL ? g_clientContext->mainWindow.load() : NULL;
+    if (main != NULL)
+        main->SetOwnStatusText(text);
 }
 
 CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
@@ -261,6 +270,8 @@ BOOL CMAINDlg::OnInitDialog()
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
     StartWebmail();
+    SetOwnStatusTextHook(ShowOwnStatusText);
+    RestoreOwnStatusText();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
     return TRUE;
@@ -314,6 +325,7 @@ void CMAINDlg::OnDestroy()
     KillTimer(MAIN_TIMER_TRAY);
     if (g_trayOwnerWindow == m_hWnd)
         g_trayOwnerWindow = NULL;
+    SetOwnStatusTextHook(NULL);
     g_clientContext->uiReady = false;
     g_mainWindowHandle = NULL;
     Default();
@@ -321,14 +333,31 @@ void CMAINDlg::OnDestroy()
 
 BOOL CMAINDlg::PreTranslateMessage(MSG* msg)
 {
+    // A press on the frame or the caption ends the status editing.
+    if (msg->message == WM_NCLBUTTONDOWN && msg->hwnd == m_hWnd)
+        EndStatusEdit();
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        if (::GetFocus() != NULL)
+        // Enter in the status editor commits the status text; anywhere else
+        // it searches for the search box's text (nothing when it is empty).
+        HWND editor = ::GetDlgItem(m_hWnd, IDC_MAIN_STATUS_TEXT);
+        BOOL inStatus = editor != NULL && (msg->hwnd == editor || ::GetFocus() == editor);
+        if (!inStatus && ::GetFocus() != NULL)
             OnSearch();
+        EndStatusEdit();
         return TRUE;
     }
     if ((msg->message == WM_KEYUP || msg->message == WM_CHAR) && msg->wParam == VK_RETURN)
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
+}
+
+void CMAINDlg::EndStatusEdit()
+{
+    CControlBase* status = m_skin.FindButton(IDC_MAIN_STATUS_TEXT);
+    if (status == NULL)
+        return;
+    status->EndEdit();
+    InvalidateRect(&status->m_rect, FALSE);
 }
 
 INT_PTR CMAINDlg::OnToolHitTest(CPoint point, TOOLINFOW* info) const
@@ -440,6 +469,11 @@ void CMAINDlg::SetOwnStatusText(const wchar_t* text)
     Account* account = g_clientContext->account;
     const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
     m_contactPanel.SetItemText(bare, text != NULL ? text : L"");
+    // The text in the log: tests and support read the own entry from there.
+    char* shown = CString(text != NULL ? text : L"").DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3973, "own status text \"%s\"",
+             shown != NULL ? shown : "");
+    free(shown);
 }
 
 LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -479,11 +513,19 @@ void CMAINDlg::OnAvatarClicked()
         return;
     m_skin.SetAvatar(IDC_MAIN_AVATAR, &m_avatar, 9, 34, 49, 74, GetOwnAvatarFile());
     m_avatar.Invalidate();
-}
-
-void CMAINDlg::LogLaterDialog(const char* what)
-{
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3962, "main window: %s asked for", what);
+    // The own entry of the contact tree: the copy in the user's folder that
+    // the dialog made (the chosen file when there is none).
+    Account* account = g_clientContext->account;
+    char* copied = account->avatar != NULL ? AvatarImagePath(account->avatar) : NULL;
+    CString picture = copied != NULL ? CString::FromGbk(copied) : CString(GetOwnAvatarFile());
+    free(copied);
+    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    if (bare != NULL && !picture.IsEmpty())
+        m_contactPanel.m_tree.SetUserAvatar(bare, picture);
+    char* logged = picture.DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3974, "own tree avatar %s",
+             logged != NULL ? logged : "");
+    free(logged);
 }
 
 LRESULT CMAINDlg::OnStatusButton(WPARAM, LPARAM)

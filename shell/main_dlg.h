@@ -110,6 +110,9 @@ public:
     void AddMailFolder(const char* name, const char* description);
     // The own status text on the own entry of the contact panel.
     void SetOwnStatusText(const wchar_t* text);
+    // Ends the status editor's editing: a changed text is committed (saved,
+    // sent, shown on the own entry); the element is repainted.
+    void EndStatusEdit();
     // Refills the trees from the stores; withMailRoot (at start-up) also
     // makes the "我的邮箱" and "讨论组" roots, a rebuild keeps them.
     void BuildContactTrees(BOOL withMailRoot);
@@ -135,6 +138,11 @@ public:
     void ApplyRequestedStatus();
     // The own entry of the contact tree shows the account state.
     void SetOwnTreeIcon();
+    // Once the window is built: the status text kept in user.xml stands in
+    // the status editor (as its committed text too) and on the own entry of
+    // the contact tree, and a non-empty one goes out at once in a presence
+    // of the account's state (not while offline).
+    void RestoreOwnStatusText();
     // Sets jid's entries in the contact tree (nothing without a tree).
     void SetTreeUserState(const char* jid, int treeState, int presence);
     // The contact-tree panel among the main window's children, or NULL.
@@ -244,9 +252,6 @@ protected:
     void OnDeleteFriend();
     void OnNewDiscussionGroup();
     DECLARE_MESSAGE_MAP()
-
-    // Logs a command whose dialog is not part of this program yet.
-    void LogLaterDialog(const char* what);
 
 private:
     void AddElements();

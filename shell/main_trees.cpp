@@ -13,7 +13,9 @@
 #include "foundation/foundation.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/contact_dialogs.h"
+#include "shell/discussion_group.h"
 #include "shell/face_sheet.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
 #include "shell/popup_menu.h"
 #include "shell/tree_actions.h"
@@ -287,9 +289,11 @@ void CMAINDlg::OnContactSendFile()
         return;
     }
     char* name = record->name.DupGbk();
-    OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
+    CChat* chat = OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
     free(name);
-    LogLaterDialog("send file");
+    // The chat window sends, as its own file button would have it.
+    if (chat != NULL && g_mainChatHooks.startSendFile != NULL)
+        g_mainChatHooks.startSendFile(chat);
 }
 
 void CMAINDlg::OnContactProfile()
@@ -323,5 +327,9 @@ void CMAINDlg::OnNewDiscussionGroup()
         ::MessageBoxW(m_hWnd, L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShowGroupCreation(this, "", FALSE);
+    // The department's own people make the group (its sub-departments do not).
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->isUser || record->placeholder || record->path.empty())
+        return;
+    free(DepartmentGroupCreate(record->path.c_str()));
 }

@@ -275,13 +275,15 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     }
 }
 
-// alice makes a discussion group with bob from her main window's menu: it
+// alice makes a discussion group with bob and 李娜 from her chat with bob: it
 // appears under 讨论组 in bob's tree, and her message in it reaches him.
 TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
 {
     int since = s_server->Mark();
     std::string why;
-    ASSERT_TRUE(CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", kRoomName, &why)) << why;
+    ASSERT_TRUE(
+        CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", L"bob@vantri.test", L"李娜", kRoomName, &why))
+        << why;
     Json::Value invitation = s_server->Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since,
                                             kServerWaitS);
     ASSERT_FALSE(invitation.isNull());

@@ -166,13 +166,24 @@ bool ControlVisible(HWND window, int id);
 // window has no area or the screen cannot be read).
 std::vector<DWORD> ScreenPixelsOf(HWND window);
 
+// The screen's pixels over part of window's client area (client
+// coordinates), row by row (empty when the part has no area).
+std::vector<DWORD> ScreenPixelsOf(HWND window, const RECT& part);
+
+// The pixels of part of window's client area as the window paints it now:
+// its top-level window is raised, window painted again (and asked for a
+// reply once the paint is done), and the screen read until two readings
+// agree (the screen takes the paint a little later). Empty when the part has
+// no area or the screen does not settle within the bound.
+std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part);
+
 // Waits until window's screen pixels equal reference (same) or differ from
 // it (!same); false at the bound.
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference);
 
-// When the environment names a folder in VANTRI_SHOT_DIR, saves the screen
-// area of window there as "<name>.bmp" once it has painted (for a person to
-// look at; nothing is checked). Does nothing otherwise.
+// When the environment names a folder in VANTRI_SHOT_DIR, raises window and
+// saves its screen area there as "<name>.bmp" once it has painted (for a
+// person to look at; nothing is checked). Does nothing otherwise.
 void SaveWindowShot(HWND window, const char* name);
 
 // A skin element's click (its id as a message with (1, 1)) or a menu
@@ -211,6 +222,16 @@ HWND NewNotifierWindow(const std::set<HWND>& before);
 // then waits until it has gone; false when either wait reached its bound.
 bool WaitNotifierInThenOut(HWND notice, const char* shotName);
 
+// A real left click at (x, y) of window's client area, as a hand on the
+// mouse makes it: window is activated and raised above the others, the
+// pointer moved there and the button pressed and released through the input
+// queue (SendInput), so the window hit-tests and tracks the pointer as it
+// does for a user; window stays above the others until done holds (what the
+// click does: the window takes its input later). Only for programs that run
+// alone (the pointer is the screen's). false when the point stays covered by
+// another window or done does not hold at the bound.
+bool RealClick(HWND window, int x, int y, const std::function<bool()>& done);
+
 // TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
 // without child items asked for its child is opened and closed again first:
 // the contact tree puts a department's users into the tree view when the
@@ -226,6 +247,23 @@ bool Expanded(HWND tree, HTREEITEM item);
 // chat. The tree lays its rows out itself: 25 pixels for a group, 35 for a
 // person. false when a row is not shown.
 bool ClickContact(HWND tree, HTREEITEM item, bool twice = false);
+
+// A file dialog (open or save) of the process of owner, shown; NULL at the
+// bound.
+HWND WaitFileDialog(HWND owner);
+// The text of a file dialog's name box ("" when it has none).
+std::wstring FileDialogName(HWND dialog);
+// Names path in a file dialog's name box and presses its OK button (posted,
+// as a click would); false when the dialog has no name box.
+bool ChooseInFileDialog(HWND dialog, const std::string& path);
+
+// The inside of the picture on item's row (a person's) in the main window's
+// contact tree, in client coordinates, laid out as ClickContact lays the
+// rows out (every parent of item expanded): 27 pixels square, 16 pixels in
+// for each level from the left, centred in the 35-pixel row; its four corner
+// pixels, which the tree paints over, are left out. false when the row is
+// not shown.
+bool ContactPictureRect(HWND tree, HTREEITEM item, RECT* picture);
 
 // The first item of tree (depth first) whose text is text, read in the
 // tree's own process as TreeItemTexts reads them; NULL when there is none.
