@@ -97,6 +97,7 @@ ERRORS = {
     "forbidden": ("403", "auth", "forbidden"),
     "unavailable": ("503", "cancel", "service-unavailable"),
     "not-implemented": ("501", "cancel", "feature-not-implemented"),
+    "remote-server-not-found": ("404", "cancel", "remote-server-not-found"),
 }
 
 
@@ -456,6 +457,7 @@ class Connection:
         self.local_port = ""
         self.closed = False
         self.doomed = False       # a drop is on its way: nothing more is written
+        self.silent = False       # the line died without a word: writes vanish, reads are dropped
         self.out = asyncio.Queue()
         self.merge_buf = []
         self.writer_task = asyncio.ensure_future(self._write_loop())
@@ -471,6 +473,9 @@ class Connection:
             return
         while text.endswith("\n") or text.endswith("\r"):
             text = text[:-1]   # the client only completes a receive on ">"
+        if self.silent:
+            self.server.record(self, "out", text)   # written into a dead line: it never arrives
+            return
         chaos = self.server.chaos
         if chaos is not None and chaos.watches(self.user):
             kind = chaos.on_write()
@@ -510,6 +515,10 @@ class Connection:
     def chaos_write(self, kind, text):
         """A drop before, during or after writing text."""
         self.server.record(self, "event", "chaos %s" % kind)
+        if kind == "silent":
+            self.go_silent()
+            self.server.record(self, "out", text)
+            return
         self.doomed = True
         if kind == "before_write":
             if self.session is not None:
@@ -522,6 +531,12 @@ class Connection:
             data = data[:self.server.chaos.cut(len(data))]
         self.out.put_nowait((data, 0))
         self.out.put_nowait((b"", "abort"))
+
+    def go_silent(self):
+        """The line dies without a word: from now on nothing written arrives
+        and nothing read is handled; it stays open until the client gives
+        it up, a resume takes its session or a new login replaces it."""
+        self.silent = True
 
     def hard_abort(self):
         """Drops the line with a reset, as a dead line ends."""
@@ -583,6 +598,8 @@ class Connection:
                 data = await self.reader.read(65536)
                 if not data:
                     break
+                if self.silent:
+                    continue   # what a dead line carries never arrives
                 for tok in self.scanner.feed(self.decoder.decode(data)):
                     if tok.kind == "close":
                         self.server.record(self, "in", tok.raw)
@@ -593,6 +610,9 @@ class Connection:
                     drop = self.server.chaos_read(self, tok)
                     if drop == "before_read":
                         self.hard_abort()
+                        break
+                    if drop == "silent":
+                        self.go_silent()
                         break
                     await self.server.handle_token(self, tok)
                     if drop == "after_read":
@@ -632,6 +652,7 @@ class OrgServer:
         self.compress = sc.get("compress", "never")
         self.resume_mode = sc.get("resume_mode", "continue")
         self.direct_port = 0          # nonzero: the port given for every client's direct transfers
+        self.auth_fields = list(sc.get("auth_fields", ["username", "resource", "digest"]))
         self.resume_answers = []      # forced answers for the next resume requests
         self.faults = []
         self.shapes = {}              # user (lower) or "" -> Shape
@@ -891,14 +912,21 @@ class OrgServer:
     def handle_iq(self, conn, el, child, ns, stype):
         if stype in ("result", "error"):
             return   # answers to server pings; kept in the transcript only
+        to = el.get("to")
+        if to and bare(to).lower() != self.domain.lower() and self.dir.find(to) is None:
+            # Addressed to a host this server does not know itself as (a
+            # client configured with the server's address, not its name).
+            self.error(conn, el, "remote-server-not-found")
+            return
         local = split_tag(child.tag)[1] if child is not None else ""
         if ns == NS_AUTH:
             if stype == "get":
                 conn.local_addr = el.get("localaddr", "")
                 conn.local_port = el.get("localport", "")
                 user = child.findtext("{%s}username" % NS_AUTH) or ""
-                self.result(conn, el, '<query xmlns="%s"><username>%s</username><resource/><digest/></query>'
-                            % (NS_AUTH, qt(user)))
+                fields = "".join("<username>%s</username>" % qt(user) if f == "username" else "<%s/>" % f
+                                 for f in self.auth_fields)
+                self.result(conn, el, '<query xmlns="%s">%s</query>' % (NS_AUTH, fields))
             else:
                 self.handle_auth(conn, el, child)
             return
@@ -979,8 +1007,13 @@ class OrgServer:
         for other in list(self.sessions.values()):
             if other is own or other.bare.lower() != bare_jid.lower() or other.resource != resource:
                 continue
-            if other.conn is None:
-                self.end_session(other)   # its socket is gone: a new login takes its place
+            if other.conn is None or other.conn.silent:
+                # its line is gone (or dead without a word): a new login takes its place
+                if other.conn is not None:
+                    other.conn.session = None
+                    asyncio.ensure_future(other.conn.close(abort=True))
+                    other.conn = None
+                self.end_session(other)
                 continue
             if self.on_duplicate == "conflict":
                 self.record(conn, "event", "auth conflict %s/%s" % (bare_jid, resource))
@@ -1093,7 +1126,15 @@ class OrgServer:
             for t in targets:
                 t.send(text)
         else:
-            self.offline.setdefault(bare(to).lower(), []).append(text)
+            self.offline.setdefault(bare(to).lower(), []).append(self.delayed(text))
+
+    def delayed(self, text):
+        """A message kept in offline storage carries when it was stored."""
+        if not text.startswith("<message") or not text.endswith("</message>"):
+            return text
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+        return text[:-len("</message>")] + ('<delay xmlns="urn:xmpp:delay" from="%s" stamp="%s">Offline Storage'
+                                            "</delay></message>" % (qa(self.domain), stamp))
 
     # -- presence
 
@@ -1231,7 +1272,7 @@ class OrgServer:
                 self.resume_mode = cmd["mode"]
             return {}
         if op == "config":
-            for key in ("compress", "on_duplicate", "grace", "direct_port"):
+            for key in ("compress", "on_duplicate", "grace", "direct_port", "auth_fields"):
                 if key in cmd:
                     setattr(self, key, cmd[key])
             return {}
