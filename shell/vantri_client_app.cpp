@@ -87,9 +87,11 @@ static bool WaitFromEnvironment(const char* name, DWORD low, DWORD high, DWORD* 
 
 // The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
 // connection thread's own 2 s) through the environment variable
-// VANTRI_RECONNECT_PAUSE_MS (100 to 20000), and the sender's wait for an
-// accept (60 s) through VANTRI_TRANSFER_ACCEPT_WAIT_MS (100 to 60000);
-// anything else leaves them as they are.
+// VANTRI_RECONNECT_PAUSE_MS (100 to 20000), the receive's quiet wait (10 s,
+// which sets when a quiet line is pinged and a silent one given up) through
+// VANTRI_QUIET_WAIT_MS (100 to 10000), and the sender's wait for an accept
+// (60 s) through VANTRI_TRANSFER_ACCEPT_WAIT_MS (100 to 60000); anything else
+// leaves them as they are.
 static void ApplyTestWaitsFromEnvironment()
 {
     DWORD pause = 0;
@@ -97,6 +99,9 @@ static void ApplyTestWaitsFromEnvironment()
         g_reconnectLoopPauseMs = pause;
         g_xmppReconnectPauseMs = pause;
     }
+    DWORD quiet = 0;
+    if (WaitFromEnvironment("VANTRI_QUIET_WAIT_MS", 100, XMPP_QUIET_WAIT_MS, &quiet))
+        g_xmppQuietWaitMs = quiet;
     DWORD acceptWait = 0;
     if (WaitFromEnvironment("VANTRI_TRANSFER_ACCEPT_WAIT_MS", 100, TRANSFER_ACCEPT_WAIT_MS, &acceptWait))
         TransferSetAcceptWait(acceptWait);
