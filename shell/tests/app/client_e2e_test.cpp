@@ -52,6 +52,15 @@ protected:
         return job_.WaitWindow(kMainTitle);
     }
 
+    // A fresh folder and the client started in it: its logon window, or NULL.
+    HWND StartAtLogon()
+    {
+        MakeFolder();
+        if (HasFatalFailure() || !job_.StartClient(*folder_, ""))
+            return NULL;
+        return job_.WaitWindow(kLogonTitle);
+    }
+
     // Starts the client and logs in; the main window, or NULL.
     HWND StartLoggedIn(const std::string& arguments = "")
     {
@@ -69,9 +78,7 @@ protected:
 
 TEST_F(ClientE2E, LogonOpensTheMainWindow)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeFolder());
-    ASSERT_TRUE(job_.StartClient(*folder_, ""));
-    HWND logon = job_.WaitWindow(kLogonTitle);
+    HWND logon = StartAtLogon();
     ASSERT_NE(nullptr, logon);
     EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
     SaveWindowShot(logon, "logon");
@@ -208,9 +215,7 @@ TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
         // Not a wrong password: "无法登录：服务器拒绝了本次登录"
         {"server error", L"alice-pw", "error", L"\u65e0\u6cd5\u767b\u5f55\uff1a\u670d\u52a1\u5668\u62d2\u7edd\u4e86\u672c\u6b21\u767b\u5f55"},
     };
-    ASSERT_NO_FATAL_FAILURE(MakeFolder());
-    ASSERT_TRUE(job_.StartClient(*folder_, ""));
-    HWND logon = job_.WaitWindow(kLogonTitle);
+    HWND logon = StartAtLogon();
     ASSERT_NE(nullptr, logon);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,9 +257,7 @@ TEST_F(ClientE2E, AServerThatCannotLogInSaysWhatIsMissing)
          L"\u7ec4\u7ec7\u67b6\u6784\u548c\u901a\u8baf\u5f55",   // "组织架构和通讯录"
          "directory query refused (server: service-unavailable (503))"},
     };
-    ASSERT_NO_FATAL_FAILURE(MakeFolder());
-    ASSERT_TRUE(job_.StartClient(*folder_, ""));
-    HWND logon = job_.WaitWindow(kLogonTitle);
+    HWND logon = StartAtLogon();
     ASSERT_NE(nullptr, logon);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +280,7 @@ TEST_F(ClientE2E, AServerThatCannotLogInSaysWhatIsMissing)
         ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"alice-pw"));
         HWND box = job_.WaitMessageBox(c.box);
         ASSERT_NE(nullptr, box);
-        SaveWindowShot(box, (std::string("login_impossible_") + (c.ns != NULL ? c.ns : "plain")).c_str());
+        SaveWindowShot(box, (std::string("login_impossible_") + std::to_string(&c - cases)).c_str());
         CloseMessageBox(box);
         EXPECT_TRUE(WaitInputView(logon));
         EXPECT_TRUE(folder_->WaitLog(std::string("login cannot succeed: ") + c.logged));

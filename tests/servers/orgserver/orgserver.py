@@ -10,7 +10,9 @@ senddata), answers packed as compress="zip"/orglen, vcard-temp, ping, presence
 stamped with clientaddr/clientport/localaddr/localport (and login on the state
 sent at login), discussion-group rooms with orgfrom fan-out, headlines, routing
 between several logged-in clients with a bare "from", session resume
-("<<id>>" answered "<<00>>"/"<<01>>"), and offline storage.
+("<<id>>" answered "<<00>>"/"<<01>>"), and offline storage (each stored
+message stamped with urn:xmpp:delay). Like a real server it refuses an iq
+addressed to a host it does not know itself as (remote-server-not-found).
 
 Accounts, departments, rosters and settings come from a JSON scenario file (see
 scenarios/default.json). A test steers it over a line-based JSON control
@@ -32,7 +34,10 @@ bulletinusecas, transproxy); userconfig (defaults); modules (id, name, url,
 desc, icon, cas); disco_items; rooms; roster_directory (the roster carries
 every user with a department, default true); compress ("never", "always" or
 {"min_bytes": n}); session_grace_seconds (how long a dropped session waits for
-its resume); on_duplicate_login ("conflict", "replace" or "allow"); resume_mode
+its resume); on_duplicate_login ("conflict", "replace" or "allow"; a session
+whose line went silent is always replaced); auth_fields (the fields the
+authentication query offers, default username, resource, digest; a server
+without the extensions offers username, password, resource); resume_mode
 ("continue": the old stream goes on after "<<00>>"; "header": a new stream
 header follows it).
 
@@ -43,7 +48,7 @@ user, contains}, action "error"|"conflict"|"silence"|"drop"|"badzip", times}
 (stanza "stream" matches the client's stream start tag); clear_faults; shape
 {user ("" for all), split, split_at, merge, delay_ms, merge_ms}; resume
 {answers ["00"|"01"|"garbage"|"silence"...], mode}; config {compress,
-on_duplicate, grace, direct_port (clients out of each other's direct reach:
+on_duplicate, grace, auth_fields, direct_port (clients out of each other's direct reach:
 the port given in place of each client's own in the presences stamped from
 then on, as localport, and in the transfer accepts routed, 0 gives theirs)};
 state {user} (every available presence, stamped now, to user, as at login); drop {user}; end_stream {user}; server_ping {user};
@@ -52,7 +57,8 @@ text}; sessions; transcript {since, match {dir, user, conn, contains, regex}};
 wait {match, since, timeout}; rooms; friends {user}; stats (time and size of
 the directory answers); chaos {user, seed, drops, gap [min, max], kinds,
 resume_share} (seeded drops of one user's line before, during and after reads
-and writes and during resumes, see chaos.py; no user: off); chaos_status
+and writes and during resumes, or lines that go silent, see chaos.py; no
+user: off); chaos_status
 (drops done by kind, and what waits in session pending lists and offline
 storage); shutdown.
 """
