@@ -1,6 +1,7 @@
-// The chat outbox (see chat_outbox.h): a list, oldest first, and the set of
-// available peers, under one critical section made once. Reports of messages
-// that did not arrive are gathered under the lock and made after it.
+// The chat outbox (see chat_outbox.h): a doubly linked list, oldest first,
+// with an index by message id, and the set of available peers, under one
+// critical section made once. Reports of messages that did not arrive are
+// gathered under the lock and made after it.
 #include "engine/chat_outbox.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 
 struct OutboxEntry {
     OutboxEntry* next;
+    OutboxEntry* prev;
     char* id;
     char* text;
     char* peer;        // bare jid of the stanza's "to"
@@ -37,6 +39,7 @@ static CRITICAL_SECTION s_lock;
 static OutboxEntry* s_head = NULL;
 static OutboxEntry* s_tail = NULL;
 static int s_count = 0;
+static HashTable* s_byId = NULL;        // message id -> its entry (keys copied, values the list's)
 static HashTable* s_available = NULL;   // bare jids of the available peers (values unused)
 
 static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
@@ -64,23 +67,33 @@ static void FreeEntry(OutboxEntry* entry)
     free(entry);
 }
 
-// Unlinks entry (prev is the one before it or NULL); the lock is held. The
-// caller frees it.
-static void Unlink(OutboxEntry* prev, OutboxEntry* entry)
+// Unlinks entry from the list and the index; the lock is held. The caller
+// frees it.
+static void Unlink(OutboxEntry* entry)
 {
-    if (prev)
-        prev->next = entry->next;
+    if (entry->prev)
+        entry->prev->next = entry->next;
     else
         s_head = entry->next;
-    if (s_tail == entry) s_tail = prev;
-    entry->next = NULL;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    else
+        s_tail = entry->prev;
+    entry->next = entry->prev = NULL;
+    if (s_byId && HashFind(s_byId, entry->id) == entry) HashRemove(s_byId, entry->id, s_byId->flags);
     s_count--;
 }
 
-// Unlinks entry onto the list of messages to report as given up.
-static void GiveUp(OutboxEntry* prev, OutboxEntry* entry, const char* condition, GivenUp** reports)
+// The kept entry of message id, or NULL; the lock is held.
+static OutboxEntry* Find(const char* id)
 {
-    Unlink(prev, entry);
+    return s_byId ? (OutboxEntry*)HashFind(s_byId, id) : NULL;
+}
+
+// Unlinks entry onto the list of messages to report as given up.
+static void GiveUp(OutboxEntry* entry, const char* condition, GivenUp** reports)
+{
+    Unlink(entry);
     GivenUp* report = (GivenUp*)calloc(1, sizeof(GivenUp));
     if (!report) {
         SetError(ERR_MEMORY, NULL);
@@ -155,19 +168,25 @@ void ChatOutboxAdd(const char* id, const char* text)
     entry->id = idCopy;
     entry->text = textCopy;
     entry->peer = peer;
+    GivenUp* reports = NULL;
     Lock();
+    if (!s_byId) s_byId = HashCreate(256);
+    if (!s_byId || !HashPut(s_byId, id, entry, s_byId->flags)) {
+        Unlock();
+        FreeEntry(entry);
+        SetError(ERR_MEMORY, NULL);
+        return;
+    }
+    entry->prev = s_tail;
     if (s_tail)
         s_tail->next = entry;
     else
         s_head = entry;
     s_tail = entry;
     s_count++;
-    while (s_count > CHAT_OUTBOX_LIMIT) {
-        OutboxEntry* oldest = s_head;
-        Unlink(NULL, oldest);
-        FreeEntry(oldest);
-    }
+    while (s_count > CHAT_OUTBOX_LIMIT) GiveUp(s_head, NULL, &reports);
     Unlock();
+    ReportGivenUp(reports);
 }
 
 // The id of a chat message stanza as the builder writes it, copied into id
@@ -190,13 +209,11 @@ void ChatOutboxWritten(const char* text)
     if (!text || !ChatMessageId(text, id, sizeof(id))) return;
     DWORD now = GetTickCount();
     Lock();
-    for (OutboxEntry* e = s_head; e; e = e->next) {
-        if (strcmp(e->id, id) == 0) {
-            e->written = true;
-            e->writtenAt = now;
-            e->writes++;
-            break;
-        }
+    OutboxEntry* e = Find(id);
+    if (e) {
+        e->written = true;
+        e->writtenAt = now;
+        e->writes++;
     }
     Unlock();
 }
@@ -205,13 +222,10 @@ void ChatOutboxReached(const char* id)
 {
     if (!id) return;
     Lock();
-    OutboxEntry* prev = NULL;
-    for (OutboxEntry* e = s_head; e; prev = e, e = e->next) {
-        if (strcmp(e->id, id) == 0) {
-            Unlink(prev, e);
-            FreeEntry(e);
-            break;
-        }
+    OutboxEntry* e = Find(id);
+    if (e) {
+        Unlink(e);
+        FreeEntry(e);
     }
     Unlock();
 }
@@ -224,7 +238,12 @@ int ChatOutboxResend(XMPPConnection* connection)
     // Written ones go first in line again, newest queued first so that they
     // end up in their order; each counts as unwritten until written again.
     // Those written before the window are left to the receipt timer.
-    OutboxEntry* written[CHAT_OUTBOX_LIMIT];
+    OutboxEntry** written = (OutboxEntry**)malloc(sizeof(OutboxEntry*) * (size_t)(s_count > 0 ? s_count : 1));
+    if (!written) {
+        SetError(ERR_MEMORY, NULL);
+        Unlock();
+        return 0;
+    }
     for (OutboxEntry* e = s_head; e; e = e->next)
         if (e->written && now - e->writtenAt <= CHAT_OUTBOX_RESEND_WINDOW_MS) written[count++] = e;
     for (int i = count; i-- > 0;) {
@@ -232,6 +251,7 @@ int ChatOutboxResend(XMPPConnection* connection)
         XMPPQueueSendFirst(written[i]->text, connection);
     }
     Unlock();
+    free(written);
     return count;
 }
 
@@ -241,20 +261,17 @@ int ChatOutboxResendOverdue(XMPPConnection* connection)
     int count = 0;
     GivenUp* reports = NULL;
     Lock();
-    OutboxEntry* prev = NULL;
     for (OutboxEntry* e = s_head; e;) {
         OutboxEntry* next = e->next;
         if (e->written && PeerAvailable(e->peer) && now - e->writtenAt >= ChatOutboxReceiptWait(e->writes)) {
             if (e->writes >= CHAT_OUTBOX_MAX_WRITES) {
-                GiveUp(prev, e, NULL, &reports);   // the peer does not answer
-                e = next;
-                continue;
+                GiveUp(e, NULL, &reports);   // the peer does not answer
+            } else {
+                e->written = false;
+                XMPPQueueSend(e->text, connection);
+                count++;
             }
-            e->written = false;
-            XMPPQueueSend(e->text, connection);
-            count++;
         }
-        prev = e;
         e = next;
     }
     Unlock();
@@ -307,12 +324,9 @@ bool ChatOutboxFailed(const char* id, const char* condition)
     char* peer = NULL;
     char* body = NULL;
     Lock();
-    OutboxEntry* prev = NULL;
-    OutboxEntry* e = s_head;
-    for (; e && strcmp(e->id, id) != 0; prev = e, e = e->next) {
-    }
+    OutboxEntry* e = Find(id);
     if (e && e->writes >= CHAT_OUTBOX_MAX_WRITES) {
-        GiveUp(prev, e, condition, &reports);
+        GiveUp(e, condition, &reports);
     } else if (e) {
         // Kept as written: the next try comes with the receipt timer or the
         // peer's next available presence.

@@ -22,6 +22,7 @@
 // - A server's error answer to a message keeps it for the next try (the
 //   waits above, or the peer's next presence); its chat window is told. When
 //   its writes are used up it is given up at once.
+// - Beyond CHAT_OUTBOX_LIMIT kept messages the oldest is given up.
 // The receiving engine drops a copy it already has (chat_duplicates.h) and
 // answers its receipt again.
 // Threads: Add from any thread that builds a chat message, Written from the
@@ -39,8 +40,9 @@ struct XMPPConnection;
 // How long before a resume an unanswered message may have been written to go
 // out again; older ones wait for the receipt timer.
 #define CHAT_OUTBOX_RESEND_WINDOW_MS 60000
-// Most messages kept; the oldest go first.
-#define CHAT_OUTBOX_LIMIT 2000
+// Most messages kept (a burst of a few seconds' writing while a line is
+// silent must fit); beyond it the oldest is given up, and its window told.
+#define CHAT_OUTBOX_LIMIT 10000
 // The first wait for a receipt (doubled after every write), and how often a
 // message is written at most.
 #define CHAT_OUTBOX_RECEIPT_WAIT_MS 15000

@@ -5,7 +5,9 @@
 // it does for a server's error answer. The receiving side knows a copy from
 // the first message.
 #include <gtest/gtest.h>
+#include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include <windows.h>
 
@@ -51,7 +53,36 @@ TEST(ChatDuplicates, ACopyIsKnownByItsSenderAndId)
     for (int i = 0; i < CHAT_DUPLICATES_REMEMBERED; i++)
         ASSERT_FALSE(ChatMessageSeenBefore("dave@example.com", std::to_string(i).c_str()));
     EXPECT_FALSE(ChatMessageSeenBefore("bob@example.com", "A1"));
-    EXPECT_TRUE(ChatMessageSeenBefore("dave@example.com", "4095"));
+    EXPECT_TRUE(ChatMessageSeenBefore("dave@example.com", std::to_string(CHAT_DUPLICATES_REMEMBERED - 1).c_str()));
+    // Ids are compared exactly: one in other letter case is another message.
+    EXPECT_FALSE(ChatMessageSeenBefore("dave@example.com", "aB1"));
+    EXPECT_FALSE(ChatMessageSeenBefore("dave@example.com", "Ab1"));
+    EXPECT_TRUE(ChatMessageSeenBefore("Dave@example.com", "aB1"));
+}
+
+// The table against a plain list of the last keys, on random senders and ids
+// that come again after short and long gaps.
+TEST(ChatDuplicates, AgreesWithTheLastKeysOnRandomInput)
+{
+    std::deque<std::string> last;          // the reference: the remembered keys, oldest first
+    std::unordered_set<std::string> kept;  // and the same keys for the lookup
+    unsigned int seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 3 * CHAT_DUPLICATES_REMEMBERED; i++) {
+        std::string sender = "peer" + std::to_string(next() % 7) + "@example.com";
+        std::string id = "R" + std::to_string(next() % (CHAT_DUPLICATES_REMEMBERED + CHAT_DUPLICATES_REMEMBERED / 2));
+        std::string key = sender + " " + id;
+        bool expected = kept.count(key) != 0;
+        if (!expected) {
+            last.push_back(key);
+            kept.insert(key);
+            if (last.size() > CHAT_DUPLICATES_REMEMBERED) {
+                kept.erase(last.front());
+                last.pop_front();
+            }
+        }
+        ASSERT_EQ(expected, ChatMessageSeenBefore(sender.c_str(), id.c_str())) << i << " " << key;
+    }
 }
 
 // A contact in the all-users table whose last presence named resource (NULL:
