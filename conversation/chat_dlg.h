@@ -139,6 +139,9 @@ public:
     // Shows a received message or action (live: just received for a window
     // that existed). The record stays the caller's. Returns 0.
     int ShowIncomingMessage(const MessageRecord* record, BOOL live);
+    // Brings the window to the user after something arrived: live FALSE
+    // shows it, live TRUE shows a hidden one minimised; the caption flashes.
+    void Present(BOOL live);
     // Title with the peer's state; a peer gone offline cancels transfers.
     void UpdateCaption();
     // Window icon by the peer's state.
@@ -295,6 +298,10 @@ protected:
     LRESULT OnSplitterMoved(WPARAM, LPARAM);
     LRESULT OnShrunk(WPARAM, LPARAM);
     LRESULT OnMessageReached(WPARAM, LPARAM);
+    // WM_IM_MSGFAILED: a message of this window did not reach the peer
+    // (lparam a ChatDeliveryNotice, freed here): a notice line, and the
+    // window comes forward as for an incoming message (chat_incoming.cpp).
+    LRESULT OnMessageFailed(WPARAM, LPARAM);
     LRESULT OnTransferReport(WPARAM, LPARAM);
     // The panels' buttons, the send panel, the result links and an emptied
     // transfer list (chat_commands.cpp).

@@ -38,6 +38,26 @@ int XMPPSendRaw(const char* text);
 // stream must precede what the last stream left). As XMPPQueueSend otherwise.
 void XMPPQueueSendFirst(const char* text, XMPPConnection* connection);
 
+// The login gate. While a new stream logs in, the server takes only the
+// login's own stanzas: anything else written before the login chain has
+// finished (a chat message, a receipt, a presence queued meanwhile or left by
+// the last stream) is refused or lost. While the gate is closed the send
+// thread writes only texts queued as login texts (stream start and end, the
+// login chain's requests, pings and their answers); the others keep their
+// order and go out once the gate opens. The connection thread closes it when
+// it opens a new stream and opens it when a session is resumed or the login
+// chain has finished. Any thread.
+void XMPPSendQueueGate(XMPPConnection* connection, bool closed);
+bool XMPPSendQueueGated(void);
+
+// XMPPQueueSend and XMPPQueueSendFirst for login texts (they pass the gate).
+void XMPPQueueSendLogin(const char* text, XMPPConnection* connection);
+void XMPPQueueSendLoginFirst(const char* text, XMPPConnection* connection);
+// XMPPSendRaw for a login text.
+int XMPPSendLoginRaw(const char* text);
+// Removes every queued login text: they belong to the stream that ended.
+void XMPPSendQueueDiscardLogin(XMPPConnection* connection);
+
 // Holds the send thread: texts are queued and kept, nothing is written until
 // XMPPSendQueueRelease. The connection thread holds the queue while it
 // connects, resumes or opens a stream, so that nothing goes out ahead of the

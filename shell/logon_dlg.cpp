@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
+#include "shell/logon_failure_text.h"
 #include "shell/logon_version.h"
 #include "shell/shell_messages.h"
 #include "shell/popup_menu.h"
@@ -387,7 +388,7 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
     return 1;
 }
 
-LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM)
+LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM lParam)
 {
     switch (wParam) {
     case LOGON_EVENT_ROSTER_LOADED:
@@ -405,6 +406,10 @@ LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM)
         RestoreInputView();
         break;
     case LOGON_EVENT_RESTORE_INPUT:
+        RestoreInputView();
+        break;
+    case LOGON_EVENT_LOGIN_IMPOSSIBLE:
+        ::MessageBoxW(m_hWnd, LogonFailureText((int)lParam), L"Vantri", MB_OK | MB_ICONWARNING);
         RestoreInputView();
         break;
     default:

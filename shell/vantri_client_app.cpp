@@ -89,8 +89,10 @@ static bool WaitFromEnvironment(const char* name, DWORD low, DWORD high, DWORD* 
 
 // The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
 // connection thread's own 2 s) through the environment variable
-// VANTRI_RECONNECT_PAUSE_MS (100 to 20000); anything else leaves them as
-// they are. (The sender's wait for an accept, 60 s, is shortened through
+// VANTRI_RECONNECT_PAUSE_MS (100 to 20000) and the receive's quiet wait (10 s,
+// which sets when a quiet line is pinged and a silent one given up) through
+// VANTRI_QUIET_WAIT_MS (100 to 10000); anything else leaves them as they are.
+// (The sender's wait for an accept, 60 s, is shortened through
 // VANTRI_TRANSFER_ACCEPT_WAIT_MS, 100 to 60000, as the chat windows start.)
 static void ApplyTestWaitsFromEnvironment()
 {
@@ -99,6 +101,9 @@ static void ApplyTestWaitsFromEnvironment()
         g_reconnectLoopPauseMs = pause;
         g_xmppReconnectPauseMs = pause;
     }
+    DWORD quiet = 0;
+    if (WaitFromEnvironment("VANTRI_QUIET_WAIT_MS", 100, XMPP_QUIET_WAIT_MS, &quiet))
+        g_xmppQuietWaitMs = quiet;
 }
 
 // The timer queue's all-groups request, five seconds after a login.

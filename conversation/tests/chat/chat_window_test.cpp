@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "conversation/chat_rtf.h"
+#include "conversation/delivery_notice.h"
 #include "conversation/face_aliases.h"
 #include "conversation/rtf_picture.h"
 #include "shell/rtc_invitation.h"
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
 #include "engine/message_db.h"
 #include "foundation/strings.h"
 #include <sqlite3.h>
@@ -100,6 +102,29 @@ TEST(ChatLines, LogTextIsThePlainTextWithoutOuterWhiteSpace)
     for (const auto& c : cases)
         EXPECT_EQ(c.text, Take(ChatLogText(c.rtf))) << c.rtf;
     EXPECT_EQ(nullptr, ChatLogText(NULL));
+}
+
+// The notice of a message that did not arrive names its start, from plain
+// text or RTF, and says whether it goes out again.
+TEST(ChatLines, DeliveryNoticeNamesTheMessageStart)
+{
+    struct {
+        const char* body;
+        bool kept;
+        std::wstring notice;
+    } cases[] = {
+        {"hello", true, L"消息“hello”未能送达，稍后将重新发送。"},
+        {"hello", false, L"消息“hello”未能送达对方。"},
+        {"  line one\r\n\r\n  line   two  ", false, L"消息“line one lin…”未能送达对方。"},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3 ;wx\\par}", false, L"消息“你好 ;wx”未能送达对方。"},
+        {NULL, true, L"一条消息未能送达，稍后将重新发送。"},
+        {"", false, L"一条消息未能送达对方。"},
+        {"{\\rtf1 \\par}", false, L"一条消息未能送达对方。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Gbk(c.notice.c_str()), Take(ChatDeliveryNoticeText(c.body, c.kept))) << (c.body ? c.body : "(null)");
+    std::string longGbk = Gbk(L"这是一条很长很长很长很长的中文消息");
+    EXPECT_EQ(Gbk(L"这是一条很长很长很长很长\u2026"), Take(ChatMessageStart(longGbk.c_str())));
 }
 
 // The font sizes (\fs values) an RTF text sets, in order.
@@ -455,6 +480,41 @@ TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
     record.body = (char*)"";
     std::string none = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
     EXPECT_EQ(std::string::npos, none.find("message_status")) << none;
+}
+
+// A message that waited on the server shows when it was sent.
+TEST_F(ChatWindowTest, AStoredMessageShowsItsSendingTime)
+{
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com";
+    record.id = (char*)"s1";
+    record.body = (char*)"stored";
+    record.arrivalTime = time(NULL);
+    record.sentTime = LocalTime(2025, 3, 9, 7, 8, 9);
+    wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    std::wstring view = Text(chat_->view);
+    EXPECT_EQ(0u, view.find(L"Bob  2025-03-09 07:08:09")) << view;
+}
+
+// The engine reports a message of this window that did not arrive: a notice
+// line names it, and a hidden window comes forward.
+TEST_F(ChatWindowTest, AnUndeliveredMessageIsANoticeLine)
+{
+    ASSERT_FALSE(chat_->IsWindowVisible());
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)calloc(1, sizeof(ChatDeliveryNotice));
+    notice->peer = _strdup("bob@example.com");
+    notice->id = _strdup("m7");
+    notice->body = _strdup("{\\rtf1\\ansi see you at \\b ten\\b0\\par}");
+    notice->kept = 1;
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);   // the window frees it
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"消息“see you at t…”未能送达，稍后将重新发送。")) << view;
+    EXPECT_TRUE(chat_->IsWindowVisible());
+    notice = (ChatDeliveryNotice*)calloc(1, sizeof(ChatDeliveryNotice));
+    notice->peer = _strdup("bob@example.com");
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"一条消息未能送达对方。")) << Text(chat_->view);
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, 0);   // nothing to free, nothing written
 }
 
 TEST_F(ChatWindowTest, BrokenRtfShowsWhatCanBeRead)
