@@ -68,14 +68,17 @@ wine_prefix_clone() {
     mv "$to.new" "$to"
 }
 
-# wine_session_pool_end <pool>: ends the X servers and wineservers of the
-# sessions of their own that the tests started (scripts/wine-session.sh).
+# wine_session_pool_end <pool>: ends the X servers, wineservers and
+# organisation servers of the sessions of their own that the tests started
+# (scripts/wine-session.sh).
 wine_session_pool_end() {
     local slot
     for slot in "$1"/*/; do
         [ -d "$slot" ] || continue
         [ -d "$slot/prefix" ] && WINEPREFIX=${slot}prefix /usr/lib/wine/wineserver -k 2>/dev/null
         [ -f "$slot/xvfb.pid" ] && kill "$(cat "$slot/xvfb.pid")" 2>/dev/null
+        [ -f "$slot/orgserver/orgserver.port" ] &&
+            python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" stop --dir "$slot/orgserver" >/dev/null 2>&1
         rm -f "$slot/xvfb.pid" "$slot/display"
     done
     return 0

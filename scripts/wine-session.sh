@@ -8,10 +8,11 @@
 # of the pool VANTRI_SESSION_POOL (set by scripts/ctest.sh): slot N is the
 # folder <pool>/N with a lock that the test holds while it runs, an X server
 # (Xvfb) of its own and a Wine prefix cloned from the session's prefix, with
-# one persistent wineserver. The X server and the wineserver are started on
-# the slot's first use and serve its later tests, until scripts/ctest.sh
-# ends them (wine_session_pool_end); the cloned prefix stays in the build
-# folder for later runs. There are never more slots than tests at once.
+# one persistent wineserver, and for tests of the scripted organisation
+# server a server of its own. These are started on the slot's first use and
+# serve its later tests, until scripts/ctest.sh ends them
+# (wine_session_pool_end); the cloned prefix stays in the build folder for
+# later runs. There are never more slots than tests at once.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
@@ -57,6 +58,23 @@ fi
 export DISPLAY=:$(head -n 1 "$slot/display")
 export VANTRI_WINEPREFIX=$prefix
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+
+# A test of the scripted organisation server (VANTRI_ORGSERVER_PORTFILE set)
+# gets the slot's own server: tests reset and steer the server's state, so
+# one server for all made them wait for each other.
+if [ -n "${VANTRI_ORGSERVER_PORTFILE:-}" ]; then
+    orgserver=$slot/orgserver
+    pid=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["pid"])' "$orgserver/orgserver.port" 2>/dev/null)
+    if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
+        if ! python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" start --dir "$orgserver" \
+            --scenario "$VANTRI_ROOT/tests/servers/orgserver/scenarios/default.json" >/dev/null; then
+            echo "wine-session: the organisation server of $slot did not start" >&2
+            exit 1
+        fi
+    fi
+    orgserver_win="Z:$orgserver/orgserver.port"
+    export VANTRI_ORGSERVER_PORTFILE=${orgserver_win//\//\\}
+fi
 "$@"
 rc=$?
 if [ $rc -eq $busy ]; then
