@@ -79,7 +79,7 @@ wine_session_pool_end() {
         [ -f "$slot/xvfb.pid" ] && kill "$(cat "$slot/xvfb.pid")" 2>/dev/null
         [ -f "$slot/orgserver/orgserver.port" ] &&
             python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" stop --dir "$slot/orgserver" >/dev/null 2>&1
-        rm -f "$slot/xvfb.pid" "$slot/display"
+        rm -f "$slot/xvfb.pid" "$slot/display" "$slot/keeper.pid" "$slot/keeper.pipe"
     done
     return 0
 }

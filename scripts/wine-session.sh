@@ -57,14 +57,26 @@ if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null || [ ! -s "$slot/display" ]; 
 fi
 export DISPLAY=:$(head -n 1 "$slot/display")
 export VANTRI_WINEPREFIX=$prefix
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# The wineserver stays, and so do Wine's own processes (services, desktop):
+# they end with the last program of the prefix and cost seconds to start
+# again, so a keeper program waits in the prefix (on a pipe nobody writes)
+# until the session ends.
+kpid=$(cat "$slot/keeper.pid" 2>/dev/null)
+if [ -z "$kpid" ] || ! kill -0 "$kpid" 2>/dev/null; then
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+    rm -f "$slot/keeper.pipe"
+    mkfifo "$slot/keeper.pipe"
+    WINEPREFIX=$prefix LC_ALL=$VANTRI_WINE_LOCALE setsid /usr/lib/wine/wine64 cmd /c "set /p x=" \
+        <>"$slot/keeper.pipe" >/dev/null 2>&1 &
+    echo $! >"$slot/keeper.pid"
+fi
 
 # A test of the scripted organisation server (VANTRI_ORGSERVER_PORTFILE set)
 # gets the slot's own server: tests reset and steer the server's state, so
 # one server for all made them wait for each other.
 if [ -n "${VANTRI_ORGSERVER_PORTFILE:-}" ]; then
     orgserver=$slot/orgserver
-    pid=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["pid"])' "$orgserver/orgserver.port" 2>/dev/null)
+    pid=$(sed -n 's/.*"pid": *\([0-9]*\).*/\1/p' "$orgserver/orgserver.port" 2>/dev/null)
     if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
         if ! python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" start --dir "$orgserver" \
             --scenario "$VANTRI_ROOT/tests/servers/orgserver/scenarios/default.json" >/dev/null; then
