@@ -11,11 +11,8 @@
 #include <string.h>
 
 #include "conversation/chat_rtf.h"
-<<<<<<< HEAD
-#include "shell/rtc_invitation.h"
-=======
 #include "conversation/delivery_notice.h"
->>>>>>> lines
+#include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
 #include "engine/roster_store.h"

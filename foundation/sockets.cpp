@@ -255,6 +255,16 @@ int SockRecvWait(int sock, void* buffer, int length, int seconds)
     return result;
 }
 
+int SockRecvSome(int sock, void* buffer, int length, int seconds)
+{
+    if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
+    int received = recv(SockHandle(sock), (char*)buffer, length, 0);
+    if (received > 0) return received;
+    if (received == 0 && length > 0) return ERR_NET_EMPTY;
+    /* would block (or failed): the overlapped receive waits, or reports it */
+    return SockRecvWait(sock, buffer, length, seconds);
+}
+
 /* SockSelectRead with the wait in milliseconds. */
 static int SelectReadMs(fd_set* set, int highest, int milliseconds)
 {

@@ -74,6 +74,16 @@ int SockSendWait(int sock, const void* buffer, int length, int seconds);
 int SockRecvWait(int sock, void* buffer, int length, int seconds);
 
 /*
+ * Receive of at most length bytes on a non-blocking socket (as
+ * SockConnectWait and the accepts leave it): what has already arrived is
+ * taken with one plain call; when nothing is there yet, waits as
+ * SockRecvWait does. A loop that reads a stream in large blocks spends far
+ * fewer calls this way. Returns the bytes received; ERR_NET_EMPTY when the
+ * peer has closed; otherwise SockRecvWait's results.
+ */
+int SockRecvSome(int sock, void* buffer, int length, int seconds);
+
+/*
  * Waits up to 10 s for data, then one receive of at most 1024 bytes into
  * buffer (which must hold 1024). Returns the bytes received; ERR_TIMEOUT
  * ("select timeout"); ERR_SELECT; ERR_NETWORK (recorded) when the peer has

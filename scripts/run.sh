@@ -33,11 +33,23 @@ case "${1:-}" in
 esac
 
 bash "$here/setup.sh"
-bash "$here/build.sh" x86_64
 build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/x86_64}
 bin=$build/bin
+# Only what runs: the three programs and the skin folder (the tests,
+# benchmarks and galleries are scripts/test.sh's). The run's Wine prefix is
+# made meanwhile, the first time (it waits for nothing the build makes).
+echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
+echo "run: (a first build compiles about 290 files, a few minutes; later builds only what changed)"
+mkdir -p "$build"
+wine_prefix_init "$build/wineprefix-run" >"$build/wineprefix-run.log" 2>&1 &
+prefix_job=$!
+bash "$here/build.sh" x86_64 vantri_programs
 if [ ! -f "$bin/VantriClient.exe" ]; then
     echo "run: $bin/VantriClient.exe was not built" >&2
+    exit 1
+fi
+if ! wait "$prefix_job"; then
+    echo "run: making the Wine prefix failed, see $build/wineprefix-run.log" >&2
     exit 1
 fi
 run=$build/run

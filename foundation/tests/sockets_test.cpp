@@ -210,6 +210,47 @@ TEST_F(SocketsTest, ReceiveWithoutDataTimesOut)
     EXPECT_EQ("select timeout", StoredMessage(ERR_TIMEOUT));
 }
 
+TEST_F(SocketsTest, RecvSomeTakesWhatArrivedWaitsForTheRestAndSeesTheClose)
+{
+    int client, server;
+    Pair(&client, &server);
+    char buffer[64];
+    EXPECT_EQ(ERR_BAD_SOCKET, SockRecvSome(SOCK_INVALID, buffer, sizeof(buffer), 1));
+    // Nothing there yet: it waits like SockRecvWait and gives up in time.
+    EXPECT_EQ(ERR_NET_RECV, SockRecvSome(client, buffer, sizeof(buffer), 1));
+    // Bytes already there come at once, at most length of them.
+    ASSERT_EQ(11, SockSendWait(server, "hello world", 11, 5));
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(SockHandle(client), &set);
+    ASSERT_EQ(1, SockSelectRead(&set, client, 5));
+    EXPECT_EQ(5, SockRecvSome(client, buffer, 5, 5));
+    EXPECT_EQ("hello", std::string(buffer, 5));
+    EXPECT_EQ(6, SockRecvSome(client, buffer, sizeof(buffer), 5));
+    EXPECT_EQ(" world", std::string(buffer, 6));
+    // A stream larger than the socket buffers arrives whole and in order.
+    std::string data = Pattern(8 << 20);
+    std::thread peer([&] { EXPECT_EQ((int)data.size(), SockSendWait(server, data.data(), (int)data.size(), 10)); });
+    std::string got;
+    std::vector<char> block(1 << 20);
+    while (got.size() < data.size()) {
+        int n = SockRecvSome(client, block.data(), (int)block.size(), 10);
+        if (n <= 0) break;
+        got.append(block.data(), n);
+    }
+    peer.join();
+    EXPECT_TRUE(got == data);
+    // After the peer closed: its last bytes, then the close.
+    ASSERT_EQ(4, SockSendWait(server, "last", 4, 5));
+    closesocket(SockHandle(server));
+    opened_.erase(opened_.begin() + 2);  // server closed here
+    got.clear();
+    int n;
+    while ((n = SockRecvSome(client, buffer, sizeof(buffer), 5)) > 0) got.append(buffer, n);
+    EXPECT_EQ("last", got);
+    EXPECT_EQ(ERR_NET_EMPTY, n);
+}
+
 TEST_F(SocketsTest, PeerThatClosesGivesEmptyAndNetworkErrors)
 {
     int client, server;

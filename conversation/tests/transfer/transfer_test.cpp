@@ -178,7 +178,8 @@ protected:
     std::unique_ptr<TestChat> receiver_;
 };
 
-const size_t kSizes[] = {0, 1, 4095, 4096, 4097, 3 * 1048576 + 17};
+// Around the old 4 KB blocks, the sender's first block and its largest.
+const size_t kSizes[] = {0, 1, 4095, 4096, 4097, 65537, 1048577, 3 * 1048576 + 17};
 
 TEST_F(FileTransfer, DirectChannelDeliversWholeFiles)
 {
@@ -538,6 +539,35 @@ TEST_F(FileTransfer, ProgressReportsArePacedAndTheWholeSizeAlwaysComes)
     EXPECT_EQ(4096, seen.front().total);
     EXPECT_LE(seen.size(), 2u + elapsed / TRANSFER_PROGRESS_INTERVAL_MS + 1);
     for (size_t i = 1; i < seen.size(); i++) EXPECT_LT(seen[i - 1].total, seen[i].total);
+}
+
+TEST(TransferBlocks, SenderBlocksGrowOnAFastLineAndShrinkOnASlowOne)
+{
+    struct Case {
+        int current;
+        DWORD elapsedMs;
+        int next;
+    } cases[] = {
+        {TRANSFER_SEND_BLOCK_FIRST, 0, 2 * TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_QUICK_MS, 2 * TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_QUICK_MS + 1, TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_SLOW_MS, TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_SLOW_MS + 1, TRANSFER_SEND_BLOCK_FIRST / 2},
+        {TRANSFER_SEND_BLOCK_MAX, 0, TRANSFER_SEND_BLOCK_MAX},
+        {TRANSFER_SEND_BLOCK_MAX / 2 + 1, 0, TRANSFER_SEND_BLOCK_MAX},
+        {TRANSFER_SEND_BLOCK_MIN, 5000, TRANSFER_SEND_BLOCK_MIN},
+        {TRANSFER_SEND_BLOCK_MIN * 2 - 1, 5000, TRANSFER_SEND_BLOCK_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.next, TransferNextSendBlock(c.current, c.elapsedMs)) << c.current << " " << c.elapsedMs;
+    // However long each block takes, the size stays within its limits.
+    int size = TRANSFER_SEND_BLOCK_FIRST;
+    for (int i = 0; i < 40; i++) {
+        size = TransferNextSendBlock(size, i < 20 ? 1000 : 0);
+        EXPECT_GE(size, TRANSFER_SEND_BLOCK_MIN);
+        EXPECT_LE(size, TRANSFER_SEND_BLOCK_MAX);
+    }
+    EXPECT_EQ(TRANSFER_SEND_BLOCK_MAX, size);
 }
 
 TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
