@@ -162,19 +162,7 @@ TEST_F(RtfPictureTest, GroupOfAStaticPictureIsItsBitmap)
 {
     Picture picture(9, 5);
     // The picture as a BMP file, inserted as the chat window inserts a capture.
-    std::wstring path = TestFolder() + L"rtf_picture_test.bmp";
-    {
-        BITMAPINFOHEADER info = {sizeof(info), picture.width, picture.height, 1, 32, BI_RGB,
-                                 (DWORD)picture.pixels.size()};
-        BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(file) + sizeof(info) + picture.pixels.size()), 0, 0,
-                                 (DWORD)(sizeof(file) + sizeof(info))};
-        FILE* out = _wfopen(path.c_str(), L"wb");
-        ASSERT_NE(nullptr, out);
-        fwrite(&file, sizeof(file), 1, out);
-        fwrite(&info, sizeof(info), 1, out);
-        fwrite(picture.pixels.data(), 1, picture.pixels.size(), out);
-        fclose(out);
-    }
+    std::wstring path = WriteBmp32(L"rtf_picture_test.bmp", picture.width, picture.height, picture.pixels);
     RichEditFrame frame;
     frame.edit.ReplaceSel(L"ab");
     ASSERT_EQ(S_OK, frame.edit.InsertPictureAt(1, path.c_str()));

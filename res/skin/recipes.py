@@ -457,6 +457,10 @@ CAPTURE_COLOURS = [
 @recipe("colorbtn")
 def colorbtn(w, h, index, state):
     colour = CAPTURE_COLOURS[int(index) - 1]
+    if colour == MAGENTA:
+        # The buttons' see-through colour: one step off, or the swatch of
+        # the magenta pen would show the bar behind it.
+        colour = (254, 0, 254)
     im = canvas(w, h, (120, 120, 120, 255))
     d = ImageDraw.Draw(im)
     if state == "hover":

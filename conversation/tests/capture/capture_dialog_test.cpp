@@ -325,8 +325,15 @@ TEST_F(CaptureDialogTest, MovingAndResizingTheSelectionCapturesTheNewPlace)
     ExpectFileEquals(Before(CRect(140, 125, 260, 215)));
 }
 
+// Whether a 0x00RRGGBB pixel is magenta to the eye (or exactly).
+bool IsMagenta(DWORD pixel)
+{
+    return ((pixel >> 16) & 255) >= 250 && ((pixel >> 8) & 255) <= 4 && (pixel & 255) >= 250;
+}
+
 // The tool bar and colour bar buttons show their faces on the bars: the
-// see-through magenta of their BMP faces never shows, nor a pink tint of it.
+// see-through magenta of their BMP faces never shows, nor a pink tint of it;
+// the magenta pen's swatch shows magenta.
 TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
 {
     CCaptureDlg dlg;
@@ -339,6 +346,7 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
     const RECT magentaButton = {colourBar.left + 125 + 15 * 6, colourBar.top + 3 + 16, colourBar.left + 125 + 15 * 7,
                                 colourBar.top + 3 + 16 + 15};
     std::atomic<int> pinkTools(-1), pinkColours(-1);
+    std::atomic<DWORD> magentaSwatch(0);
     // Pixels of r outside skip that are magenta or a tint of it.
     auto pinkIn = [](const RECT& r, const RECT& skip) {
         Pixels p = GrabScreen(r);
@@ -377,6 +385,15 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
                 return true;
             }))
             return false;
+        // The colour buttons paint after them: the swatch's middle is waited
+        // for (it stays the bar's colour when the swatch is see-through).
+        RECT middle = {(magentaButton.left + magentaButton.right) / 2, (magentaButton.top + magentaButton.bottom) / 2};
+        middle.right = middle.left + 1;
+        middle.bottom = middle.top + 1;
+        WaitFor([&] {
+            magentaSwatch = GrabScreen(middle).At(0, 0);
+            return IsMagenta(magentaSwatch.load());
+        });
         pinkTools = pinkIn(toolBar, RECT{0, 0, 0, 0});
         pinkColours = pinkIn(colourBar, magentaButton);
         return true;
@@ -385,6 +402,8 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
     Run(dlg, steps);
     EXPECT_EQ(0, pinkTools.load());
     EXPECT_EQ(0, pinkColours.load());
+    // The magenta pen's own button shows its colour, not the bar behind it.
+    EXPECT_TRUE(IsMagenta(magentaSwatch.load())) << std::hex << magentaSwatch.load();
 }
 
 TEST_F(CaptureDialogTest, CancellingWritesNothing)

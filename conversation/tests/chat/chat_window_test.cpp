@@ -272,16 +272,7 @@ std::wstring WritePictureBmp(const wchar_t* name, int width, int height, std::ve
         (*pixels)[i + 1] = (BYTE)(i / 3);
         (*pixels)[i + 2] = (BYTE)(255 - i);
     }
-    std::wstring path = TestFolder() + name;
-    BITMAPINFOHEADER info = {sizeof(info), width, height, 1, 32, BI_RGB, (DWORD)pixels->size()};
-    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(file) + sizeof(info) + pixels->size()), 0, 0,
-                             (DWORD)(sizeof(file) + sizeof(info))};
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    fwrite(&file, sizeof(file), 1, out);
-    fwrite(&info, sizeof(info), 1, out);
-    fwrite(pixels->data(), 1, pixels->size(), out);
-    fclose(out);
-    return path;
+    return WriteBmp32(name, width, height, *pixels);
 }
 
 // The group of a picture object of the rich edit ("" when there is none).
@@ -361,22 +352,12 @@ TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
 TEST_F(ChatWindowTest, APictureTooLargeForTheServerStaysInTheInput)
 {
     g_clientContext->online = true;
-    std::vector<BYTE> pixels;
-    std::wstring bmp = WritePictureBmp(L"chat_large_picture_test.bmp", 300, 300, &pixels);
     // Noise, which packing cannot shrink.
+    std::vector<BYTE> pixels((size_t)300 * 300 * 4);
     unsigned int seed = 12345;
     for (BYTE& b : pixels)
         b = (BYTE)((seed = seed * 1103515245u + 12345u) >> 24);
-    {
-        BITMAPINFOHEADER info = {sizeof(info), 300, 300, 1, 32, BI_RGB, (DWORD)pixels.size()};
-        BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(file) + sizeof(info) + pixels.size()), 0, 0,
-                                 (DWORD)(sizeof(file) + sizeof(info))};
-        FILE* out = _wfopen(bmp.c_str(), L"wb");
-        fwrite(&file, sizeof(file), 1, out);
-        fwrite(&info, sizeof(info), 1, out);
-        fwrite(pixels.data(), 1, pixels.size(), out);
-        fclose(out);
-    }
+    std::wstring bmp = WriteBmp32(L"chat_large_picture_test.bmp", 300, 300, pixels);
     MessageBoxCloser boxes;
     std::string sent = wire_->Sent([&] {
         TypeInto(chat_->input, L"大图");

@@ -1161,6 +1161,24 @@ HWND ClientJob::WaitWindowWithChild(int id, DWORD milliseconds) const
     return found;
 }
 
+HWND ClientJob::WaitWindowSized(int width, int height, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            for (HWND window : JobWindows(job_, NULL, NULL)) {
+                RECT r;
+                if (GetWindowRect(window, &r) && r.right - r.left == width && r.bottom - r.top == height) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
 bool ClientJob::WaitNoProcesses(DWORD milliseconds) const
 {
     return WaitUntil([&]() { return ActiveProcesses() == 0; }, milliseconds);

@@ -79,6 +79,10 @@ public:
     // Waits for a visible top-level window of the job with a direct child of
     // id (for windows without a title); NULL at the bound.
     HWND WaitWindowWithChild(int id, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits for a visible top-level window of the job whose window rectangle
+    // is width x height (a window without title or children: the face
+    // picker); NULL at the bound.
+    HWND WaitWindowSized(int width, int height, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
     // Waits until the job holds no running process; false at the bound.
     bool WaitNoProcesses(DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
 

@@ -2,6 +2,8 @@
 // bob's, each in its own program folder, started and logged in once for the
 // suite and driven from this process as a person would: a chat each way with
 // Chinese text and a smiley code, the receipt mark on the sender's echo; a
+// face picked with the face button and a screen capture, which bob's view
+// shows (the capture pixel for pixel) and his message log keeps; a
 // discussion group made in alice's client (from her chat with bob) that
 // comes up under "讨论组" in bob's, and a group message that reaches him; a
 // department's group made from alice's contact menu; profile cards with and
@@ -21,6 +23,7 @@
 
 #include "engine/tests/prosody/prosody_link.h"
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -99,6 +102,17 @@ bool EndsWithMark(const std::wstring& header)
     return !header.empty() && header.back() == L' ';
 }
 
+// alice's chat window with bob, opened with a double click on him under her
+// friends (我的好友 / 王博); NULL when it does not come.
+HWND OpenChatWithBob(ClientSession* alice)
+{
+    HWND tree = MainContactTree(alice->main);
+    HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT));
+    if (!ClickContact(tree, friendBob, true))
+        return NULL;
+    return WaitTopWindowEndingWith(L"(bob@vantri.test)");
+}
+
 // Prosody's record of bob's friends ("" while it keeps none of its own and
 // the directory's list stands).
 std::string BobsStoredFriends()
@@ -151,10 +165,7 @@ ClientSession* ClientProsodyChatE2E::s_bob = NULL;
 // answers there. Each sender's echo gets the receipt mark at its header.
 TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
 {
-    HWND tree = MainContactTree(s_alice->main);
-    HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT)); // 我的好友 / 王博
-    ASSERT_TRUE(ClickContact(tree, friendBob, true));
-    HWND aliceChat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+    HWND aliceChat = OpenChatWithBob(s_alice);
     ASSERT_NE(nullptr, aliceChat);
     HWND aliceInput = ChatRichEdit(aliceChat, kChatInput);
     ASSERT_NE(nullptr, aliceInput);
@@ -197,6 +208,63 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     EXPECT_FALSE(EndsWithMark(incoming)) << Escaped(incoming);
     SaveWindowShot(aliceChat, "prosody_chat_alice");
     SaveWindowShot(bobChat, "prosody_chat_bob");
+}
+
+// The message log of a client, logged in as jid.
+std::string MessageDbOf(const ClientSession* client, const char* jid)
+{
+    return client->folder.Path() + "users\\" + jid + "\\data\\messagelog.db";
+}
+
+// The newest row of a message log: its text and its RTF, joined by "|".
+std::string NewestRow(const std::string& db)
+{
+    std::vector<std::string> rows = QueryRows(db, "select txml, tbody from messagelog order by rowid desc limit 1");
+    return rows.empty() ? std::string() : rows[0];
+}
+
+// alice picks a face with her face button and sends it alone, then takes a
+// screen capture with the capture button and sends it with a word: bob's
+// view shows the smiley and the picture (pixel for pixel), and his message
+// log keeps the face's code and the picture.
+TEST_F(ClientProsodyChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
+{
+    HWND aliceChat = OpenChatWithBob(s_alice);
+    ASSERT_NE(nullptr, aliceChat);
+    HWND input = ChatRichEdit(aliceChat, kChatInput);
+    ASSERT_NE(nullptr, input);
+    const std::string bobLog = MessageDbOf(s_bob, "bob@vantri.test");
+
+    // Face 9 (得意), whose code is ";dy".
+    ASSERT_TRUE(PickFace(s_alice->job, aliceChat, 9));
+    PressEnter(input);
+    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).compare(0, 4, ";dy|") == 0; })) << NewestRow(bobLog);
+    HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
+    ASSERT_NE(nullptr, bobChat);
+    EXPECT_EQ(std::wstring::npos, ViewText(bobChat).find(L"dy")) << Escaped(ViewText(bobChat));
+
+    // A capture of part of alice's main window, then a word after it.
+    RECT main;
+    ASSERT_TRUE(GetWindowRect(s_alice->main, &main));
+    RECT area = {main.left + 20, main.top + 20, main.left + 140, main.top + 100};
+    ASSERT_TRUE(CaptureIntoInput(s_alice->job, aliceChat, area));
+    ClientPicture capture;
+    ASSERT_TRUE(ReadCaptureFile(s_alice->folder, &capture));
+    const std::wstring word = L"\u622a\u56fe"; // 截图
+    TypeText(input, word, true);
+    EXPECT_TRUE(WaitView(bobChat, word)) << Escaped(ViewText(bobChat));
+    const std::string group = PictureGroupOf(capture);
+    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).find(group) != std::string::npos; }))
+        << NewestRow(bobLog).substr(0, 300);
+    // On bob's screen: his window alone at its place (alice's stands there too).
+    ShowWindow(aliceChat, SW_HIDE);
+    ShowWindow(bobChat, SW_SHOWNORMAL);
+    HWND bobView = ChatRichEdit(bobChat, kChatView);
+    SendMessageW(bobView, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_TRUE(WaitFor([&] { return ScreenShowsPicture(bobView, capture); }))
+        << capture.width << " x " << capture.height;
+    SaveWindowShot(bobChat, "prosody_chat_bob_face_capture");
+    ShowWindow(aliceChat, SW_SHOWNA);
 }
 
 // alice makes a discussion group with bob and carol from her chat with bob:
