@@ -9,6 +9,7 @@
 #include <string.h>
 #include "engine/chat_delivery.h"
 #include "engine/send_queue.h"
+#include "engine/xmpp.h"
 #include "foundation/hash_table.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
@@ -48,13 +49,13 @@ static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
     return TRUE;
 }
 
-static void Lock(void)
+static void OutboxLock(void)
 {
     InitOnceExecuteOnce(&s_once, InitLock, NULL, NULL);
     EnterCriticalSection(&s_lock);
 }
 
-static void Unlock(void)
+static void OutboxUnlock(void)
 {
     LeaveCriticalSection(&s_lock);
 }
@@ -169,10 +170,10 @@ void ChatOutboxAdd(const char* id, const char* text)
     entry->text = textCopy;
     entry->peer = peer;
     GivenUp* reports = NULL;
-    Lock();
+    OutboxLock();
     if (!s_byId) s_byId = HashCreate(256);
     if (!s_byId || !HashPut(s_byId, id, entry, s_byId->flags)) {
-        Unlock();
+        OutboxUnlock();
         FreeEntry(entry);
         SetError(ERR_MEMORY, NULL);
         return;
@@ -185,7 +186,7 @@ void ChatOutboxAdd(const char* id, const char* text)
     s_tail = entry;
     s_count++;
     while (s_count > CHAT_OUTBOX_LIMIT) GiveUp(s_head, NULL, &reports);
-    Unlock();
+    OutboxUnlock();
     ReportGivenUp(reports);
 }
 
@@ -208,40 +209,40 @@ void ChatOutboxWritten(const char* text)
     char id[128];
     if (!text || !ChatMessageId(text, id, sizeof(id))) return;
     DWORD now = GetTickCount();
-    Lock();
+    OutboxLock();
     OutboxEntry* e = Find(id);
     if (e) {
         e->written = true;
         e->writtenAt = now;
         e->writes++;
     }
-    Unlock();
+    OutboxUnlock();
 }
 
 void ChatOutboxReached(const char* id)
 {
     if (!id) return;
-    Lock();
+    OutboxLock();
     OutboxEntry* e = Find(id);
     if (e) {
         Unlink(e);
         FreeEntry(e);
     }
-    Unlock();
+    OutboxUnlock();
 }
 
 int ChatOutboxResend(XMPPConnection* connection)
 {
     DWORD now = GetTickCount();
     int count = 0;
-    Lock();
+    OutboxLock();
     // Written ones go first in line again, newest queued first so that they
     // end up in their order; each counts as unwritten until written again.
     // Those written before the window are left to the receipt timer.
     OutboxEntry** written = (OutboxEntry**)malloc(sizeof(OutboxEntry*) * (size_t)(s_count > 0 ? s_count : 1));
     if (!written) {
         SetError(ERR_MEMORY, NULL);
-        Unlock();
+        OutboxUnlock();
         return 0;
     }
     for (OutboxEntry* e = s_head; e; e = e->next)
@@ -250,17 +251,20 @@ int ChatOutboxResend(XMPPConnection* connection)
         written[i]->written = false;
         XMPPQueueSendFirst(written[i]->text, connection);
     }
-    Unlock();
+    OutboxUnlock();
     free(written);
     return count;
 }
 
 int ChatOutboxResendOverdue(XMPPConnection* connection)
 {
+    // With no stream up the copies would be dropped and the messages taken
+    // for queued; they wait for the next line.
+    if (!connection || !connection->queueOpen) return 0;
     DWORD now = GetTickCount();
     int count = 0;
     GivenUp* reports = NULL;
-    Lock();
+    OutboxLock();
     for (OutboxEntry* e = s_head; e;) {
         OutboxEntry* next = e->next;
         if (e->written && PeerAvailable(e->peer) && now - e->writtenAt >= ChatOutboxReceiptWait(e->writes)) {
@@ -274,7 +278,7 @@ int ChatOutboxResendOverdue(XMPPConnection* connection)
         }
         e = next;
     }
-    Unlock();
+    OutboxUnlock();
     ReportGivenUp(reports);
     return count;
 }
@@ -288,7 +292,7 @@ int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* con
     if (slash) *slash = 0;
     DWORD now = GetTickCount();
     int count = 0;
-    Lock();
+    OutboxLock();
     if (!s_available) s_available = HashCreate(64);
     if (s_available) {
         if (available)
@@ -304,17 +308,17 @@ int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* con
             count++;
         }
     }
-    Unlock();
+    OutboxUnlock();
     free(bare);
     return count;
 }
 
 void ChatOutboxForgetPresences(void)
 {
-    Lock();
+    OutboxLock();
     HashDestroy(s_available);
     s_available = NULL;
-    Unlock();
+    OutboxUnlock();
 }
 
 bool ChatOutboxFailed(const char* id, const char* condition)
@@ -323,7 +327,7 @@ bool ChatOutboxFailed(const char* id, const char* condition)
     GivenUp* reports = NULL;
     char* peer = NULL;
     char* body = NULL;
-    Lock();
+    OutboxLock();
     OutboxEntry* e = Find(id);
     if (e && e->writes >= CHAT_OUTBOX_MAX_WRITES) {
         GiveUp(e, condition, &reports);
@@ -333,7 +337,7 @@ bool ChatOutboxFailed(const char* id, const char* condition)
         peer = StrDup(e->peer);
         body = ChatStanzaBody(e->text);
     }
-    Unlock();
+    OutboxUnlock();
     if (peer) ChatDeliveryReport(peer, id, body, condition, true);
     ReportGivenUp(reports);
     free(peer);
@@ -343,8 +347,8 @@ bool ChatOutboxFailed(const char* id, const char* condition)
 
 int ChatOutboxCount(void)
 {
-    Lock();
+    OutboxLock();
     int count = s_count;
-    Unlock();
+    OutboxUnlock();
     return count;
 }

@@ -25,9 +25,9 @@
 // - Beyond CHAT_OUTBOX_LIMIT kept messages the oldest is given up.
 // The receiving engine drops a copy it already has (chat_duplicates.h) and
 // answers its receipt again.
-// Threads: Add from any thread that builds a chat message, Written from the
-// send thread, the rest from the connection thread; one lock. Reports go out
-// after the lock is left.
+// Threads: Add from any thread that builds a chat message, Written and
+// ResendOverdue from the send thread, the rest from the connection thread;
+// one lock. Reports go out after the lock is left.
 #ifndef VANTRI_ENGINE_CHAT_OUTBOX_H
 #define VANTRI_ENGINE_CHAT_OUTBOX_H
 
@@ -81,7 +81,8 @@ int ChatOutboxResend(XMPPConnection* connection);
 
 // Queues again, at the tail, the kept messages to available peers whose
 // receipt wait has ended, and gives up those whose writes are used up (their
-// chat windows are told). Returns how many went out.
+// chat windows are told). Nothing while the connection's queue is closed.
+// Returns how many went out.
 int ChatOutboxResendOverdue(XMPPConnection* connection);
 
 // A presence of peer (any jid form) arrived: available, or unavailable. An

@@ -6,7 +6,9 @@
 // wire is still the order of the XMPPQueueSend calls.
 // A text whose write fails is not lost: it goes back first in line and the
 // queue holds until the connection thread has resumed the session (or opened
-// a new stream) on a new line; then it goes out again.
+// a new stream) on a new line; then it goes out again. Once a second the send
+// thread also has the chat outbox write again what waits too long for its
+// receipt.
 #include "engine/send_queue.h"
 
 #include <process.h>
@@ -41,6 +43,8 @@ struct SendQueue {
     SendEntry* tail;
     HANDLE mutex;
 };
+
+std::atomic<DWORD> g_sendOutboxCheckMs(SEND_OUTBOX_CHECK_MS);
 
 static SendQueue s_queue;
 static std::atomic<bool> s_stopping(false);
@@ -355,9 +359,20 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
 static unsigned __stdcall XMPPSendThread(void* argument)
 {
     XMPPConnection* connection = (XMPPConnection*)argument;
+    DWORD lastOutboxCheck = GetTickCount();
     while (!QuitFlag && !s_stopping) {
-        if (WaitForSingleObject(connection->sendEvent, INFINITE) != WAIT_OBJECT_0) break;
+        DWORD period = g_sendOutboxCheckMs;
+        DWORD waited = WaitForSingleObject(connection->sendEvent, period ? period : INFINITE);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_TIMEOUT) break;
         if (QuitFlag || s_stopping) break;
+        // Chat messages whose receipt is overdue go out again: looked at
+        // here, busy or idle, whatever the line brings in.
+        period = g_sendOutboxCheckMs;   // switched off meanwhile?
+        if (period && GetTickCount() - lastOutboxCheck >= period) {
+            lastOutboxCheck = GetTickCount();
+            ChatOutboxResendOverdue(connection);
+        }
+        if (waited == WAIT_TIMEOUT) continue;
         bool failed = false;
         XMPPTransport* transport = NULL;
         long line = 0;

@@ -10,7 +10,15 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 struct XMPPConnection;
+
+// How often the send thread has the chat outbox write again the messages
+// whose receipt is overdue (chat_outbox.h), busy or idle; 0: never (tests
+// that drive the outbox themselves).
+#define SEND_OUTBOX_CHECK_MS 1000
+extern std::atomic<DWORD> g_sendOutboxCheckMs;
 
 
 // Creates the queue mutex (ERR_CREATE_MUTEX recorded when it cannot be made;

@@ -450,11 +450,6 @@ int XMPPReceiveStep(XMPPConnection* connection)
 {
     if (QuitFlag)
         return XMPP_STEP_STOP;
-    static DWORD lastOverdueCheck = 0;
-    if (GetTickCount() - lastOverdueCheck >= 1000) {
-        lastOverdueCheck = GetTickCount();
-        ChatOutboxResendOverdue(connection);
-    }
     int error = 0;
     char* text = XMPPTransportReceive(&connection->transport, &error);
     if (text == NULL) {

@@ -135,6 +135,7 @@ protected:
         AddContact("carol@example.com", "VantriClient");
         AddContact("web@example.com", "WebChat");
         ASSERT_NO_FATAL_FAILURE(OpenWindowOf("carol@example.com"));
+        g_sendOutboxCheckMs = 0;   // these tests look for overdue receipts themselves
         g_postToChatWindow = CaptureNotice;
         g_notices.clear();
         // Both are online unless a test says otherwise.
@@ -147,6 +148,7 @@ protected:
     void TearDown() override
     {
         g_postToChatWindow = NULL;
+        g_sendOutboxCheckMs = SEND_OUTBOX_CHECK_MS;
         g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
         g_chatOutboxPresenceGraceMs = CHAT_OUTBOX_PRESENCE_GRACE_MS;
     }
