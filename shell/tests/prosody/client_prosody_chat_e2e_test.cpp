@@ -15,6 +15,7 @@
 
 #include <winsock2.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <set>
@@ -335,7 +336,15 @@ TEST_F(ClientProsodyChatE2E, ADepartmentsPeopleMakeItsDiscussionGroup)
     EXPECT_EQ(ofThree + 1, s_alice->folder.CountLog(" made with 3 members")) << "alice, bob and erin";
     EXPECT_TRUE(WaitFor([&] { return entries(s_bob) == bobBefore + 1; })) << "bob's tree";
     EXPECT_TRUE(WaitFor([&] { return entries(s_alice) == aliceBefore + 1; })) << "alice's tree";
-    SaveWindowShot(s_bob->main, "prosody_department_group_bob");
+    if (getenv("VANTRI_SHOT_DIR") != NULL) {
+        // The picture shows bob's "讨论组" tab (the strip's second item).
+        const UINT selectTab = WM_USER + 100;
+        PostMessageW(s_bob->main, selectTab, 0, 1);
+        WaitFor([&] { return IsWindowVisible(MainGroupTree(s_bob->main)) != FALSE; });
+        SaveWindowShot(s_bob->main, "prosody_department_group_bob");
+        PostMessageW(s_bob->main, selectTab, 0, 0);
+        WaitFor([&] { return IsWindowVisible(MainContactTree(s_bob->main)) != FALSE; });
+    }
 }
 
 // alice's profile cards: dave's (Prosody holds no vCard of his: it answers
