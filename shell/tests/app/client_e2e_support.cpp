@@ -788,6 +788,7 @@ bool WaitNotifierInThenOut(HWND notice, const char* shotName)
     if (in)
         SaveWindowShot(notice, shotName);
     return in && WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
+}
 
 bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
 {
