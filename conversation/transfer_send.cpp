@@ -62,7 +62,7 @@ static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
             outcome = SEND_CANCELLED;
             goto done;
         }
-        if (length > 0 && SockSendWait(sock, block, length, SEND_PART_SECONDS) != length) break;
+        if (length > 0 && SockSendWhole(sock, block, length, SEND_PART_SECONDS) != length) break;
         total += length;
         TransferPaceProgress(&pace, record->chatWindow, false, record->transferId, total, record->fileSize);
         if (total >= record->fileSize) {

@@ -75,10 +75,11 @@ wine_session_pool_end() {
     local slot
     for slot in "$1"/*/; do
         [ -d "$slot" ] || continue
-        [ -d "$slot/prefix" ] && WINEPREFIX=${slot}prefix /usr/lib/wine/wineserver -k 2>/dev/null
-        [ -f "$slot/xvfb.pid" ] && kill "$(cat "$slot/xvfb.pid")" 2>/dev/null
-        [ -f "$slot/orgserver/orgserver.port" ] &&
-            python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" stop --dir "$slot/orgserver" >/dev/null 2>&1
+        if [ -d "$slot/prefix" ]; then WINEPREFIX=${slot}prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
+        if [ -f "$slot/xvfb.pid" ]; then kill "$(cat "$slot/xvfb.pid")" 2>/dev/null || true; fi
+        if [ -f "$slot/orgserver/orgserver.port" ]; then
+            python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" stop --dir "$slot/orgserver" >/dev/null 2>&1 || true
+        fi
         rm -f "$slot/xvfb.pid" "$slot/display" "$slot/keeper.pid" "$slot/keeper.pipe"
     done
     return 0
@@ -103,6 +104,6 @@ wine_x_session() {
     # Tests marked OWN_SESSION take sessions of their own from this pool.
     export VANTRI_SESSION_POOL=$build/sessions
     WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -p
-    trap 'WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null; wine_session_pool_end "$VANTRI_SESSION_POOL"' EXIT
+    trap 'WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; wine_session_pool_end "$VANTRI_SESSION_POOL"' EXIT
     wine_run "$VANTRI_WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
 }

@@ -130,7 +130,7 @@ double EngineCopy(const std::string& source, const std::string& target, int send
         BufferedFile* in = FileOpenRead(source.c_str());
         int n;
         while (in != NULL && (n = FileRead(sizeof(sendBlock), in, sendBlock)) > 0)
-            if (SockSendWait(sender, sendBlock, n, 10) != n)
+            if (SockSendWhole(sender, sendBlock, n, 10) != n)
                 break;
         FileClose(in);
     });
