@@ -313,8 +313,8 @@ TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
     ASSERT_NE(std::string::npos, body) << sent.substr(0, 300);
     std::string rtf = Take(XmlUnescape(sent.substr(body + 6, bodyEnd - body - 6).c_str()));
     EXPECT_NE(std::string::npos, rtf.find(group)) << rtf.substr(0, 400);
-    EXPECT_NE(std::string::npos, rtf.find("\\'bf\\'b4\\'cd\\'bc")) << "看图 before it";
-    EXPECT_NE(std::string::npos, rtf.find("\\'cd\\'ea")) << "完 after it";
+    EXPECT_NE(std::string::npos, rtf.find("\\'bf\\'b4\\'cd\\'bc")) << "the text before it";
+    EXPECT_NE(std::string::npos, rtf.find("\\'cd\\'ea")) << "the text after it";
     EXPECT_EQ(std::string::npos, rtf.find("VtPictureMark")) << rtf.substr(0, 400);
     // The echo holds the picture between the texts.
     ASSERT_EQ(1, ObjectCount(chat_->view));
