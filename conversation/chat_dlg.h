@@ -230,7 +230,7 @@ public:
     void OnCancel() override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
-    // --- members, in the Part's order --------------------------------------
+    // --- members --------------------------------------------------------------
     CWnd* transferList = NULL;   // control 10041, made by the transfer panels
     CSkinTab sideTabs;           // control 1022
     RECT shakeRect = {0, 0, 0, 0};

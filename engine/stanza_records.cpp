@@ -1,7 +1,7 @@
 // Readers of message and presence stanzas, and the record free functions.
 // A stanza document is read in one pass over its root element: the root's
 // attributes by name, then its child elements in document order, which gives
-// the same texts as selecting the Part's absolute paths ("/message/body",
+// the same texts as selecting the absolute paths ("/message/body",
 // "/presence/x/item", ...) one by one, at a fraction of the cost (every XPath
 // selection costs about as much as parsing a small stanza). Runs on the
 // receive thread; the records then belong to the dispatch queues.
