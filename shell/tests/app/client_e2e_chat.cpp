@@ -41,6 +41,12 @@ bool PickFace(const ClientJob& job, HWND chat, int face)
         return false;
     // The middle of the face's cell (cells 27 x 28, 29 apart, from (7, 29)).
     int x = 7 + (face % 10) * 29 + 13, y = 29 + (face / 10) * 29 + 14;
+    // The cursor itself goes there too: the picker tracks the mouse's
+    // leaving, and a cursor left outside it would clear the hovered face
+    // between the posted move and the click.
+    POINT cell = {x, y};
+    ClientToScreen(picker, &cell);
+    SetCursorPos(cell.x, cell.y);
     PostMessageW(picker, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PostMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(picker, WM_LBUTTONUP, 0, MAKELPARAM(x, y));

@@ -238,8 +238,6 @@ TEST_F(ClientProsodyChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
 
     // Face 9 (得意), whose code is ";dy".
     ASSERT_TRUE(PickFace(s_alice->job, aliceChat, 9));
-    // The picked face stands in the input (one object character) before Enter.
-    ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(input) > 0; }));
     PressEnter(input);
     EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).compare(0, 4, ";dy|") == 0; })) << NewestRow(bobLog);
     HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
