@@ -14,6 +14,8 @@
  * group carries 4 zero bytes there, so that the picture comes back pixel
  * for pixel. (A reader that takes the pixels right after the header sees
  * the picture one pixel to the right, in its own colours: hence 32 bits.)
+ * A metafile group ("\wmetafile8", "\emfblip"), which every reader would
+ * place alike, is not drawn at all by that rich edit: the bitmap it is.
  *
  * Pure functions, except RtfPictureOfObject (asks an OLE object); any thread.
  */
