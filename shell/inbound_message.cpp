@@ -44,8 +44,7 @@ const char* InboundOwnBare(const Account* account)
     return account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
 }
 
-// New heap copy of jid's bare part (the whole text when it has no "/").
-static char* BareOf(const char* jid)
+char* InboundBareOf(const char* jid)
 {
     if (jid == NULL)
         return NULL;
@@ -77,7 +76,7 @@ static int ActionOf(const MessageRecord* record)
 int InboundMessageRead(MessageRecord* record, InboundMessage* message)
 {
     memset(message, 0, sizeof(*message));
-    char* sender = BareOf(record->from);
+    char* sender = InboundBareOf(record->from);
     if (sender == NULL) {
         SetError(ERR_INVALID_MESSAGE, NULL);
         return ERR_INVALID_MESSAGE;

@@ -36,18 +36,6 @@
 #include "uikit/taskbar_notifier.h"
 #include "uikit/webmail_key_task.h"
 
-// New heap copy of jid's bare part (the whole text when it has no "/").
-static char* BareOf(const char* jid)
-{
-    if (jid == NULL)
-        return NULL;
-    char* bare = StrDup(jid);
-    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
-    if (slash != NULL)
-        *slash = 0;
-    return bare;
-}
-
 char* CMAINDlg::IndentRtf(const char* rtf)
 {
     if (rtf == NULL || strlen(rtf) < 5)
@@ -366,7 +354,7 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     SendDataRecord* record = (SendDataRecord*)lParam;
     if (record == NULL)
         return 0;
-    char* sender = BareOf(record->from);
+    char* sender = InboundBareOf(record->from);
     CChat* chat = sender != NULL ? FindChatWindow(sender) : NULL;
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);
