@@ -50,8 +50,7 @@ static int StoreHeadline(Account* account, const char* from, const char* subtype
     return result;
 }
 
-static void StoreBulletin(const MessageRecord* record, const char* subtype, Account* account,
-                          InboundHeadline* headline)
+static void StoreBulletin(const MessageRecord* record, const char* subtype, Account* account, InboundHeadline* headline)
 {
     char* id = StanzaId();
     headline->url = ExpandUrlTemplate(record->url);

@@ -15,8 +15,7 @@
 #include "shell/chat_log_text.h"
 
 // "给您发送一个窗口振动" in GBK: what a shake shows and leaves in the log.
-static const char kShakeNotice[] =
-    "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
+static const char kShakeNotice[] = "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
 
 static const char kRtfHead[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "

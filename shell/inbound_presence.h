@@ -14,14 +14,14 @@ struct RosterContact;
 // What the main window shows of one presence. Texts are heap copies freed by
 // InboundPresenceClear; jid lives in the parsed sender held here.
 struct InboundPresence {
-    JidParts* parts;          // the parsed sender
-    const char* jid;          // its bare jid
-    bool own;                 // another resource of the own account
-    bool unavailable;         // type "unavailable"
-    RosterContact* contact;   // the known contact (updated in place), or NULL
-    bool setUserState;        // jid's tree entries take userState, userPresence
+    JidParts* parts;        // the parsed sender
+    const char* jid;        // its bare jid
+    bool own;               // another resource of the own account
+    bool unavailable;       // type "unavailable"
+    RosterContact* contact; // the known contact (updated in place), or NULL
+    bool setUserState;      // jid's tree entries take userState, userPresence
     int userState, userPresence;
-    bool setOwnState;         // the own tree entry takes ownState, ownPresence
+    bool setOwnState; // the own tree entry takes ownState, ownPresence
     int ownState, ownPresence;
     bool refreshStatusButton; // the status button is refreshed (WM_MAIN_REFRESH_STATUS)
     bool updateCaption;       // an open chat window of jid updates caption and state icon

@@ -106,9 +106,13 @@ TEST_F(InboundHeadlines, EachSubtypeLeavesItsRowAndNotice)
         if (c.bulletin) {
             ASSERT_EQ(1u, bulletins.size());
             ASSERT_NE(nullptr, headline.bulletinId);
-            const std::vector<std::string> expected = {headline.bulletinId, "news@vantri.test", "2026-12-16 10:00:00",
-                                                       "subject", "the body",
-                                                       c.expectedUrl != nullptr ? c.expectedUrl : "<null>", c.subtype};
+            const std::vector<std::string> expected = {headline.bulletinId,
+                                                       "news@vantri.test",
+                                                       "2026-12-16 10:00:00",
+                                                       "subject",
+                                                       "the body",
+                                                       c.expectedUrl != nullptr ? c.expectedUrl : "<null>",
+                                                       c.subtype};
             EXPECT_EQ(expected, bulletins[0]);
         } else {
             EXPECT_EQ(0u, bulletins.size());

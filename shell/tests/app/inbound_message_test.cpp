@@ -16,8 +16,9 @@
 
 namespace {
 
-const char kRtfHead[] = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2"
-                        "\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
+const char kRtfHead[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2"
+    "\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
 const char kGreen[] = "{\\colortbl ;\\red0\\green128\\blue0;}";
 const char kGray[] = "{\\colortbl ;\\red128\\green128\\blue128;}";
 const char kBody[] = "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18";
@@ -99,7 +100,7 @@ TEST_F(InboundMessages, TheLogRowNamesSenderReceiverSessionAndBody)
     auto rows = InboundTestRows("select tfrom, tfrom_resource, tto, tto_resource, tsessionid, txml, tbody, tbodytype "
                                 "from messagelog");
     ASSERT_EQ(1u, rows.size());
-    const std::vector<std::string> expected = {"bob@vantri.test", "<null>",    INBOUND_OWN_BARE, "office",
+    const std::vector<std::string> expected = {"bob@vantri.test", "<null>",    INBOUND_OWN_BARE,    "office",
                                                INBOUND_SESSION,   "hello rtf", "{\\rtf1 indented}", "1"};
     EXPECT_EQ(expected, rows[0]);
 }

@@ -119,10 +119,8 @@ TEST_F(InboundPresences, TheOnlineNoticeComesOnlyWhenAContactComesBack)
         bool login, setting;
         bool notice;
     } cases[] = {
-        {true, ACCOUNT_STATUS_OFFLINE, false, true, true},
-        {false, ACCOUNT_STATUS_OFFLINE, false, true, false},
-        {true, ACCOUNT_STATUS_OFFLINE, true, true, false},
-        {true, ACCOUNT_STATUS_OFFLINE, false, false, false},
+        {true, ACCOUNT_STATUS_OFFLINE, false, true, true}, {false, ACCOUNT_STATUS_OFFLINE, false, true, false},
+        {true, ACCOUNT_STATUS_OFFLINE, true, true, false}, {true, ACCOUNT_STATUS_OFFLINE, false, false, false},
         {true, ACCOUNT_STATUS_AWAY, false, true, false},
     };
     for (const auto& c : cases) {

@@ -76,8 +76,8 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
     const struct {
         const char* sender;
         int action;
-        bool windowOpen;   // a window of the sender is registered
-        bool hookMissing;  // the chat windows cannot show messages
+        bool windowOpen;  // a window of the sender is registered
+        bool hookMissing; // the chat windows cannot show messages
         int delivery;
         bool queued, restore, showRecord, showQueuedOnOpen;
         const char* key;

@@ -28,8 +28,8 @@ void InboundTestLogin()
     static int counter = 0;
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
-    std::string folder = std::string(base) + "vantri_inbound_" + std::to_string(GetCurrentProcessId()) + "_" +
-                         std::to_string(++counter);
+    std::string folder =
+        std::string(base) + "vantri_inbound_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
     CreateDirectoryA(folder.c_str(), NULL);
     // Wine reuses process ids: a folder of an earlier run may still hold a database.
     DeleteFileA((folder + "\\messagelog.db").c_str());
