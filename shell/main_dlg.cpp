@@ -215,12 +215,7 @@ BOOL CMAINDlg::OnInitDialog()
     SetWindowText(L"Vantri");
     MoveWindow(29, 29, MAIN_WIDTH, MAIN_HEIGHT);
     SetSkinMainDialog(this);
-
-    // The own name: the own contact's name, else the account.
-    Account* account = g_clientContext->account;
-    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
-    RosterContact* own = bare != NULL ? RosterFindByJid(bare) : NULL;
-    m_ownName = CString::FromGbk(own != NULL && own->name != NULL ? own->name : (bare != NULL ? bare : ""));
+    m_ownName = OwnDisplayName(g_clientContext->account);
 
     m_avatar.SubclassDlgItem(IDC_MAIN_AVATAR, this);
     m_skin.Attach(this, FALSE, TRUE, TRUE);
@@ -228,27 +223,8 @@ BOOL CMAINDlg::OnInitDialog()
     m_skin.m_minTrackWidth = 250;
     m_skin.m_minTrackHeight = 500;
     AddElements();
-
-    // Tab strip: one 38 x 38 item every 42 px.
-    m_tabs.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 126, 37, 126 + 42 * MAIN_TAB_COUNT), this,
-                  IDC_MAIN_TABS);
-    m_tabs.m_owner = m_hWnd;
-    FillTabStrip();
-    m_skin.AddText(MAIN_BULLETIN_LABEL, L"最新公告", 15, -85, 70, -70, L"宋体", 12, RGB(7, 73, 119), FW_NORMAL);
-    if (account->bulletinUrl == NULL || account->bulletinUrl[0] == 0)
-        AddBulletinButtons();
-
-    // The splitter, the trees and the bulletin pane's place.
-    m_splitter.SubclassDlgItem(IDC_MAIN_SPLITTER, this);
-    m_splitter.ModifyStyle(0, SS_NOTIFY);
-    m_splitter.SetDialog(this);
-    m_splitter.SetMargins(m_splitterTopLimit, m_splitterBottomLimit);
-    m_skin.AnchorYSplitter(&m_splitter, IDC_MAIN_SPLITTER, -97, -1, -89);
-    CreateTrees();
-    CRect client;
-    GetClientRect(&client);
-    if (m_bulletinPane.Create(this, client.Width(), client.Height()))
-        m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
+    AddTabStrip();
+    AddPanes();
     m_rtc.Attach(this);
     CreateHiddenRichEdit();
 
@@ -260,11 +236,43 @@ BOOL CMAINDlg::OnInitDialog()
         m_elementTips.SetAt(tip.id, tip.text);
     AddCaptionButtonTips(m_elementTips);
     EnableToolTips(TRUE);
+    StartReceiving();
+    return TRUE;
+}
 
+void CMAINDlg::AddTabStrip()
+{
+    // One 38 x 38 item every 42 px; the bulletin label and buttons below.
+    m_tabs.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(1, 126, 37, 126 + 42 * MAIN_TAB_COUNT), this,
+                  IDC_MAIN_TABS);
+    m_tabs.m_owner = m_hWnd;
+    FillTabStrip();
+    m_skin.AddText(MAIN_BULLETIN_LABEL, L"最新公告", 15, -85, 70, -70, L"宋体", 12, RGB(7, 73, 119), FW_NORMAL);
+    const char* bulletinUrl = g_clientContext->account->bulletinUrl;
+    if (bulletinUrl == NULL || bulletinUrl[0] == 0)
+        AddBulletinButtons();
+}
+
+void CMAINDlg::AddPanes()
+{
+    m_splitter.SubclassDlgItem(IDC_MAIN_SPLITTER, this);
+    m_splitter.ModifyStyle(0, SS_NOTIFY);
+    m_splitter.SetDialog(this);
+    m_splitter.SetMargins(m_splitterTopLimit, m_splitterBottomLimit);
+    m_skin.AnchorYSplitter(&m_splitter, IDC_MAIN_SPLITTER, -97, -1, -89);
+    CreateTrees();
+    CRect client;
+    GetClientRect(&client);
+    if (m_bulletinPane.Create(this, client.Width(), client.Height()))
+        m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
+}
+
+void CMAINDlg::StartReceiving()
+{
     // The tray now reports here; the engine's records flow in from now on.
     g_trayOwnerWindow = m_hWnd;
     TraySetTarget(m_hWnd);
-    TraySetIconResource(MainTrayIconFor(0, false, account->status));
+    TraySetIconResource(MainTrayIconFor(0, false, g_clientContext->account->status));
     g_treeActions.openChat = OpenChatFromTree;
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
@@ -274,7 +282,6 @@ BOOL CMAINDlg::OnInitDialog()
     RestoreOwnStatusText();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
-    return TRUE;
 }
 
 void CMAINDlg::CreateTrees()

@@ -255,6 +255,12 @@ protected:
 
 private:
     void AddElements();
+    // The tab strip with the bulletin label and buttons; the splitter, the
+    // trees and the bulletin pane.
+    void AddTabStrip();
+    void AddPanes();
+    // Takes over the tray and the engine's records (the window is ready).
+    void StartReceiving();
     void CreateTrees();
     // Tabs (main_tabs.cpp): shows tab (1 contacts, 2 discussion groups,
     // 3 mail, then the module views) and hides the others.

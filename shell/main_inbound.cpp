@@ -3,117 +3,38 @@
 // pending list), presences (contact states, trees, notices, discussion
 // groups), headlines (notifiers, the headline and bulletin tables), file
 // signals (the chat window's transfers) and the requests to open chats.
-// UI thread only; each handler owns the record it gets.
+// What each record changes and where it goes is decided by the plain units
+// inbound_message.h, inbound_route.h, inbound_presence.h and
+// inbound_headline.h; the handlers here show it. UI thread only; each
+// handler owns the record it gets.
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
-#include <string>
-
-#include "shell/chat_log_text.h"
 #include "docformat/rtf_picture_marks.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
-#include "engine/message_db.h"
 #include "engine/pending_messages.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
-#include "engine/stanza_id.h"
 #include "engine/stanza_records.h"
-#include "engine/user_settings.h"
+#include "engine/webmail.h"
 #include "foundation/foundation.h"
+#include "shell/call_offer.h"
+#include "shell/inbound_headline.h"
+#include "shell/inbound_message.h"
+#include "shell/inbound_presence.h"
+#include "shell/inbound_route.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
 #include "shell/main_presence.h"
-#include "shell/online_notice.h"
-#include "shell/tree_defs.h"
+#include "shell/rtc_invitation.h"
 #include "shell/user_tree_ctrl.h"
 #include "shell/waiting_messages.h"
-#include "shell/vantri_client_app.h"
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
 #include "uikit/webmail_key_task.h"
-
-
-// The mail system's own sender of "mail" and "approve" headline rows.
-static const char kMailSystemSender[] = "postmaster@mailsystem";
-// Texts in GBK, as the message log and the chat windows take them.
-static const char kShakeNotice[] = // "给您发送一个窗口振动"
-    "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
-// The rich edit that indents incoming messages.
-#define LOG_CODE_NOT_RTF 13978
-#define LOG_CODE_INBOUND 3980
-
-static const char kRtfHead[] =
-    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
-    "\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
-static const char kRtfGreen[] = "{\\colortbl ;\\red0\\green128\\blue0;}";
-static const char kRtfGray[] = "{\\colortbl ;\\red128\\green128\\blue128;}";
-static const char kRtfBody[] = "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18";
-static const char kRtfTail[] = "\\cf0\\f1\\par}";
-
-// The plain-text (green) or notice (gray) wrapper around text's bytes as RTF
-// hex escapes; NULL with ERR_MEMORY.
-static char* WrapPlainText(const char* text, bool notice)
-{
-    char* escaped = RtfHexEscape((int)strlen(text), text);
-    if (escaped == NULL)
-        return NULL;
-    std::string rtf = std::string(kRtfHead) + (notice ? kRtfGray : kRtfGreen) + kRtfBody + escaped + kRtfTail;
-    free(escaped);
-    return StrDup(rtf.c_str());
-}
-
-static bool IsAction(const MessageRecord* record, const char* action)
-{
-    return record->actionType != NULL && strcmp(record->actionType, action) == 0;
-}
-
-// An action message of the vtraction element (shake, video, whiteboard and
-// their ends and refusals).
-static bool IsActionMessage(const MessageRecord* record)
-{
-    return record->actionType != NULL && record->actionType[0] != 0;
-}
-
-// New heap copy of jid's bare part (the whole text when it has no "/").
-static char* BareOf(const char* jid)
-{
-    if (jid == NULL)
-        return NULL;
-    char* bare = StrDup(jid);
-    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
-    if (slash != NULL)
-        *slash = 0;
-    return bare;
-}
-
-static const char* OwnBare(void)
-{
-    Account* account = g_clientContext->account;
-    return account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
-}
-
-// The invitation fields of a video or whiteboard offer from sender.
-static void NoteInvitation(const MessageRecord* record, const char* senderBare, bool whiteboard)
-{
-    CVantriClientApp* app = VantriApp();
-    if (app == NULL)
-        return;
-    RosterContact* contact = RosterFindByJid(senderBare);
-    CString peer = CString::FromGbk(record->from);
-    if (contact != NULL)
-        peer = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid) + L"(" +
-               CString::FromGbk(contact->jid) + L")";
-    app->m_whiteboard = whiteboard ? 1 : 0;
-    if (!whiteboard)
-        app->m_inviteWaitingText = L"正在与" + peer + L"视频";
-    app->m_invitePeerLabel = peer;
-    free(app->m_invitePeerJid);
-    app->m_invitePeerJid = StrDup(contact != NULL ? contact->jid : record->from);
-}
 
 char* CMAINDlg::IndentRtf(const char* rtf)
 {
@@ -173,141 +94,58 @@ BOOL CMAINDlg::ShowFirstWaitingMessages()
     return ShowFirstWaitingSender(OpenChatForWaiting, this);
 }
 
-LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
+// Hands record to the window route names (opening it where the route says);
+// frees the record unless a pending list holds it.
+static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRecord* record)
 {
-    MessageRecord* record = (MessageRecord*)lParam;
-    if (record == NULL)
-        return 0;
-    Account* account = g_clientContext->account;
-    char* sender = BareOf(record->from);
-    if (sender == NULL) {
-        MessageRecordFree(record);
-        return 0;
-    }
-    bool shake = IsAction(record, "shake");
-    bool video = IsAction(record, "video");
-    bool whiteboard = IsAction(record, "whiteboard");
-    if (video || whiteboard) {
-        NoteInvitation(record, sender, whiteboard);
-        m_rtc.OnInvitationAction();
-    }
-
-    // The body: RTF as it came, plain text wrapped; its plain text for the log
-    // (as the sender's log holds it: no line break of the closing paragraph).
-    const char* body = record->body != NULL ? record->body : "";
-    char* plain = NULL;
-    char* rtf = NULL;
-    int bodyType = 0;
-    if (strncmp(body, "{\\rtf", 5) == 0) {
-        plain = ChatLogText(body);
-        rtf = StrDup(body);
-        bodyType = 1;
-    } else {
-        plain = StrDup(body);
-        rtf = WrapPlainText(body, false);
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_NOT_RTF, "Message is not rtf");
-        if (rtf == NULL) {
-            free(plain);
-            free(sender);
-            MessageRecordFree(record);
-            return 0;
-        }
-    }
-    char* shown = shake ? WrapPlainText(kShakeNotice, true) : IndentRtf(rtf);
-    if (shown != NULL) {
-        free(rtf);
-        rtf = shown;
-    }
-    free(record->body);
-    record->body = rtf;
-
-    MessageLogEntry entry = {};
-    entry.tfrom = sender;
-    entry.tto = OwnBare();
-    entry.ttoResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
-    entry.tsessionid = account->sessionId;
-    entry.plainText = plain != NULL ? plain : "";
-    entry.tbody = rtf;
-    entry.tbodytype = bodyType;
-    MessageLogInsert(&entry, &account->messageDb);
-    free(plain);
-
-    XMPPSendAutoReply(account->jid, record->from);
-
-    // A chat window of the sender takes it at once.
-    CChat* chat = FindChatWindow(sender);
-    if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL) {
-        if (shake && g_mainChatHooks.showWindow != NULL)
+    CChat* chat = route->chat;
+    if (route->delivery == INBOUND_TO_OPEN_WINDOW) {
+        if (route->restore && g_mainChatHooks.showWindow != NULL)
             g_mainChatHooks.showWindow(chat, TRUE);
         g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-                 "message from %s shown in its chat window", sender);
-        MessageRecordFree(record);
-        free(sender);
-        return 0;
-    }
-
-    bool action = IsActionMessage(record);
-    bool queued = !(video || whiteboard || shake);
-    RosterContact* contact = RosterFindByJid(sender);
-    RoomRecord* room = contact == NULL ? RoomFind(sender) : NULL;
-    const char* key = contact != NULL ? contact->jid : sender;
-    const char* path = contact != NULL ? contact->storePath : sender;
-    const char* name = contact != NULL && contact->name != NULL ? contact->name : sender;
-    if (room != NULL) {
-        key = room->roomJid;
-        path = room->roomJid;
-        name = ROOM_WINDOW_NAME_GBK;
-        queued = true;
-    }
-    MessageRecord* kept = NULL; // the record when it stays with this handler
-    if (queued)
-        KeepWaitingMessage(key, record);
-    else
-        kept = record;
-
-    if (action) {
-        chat = FindChatWindow(key);
+                 "message from %s shown in its chat window", route->key);
+    } else if (route->delivery == INBOUND_TO_WAITING) {
+        main->ShowPendingMessages(route->key, route->path, route->name);
+    } else {
         if (chat == NULL) {
-            chat = OpenChat(key, this, path, name, room != NULL, room, TRUE);
-            if (chat != NULL && room == NULL)
-                ShowPendingMessages(key, path, name);
+            chat = main->OpenChat(route->key, main, route->path, route->name, route->room != NULL, route->room, TRUE);
+            if (chat != NULL && route->showQueuedOnOpen)
+                main->ShowPendingMessages(route->key, route->path, route->name);
         }
         if (chat != NULL && g_mainChatHooks.showWindow != NULL)
             g_mainChatHooks.showWindow(chat, FALSE);
-        if (chat != NULL && shake && kept != NULL && g_mainChatHooks.showIncomingMessage != NULL)
-            g_mainChatHooks.showIncomingMessage(chat, kept, FALSE);
-    } else {
-        ShowPendingMessages(key, path, name);
+        if (chat != NULL && route->showRecord && g_mainChatHooks.showIncomingMessage != NULL)
+            g_mainChatHooks.showIncomingMessage(chat, record, FALSE);
     }
-    if (kept != NULL)
-        MessageRecordFree(kept);
-    free(sender);
+    if (!route->queued)
+        MessageRecordFree(record);
+}
+
+LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
+{
+    MessageRecord* record = (MessageRecord*)lParam;
+    InboundMessage message;
+    if (record == NULL || InboundMessageRead(record, &message) != 0) {
+        MessageRecordFree(record);
+        return 0;
+    }
+    if (message.action == INBOUND_ACTION_VIDEO || message.action == INBOUND_ACTION_WHITEBOARD) {
+        CallOfferNote(&RtcInvitationFields(), record->from, message.sender,
+                      message.action == INBOUND_ACTION_WHITEBOARD);
+        m_rtc.OnInvitationAction();
+    }
+    // The chat windows show received text indented (a shake its notice).
+    if (message.action != INBOUND_ACTION_SHAKE)
+        InboundMessageTakeBody(record, IndentRtf(record->body));
+    Account* account = g_clientContext->account;
+    InboundMessageLog(&message, record, account);
+    XMPPSendAutoReply(account->jid, record->from);
+    InboundRoute route;
+    InboundRouteFor(&message, record, &route);
+    DeliverMessage(this, &route, record);
+    InboundMessageClear(&message);
     return 0;
-}
-
-// Whether the presence names another resource of the own account.
-static bool IsOwnPresence(const JidParts* parts)
-{
-    const char* own = OwnBare();
-    return own != NULL && parts->bareJid != NULL && StrICompare(parts->bareJid, own) == 0;
-}
-
-static int ContactStateOf(const PresenceRecord* record)
-{
-    if (record->type != NULL && strcmp(record->type, "invisible") == 0)
-        return ACCOUNT_STATUS_INVISIBLE;
-    if (record->show != NULL && strcmp(record->show, "dnd") == 0)
-        return ACCOUNT_STATUS_BUSY;
-    if (record->show != NULL && strcmp(record->show, "away") == 0)
-        return ACCOUNT_STATUS_AWAY;
-    return ACCOUNT_STATUS_ONLINE;
-}
-
-static void ReplaceText(char** field, const char* value)
-{
-    free(*field);
-    *field = value != NULL ? StrDup(value) : NULL;
 }
 
 static void UpdateMemberOfChat(CChat* chat, PresenceRecord* record)
@@ -316,134 +154,64 @@ static void UpdateMemberOfChat(CChat* chat, PresenceRecord* record)
         g_mainChatHooks.updateMemberState(chat, record);
 }
 
+// Shows another account's presence: the trees, the notice, the chat windows.
+static void ShowContactPresence(CMAINDlg* main, const InboundPresence* presence, PresenceRecord* record)
+{
+    const char* jid = presence->jid;
+    CChat* chat = FindChatWindow(jid);
+    if (presence->setOwnState)
+        main->SetTreeUserState(InboundOwnBare(g_clientContext->account), presence->ownState, presence->ownPresence);
+    if (presence->refreshStatusButton)
+        main->PostMessage(WM_MAIN_REFRESH_STATUS);
+    if (presence->setUserState)
+        main->SetTreeUserState(jid, presence->userState, presence->userPresence);
+    if (presence->onlineNotice != NULL)
+        main->ShowNotifier(1, jid, NULL, presence->onlineNotice);
+    if (presence->updateCaption && chat != NULL && g_mainChatHooks.updateCaption != NULL)
+        g_mainChatHooks.updateCaption(chat);
+    CUserTreeCtrl* panel = main->ContactPanel();
+    if (presence->showStatusText && panel != NULL)
+        panel->SetItemText(jid, CString::FromGbk(presence->statusText));
+    // A discussion group announces itself through its members' presence.
+    if (!presence->unavailable)
+        InboundPresenceNoteRoom(record, jid);
+    if (chat != NULL && g_mainChatHooks.updatePresence != NULL)
+        g_mainChatHooks.updatePresence(chat, record);
+    BroadcastPresenceToChats(record, UpdateMemberOfChat);
+}
+
+// Shows another resource's presence of the own account: the own entry and
+// the status text.
+static void ShowOwnPresence(CMAINDlg* main, const InboundPresence* presence)
+{
+    main->SetTreeUserState(presence->jid, presence->userState, presence->userPresence);
+    CString text = CString::FromGbk(presence->statusText);
+    CUserTreeCtrl* panel = main->ContactPanel();
+    if (panel != NULL)
+        panel->SetItemText(presence->jid, text);
+    HWND statusText = ::GetDlgItem(main->m_hWnd, IDC_MAIN_STATUS_TEXT);
+    if (statusText != NULL) {
+        ::SetWindowTextW(statusText, text);
+        ::InvalidateRect(statusText, NULL, TRUE);
+    }
+    main->SetOwnTreeIcon();
+}
+
 LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
 {
     PresenceRecord* record = (PresenceRecord*)lParam;
     if (record == NULL)
         return 0;
-    JidParts* parts = JidParse(record->from);
-    if (parts == NULL || parts->bareJid == NULL) {
-        JidPartsFree(parts);
-        PresenceRecordFree(record);
-        return 0;
+    InboundPresence presence;
+    if (InboundPresenceRead(record, &presence) == 0) {
+        if (presence.own)
+            ShowOwnPresence(this, &presence);
+        else
+            ShowContactPresence(this, &presence, record);
     }
-    const char* jid = parts->bareJid;
-    Account* account = g_clientContext->account;
-    CUserTreeCtrl* panel = ContactPanel();
-    int treeState, treePresence;
-
-    if (!IsOwnPresence(parts)) {
-        RosterContact* contact = RosterFindByJid(jid);
-        CChat* chat = FindChatWindow(jid);
-        bool unavailable = record->type != NULL && strcmp(record->type, "unavailable") == 0;
-        if (unavailable) {
-            SetTreeUserState(jid, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
-            if (contact != NULL) {
-                contact->state = ACCOUNT_STATUS_OFFLINE;
-                contact->flag = 1;
-                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
-                         contact->state);
-            }
-            if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
-                g_mainChatHooks.updateCaption(chat);
-        } else {
-            if (contact != NULL) {
-                bool seenBefore = contact->flag != 0;
-                int stateBefore = contact->state;
-                ReplaceText(&contact->statusText, record->status);
-                contact->state = ContactStateOf(record);
-                contact->flag = 1;
-                OwnTreeLookFor(account->status, &treeState, &treePresence);
-                if (account->status != ACCOUNT_STATUS_OFFLINE)
-                    SetTreeUserState(OwnBare(), treeState, treePresence);
-                PostMessage(WM_MAIN_REFRESH_STATUS);
-                OwnTreeLookFor(contact->state, &treeState, &treePresence);
-                SetTreeUserState(jid, treeState, treePresence);
-                if (OnlineNoticeDue(stateBefore, seenBefore, contact->state, record->login != 0,
-                                    g_clientConfig.popupOnlineNotify)) {
-                    char* text = OnlineNoticeText(jid);
-                    if (text != NULL) {
-                        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-                                 "online notice: %s", text);
-                        ShowNotifier(1, jid, NULL, text);
-                    }
-                    free(text);
-                }
-                if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
-                    g_mainChatHooks.updateCaption(chat);
-                if (panel != NULL)
-                    panel->SetItemText(jid, CString::FromGbk(record->status));
-                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
-                         contact->state);
-                ReplaceText(&contact->resource, parts->resource);
-                ReplaceText(&contact->publicAddr, record->clientAddr);
-                contact->publicPort = record->clientPort;
-                ReplaceText(&contact->lanAddr, record->localAddr);
-                contact->lanPort = record->localPort;
-            }
-            // A discussion group announces itself through its members' presence.
-            if (record->mucNamespace != NULL && strcmp(record->mucNamespace, "http://jabber.org/protocol/muc#user") == 0) {
-                if (RoomFind(jid) != NULL) {
-                    RoomNotifyOpen(jid, 0);
-                } else if (record->itemCount > 0 && record->members != NULL) {
-                    RoomAdd(jid, record->roomName, record->ownerJid, record->members, 0);
-                    if (RoomFind(jid) != NULL)
-                        record->members = NULL; // the room table owns them now
-                    RoomNotifyOpen(jid, 1);
-                }
-            }
-        }
-        if (chat != NULL && g_mainChatHooks.updatePresence != NULL)
-            g_mainChatHooks.updatePresence(chat, record);
-        BroadcastPresenceToChats(record, UpdateMemberOfChat);
-    } else {
-        // Another resource of the own account.
-        OwnTreeLookFor(account->status == ACCOUNT_STATUS_OFFLINE ? ACCOUNT_STATUS_ONLINE : account->status, &treeState,
-                       &treePresence);
-        SetTreeUserState(jid, treeState, treePresence);
-        char* status = account->settings != NULL ? UserStatusToGbk(account->settings) : NULL;
-        if (panel != NULL)
-            panel->SetItemText(jid, CString::FromGbk(status));
-        HWND statusText = ::GetDlgItem(m_hWnd, IDC_MAIN_STATUS_TEXT);
-        if (statusText != NULL) {
-            ::SetWindowTextW(statusText, CString::FromGbk(status));
-            ::InvalidateRect(statusText, NULL, TRUE);
-        }
-        free(status);
-        ReplaceText(&account->publicAddress, record->clientAddr);
-        account->publicPort = record->clientPort;
-        SetOwnTreeIcon();
-    }
-    JidPartsFree(parts);
+    InboundPresenceClear(&presence);
     PresenceRecordFree(record);
     return 0;
-}
-
-// The webmail address of a mail headline (values percent-encoded); NULL
-// without a webmail host.
-static char* MailAddressOf(const MessageRecord* record)
-{
-    Account* account = g_clientContext->account;
-    if (account->webmailServer == NULL || account->jidParts == NULL)
-        return NULL;
-    char* node = WebmailUrlEncode(account->jidParts->node != NULL ? account->jidParts->node : "");
-    char* domain = WebmailUrlEncode(account->jidParts->domain != NULL ? account->jidParts->domain : "");
-    char* mbtype = WebmailUrlEncode(record->mbtype != NULL ? record->mbtype : "");
-    char* msgid = WebmailUrlEncode(record->msgid != NULL ? record->msgid : "");
-    char* address = NULL;
-    if (node != NULL && domain != NULL && mbtype != NULL && msgid != NULL) {
-        bool hasScheme = _strnicmp(account->webmailServer, "http", 4) == 0;
-        address = StrPrintf("%s%s:%d%s/mailmain?type=login&uid=%s&domain=%s&mbtype=%s&msgid=%s"
-                            "&loginclass=corvel.customer.viewmsg.LoginViewMsg&style=enterprise&md5sid=",
-                            hasScheme ? "" : "http://", account->webmailServer, account->webmailPort,
-                            account->webmailPathPrefix != NULL ? account->webmailPathPrefix : "", node, domain, mbtype,
-                            msgid);
-    }
-    free(node);
-    free(domain);
-    free(mbtype);
-    free(msgid);
-    return address;
 }
 
 // An approval notice waiting for the webmail key.
@@ -486,60 +254,34 @@ static void ShowApprovalNotice(void* context, const char* key)
         main->ShowNotifier(3, notice->from, key != NULL ? notice->address : NULL, notice->body);
 }
 
-static int StoreHeadline(const char* from, const char* subtype, const MessageRecord* record, const char* param)
-{
-    char* id = StanzaId();
-    int result = HeadlineInsert(&g_clientContext->account->messageDb, id, from, subtype, record->mbtype,
-                                record->msgid, record->body, param, (int)time(NULL));
-    free(id);
-    return result;
-}
-
 LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
 {
     MessageRecord* record = (MessageRecord*)lParam;
     if (record == NULL)
         return 0;
-    const char* subtype = record->subtype != NULL ? record->subtype : "";
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "headline %s from %s", subtype,
-             record->from != NULL ? record->from : "");
-    if (strcmp(subtype, "mail") == 0) {
-        char* address = MailAddressOf(record);
-        ShowNotifier(2, record->from, address, record->body);
-        free(address);
-        StoreHeadline(kMailSystemSender, "mail", record, NULL);
+    InboundHeadline headline;
+    InboundHeadlineStore(record, g_clientContext->account, &headline);
+    if (headline.show == HEADLINE_SHOW_MAIL) {
+        ShowNotifier(2, record->from, headline.url, record->body);
         WebmailStartNewMailCheck();
-    } else if (strcmp(subtype, "approve") == 0) {
+    } else if (headline.show == HEADLINE_SHOW_APPROVAL) {
         // The notice waits for the webmail key, fetched off this thread.
-        ApprovalNotice* notice = NewApprovalNotice(record, MailAddressOf(record));
+        ApprovalNotice* notice = NewApprovalNotice(record, headline.url);
+        headline.url = NULL;
         if (notice != NULL)
             WebmailFetchKeyLater(ShowApprovalNotice, FreeApprovalNotice, notice);
-        StoreHeadline(kMailSystemSender, "approve", record, NULL);
-    } else if (strcmp(subtype, "showbrowser") == 0) {
-        char* url = ExpandUrlTemplate(record->url);
-        ShowHtmlNotifierUrl(url);
-        free(url);
-    } else if (strcmp(subtype, "htmlheadline") == 0) {
+    } else if (headline.show == HEADLINE_SHOW_HTML_URL) {
+        ShowHtmlNotifierUrl(headline.url);
+    } else if (headline.show == HEADLINE_SHOW_HTML_TEXT) {
         ShowHtmlNotifierHtml(record->body);
-        StoreHeadline(record->from, "htmlheadline", record, NULL);
-    } else if (strcmp(subtype, "bulletin") == 0 || strcmp(subtype, "urlbulletin") == 0) {
-        char* id = StanzaId();
-        char* url = ExpandUrlTemplate(record->url);
-        int stored = BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time,
-                                    record->subject, record->body, url, subtype, (int)time(NULL));
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "bulletin %s stored",
-                 id != NULL ? id : "");
+    } else if (headline.show == HEADLINE_SHOW_BULLETIN) {
         // The pane shows the new bulletin at once.
-        if (stored == MESSAGE_DB_OK && id != NULL)
-            m_bulletinPane.ShowBulletin(id);
-        free(url);
-        free(id);
+        if (headline.bulletinId != NULL)
+            m_bulletinPane.ShowBulletin(headline.bulletinId);
     } else {
-        char* url = record->url != NULL && record->url[0] != 0 ? ExpandUrlTemplate(record->url) : NULL;
-        ShowNotifier(url != NULL ? 0 : 4, url, record->from, record->body);
-        StoreHeadline(record->from, "headline", record, record->url);
-        free(url);
+        ShowNotifier(headline.notifierKind, headline.url, record->from, record->body);
     }
+    InboundHeadlineClear(&headline);
     MessageRecordFree(record);
     return 0;
 }
@@ -612,7 +354,7 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     SendDataRecord* record = (SendDataRecord*)lParam;
     if (record == NULL)
         return 0;
-    char* sender = BareOf(record->from);
+    char* sender = InboundBareOf(record->from);
     CChat* chat = sender != NULL ? FindChatWindow(sender) : NULL;
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);

@@ -6,6 +6,8 @@
 
 #include "engine/engine_ui.h"
 #include "engine/account.h"
+#include "engine/jid.h"
+#include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
@@ -75,6 +77,13 @@ void OwnTreeLookFor(int state, int* treeState, int* presence)
 const wchar_t* StatusLabelFor(int state)
 {
     return LookOf(state).label;
+}
+
+CString OwnDisplayName(const Account* account)
+{
+    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    RosterContact* own = bare != NULL ? RosterFindByJid(bare) : NULL;
+    return CString::FromGbk(own != NULL && own->name != NULL ? own->name : (bare != NULL ? bare : ""));
 }
 
 // Sends the presence of state with the user's status text.

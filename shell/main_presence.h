@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+#include "classlib/text.h"
+
+struct Account;
+
 // Main window message: refresh the status button from the account state.
 
 // One status-menu choice: the command, the account state it asks for, the
@@ -34,5 +38,9 @@ void OwnTreeLookFor(int state, int* treeState, int* presence);
 // The status button's label of a state ("离线", "在线", "隐身", "忙碌",
 // "离开"); "在线" for an unknown state. Static text.
 const wchar_t* StatusLabelFor(int state);
+
+// The own display name of account: the own contact's name, else the own
+// bare jid (the account text before it is parsed); empty without either.
+CString OwnDisplayName(const Account* account);
 
 #endif

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "engine/account.h"
+#include "engine/jid.h"
+#include "engine/roster_store.h"
+#include "foundation/foundation.h"
 #include "res/resource.h"
 #include "shell/main_presence.h"
 #include "shell/online_notice.h"
+#include "shell/tests/app/inbound_test_support.h"
 #include "shell/tree_defs.h"
 
 namespace {
@@ -118,6 +122,38 @@ TEST(OnlineNotice, TextIsTheJidAndShangXianLeInGbk)
     EXPECT_EQ(std::string("bob@vantri.test \xc9\xcf\xcf\xdf\xc1\xcb"), text);
     free(text);
     EXPECT_EQ(nullptr, OnlineNoticeText(NULL));
+}
+
+// The main window's own name: the own contact's name, else the bare jid.
+TEST(PresenceModel, TheOwnNameIsTheOwnContactsNameElseTheJid)
+{
+    InboundTestAddUser("named@vantri.test", L"周敏");
+    InboundTestAddUser("nameless@vantri.test", L"");
+    RosterContact* nameless = RosterFindByJid("nameless@vantri.test");
+    ASSERT_NE(nullptr, nameless);
+    free(nameless->name);
+    nameless->name = NULL;
+    const struct {
+        const char* jid;
+        bool parsed;
+        const wchar_t* name;
+    } cases[] = {
+        {"named@vantri.test/office", true, L"周敏"},
+        {"nameless@vantri.test/office", true, L"nameless@vantri.test"},
+        {"other@vantri.test/office", true, L"other@vantri.test"},
+        {"named@vantri.test", false, L"周敏"},
+        {"other@vantri.test", false, L"other@vantri.test"},
+        {nullptr, false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jid != nullptr ? c.jid : "<none>");
+        Account account = {};
+        account.jid = c.jid != nullptr ? StrDup(c.jid) : nullptr;
+        account.jidParts = c.parsed ? JidParse(c.jid) : nullptr;
+        EXPECT_STREQ(c.name, (const wchar_t*)OwnDisplayName(&account));
+        JidPartsFree(account.jidParts);
+        free(account.jid);
+    }
 }
 
 }  // namespace

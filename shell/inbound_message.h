@@ -1,0 +1,70 @@
+// A chat message as the main window receives it from the engine's dispatcher
+// threads (WM_IM_MESSAGE): who sent it, which action it carries, the RTF the
+// chat windows show and the plain text the message log keeps, and the log
+// row it leaves. Plain functions over the record and the account; the main
+// window's handler (main_inbound.cpp) calls them and does only the showing.
+// UI thread (the RTF converter's first use is not locked).
+#ifndef VANTRI_SHELL_INBOUND_MESSAGE_H
+#define VANTRI_SHELL_INBOUND_MESSAGE_H
+
+struct Account;
+struct MessageRecord;
+
+// Log codes of the inbound handling.
+#define LOG_CODE_INBOUND 3980
+#define LOG_CODE_NOT_RTF 13978
+#define LOG_CODE_CONTACT_STATUS 3965
+
+// The action a chat message carries (the vtraction element's type).
+enum InboundAction {
+    INBOUND_ACTION_NONE = 0,   // a plain chat message
+    INBOUND_ACTION_SHAKE,      // "shake"
+    INBOUND_ACTION_VIDEO,      // "video" invitation
+    INBOUND_ACTION_WHITEBOARD, // "whiteboard" invitation
+    INBOUND_ACTION_OTHER       // any other action: the ends and refusals of calls
+};
+
+// One received chat message read for the main window. Texts are heap copies
+// freed by InboundMessageClear.
+struct InboundMessage {
+    char* sender;    // the sender's bare jid
+    int action;      // InboundAction
+    char* plainText; // the log's text of the body (GBK)
+    int bodyType;    // 1 when the body came as RTF, else 0
+};
+
+// Reads record for delivery: the sender's bare jid, the action, the log's
+// plain text and body type; record->body becomes the RTF the chat windows
+// show: an RTF body as it came, a plain one in the green text wrapper
+// ("Message is not rtf" logged), a shake the gray notice
+// "给您发送一个窗口振动" (the wrapped body when the notice cannot be made).
+// Returns 0; ERR_INVALID_MESSAGE without a sender, ERR_MEMORY when the wrapper
+// cannot be built (record->body then unchanged). On failure message holds
+// nothing to clear. The record stays the caller's.
+int InboundMessageRead(MessageRecord* record, InboundMessage* message);
+
+// Puts the indented RTF in place of record's body when indented is not NULL
+// (taken over); NULL leaves the body as it is.
+void InboundMessageTakeBody(MessageRecord* record, char* indented);
+
+// Writes message's row to account's message log: the sender as tfrom
+// without resource, the own bare jid and resource as receiver, the session
+// id, the plain text, record's body (the RTF shown) and the body type.
+// Returns MessageLogInsert's code (failures are logged there).
+int InboundMessageLog(const InboundMessage* message, const MessageRecord* record, Account* account);
+
+// Frees message's texts; the record can be read again.
+void InboundMessageClear(InboundMessage* message);
+
+// The plain-text (green) or notice (gray) RTF wrapper around text's bytes as
+// RTF hex escapes. New heap text the caller frees; NULL with ERR_MEMORY.
+char* InboundWrapText(const char* text, bool notice);
+
+// New heap copy of jid's bare part (the whole text when it has no "/");
+// NULL for a NULL jid, and NULL with ERR_MEMORY. The caller frees it.
+char* InboundBareOf(const char* jid);
+
+// The own bare jid of account (its jid when it was not parsed).
+const char* InboundOwnBare(const Account* account);
+
+#endif

@@ -1,0 +1,130 @@
+// A received chat message read for the main window: the sender, the action,
+// the RTF the chat windows show, the log's plain text, and the row the
+// message log keeps in a real messagelog.db.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/account.h"
+#include "engine/client_context.h"
+#include "engine/stanza_records.h"
+#include "foundation/foundation.h"
+#include "shell/inbound_message.h"
+#include "shell/tests/app/inbound_test_support.h"
+
+namespace {
+
+const char kRtfHead[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2"
+    "\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
+const char kGreen[] = "{\\colortbl ;\\red0\\green128\\blue0;}";
+const char kGray[] = "{\\colortbl ;\\red128\\green128\\blue128;}";
+const char kBody[] = "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18";
+const char kTail[] = "\\cf0\\f1\\par}";
+
+// The wrapper as the chat windows expect it, around text's bytes.
+std::string Wrapped(const std::string& text, const char* colours)
+{
+    std::string escaped;
+    char hex[8];
+    for (unsigned char c : text) {
+        sprintf(hex, "\\'%02x", c);
+        escaped += hex;
+    }
+    return std::string(kRtfHead) + colours + kBody + escaped + kTail;
+}
+
+const char kRtfHello[] = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil \\'cb\\'ce\\'cc\\'e5;}}"
+                         "\\pard\\f0\\fs18 hello rtf\\par\n}";
+
+class InboundMessages : public ::testing::Test {
+protected:
+    void SetUp() override { InboundTestLogin(); }
+    void TearDown() override
+    {
+        InboundMessageClear(&message_);
+        MessageRecordFree(record_);
+        InboundTestLogout();
+    }
+    InboundMessage message_ = {};
+    MessageRecord* record_ = nullptr;
+};
+
+TEST_F(InboundMessages, EachBodyIsShownAndLoggedInItsForm)
+{
+    const std::string shake = InboundTestGbk(L"给您发送一个窗口振动");
+    const struct {
+        const char* body;
+        const char* action;
+        int expectedAction;
+        std::string shown; // record->body afterwards
+        const char* plain;
+        int bodyType;
+    } cases[] = {
+        {kRtfHello, nullptr, INBOUND_ACTION_NONE, kRtfHello, "hello rtf", 1},
+        {"hello", nullptr, INBOUND_ACTION_NONE, Wrapped("hello", kGreen), "hello", 0},
+        {"", "", INBOUND_ACTION_NONE, Wrapped("", kGreen), "", 0},
+        {nullptr, nullptr, INBOUND_ACTION_NONE, Wrapped("", kGreen), "", 0},
+        {"shake it", "shake", INBOUND_ACTION_SHAKE, Wrapped(shake, kGray), "shake it", 0},
+        {kRtfHello, "shake", INBOUND_ACTION_SHAKE, Wrapped(shake, kGray), "hello rtf", 1},
+        {"v", "video", INBOUND_ACTION_VIDEO, Wrapped("v", kGreen), "v", 0},
+        {"w", "whiteboard", INBOUND_ACTION_WHITEBOARD, Wrapped("w", kGreen), "w", 0},
+        {"c", "closevideo", INBOUND_ACTION_OTHER, Wrapped("c", kGreen), "c", 0},
+        {"r", "Refusewhiteboard", INBOUND_ACTION_OTHER, Wrapped("r", kGreen), "r", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body != nullptr ? c.body : "<null>") + " / " + (c.action ? c.action : "<none>"));
+        MessageRecord* record = InboundTestMessage("bob@vantri.test/laptop", c.body, c.action);
+        InboundMessage message;
+        ASSERT_EQ(0, InboundMessageRead(record, &message));
+        EXPECT_STREQ("bob@vantri.test", message.sender);
+        EXPECT_EQ(c.expectedAction, message.action);
+        EXPECT_STREQ(c.plain, message.plainText);
+        EXPECT_EQ(c.bodyType, message.bodyType);
+        EXPECT_EQ(c.shown, record->body);
+        InboundMessageClear(&message);
+        MessageRecordFree(record);
+    }
+}
+
+TEST_F(InboundMessages, TheLogRowNamesSenderReceiverSessionAndBody)
+{
+    record_ = InboundTestMessage("bob@vantri.test/laptop", kRtfHello);
+    ASSERT_EQ(0, InboundMessageRead(record_, &message_));
+    // What the chat windows show (the indented body) is what the log keeps.
+    InboundMessageTakeBody(record_, StrDup("{\\rtf1 indented}"));
+    InboundMessageTakeBody(record_, nullptr);
+    ASSERT_EQ(0, InboundMessageLog(&message_, record_, g_clientContext->account));
+    auto rows = InboundTestRows("select tfrom, tfrom_resource, tto, tto_resource, tsessionid, txml, tbody, tbodytype "
+                                "from messagelog");
+    ASSERT_EQ(1u, rows.size());
+    const std::vector<std::string> expected = {"bob@vantri.test", "<null>",    INBOUND_OWN_BARE,    "office",
+                                               INBOUND_SESSION,   "hello rtf", "{\\rtf1 indented}", "1"};
+    EXPECT_EQ(expected, rows[0]);
+}
+
+TEST_F(InboundMessages, APlainBodyIsLoggedWithTypeZeroAndItsChineseTextAsUtf8)
+{
+    record_ = InboundTestMessage("bob@vantri.test", InboundTestGbk(L"你好").c_str());
+    ASSERT_EQ(0, InboundMessageRead(record_, &message_));
+    ASSERT_EQ(0, InboundMessageLog(&message_, record_, g_clientContext->account));
+    auto rows = InboundTestRows("select tfrom, txml, tbodytype, tbody from messagelog");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("bob@vantri.test", rows[0][0]);
+    EXPECT_EQ(InboundTestUtf8(L"你好"), rows[0][1]);
+    EXPECT_EQ("0", rows[0][2]);
+    EXPECT_EQ(Wrapped(InboundTestGbk(L"你好"), kGreen), rows[0][3]);
+}
+
+TEST_F(InboundMessages, AMessageWithoutSenderIsRefusedAndKeepsItsBody)
+{
+    record_ = InboundTestMessage(nullptr, "hello");
+    EXPECT_EQ(ERR_INVALID_MESSAGE, InboundMessageRead(record_, &message_));
+    EXPECT_EQ(ERR_INVALID_MESSAGE, GetThreadError()->code);
+    EXPECT_STREQ("hello", record_->body);
+    EXPECT_EQ(nullptr, message_.sender);
+}
+
+} // namespace
