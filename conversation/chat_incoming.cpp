@@ -3,7 +3,8 @@
  * blue header (with the delivery receipt for direct messages), actions as
  * notice lines (window shake, ended or refused video and whiteboard
  * sessions), the notice of an own message that did not reach the peer, and
- * sends and plays the window shake.
+ * sends and plays the window shake. What a record shows is decided in
+ * incoming_message.h; this file acts on it.
  */
 #include "conversation/chat_dlg.h"
 
@@ -12,13 +13,13 @@
 
 #include "conversation/chat_rtf.h"
 #include "conversation/delivery_notice.h"
+#include "conversation/incoming_message.h"
 #include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
-#include "foundation/strings.h"
 #include "foundation/threads.h"
 
 // Shake: completed cycles after which the window is back in place.
@@ -55,104 +56,40 @@ void CChat::NoticeCappedFaces()
         Notice(this, L"这条消息的表情太多，超出的表情以文字显示。");
 }
 
-// The known sender of an action: orgfrom first, then from; NULL when neither
-// is a contact.
-static RosterContact* ActionSender(const MessageRecord* record)
+// Header and body of an incoming message, with the view frozen so that it
+// repaints the new lines once. Dropped when the view's lock fails.
+static void AppendIncoming(CChat* chat, const IncomingShow& show)
 {
-    RosterContact* contact = record->orgfrom != NULL ? RosterFindByJid(record->orgfrom) : NULL;
-    if (contact == NULL && record->from != NULL)
-        contact = RosterFindByJid(record->from);
-    return contact;
+    if (SysLockMutex(-1, chat->historyMutex) != 0)
+        return;
+    chat->view.FreezeRedraw();
+    chat->AppendPeerHeader(&chat->view, show.headerName, show.time, FALSE);
+    chat->view.AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
+    chat->view.ThawRedraw();
+    if (chat->historyMutex != NULL)
+        ReleaseMutex(chat->historyMutex);
+    chat->NoticeCappedFaces();
 }
-
-// The action notices: with a known sender ("%s" its name) and without.
-struct ActionNotice {
-    const char* type;
-    const wchar_t* known;
-    const wchar_t* unknown;
-    BOOL shake;
-};
-static const ActionNotice kActionNotices[] = {
-    {"shake", L"%s给您发送一个窗口振动", L"对方给您发送一个窗口振动", TRUE},
-    {"closewhiteboard", L"%s中止了白板链接", L"对方中止了白板链接", FALSE},
-    {"closevideo", L"%s中止了视频通话", L"对方中止了视频通话", FALSE},
-    {"Refusevideo", L"%s拒绝了您的视频邀请", L"对方拒绝了您的视频邀请", FALSE},
-    {"Refusewhiteboard", L"%s拒绝了您的白板邀请", L"对方拒绝了您的白板邀请", FALSE},
-};
 
 int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
 {
-    if (record == NULL)
-        return 0;
-    const char* action = record->actionType;
-    if (action != NULL && action[0] != 0) {
-        if (StrICompare(action, "video") == 0 || StrICompare(action, "whiteboard") == 0)
-            return 0; // invitations are the main window's
-        for (const ActionNotice& n : kActionNotices) {
-            if (StrICompare(action, n.type) != 0)
-                continue;
-            if (n.shake)
-                StartShake();
-            else
-                RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
-            RosterContact* sender = ActionSender(record);
-            CString text;
-            if (sender != NULL && sender->name != NULL)
-                text.Format(n.known, (LPCWSTR)CString::FromGbk(sender->name));
-            else
-                text = n.unknown;
-            Notice(this, text);
-            goto present;
-        }
-        // Any other action is shown like a message.
+    IncomingShow show;
+    IncomingShowMake(record, peerName, peerJid, time(NULL), &show);
+    if (show.kind == INCOMING_ACTION) {
+        if (show.shake)
+            StartShake();
+        if (show.peerEnded)
+            RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
+        Notice(this, show.notice);
+    } else if (show.kind == INCOMING_MESSAGE) {
+        Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+        if (show.receipt)
+            XMPPSendMessageReached(record->id, record->from, account != NULL ? account->jid : NULL);
+        AppendIncoming(this, show);
     }
-    {
-        // 1. The body as RTF, or escaped into the body template.
-        const char* body = record->body;
-        if (body == NULL || body[0] == 0)
-            return 0;
-        char* escaped = NULL;
-        BOOL plain = FALSE;
-        const char* shown = body;
-        if (strncmp(body, "{\\rtf", 5) != 0) {
-            escaped = ChatFillRtfTemplate(BodyRtfTemplate, body, (int)strlen(body));
-            if (escaped != NULL)
-                shown = escaped;
-            else
-                plain = TRUE;
-        }
-        // 2. The receipt of a direct message.
-        if (record->orgfrom == NULL || record->orgfrom[0] == 0) {
-            Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-            if (record->id != NULL && record->from != NULL)
-                XMPPSendMessageReached(record->id, record->from, account != NULL ? account->jid : NULL);
-        }
-        // 3. Header and body.
-        if (SysLockMutex(-1, historyMutex) == 0) {
-            const char* name = peerName != NULL ? peerName : (peerJid != NULL ? peerJid : "");
-            if (record->orgfrom != NULL && record->orgfrom[0] != 0) {
-                RosterContact* member = RosterFindByJid(record->orgfrom);
-                if (member != NULL && member->name != NULL)
-                    name = member->name;
-            }
-            // A message that waited on the server shows when it was sent.
-            time_t arrival = record->sentTime > 0      ? (time_t)record->sentTime
-                             : record->arrivalTime > 0 ? (time_t)record->arrivalTime
-                                                       : time(NULL);
-            // Header and body go in with the view frozen, then it repaints
-            // the new lines once.
-            view.FreezeRedraw();
-            AppendPeerHeader(&view, name, arrival, FALSE);
-            view.AppendRtf(shown, (int)strlen(shown), plain);
-            view.ThawRedraw();
-            if (historyMutex != NULL)
-                ReleaseMutex(historyMutex);
-            NoticeCappedFaces();
-        }
-        free(escaped);
-    }
-present:
-    Present(live);
+    if (show.kind == INCOMING_ACTION || show.kind == INCOMING_MESSAGE)
+        Present(live);
+    IncomingShowClear(&show);
     return 0;
 }
 
