@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 
 #include "conversation/chat_rtf.h"
@@ -372,18 +371,13 @@ void CChat::MarkMessageReached(const char* id)
     if (SysLockMutex(-1, historyMutex) == 0) {
         if (HashContains(receiptTable, id)) {
             int position = (int)(intptr_t)HashFind(receiptTable, id);
-            if (position > 2) {
-                // The marks of earlier messages stand before this header,
-                // whether they went in before or after it was written.
-                auto later = std::lower_bound(receiptMarks.begin(), receiptMarks.end(), position - 1);
-                receiptShift = (int)(later - receiptMarks.begin());
-                wchar_t* mark = GetSkinPath(L"image\\reach.bmp");
-                if (mark != NULL) {
-                    view.InsertPictureAt(position + receiptShift - 1, mark);
-                    receiptMarks.insert(later, position - 1);
-                }
-                free(mark);
+            int at = OutgoingReceiptMarkAt(receiptMarks, position, &receiptShift);
+            wchar_t* mark = at >= 0 ? GetSkinPath(L"image\\reach.bmp") : NULL;
+            if (mark != NULL) {
+                view.InsertPictureAt(at, mark);
+                OutgoingReceiptMarkAdd(&receiptMarks, position);
             }
+            free(mark);
         }
         if (historyMutex != NULL)
             ReleaseMutex(historyMutex);

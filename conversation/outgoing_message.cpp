@@ -6,6 +6,8 @@
 #include <string.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 #include "docformat/rtf_picture_marks.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -134,6 +136,22 @@ int OutgoingReceiptPosition(int headerPosition, const char* messageId, int marks
         return -1;
     // Every mark so far stands before the new header.
     return headerPosition - marks;
+}
+
+int OutgoingReceiptMarkAt(const std::vector<int>& marks, int position, int* shift)
+{
+    if (position <= 2)
+        return -1;
+    // The marks of earlier messages stand before this header, whether they
+    // went in before or after it was written.
+    auto later = std::lower_bound(marks.begin(), marks.end(), position - 1);
+    *shift = (int)(later - marks.begin());
+    return position - 1 + *shift;
+}
+
+void OutgoingReceiptMarkAdd(std::vector<int>* marks, int position)
+{
+    marks->insert(std::lower_bound(marks->begin(), marks->end(), position - 1), position - 1);
 }
 
 bool OutgoingLogEntry(const Account* account, const char* peerJid, const char* sessionId, const char* echo,

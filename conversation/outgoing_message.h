@@ -15,6 +15,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 struct Account;
 struct RosterContact;
 struct MessageLogEntry;
@@ -88,6 +90,18 @@ bool OutgoingEchoes(const wchar_t* text, int inputRtfLength, int inputObjects);
 // positions without them); -1 when no receipt is to be waited for: no
 // header (position 0 or less) or no message id.
 int OutgoingReceiptPosition(int headerPosition, const char* messageId, int marks);
+
+// Where the receipt mark of a message goes in the view: position is its
+// receipt table value (counted without marks), marks the places of the
+// marks already in the view, counted the same way, ascending. Returns the
+// end of the message's header line, position - 1, moved on by the marks
+// before it (their count in *shift), or -1 (shift untouched) when the
+// message has no such place (position 2 or less).
+int OutgoingReceiptMarkAt(const std::vector<int>& marks, int position, int* shift);
+
+// Records the mark of the message at position (as above) among marks,
+// keeping them in order.
+void OutgoingReceiptMarkAdd(std::vector<int>* marks, int position);
 
 // Fills *entry with the log row of echo (the RTF echoed, sent by account
 // to peerJid in session sessionId) and returns true; false (nothing to log)

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "conversation/outgoing_message.h"
 #include "docformat/rtf_picture_marks.h"
@@ -231,6 +232,37 @@ TEST(OutgoingMessage, ReceiptPosition)
     };
     for (const ReceiptCase& c : cases)
         EXPECT_EQ(c.position, OutgoingReceiptPosition(c.header, c.id, c.marks)) << c.header << " " << c.marks;
+}
+
+struct MarkCase {
+    const char* name;
+    std::vector<int> marks;
+    int position;
+    int at;    // -1: no mark
+    int shift; // marks before it (unchanged: 99)
+};
+
+TEST(OutgoingMessage, ReceiptMarkStandsAfterTheMarksBeforeIt)
+{
+    const MarkCase cases[] = {
+        {"first mark", {}, 10, 9, 0},
+        {"after an earlier message's mark", {4}, 10, 10, 1},
+        {"two receipts in a row: p - 1, then p'", {9}, 30, 30, 1},
+        {"a later message's mark does not count", {4, 20}, 10, 10, 1},
+        {"a mark at the same place stays after", {9}, 10, 9, 0},
+        {"the least place", {}, 3, 2, 0},
+        {"no place", {1}, 2, -1, 99},
+        {"none at all", {}, 0, -1, 99},
+    };
+    for (const MarkCase& c : cases) {
+        int shift = 99;
+        EXPECT_EQ(c.at, OutgoingReceiptMarkAt(c.marks, c.position, &shift)) << c.name;
+        EXPECT_EQ(c.shift, shift) << c.name;
+    }
+    std::vector<int> marks;
+    for (int position : {30, 10, 20, 10})
+        OutgoingReceiptMarkAdd(&marks, position);
+    EXPECT_EQ((std::vector<int>{9, 9, 19, 29}), marks);
 }
 
 TEST(OutgoingMessage, LogTimerWritesTheFirstRowOnTheSecondTick)
