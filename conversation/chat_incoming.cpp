@@ -14,6 +14,7 @@
 #include "conversation/chat_rtf.h"
 #include "conversation/delivery_notice.h"
 #include "conversation/incoming_message.h"
+#include "conversation/outgoing_message.h"
 #include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
@@ -25,8 +26,6 @@
 // Shake: completed cycles after which the window is back in place.
 #define CHAT_SHAKE_CYCLES 7
 #define CHAT_SHAKE_TICK_MS 30
-// Least time between two shakes the user sends, in ms.
-#define CHAT_SHAKE_INTERVAL_MS 4000
 
 void CChat::AppendNotice(time_t t, COleRichEditCtrl* target, const char* text)
 {
@@ -147,20 +146,14 @@ void CChat::OnShakeTick()
 
 LRESULT CChat::OnShake(WPARAM, LPARAM)
 {
-    if (isRoom)
-        return 0;
-    RosterContact* contact = RosterFindByJid(peerJid);
-    if (contact == NULL)
-        return 0;
-    if (contact->state == ACCOUNT_STATUS_OFFLINE || contact->state == ACCOUNT_STATUS_INVISIBLE) {
-        Notice(this, L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
-        return 0;
-    }
     long long now = (long long)GetTickCount64();
-    if (lastShakeTime != 0 && now - lastShakeTime <= CHAT_SHAKE_INTERVAL_MS) {
+    OutgoingShake verdict = OutgoingShakeVerdict(isRoom != 0, RosterFindByJid(peerJid), lastShakeTime, now);
+    if (verdict == OUTGOING_SHAKE_PEER_AWAY)
+        Notice(this, L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
+    else if (verdict == OUTGOING_SHAKE_TOO_OFTEN)
         Notice(this, L"您发动窗口抖动过于频繁，请稍后再发。");
+    if (verdict != OUTGOING_SHAKE_SEND)
         return 0;
-    }
     lastShakeTime = now;
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
     XMPPSendShake(account != NULL ? account->jid : NULL, peerJid);

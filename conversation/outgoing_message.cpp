@@ -28,6 +28,17 @@ OutgoingRefusal OutgoingCheckSender(const Account* account, bool online)
     return online ? OUTGOING_OK : OUTGOING_OFFLINE;
 }
 
+OutgoingShake OutgoingShakeVerdict(bool isRoom, const RosterContact* contact, long long lastShakeTime, long long now)
+{
+    if (isRoom || contact == NULL)
+        return OUTGOING_SHAKE_NOTHING;
+    if (contact->state == ACCOUNT_STATUS_OFFLINE || contact->state == ACCOUNT_STATUS_INVISIBLE)
+        return OUTGOING_SHAKE_PEER_AWAY;
+    if (lastShakeTime != 0 && now - lastShakeTime <= CHAT_SHAKE_INTERVAL_MS)
+        return OUTGOING_SHAKE_TOO_OFTEN;
+    return OUTGOING_SHAKE_SEND;
+}
+
 const wchar_t* OutgoingRefusalReport(OutgoingRefusal refusal)
 {
     switch (refusal) {

@@ -4,11 +4,13 @@
  * of this client and rooms, UTF-8 plain text for others), the body that
  * goes out (packed from CHAT_ZIP_THRESHOLD bytes of RTF on, refused past
  * the server's stanza limit), whether the message is echoed, the receipt
- * table's entry, and the message-log row with its timer.
+ * table's entry and mark, the message-log row with its timer, and whether
+ * a window shake goes out.
  *
  * CChat::OnSendMessage (chat_send.cpp) reads its input box and acts on the
- * results. UI thread (the log text uses the RTF converter); the rest are
- * pure or call the engine's sender.
+ * results; CChat::OnShake (chat_incoming.cpp) on the shake's. UI thread
+ * (the log text uses the RTF converter); the rest are pure or call the
+ * engine's sender.
  */
 #ifndef VANTRI_CONVERSATION_OUTGOING_MESSAGE_H
 #define VANTRI_CONVERSATION_OUTGOING_MESSAGE_H
@@ -38,6 +40,21 @@ enum OutgoingRefusal {
     OUTGOING_PICTURES_TOO_LARGE, // the pictures alone, packed, pass CHAT_BODY_LIMIT
     OUTGOING_TOO_LARGE,          // the packed message passes CHAT_BODY_LIMIT
 };
+
+// Least time between two window shakes the user sends, in ms.
+#define CHAT_SHAKE_INTERVAL_MS 4000
+
+// What the shake button does.
+enum OutgoingShake {
+    OUTGOING_SHAKE_NOTHING,   // a room, or a peer the contact store does not know
+    OUTGOING_SHAKE_PEER_AWAY, // the peer is offline or invisible: a notice says so
+    OUTGOING_SHAKE_TOO_OFTEN, // the last shake went out CHAT_SHAKE_INTERVAL_MS or less ago
+    OUTGOING_SHAKE_SEND,      // the shake goes out
+};
+
+// The shake of a window (a room or not) with contact (NULL: unknown), the
+// last shake sent at lastShakeTime (ms clock; 0: none yet), at now.
+OutgoingShake OutgoingShakeVerdict(bool isRoom, const RosterContact* contact, long long lastShakeTime, long long now);
 
 // The refusal of an account (NULL: none yet) that is or is not online:
 // OUTGOING_BARRED before OUTGOING_OFFLINE; OUTGOING_OK when it may send.

@@ -44,6 +44,37 @@ TEST(OutgoingMessage, WhoMaySend)
     EXPECT_EQ(OUTGOING_OFFLINE, OutgoingCheckSender(NULL, false));
 }
 
+struct ShakeCase {
+    const char* name;
+    bool room;
+    bool known;
+    int state;
+    long long last, now;
+    OutgoingShake verdict;
+};
+
+TEST(OutgoingMessage, ShakeVerdict)
+{
+    const ShakeCase cases[] = {
+        {"first shake", false, true, ACCOUNT_STATUS_ONLINE, 0, 100, OUTGOING_SHAKE_SEND},
+        {"a room does not shake", true, true, ACCOUNT_STATUS_ONLINE, 0, 100, OUTGOING_SHAKE_NOTHING},
+        {"an unknown peer", false, false, ACCOUNT_STATUS_ONLINE, 0, 100, OUTGOING_SHAKE_NOTHING},
+        {"offline peer", false, true, ACCOUNT_STATUS_OFFLINE, 0, 100, OUTGOING_SHAKE_PEER_AWAY},
+        {"invisible peer", false, true, ACCOUNT_STATUS_INVISIBLE, 0, 100, OUTGOING_SHAKE_PEER_AWAY},
+        {"busy peer", false, true, ACCOUNT_STATUS_BUSY, 0, 100, OUTGOING_SHAKE_SEND},
+        {"away first, then too often", false, true, ACCOUNT_STATUS_OFFLINE, 90, 100, OUTGOING_SHAKE_PEER_AWAY},
+        {"within four seconds", false, true, ACCOUNT_STATUS_ONLINE, 1000, 1000 + CHAT_SHAKE_INTERVAL_MS,
+         OUTGOING_SHAKE_TOO_OFTEN},
+        {"after four seconds", false, true, ACCOUNT_STATUS_ONLINE, 1000, 1001 + CHAT_SHAKE_INTERVAL_MS,
+         OUTGOING_SHAKE_SEND},
+    };
+    for (const ShakeCase& c : cases) {
+        RosterContact contact = {};
+        contact.state = c.state;
+        EXPECT_EQ(c.verdict, OutgoingShakeVerdict(c.room, c.known ? &contact : NULL, c.last, c.now)) << c.name;
+    }
+}
+
 TEST(OutgoingMessage, RefusalTexts)
 {
     EXPECT_EQ(nullptr, OutgoingRefusalReport(OUTGOING_OK));
