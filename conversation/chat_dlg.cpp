@@ -5,10 +5,12 @@
 #include "conversation/chat_dlg.h"
 
 #include <stdlib.h>
+#include <algorithm>
 #include <string.h>
 
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
+#include "conversation/outgoing_message.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
 #include "foundation/client_config.h"
@@ -133,23 +135,38 @@ void CChat::SetDefaultFormat(CRichEditCtrl& edit)
     edit.SendMessage(EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&format);
 }
 
-BOOL CChat::OnInitDialog()
+// The caption of a chat with jid: "name(jid)" for a known contact, else
+// the jid.
+static CString ChatCaption(const char* jid)
 {
-    CDialog::OnInitDialog();
-    // 1. Locks and the receipt table.
-    historyMutex = SysCreateMutex();
-    fontMutex = SysCreateMutex();
-    receiptTable = HashCreate(10);
-
-    // 2. Caption: "name(jid)" for a known contact, else the jid.
-    CString caption = CString::FromGbk(peerJid != NULL ? peerJid : "");
-    RosterContact* contact = RosterFindByJid(peerJid);
+    CString caption = CString::FromGbk(jid != NULL ? jid : "");
+    RosterContact* contact = RosterFindByJid(jid);
     if (contact != NULL && contact->name != NULL)
         caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
-    if (!isRoom)
-        SetWindowText(caption);
+    return caption;
+}
 
-    // 3. Skin and background.
+// A folder of the skin ("" when the skin path cannot be made).
+static CString SkinFolder(const wchar_t* name)
+{
+    wchar_t* path = GetSkinPath(name);
+    CString folder = path != NULL ? path : L"";
+    free(path);
+    return folder;
+}
+
+// A smiley control of the window's own; NULL when it cannot be made.
+static IBlinkfaceCtrl* CreateSmileyInserter()
+{
+    IBlinkfaceCtrl* smiley = NULL;
+    if (FAILED(CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                IID_IBlinkfaceCtrl, (void**)&smiley)))
+        return NULL;
+    return smiley;
+}
+
+void CChat::AddBackground(const CString& caption)
+{
     skin.Attach(this, FALSE, TRUE, TRUE);
     skin.SetTitle(caption);
     skin.AddArea(1, 28, -1, 78, 85, 10);
@@ -162,10 +179,10 @@ BOOL CChat::OnInitDialog()
     skin.AddLine(33, 1, -124, -CHAT_SIDE_NARROW, -123, 96, TRUE, FALSE, FALSE);
     skin.m_minTrackWidth = 545;
     skin.m_minTrackHeight = CHAT_MIN_HEIGHT;
-    CRect client;
-    GetClientRect(&client);
+}
 
-    // 4. Splitter between the view and the input box.
+void CChat::AddSplitter()
+{
     CWnd* placeholder = GetDlgItem(IDC_CHAT_SPLITTER);
     if (placeholder != NULL) {
         placeholder->ModifyStyle(0, SS_NOTIFY);
@@ -175,47 +192,45 @@ BOOL CChat::OnInitDialog()
         splitter.SetPlainLook(TRUE);
         skin.AnchorYSplitter(&splitter, IDC_CHAT_SPLITTER, -154, -CHAT_SIDE_NARROW, -149);
     }
+    CRect client;
+    GetClientRect(&client);
     splitterY = client.Height() - 154;
+}
 
-    // 5. Status line under the caption.
-    skin.AddEditbtn(20, 23, -75, 42, TRUE);
-    statusElement = skin.FindButton(SKIN_ID_STATUS_ELEMENT);
-
-    // 6. Toolbar, buttons, side panel.
+BOOL CChat::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // 1. Locks and the receipt table; 2. the caption.
+    historyMutex = SysCreateMutex();
+    fontMutex = SysCreateMutex();
+    receiptTable = HashCreate(10);
+    CString caption = ChatCaption(peerJid);
+    if (!isRoom)
+        SetWindowText(caption);
+    // 3. Skin and background; 4. the splitter.
+    AddBackground(caption);
+    AddSplitter();
+    // 5.-7. Status line, toolbar, buttons, side panel, rich edits; 9. tips.
     AddToolbar();
-
-    // 7. Rich edits.
     CreateRichEdits();
     AddSidePanel();
     ChatCommandsAttach(this);
-
-    // 9. Tool tips.
     AddTips();
     EnableToolTips(TRUE);
-
     // 10. Fonts, card, icon, page number.
     ApplyFontSettings();
     UpdateContactInfo();
     UpdateStateIcon();
     pageEdit.SetWindowText(L"1");
-
-    // 11. Folders (the face pictures are read when the picker first opens).
-    wchar_t* face = GetSkinPath(L"Face");
-    wchar_t* capture = GetSkinPath(L"CatchScreen");
-    faceFolder = face != NULL ? face : L"";
-    captureFolder = capture != NULL ? capture : L"";
-    free(face);
-    free(capture);
-
-    // 12. The window's own smiley control.
-    if (FAILED(CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                                IID_IBlinkfaceCtrl, (void**)&smileyInserter)))
-        smileyInserter = NULL;
-
-    // 13. A room's caption waits for its name.
+    // 11. Folders (the face pictures are read when the picker first opens);
+    // 12. the window's own smiley control.
+    faceFolder = SkinFolder(L"Face");
+    captureFolder = SkinFolder(L"CatchScreen");
+    smileyInserter = CreateSmileyInserter();
+    // 13. A room's caption waits for its name; 14. every child in its
+    // place before the window shows.
     if (isRoom)
         SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
-    // 14. Every child in its place before the window shows.
     skin.PlaceAnchoredWindows();
     CenterWindow();
     input.SetFocus();
@@ -279,15 +294,8 @@ void CChat::EnsureHistoryView()
         historyView.ShowWindow(SW_HIDE);
 }
 
-void CChat::AddToolbar()
+void CChat::AddFormatButtons()
 {
-    if (!isRoom) {
-        skin.AddNormalButton(CHAT_ID_MAIL, 12, 43, 85, 30, L"ChatDlgSkin\\MailBtn.png", 4, 3, L"发送邮件", 32, 9);
-        skin.AddNormalButton(CHAT_ID_SEND_FILE, 102, 43, 85, 30, L"ChatDlgSkin\\SendfileBtn.png", 4, 3, L"传输文件",
-                             32, 9);
-        skin.AddNormalButton(CHAT_ID_GROUP, 192, 43, 97, 30, L"ChatDlgSkin\\GChatBtn.png", 4, 3, L"添加讨论组", 32,
-                             9);
-    }
     struct FormatButton {
         int id;
         const wchar_t* icon;
@@ -310,7 +318,20 @@ void CChat::AddToolbar()
     }
     skin.AddNormalButtonEx(CHAT_ID_HISTORY, x, -148, 79, 22, L"ChatDlgSkin\\Record.png", 4, L"聊天记录", 27, 6, NULL);
     m_formatButtonCount++;
+}
 
+void CChat::AddToolbar()
+{
+    skin.AddEditbtn(20, 23, -75, 42, TRUE);
+    statusElement = skin.FindButton(SKIN_ID_STATUS_ELEMENT);
+    if (!isRoom) {
+        skin.AddNormalButton(CHAT_ID_MAIL, 12, 43, 85, 30, L"ChatDlgSkin\\MailBtn.png", 4, 3, L"发送邮件", 32, 9);
+        skin.AddNormalButton(CHAT_ID_SEND_FILE, 102, 43, 85, 30, L"ChatDlgSkin\\SendfileBtn.png", 4, 3, L"传输文件",
+                             32, 9);
+        skin.AddNormalButton(CHAT_ID_GROUP, 192, 43, 97, 30, L"ChatDlgSkin\\GChatBtn.png", 4, 3, L"添加讨论组", 32,
+                             9);
+    }
+    AddFormatButtons();
     CRect client;
     GetClientRect(&client);
     SetSkinSidePanelSwitch(FALSE);
@@ -368,28 +389,17 @@ BOOL CChat::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result)
 
 void CChat::PlaceFormatBar(int y)
 {
+    static const int kFormatIds[] = {CHAT_ID_FACE,      CHAT_ID_SHAKE,  CHAT_ID_FONT,    CHAT_ID_BOLD,   CHAT_ID_ITALIC,
+                                     CHAT_ID_UNDERLINE, CHAT_ID_COLOUR, CHAT_ID_CAPTURE, CHAT_ID_HISTORY};
     CRect client;
     GetClientRect(&client);
-    int w = client.Width(), h = client.Height();
     int buttonBottom = isRoom ? y + 16 : y + 23;
     for (CControlBase* e : skin.ClickableElements()) {
-        switch (e->m_id) {
-        case CHAT_ID_FACE:
-        case CHAT_ID_SHAKE:
-        case CHAT_ID_FONT:
-        case CHAT_ID_BOLD:
-        case CHAT_ID_ITALIC:
-        case CHAT_ID_UNDERLINE:
-        case CHAT_ID_COLOUR:
-        case CHAT_ID_CAPTURE:
-        case CHAT_ID_HISTORY:
-            e->m_given.top = y + 1;
-            e->m_given.bottom = buttonBottom;
-            e->Resolve(w, h);
-            break;
-        default:
-            break;
-        }
+        if (std::find(std::begin(kFormatIds), std::end(kFormatIds), e->m_id) == std::end(kFormatIds))
+            continue;
+        e->m_given.top = y + 1;
+        e->m_given.bottom = buttonBottom;
+        e->Resolve(client.Width(), client.Height());
     }
     for (SkinGradientRect* g : skin.m_gradients)
         if (g->id == 31) {
@@ -534,13 +544,11 @@ void CChat::OnTimer(UINT_PTR id)
         break;
     }
     case CHAT_TIMER_MESSAGE_LOG:
-        if (logTick >= 2) {
+        if (OutgoingLogTick(&logTick)) {
             logPending = 0;
             WriteMessageLog();
             KillTimer(CHAT_TIMER_MESSAGE_LOG);
-            logTick = 1;
         }
-        logTick++;
         break;
     case CHAT_TIMER_SHAKE:
         OnShakeTick();

@@ -25,6 +25,11 @@
  * OnPageDown, OnPageFirst, OnPageLast, ApplyFontSettings, SaveFontSettings,
  * LoadHistoryPage).
  *
+ * What the window decides, it asks window-free units that tests call
+ * directly: outgoing_message.h (sending), face_codes.h (smileys and
+ * pictures as they go out), incoming_message.h (what arrives) and
+ * chat_card_layout.h (the contact card's places).
+ *
  * Threads: the UI thread, except that transfer threads append notices to the
  * conversation view (AppendRtf sends to it) and post to the window.
  * historyMutex keeps appends to the view and receipt marks apart.
@@ -117,8 +122,6 @@ struct ChatFont;
 #define CHAT_MEMBER_ICON_SHIFT 35
 #define CHAT_SPLITTER_UPPER_MIN 150
 #define CHAT_SPLITTER_LOWER_MIN 100
-// Bytes of RTF from which a message is sent compressed.
-#define CHAT_ZIP_THRESHOLD 10241
 
 // The chat font record every chat window reads and writes: the
 // application's when it set one (ChatSetFontRecord), else a default.
@@ -316,8 +319,21 @@ protected:
 private:
     void CreateRichEdits();
     void CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly);
+    // The status line under the caption, the header and format buttons, the
+    // side edge, send and close buttons.
     void AddToolbar();
     void AddSidePanel();
+    // The side area's parts: tab strip, history pager, a room's member list,
+    // a contact's card (chat_side.cpp).
+    void AddSideTabs();
+    void AddPager();
+    void AddMemberList();
+    void AddContactCard();
+    // Set-up steps of OnInitDialog: the skin's background, the splitter
+    // between view and input, the format buttons of the toolbar.
+    void AddBackground(const CString& caption);
+    void AddSplitter();
+    void AddFormatButtons();
     void AddTips();
     // Hides the window; with SYS_ENABLE_CLEAN_SESSION the view is emptied first.
     void HideChat();

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/chat_card_layout.h"
 #include "engine/account.h"
 #include "engine/jid.h"
 #include "engine/avatar.h"
@@ -135,64 +136,53 @@ void CChat::UpdateContactInfo()
     LayoutContactCard();
 }
 
-void CChat::LayoutContactCard()
+// The card's frame picture and its four lines where card puts them.
+static void PlaceCardFrame(CSkinDlg& skin, const ChatCardLayout& card)
 {
-    if (isRoom)
-        return;
-    BOOL wide = sidePanelWide;
-    CString account = cardFields[0].m_hWnd != NULL ? cardFields[0].GetWindowText() : CString();
-    CString department = cardFields[1].m_hWnd != NULL ? cardFields[1].GetWindowText() : CString();
-    int accountBytes = GbkBytes(account), departmentBytes = GbkBytes(department);
-    int divisor = wide ? 29 : 14;
-    int a = accountBytes / divisor, d = departmentBytes / divisor;
-    int y0 = wide ? 275 : 253;
-    int labelLeft = wide ? -269 : -139, labelRight = wide ? -239 : -109;
-    int fieldLeft = wide ? -235 : -105, fieldRight = wide ? -71 : -15;
-    int ad = y0 + 15 * (a + d);
-    int labelRows[4][2] = {{y0, y0 + 15}, {y0 + 15 * a + 25, y0 + 15 * a + 40}, {ad + 50, ad + 70}, {ad + 75, ad + 95}};
-    int fieldRows[4][2] = {{y0 - 1, y0 + 15 * a + 14}, {y0 + 15 * a + 24, ad + 39}, {ad + 51, ad + 66}, {ad + 77, ad + 92}};
-    for (int i = 0; i < 4; i++) {
-        skin.AddText(kCardLabelIds[i], kCardLabels[i], labelLeft, labelRows[i][0], labelRight, labelRows[i][1],
-                     L"宋体", 12, CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
-        if (cardFields[i].m_hWnd != NULL)
-            skin.AnchorEdit(&cardFields[i], kCardFieldIds[i], fieldLeft, fieldRows[i][0], fieldRight, fieldRows[i][1]);
-    }
-    // Picture, avatar, name button and the four lines.
     for (SkinPicture* p : skin.m_pictures)
         if (p->id == 19) {
-            p->x = wide ? -220 : -122;
-            p->y = wide ? 128 : 106;
+            p->x = card.frame.x;
+            p->y = card.frame.y;
         }
-    if (wide)
-        skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -215, 133, -139, 209, skin.m_avatarFile);
-    else
-        skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -117, 111, -41, 187, skin.m_avatarFile);
-    static const RECT kNarrowLines[4] = {{-132, 122, -131, 214}, {-105, 201, -13, 202}, {-27, 83, -26, 175},
-                                         {-145, 96, -53, 97}};
-    static const RECT kWideLines[4] = {{-230, 135, -229, 236}, {-203, 223, -111, 224}, {-125, 105, -124, 197},
-                                       {-243, 118, -151, 119}};
-    for (SkinLine* l : skin.m_lines) {
+    for (SkinLine* l : skin.m_lines)
         if (l->id >= 15 && l->id <= 18) {
-            const RECT& r = (wide ? kWideLines : kNarrowLines)[l->id - 15];
+            const RECT& r = card.lines[l->id - 15];
             l->left = r.left;
             l->top = r.top;
             l->right = r.right;
             l->bottom = r.bottom;
         }
+}
+
+void CChat::LayoutContactCard()
+{
+    if (isRoom)
+        return;
+    CString first = cardFields[0].m_hWnd != NULL ? cardFields[0].GetWindowText() : CString();
+    CString second = cardFields[1].m_hWnd != NULL ? cardFields[1].GetWindowText() : CString();
+    CString name = CString::FromGbk(peerName != NULL ? peerName : "");
+    ChatCardLayout card;
+    ChatCardLayoutMake(sidePanelWide != 0, GbkBytes(first), GbkBytes(second), GbkBytes(name), &card);
+    for (int i = 0; i < 4; i++) {
+        const RECT& l = card.labels[i];
+        skin.AddText(kCardLabelIds[i], kCardLabels[i], l.left, l.top, l.right, l.bottom, L"宋体", 12,
+                     CHAT_CARD_TEXT_COLOUR, FW_NORMAL);
+        const RECT& f = card.fields[i];
+        if (cardFields[i].m_hWnd != NULL)
+            skin.AnchorEdit(&cardFields[i], kCardFieldIds[i], f.left, f.top, f.right, f.bottom);
     }
+    // Picture, avatar, the four lines and the name button.
+    PlaceCardFrame(skin, card);
+    const RECT& a = card.avatar;
+    skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, a.left, a.top, a.right, a.bottom, skin.m_avatarFile);
     CRect client;
     GetClientRect(&client);
-    CString name = CString::FromGbk(peerName != NULL ? peerName : "");
-    int width = 8 * GbkBytes(name);
-    int centre = wide ? -179 : -78;
-    int top = wide ? 247 : 225;
-    for (CControlBase* e : skin.ClickableElements()) {
+    for (CControlBase* e : skin.ClickableElements())
         if (e->m_id == CHAT_ID_PROFILE) {
-            e->m_given = CRect(centre - width / 2, top, centre + width / 2, top + 21);
+            e->m_given = CRect(card.nameButton);
             e->m_caption = name;
             e->Resolve(client.Width(), client.Height());
         }
-    }
     Invalidate(FALSE);
 }
 
@@ -259,8 +249,16 @@ static void LoadSideTabPictures(CSkinTab& tabs, BOOL isRoom)
 
 void CChat::AddSidePanel()
 {
-    CRect client;
-    GetClientRect(&client);
+    AddSideTabs();
+    AddPager();
+    if (isRoom)
+        AddMemberList();
+    else
+        AddContactCard();
+}
+
+void CChat::AddSideTabs()
+{
     // Tab strip (hidden until the wide form) with its bands.
     if (GetDlgItem(IDC_CHAT_SIDE_TABS) != NULL)
         sideTabs.SubclassDlgItem(IDC_CHAT_SIDE_TABS, this);
@@ -277,7 +275,10 @@ void CChat::AddSidePanel()
     for (SkinGradientRect* g : skin.m_gradients)
         if (g->id == 105 || g->id == 106)
             g->visible = FALSE;
+}
 
+void CChat::AddPager()
+{
     // History tab: the page view (made with the rich edits), pager and labels.
     skin.AddImageButton(CHAT_ID_MORE, -339, -29, 51, 20, L"ChatDlgSkin\\ChatmoreBtn.png", L"", L"", L"", L"更多",
                         20, 3);
@@ -302,37 +303,39 @@ void CChat::AddSidePanel()
         skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, -125, -26, -101, -13);
     }
     ShowPagerElements(FALSE);
+}
 
-    if (isRoom) {
-        // Member tree under its label.
-        if (GetDlgItem(IDC_CHAT_MEMBERS) != NULL) {
-            memberTree.SubclassDlgItem(IDC_CHAT_MEMBERS, this);
-            memberTree.m_flat = TRUE;
-            memberTree.InitImages(RGB(255, 0, 255));
-            // The flat look draws a member's icon 35 pixels left of the item's
-            // text, and a root item's text starts at the tree's left edge
-            // unless root items are indented: one indent of that much more
-            // puts the icon under the label's first character.
-            memberTree.ModifyStyle(0, TVS_LINESATROOT);
-            memberTree.SendMessage(TVM_SETINDENT, CHAT_MEMBER_ICON_LEFT + CHAT_MEMBER_ICON_SHIFT, 0);
-            memberTree.ShowWindow(SW_SHOW);
-            AttachSkinScrollBars(&memberTree, new CSkinScrollWnd);
-            CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
-            CWnd* placed = frame != NULL ? (CWnd*)frame : (CWnd*)&memberTree;
-            const RECT place = {-149, 100, -1, -31};
-            skin.AnchorScrollWnd(placed, IDC_CHAT_MEMBERS, place.left, place.top, place.right, place.bottom);
-            // In place at once, as the rich edits are: a window opened hidden
-            // is laid out only when it first changes size.
-            CRect client;
-            GetClientRect(&client);
-            placed->MoveWindow(SkinResolveRect(place, client.Width(), client.Height()), FALSE);
-        }
-        skin.AddGradientRect(5, -149, 78, -1, 100, TRUE, 40, 10);
-        skin.AddText(6, L"讨论成员", -143, 80, -50, 98, L"宋体", 12, SKIN_ELEMENT_DARK_TEXT, FW_NORMAL);
-        return;
+void CChat::AddMemberList()
+{
+    // Member tree under its label.
+    if (GetDlgItem(IDC_CHAT_MEMBERS) != NULL) {
+        memberTree.SubclassDlgItem(IDC_CHAT_MEMBERS, this);
+        memberTree.m_flat = TRUE;
+        memberTree.InitImages(RGB(255, 0, 255));
+        // The flat look draws a member's icon 35 pixels left of the item's
+        // text, and a root item's text starts at the tree's left edge
+        // unless root items are indented: one indent of that much more
+        // puts the icon under the label's first character.
+        memberTree.ModifyStyle(0, TVS_LINESATROOT);
+        memberTree.SendMessage(TVM_SETINDENT, CHAT_MEMBER_ICON_LEFT + CHAT_MEMBER_ICON_SHIFT, 0);
+        memberTree.ShowWindow(SW_SHOW);
+        AttachSkinScrollBars(&memberTree, new CSkinScrollWnd);
+        CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
+        CWnd* placed = frame != NULL ? (CWnd*)frame : (CWnd*)&memberTree;
+        const RECT place = {-149, 100, -1, -31};
+        skin.AnchorScrollWnd(placed, IDC_CHAT_MEMBERS, place.left, place.top, place.right, place.bottom);
+        // In place at once, as the rich edits are: a window opened hidden
+        // is laid out only when it first changes size.
+        CRect client;
+        GetClientRect(&client);
+        placed->MoveWindow(SkinResolveRect(place, client.Width(), client.Height()), FALSE);
     }
+    skin.AddGradientRect(5, -149, 78, -1, 100, TRUE, 40, 10);
+    skin.AddText(6, L"讨论成员", -143, 80, -50, 98, L"宋体", 12, SKIN_ELEMENT_DARK_TEXT, FW_NORMAL);
+}
 
-    // Contact card.
+void CChat::AddContactCard()
+{
     skin.AddImage(19, L"ChatDlgSkin\\BKFrame.png", -122, 106, 0, 0);
     for (int id = 15; id <= 18; id++)
         skin.AddLine(id, 0, 0, 0, 0, 80, id == 16 || id == 18, FALSE, FALSE);

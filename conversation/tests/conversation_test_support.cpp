@@ -1,8 +1,8 @@
 // Shared helpers of the conversation tests (see conversation_test_support.h).
 #include "conversation/tests/conversation_test_support.h"
 
+#include "conversation/input_objects.h"
 #include "engine/client_context.h"
-#include "smiley/blinkface.h"
 
 LRESULT CRecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -54,50 +54,39 @@ std::wstring RichEditFrame::Text()
     return std::wstring(edit.GetWindowText().GetString());
 }
 
-int RichEditFrame::ObjectCount()
+int ObjectCount(CRichEditCtrl& edit)
 {
-    IRichEditOle* ole = edit.GetIRichEditOle();
-    int count = ole != NULL ? (int)ole->GetObjectCount() : -1;
-    if (ole != NULL)
-        ole->Release();
-    return count;
+    return InputObjectCount(edit);
 }
 
-static bool GetObjectAt(COleRichEditCtrl& edit, int index, REOBJECT* reo, DWORD flags)
+LONG ObjectPositionAt(CRichEditCtrl& edit, int index)
 {
-    IRichEditOle* ole = edit.GetIRichEditOle();
-    if (ole == NULL)
-        return false;
-    memset(reo, 0, sizeof(*reo));
-    reo->cbStruct = sizeof(*reo);
-    bool got = SUCCEEDED(ole->GetObject(index, reo, flags));
-    ole->Release();
-    return got;
+    InputObject item;
+    if (!InputObjectAt(edit, index, &item))
+        return -1;
+    if (item.object != NULL)
+        item.object->Release();
+    return item.position;
+}
+
+int RichEditFrame::ObjectCount()
+{
+    return ::ObjectCount(edit);
 }
 
 std::wstring RichEditFrame::SmileyFile(int index)
 {
-    REOBJECT reo;
-    if (!GetObjectAt(edit, index, &reo, REO_GETOBJ_POLEOBJ))
+    InputObject item;
+    if (!InputObjectAt(edit, index, &item))
         return L"<no object>";
-    std::wstring file;
-    IBlinkfaceCtrl* smiley = NULL;
-    if (reo.poleobj != NULL && SUCCEEDED(reo.poleobj->QueryInterface(IID_IBlinkfaceCtrl, (void**)&smiley))) {
-        BSTR name = NULL;
-        if (SUCCEEDED(smiley->get_FileName(&name)) && name != NULL)
-            file = name;
-        SysFreeString(name);
-        smiley->Release();
-    }
-    if (reo.poleobj != NULL)
-        reo.poleobj->Release();
-    return file;
+    if (item.object != NULL)
+        item.object->Release();
+    return std::wstring(item.smileyFile.GetString());
 }
 
 LONG RichEditFrame::ObjectPosition(int index)
 {
-    REOBJECT reo;
-    return GetObjectAt(edit, index, &reo, REO_GETOBJ_NO_INTERFACES) ? reo.cp : -1;
+    return ObjectPositionAt(edit, index);
 }
 
 void ConversationTest::SetUp()

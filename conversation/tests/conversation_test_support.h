@@ -49,6 +49,11 @@ public:
     LONG ObjectPosition(int index);
 };
 
+// Embedded objects of a rich edit, read as the send path reads them.
+int ObjectCount(CRichEditCtrl& edit);
+// Character position of embedded object index, -1 when none.
+LONG ObjectPositionAt(CRichEditCtrl& edit, int index);
+
 // Test fixture: OLE, the control registered, the client context (skin path)
 // made once per process.
 class ConversationTest : public ::testing::Test {

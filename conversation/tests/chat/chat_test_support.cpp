@@ -93,27 +93,6 @@ std::wstring Text(CRichEditCtrl& edit)
     return std::wstring(edit.GetWindowText().GetString());
 }
 
-int ObjectCount(CRichEditCtrl& edit)
-{
-    IRichEditOle* ole = edit.GetIRichEditOle();
-    int count = ole != NULL ? (int)ole->GetObjectCount() : -1;
-    if (ole != NULL)
-        ole->Release();
-    return count;
-}
-
-LONG ObjectPositionAt(CRichEditCtrl& edit, int index)
-{
-    IRichEditOle* ole = edit.GetIRichEditOle();
-    if (ole == NULL)
-        return -1;
-    REOBJECT reo = {};
-    reo.cbStruct = sizeof(reo);
-    LONG at = SUCCEEDED(ole->GetObject(index, &reo, REO_GETOBJ_NO_INTERFACES)) ? reo.cp : -1;
-    ole->Release();
-    return at;
-}
-
 CRect ChildRect(CWnd* dialog, int id)
 {
     HWND child = ::GetDlgItem(dialog->m_hWnd, id);

@@ -40,9 +40,7 @@ CChat* OpenTestChat(const char* jid, const char* name, BOOL isRoom);
 // Text typed as WM_CHAR messages.
 void TypeInto(CRichEditCtrl& edit, const wchar_t* text);
 std::wstring Text(CRichEditCtrl& edit);
-int ObjectCount(CRichEditCtrl& edit);
-// Character position of embedded object index, -1 when none.
-LONG ObjectPositionAt(CRichEditCtrl& edit, int index);
+// ObjectCount and ObjectPositionAt: conversation_test_support.h.
 // The child's rectangle in the dialog's client coordinates.
 CRect ChildRect(CWnd* dialog, int id);
 // Value of the first attribute name="..." in text ("" when none).
