@@ -41,7 +41,19 @@ bin=$build/bin
 echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
 echo "run: (a first build compiles about 290 files, a few minutes; later builds only what changed)"
 mkdir -p "$build"
-wine_prefix_init "$build/wineprefix-run" >"$build/wineprefix-run.log" 2>&1 &
+# The run's own prefix. Without a display the client runs on a virtual one
+# (Xvfb, started below) where no window manager runs: there Wine must manage
+# no window itself (wine_prefix_unmanaged), or a window that was minimised
+# stays behind as an invisible rectangle that takes the mouse clicks and
+# hides the tool tips. A person's desktop keeps a managed prefix of its own.
+if [ -z "${DISPLAY:-}" ]; then
+    prefix=$build/wineprefix-run-xvfb
+    prepare_prefix() { wine_prefix_init "$1" && wine_prefix_unmanaged "$1"; }
+else
+    prefix=$build/wineprefix-run
+    prepare_prefix() { wine_prefix_init "$1"; }
+fi
+prepare_prefix "$prefix" >"$prefix.log" 2>&1 &
 prefix_job=$!
 bash "$here/build.sh" x86_64 vantri_programs
 if [ ! -f "$bin/VantriClient.exe" ]; then
@@ -49,7 +61,7 @@ if [ ! -f "$bin/VantriClient.exe" ]; then
     exit 1
 fi
 if ! wait "$prefix_job"; then
-    echo "run: making the Wine prefix failed, see $build/wineprefix-run.log" >&2
+    echo "run: making the Wine prefix failed, see $prefix.log" >&2
     exit 1
 fi
 run=$build/run
@@ -105,9 +117,6 @@ for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
 open(path, 'wb').write(text.encode('latin-1'))
 PY
 
-# Its own prefix: the tests' one leaves windows unmanaged (no window manager there).
-prefix=$build/wineprefix-run
-wine_prefix_init "$prefix"
 echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}"
 cd "$client"
 if [ -z "${DISPLAY:-}" ]; then
