@@ -1,11 +1,13 @@
 // Two real VantriClient.exe under Wine and Xvfb, alice's and bob's, against
 // Prosody with the webmail stand-in beside it (the fixture starts both; the
-// login result names the stand-in's port), as a new user meets the mail
-// parts of the main window: the mailbox button's count (alice 3, bob 12),
-// the folders under "我的邮箱" on the "邮件" tab, and the webmail addresses
-// handed to the browser for a double-clicked folder and for the mailbox
-// button, each with the sign-on key the stand-in expects. The browser is
-// record_browser.sh, named to Wine's winebrowser for the suite.
+// login result names the stand-in's port), as a new user meets the main
+// window's mail parts and tray: the mailbox button's count (alice 3, bob
+// 12), the folders under "我的邮箱" on the "邮件" tab, and the webmail
+// addresses handed to the browser for a double-clicked folder and for the
+// mailbox button, each with the sign-on key the stand-in expects (the
+// browser is record_browser.sh, named to Wine's winebrowser for the suite);
+// a message that waits in a minimised chat window, which the tray's
+// double-click brings up.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/tests/prosody/prosody_link.h"
+#include "engine/window_messages.h"
 #include "engine/tests/webmail_stand_in.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
@@ -28,6 +31,8 @@ ProsodyServer g_prosody;
 const UINT kSelectTab = WM_USER + 100;
 const int kMailTab = 2;
 const int kMailboxElement = 12610;
+const int kChatView = 13400;
+const int kChatInput = 13500;
 const wchar_t kBrowserKey[] = L"Software\\Wine\\WineBrowser";
 
 // Names record_browser.sh as the only browser of the prefix for its life,
@@ -92,7 +97,7 @@ std::string SignOnAddress(const char* node)
     return start + key + "&uid=" + node + "&domain=vantri.test";
 }
 
-class ClientProsodyMailE2E : public ::testing::Test {
+class ClientProsodyMainE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -101,8 +106,8 @@ protected:
         if (!g_prosody.Read() || g_prosody.webmailPort == 0)
             return;
         s_browser = new BrowserRecorder();
-        s_alice = new ClientSession("ProsodyMail_alice", OtherServer{g_prosody.port});
-        s_bob = new ClientSession("ProsodyMail_bob", OtherServer{g_prosody.port});
+        s_alice = new ClientSession("ProsodyMain_alice", OtherServer{g_prosody.port});
+        s_bob = new ClientSession("ProsodyMain_bob", OtherServer{g_prosody.port});
         LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
     }
 
@@ -130,14 +135,14 @@ protected:
     static ClientSession* s_bob;
 };
 
-BrowserRecorder* ClientProsodyMailE2E::s_browser = NULL;
-ClientSession* ClientProsodyMailE2E::s_alice = NULL;
-ClientSession* ClientProsodyMailE2E::s_bob = NULL;
+BrowserRecorder* ClientProsodyMainE2E::s_browser = NULL;
+ClientSession* ClientProsodyMainE2E::s_alice = NULL;
+ClientSession* ClientProsodyMainE2E::s_bob = NULL;
 
 // Each client asks the stand-in once its main window is up: the count goes
 // onto the mailbox button (the log says what the button shows) and the
 // folders under "我的邮箱", each by its description, in the stand-in's order.
-TEST_F(ClientProsodyMailE2E, CountAndFoldersComeAfterTheLogin)
+TEST_F(ClientProsodyMainE2E, CountAndFoldersComeAfterTheLogin)
 {
     const std::vector<std::wstring> folders = {
         L"\u6211\u7684\u90ae\u7bb1",                    // 我的邮箱
@@ -167,7 +172,7 @@ TEST_F(ClientProsodyMailE2E, CountAndFoldersComeAfterTheLogin)
 
 // A double-click on a folder opens that folder's webmail page; the mailbox
 // button opens the mailbox's. Both carry a fresh sign-on key.
-TEST_F(ClientProsodyMailE2E, FolderAndMailboxOpenTheirWebmailPages)
+TEST_F(ClientProsodyMainE2E, FolderAndMailboxOpenTheirWebmailPages)
 {
     HWND tree = MainMailTree(s_alice->main);
     ASSERT_NE(nullptr, tree);
@@ -183,6 +188,36 @@ TEST_F(ClientProsodyMailE2E, FolderAndMailboxOpenTheirWebmailPages)
 
     Click(s_alice->main, kMailboxElement);
     EXPECT_TRUE(s_browser->WaitOpened(sign + "&style=enterprise")) << s_browser->Opened();
+}
+
+// alice writes to bob while he has no chat with her open: bob's client
+// makes the window for it hidden and it presents itself minimised, so the
+// message waits there. The tray's double-click (the notification the shell
+// posts to the main window) brings that window up with the message.
+TEST_F(ClientProsodyMainE2E, TrayDoubleClickBringsUpTheWaitingMessage)
+{
+    HWND tree = MainContactTree(s_alice->main);
+    HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT)); // 我的好友 / 王博
+    ASSERT_TRUE(ClickContact(tree, friendBob, true));
+    HWND aliceChat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+    ASSERT_NE(nullptr, aliceChat);
+    HWND aliceInput = ChatRichEdit(aliceChat, kChatInput);
+    ASSERT_NE(nullptr, aliceInput);
+    const std::wstring text = L"\u6258\u76d8\u91cc\u7684\u6d88\u606f"; // 托盘里的消息
+    TypeText(aliceInput, text, true);
+
+    HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
+    ASSERT_NE(nullptr, bobChat);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(bobChat) != FALSE; })) << "the window presents itself minimised";
+    HWND bobView = ChatRichEdit(bobChat, kChatView);
+    ASSERT_NE(nullptr, bobView);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(bobView).find(text) != std::wstring::npos; }));
+
+    PostMessageW(s_bob->main, WM_IM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(bobChat) && !IsIconic(bobChat); }))
+        << "the double-click brings the chat up";
+    EXPECT_NE(std::wstring::npos, TextOf(bobView).find(text));
+    SaveWindowShot(bobChat, "prosody_tray_chat_bob");
 }
 
 }  // namespace
