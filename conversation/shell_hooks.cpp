@@ -36,6 +36,11 @@ static void ShowChatWindow(CChat* chat, BOOL restore)
     ::SetForegroundWindow(chat->m_hWnd);
 }
 
+static BOOL ChatIsMinimised(CChat* chat)
+{
+    return chat->IsIconic();
+}
+
 static void UpdateChatCaption(CChat* chat)
 {
     chat->UpdateCaption();
@@ -159,6 +164,7 @@ void ConversationInstall()
 {
     g_mainChatHooks.showIncomingMessage = ShowIncomingInChat;
     g_mainChatHooks.showWindow = ShowChatWindow;
+    g_mainChatHooks.isMinimised = ChatIsMinimised;
     g_mainChatHooks.updateCaption = UpdateChatCaption;
     g_mainChatHooks.updatePresence = UpdateChatPresence;
     g_mainChatHooks.updateMemberState = UpdateChatMember;

@@ -43,8 +43,9 @@ wine_prefix_init() {
 # wine_prefix_unmanaged <prefix>: Wine leaves no window to a window manager.
 # For the private X servers of tests and screenshots, which have none: a
 # managed window that hides waits 2 s for a manager to withdraw it, so every
-# dialog a test closed cost 2 s. Not for a person's desktop (scripts/run.sh
-# uses a prefix of its own).
+# dialog a test closed cost 2 s. scripts/run.sh uses it for the virtual
+# display it starts when there is none; a person's desktop, which has a
+# window manager, gets a managed prefix of its own.
 wine_prefix_unmanaged() {
     local prefix=$1
     [ -f "$prefix/.vantri-unmanaged" ] && return 0

@@ -41,7 +41,29 @@ bin=$build/bin
 echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
 echo "run: (a first build compiles about 290 files, a few minutes; later builds only what changed)"
 mkdir -p "$build"
-wine_prefix_init "$build/wineprefix-run" >"$build/wineprefix-run.log" 2>&1 &
+# The display: without one, a virtual one (Xvfb), shared by the runs.
+virtual=
+if [ -z "${DISPLAY:-}" ]; then
+    virtual=:${VANTRI_RUN_DISPLAY:-77}
+    if ! xdpyinfo -display "$virtual" >/dev/null 2>&1; then
+        Xvfb "$virtual" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+        for _ in $(seq 50); do xdpyinfo -display "$virtual" >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+    export DISPLAY=$virtual
+fi
+# The run's own prefix. Where no window manager runs (the virtual display,
+# a bare X server) Wine must manage no window itself (wine_prefix_unmanaged):
+# a managed window waits for a manager, and one that was minimised stays
+# behind as an invisible rectangle that takes the mouse clicks and hides the
+# tool tips. A desktop with a window manager keeps a managed prefix.
+if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    prefix=$build/wineprefix-run
+    prepare_prefix() { wine_prefix_init "$1"; }
+else
+    prefix=$build/wineprefix-run-xvfb
+    prepare_prefix() { wine_prefix_init "$1" && wine_prefix_unmanaged "$1"; }
+fi
+prepare_prefix "$prefix" >"$prefix.log" 2>&1 &
 prefix_job=$!
 bash "$here/build.sh" x86_64 vantri_programs
 if [ ! -f "$bin/VantriClient.exe" ]; then
@@ -49,7 +71,7 @@ if [ ! -f "$bin/VantriClient.exe" ]; then
     exit 1
 fi
 if ! wait "$prefix_job"; then
-    echo "run: making the Wine prefix failed, see $build/wineprefix-run.log" >&2
+    echo "run: making the Wine prefix failed, see $prefix.log" >&2
     exit 1
 fi
 run=$build/run
@@ -105,20 +127,11 @@ for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
 open(path, 'wb').write(text.encode('latin-1'))
 PY
 
-# Its own prefix: the tests' one leaves windows unmanaged (no window manager there).
-prefix=$build/wineprefix-run
-wine_prefix_init "$prefix"
 echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}"
 cd "$client"
-if [ -z "${DISPLAY:-}" ]; then
-    display=:${VANTRI_RUN_DISPLAY:-77}
-    if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
-        Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-        for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-    fi
-    export DISPLAY=$display
-    echo "run: no display here; the client runs on the virtual display $display."
-    echo "run: to see it: DISPLAY=$display import -window root shot.png (a screenshot), or"
-    echo "run:            x11vnc -display $display and a VNC viewer."
+if [ -n "$virtual" ]; then
+    echo "run: no display here; the client runs on the virtual display $virtual."
+    echo "run: to see it: DISPLAY=$virtual import -window root shot.png (a screenshot), or"
+    echo "run:            x11vnc -display $virtual and a VNC viewer."
 fi
 wine_run "$prefix" "$client/VantriClient.exe" "$@"

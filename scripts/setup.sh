@@ -10,7 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 
 packages=(cmake ninja-build ccache googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps imagemagick
+    libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick
     xdotool fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4 locales openssl
     python3-pil librsvg2-bin tango-icon-theme ruby-gemojione adwaita-icon-theme fonts-dejavu-core)
 

@@ -37,6 +37,9 @@ struct MainChatHooks {
     BOOL (*showIncomingMessage)(CChat* chat, MessageRecord* record, BOOL alert);
     // Shows chat (restored first when restore is set) in the foreground.
     void (*showWindow)(CChat* chat, BOOL restore);
+    // Whether chat is minimised (as a window made hidden for a message
+    // presents itself).
+    BOOL (*isMinimised)(CChat* chat);
     // The peer's presence changed: caption, state icon and contact fields.
     void (*updateCaption)(CChat* chat);
     void (*updatePresence)(CChat* chat, PresenceRecord* record);

@@ -22,6 +22,7 @@
 #include "shell/shell_messages.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
+#include "shell/waiting_messages.h"
 #include "uikit/browser_link.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_control_base.h"
@@ -419,7 +420,7 @@ void CMAINDlg::OnTimer(UINT_PTR id)
 {
     if (id == MAIN_TIMER_TRAY) {
         m_blinkCount++;
-        bool waiting = PendingMessageTotal() > 0;
+        bool waiting = PendingMessageTotal() > 0 || UnseenChatCount() > 0;
         TraySetIconResource(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));
     } else if (id == MAIN_TIMER_AVATARS) {
         ++m_avatarTicks;

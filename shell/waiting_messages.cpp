@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/client_context.h"
 #include "engine/pending_messages.h"
 #include "engine/room_table.h"
@@ -12,6 +15,54 @@
 #include "shell/main_chat_hooks.h"
 
 #define LOG_CODE_INBOUND 3980
+
+// The jids of the chats that wait unseen, oldest first (UI thread only).
+static std::vector<std::string> g_unseenChats;
+
+static void ForgetUnseenChat(const char* jid)
+{
+    for (auto it = g_unseenChats.begin(); it != g_unseenChats.end(); ++it)
+        if (*it == jid) {
+            g_unseenChats.erase(it);
+            return;
+        }
+}
+
+void NoteUnseenChat(const char* jid)
+{
+    if (jid == NULL)
+        return;
+    ForgetUnseenChat(jid);
+    g_unseenChats.push_back(jid);
+}
+
+// The window of a noted chat that still waits (open and minimised), or NULL.
+static CChat* UnseenChatWindow(const std::string& jid)
+{
+    CChat* chat = FindChatWindow(jid.c_str());
+    return chat != NULL && g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat) ? chat : NULL;
+}
+
+int UnseenChatCount(void)
+{
+    for (auto it = g_unseenChats.begin(); it != g_unseenChats.end();)
+        it = UnseenChatWindow(*it) != NULL ? it + 1 : g_unseenChats.erase(it);
+    return (int)g_unseenChats.size();
+}
+
+// The tray's double-click without records waiting: the oldest chat that
+// waits unseen, restored and shown. FALSE when none waits.
+static BOOL ShowFirstUnseenChat(void)
+{
+    if (UnseenChatCount() == 0 || g_mainChatHooks.showWindow == NULL)
+        return FALSE;
+    std::string jid = g_unseenChats.front();
+    g_unseenChats.erase(g_unseenChats.begin());
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "tray: chat of %s shown",
+             jid.c_str());
+    g_mainChatHooks.showWindow(UnseenChatWindow(jid), TRUE);
+    return TRUE;
+}
 
 void KeepWaitingMessage(const char* jid, MessageRecord* record)
 {
@@ -40,6 +91,10 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
             g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
             MessageRecordFree(record);
             shown++;
+            if (alert)
+                NoteUnseenChat(sender->jid);
+            else if (show)
+                ForgetUnseenChat(sender->jid);
             continue;
         }
         // No window took it: it waits in the list (the tray blinks).
@@ -53,7 +108,7 @@ BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner)
 {
     char* jid = PendingFirstSender();
     if (jid == NULL)
-        return FALSE;
+        return ShowFirstUnseenChat();
     WaitingSender sender = {jid, jid, jid, FALSE, NULL};
     RosterContact* contact = RosterFindByJid(jid);
     RoomRecord* room = contact == NULL ? RoomFind(jid) : NULL;

@@ -47,7 +47,19 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
 // (PendingFirstSender), known as a contact (jid, group path, name), else as
 // a discussion group (its window, named "讨论组"), else by its address alone,
 // gets its records shown in a shown window (ShowWaitingMessages with show
-// set). FALSE when no record waits.
+// set). Without records waiting, the first chat that waits unseen (below)
+// is restored and shown (g_mainChatHooks.showWindow). FALSE when neither
+// waits.
 BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner);
+
+// Chats that wait unseen: a window made hidden for a message takes it and
+// presents itself minimised, so the message has left its pending list but
+// nobody has read it yet. Until the user opens (or closes) that window the
+// message still waits there: the tray blinks for it and its double-click
+// brings the window up. ShowWaitingMessages notes such a window under its
+// jid; UnseenChatCount gives how many still wait: noted, open and minimised
+// (g_mainChatHooks.isMinimised), and forgets the others.
+void NoteUnseenChat(const char* jid);
+int UnseenChatCount(void);
 
 #endif

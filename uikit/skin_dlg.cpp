@@ -233,6 +233,15 @@ LRESULT CSkinDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT* item = (const DRAWITEMSTRUCT*)lParam;
+        if (item != NULL && item->CtlType == ODT_STATIC && m_avatarWnd != NULL &&
+            item->hwndItem == m_avatarWnd->m_hWnd) {
+            RenderAvatar(item->hDC, item->rcItem);
+            return TRUE;
+        }
+        break;
+    }
     case WM_GETMINMAXINFO: {
         MINMAXINFO* info = (MINMAXINFO*)lParam;
         info->ptMinTrackSize.x = m_minTrackWidth;

@@ -151,7 +151,9 @@ public:
     void SetAvatar(int controlId, CWnd* avatarWnd, int left, int top, int right, int bottom, LPCWSTR file);
     // Loads the avatar picture from a file; FALSE (and no picture) on any failure.
     BOOL LoadAvatarPicture(LPCWSTR file);
-    // Draws the avatar picture (or nothing) into its window now.
+    // Draws the avatar picture (or nothing) into its window now. The window
+    // (a static control) is made owner-drawn by SetAvatar, so its own paint
+    // draws the picture too (WM_DRAWITEM) instead of wiping it.
     void DrawAvatar();
 
     // --- anchors (an existing key only updates the rectangle) -------------
@@ -211,6 +213,8 @@ public:
     BYTE m_reserved3 = 1;
     BYTE m_closing = 0;
     // The avatar.
+    // Renders the avatar picture into client of dc (1 pixel in from its edge).
+    void RenderAvatar(HDC dc, RECT client);
     IPicture* m_avatarPicture = NULL;
     BOOL m_avatarLoaded = FALSE;
     CString m_avatarFile;

@@ -221,6 +221,15 @@ void CSkinDlg::SetAvatar(int controlId, CWnd* avatarWnd, int left, int top, int 
     m_avatarControlId = controlId;
     m_avatarWnd = avatarWnd;
     m_avatarRect = RECT{left, top, right, bottom};
+    // A static control paints its own background after the dialog has drawn
+    // the picture into it, which left the picture blank: owner-drawn, its
+    // paint asks the dialog (WM_DRAWITEM), which draws the picture.
+    wchar_t className[16] = L"";
+    if (avatarWnd != NULL && ::IsWindow(avatarWnd->m_hWnd) &&
+        ::GetClassNameW(avatarWnd->m_hWnd, className, 16) > 0 && lstrcmpiW(className, L"Static") == 0) {
+        LONG style = ::GetWindowLongW(avatarWnd->m_hWnd, GWL_STYLE);
+        ::SetWindowLongW(avatarWnd->m_hWnd, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_OWNERDRAW);
+    }
     CString path;
     BOOL own = file != NULL && file[0] == 0;
     if (own)
@@ -292,6 +301,17 @@ void CSkinDlg::DrawAvatar()
         return;
     RECT r;
     ::GetClientRect(m_avatarWnd->m_hWnd, &r);
+    HDC dc = ::GetDC(m_avatarWnd->m_hWnd);
+    if (dc == NULL)
+        return;
+    RenderAvatar(dc, r);
+    ::ReleaseDC(m_avatarWnd->m_hWnd, dc);
+}
+
+void CSkinDlg::RenderAvatar(HDC dc, RECT r)
+{
+    if (!m_avatarLoaded || m_avatarPicture == NULL)
+        return;
     ::InflateRect(&r, -1, -1);
     if (r.right <= r.left || r.bottom <= r.top)
         return;
@@ -299,9 +319,5 @@ void CSkinDlg::DrawAvatar()
     OLE_YSIZE_HIMETRIC height = 0;
     m_avatarPicture->get_Width(&width);
     m_avatarPicture->get_Height(&height);
-    HDC dc = ::GetDC(m_avatarWnd->m_hWnd);
-    if (dc == NULL)
-        return;
     m_avatarPicture->Render(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, height, width, -height, NULL);
-    ::ReleaseDC(m_avatarWnd->m_hWnd, dc);
 }

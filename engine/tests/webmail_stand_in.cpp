@@ -25,11 +25,16 @@ int WebmailStandInPort()
 
 std::string WebmailStandInGet(const std::string& path)
 {
+    return WebmailStandInGet(WebmailStandInPort(), path);
+}
+
+std::string WebmailStandInGet(int port, const std::string& path)
+{
     std::string reply;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_port = htons((u_short)WebmailStandInPort());
+    address.sin_port = htons((u_short)port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(s, (sockaddr*)&address, sizeof(address)) == 0) {
         std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";

@@ -16,6 +16,9 @@ int WebmailStandInPort();
 
 // The body of a GET of path from the stand-in ("" when it cannot be had).
 std::string WebmailStandInGet(const std::string& path);
+// The same from the stand-in at port (one whose port file is not named in
+// VANTRI_WEBMAIL_PORTFILE: the one beside Prosody).
+std::string WebmailStandInGet(int port, const std::string& path);
 
 // A webmail host on 127.0.0.1 that takes connections and never answers: a
 // listening socket whose connections the system completes and nobody reads.

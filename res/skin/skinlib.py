@@ -131,8 +131,11 @@ def glass_box(w, h, top, bottom, border, radius=3, shine=True):
     upper half, on a transparent background."""
     im = vgradient(w, h, top, bottom)
     if shine and h > 6:
-        d = ImageDraw.Draw(im, "RGBA")
-        d.rectangle([1, 1, w - 2, h // 2 - 1], fill=(255, 255, 255, 70))
+        # Laid over the gradient: drawn into it, the half would take the
+        # shine's own alpha and turn see-through.
+        light = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        ImageDraw.Draw(light).rectangle([1, 1, w - 2, h // 2 - 1], fill=(255, 255, 255, 70))
+        im = Image.alpha_composite(im, light)
     out = canvas(w, h)
     out.paste(im, (0, 0), rounded_mask(w, h, radius))
     ImageDraw.Draw(out).rounded_rectangle([0, 0, w - 1, h - 1], radius=radius,

@@ -183,6 +183,31 @@ TEST_F(SkinFolderTest, MagentaMarksSeeThroughParts)
     EXPECT_GT(checked, 0);
 }
 
+// The drawn push buttons are opaque inside their rounded border, the light
+// upper half too: a see-through half lets whatever lies behind show through
+// the button.
+TEST_F(SkinFolderTest, PushButtonsAreOpaqueInside)
+{
+    const wchar_t* const buttons[] = {L"ChatDlgSkin\\Normal.png", L"ChatDlgSkin\\Hover.png",
+                                      L"ChatDlgSkin\\SendMessage.png", L"ChatDlgSkin\\ChatCancelBtn_Hover.png"};
+    for (const wchar_t* name : buttons) {
+        std::wstring path = vt_res_test::ProgramFolder() + L"\\themes\\blue\\zh-cn\\" + name;
+        SCOPED_TRACE(vt_res_test::Narrow(path));
+        Gdiplus::Bitmap button(path.c_str());
+        ASSERT_EQ(button.GetLastStatus(), Gdiplus::Ok);
+        int clear = 0;
+        // Inside the border, 3 pixels in (the rounded corners stay out).
+        for (UINT y = 3; y + 3 < button.GetHeight(); y++)
+            for (UINT x = 3; x + 3 < button.GetWidth(); x++) {
+                Gdiplus::Color c;
+                button.GetPixel((INT)x, (INT)y, &c);
+                if (c.GetA() != 255)
+                    clear++;
+            }
+        EXPECT_EQ(0, clear) << "pixels inside the button that are not opaque";
+    }
+}
+
 // The status buttons (logon and main window) show "MainSkin\state.png" in
 // every state: the mark holds no presence colour (no green, red or amber
 // pixel), so that it does not say "online" while the user is busy or offline.

@@ -85,7 +85,8 @@ TEST_F(ProsodyInterop, LoginLoadsSettingsDirectoryAndRoster)
     ASSERT_TRUE(LoginAndWait("alice@vantri.test", "alice-pw"));
     Account* account = g_clientContext->account;
     EXPECT_STREQ("127.0.0.1", account->webmailServer);
-    EXPECT_EQ(8080, account->webmailPort);
+    // The webmail stand-in's port when the server was started with it.
+    EXPECT_EQ(g_server.webmailPort != 0 ? g_server.webmailPort : 8080, account->webmailPort);
     EXPECT_STREQ("/webmail", account->webmailPathPrefix);
     EXPECT_TRUE(account->bulletinCas);
     ASSERT_NE(nullptr, account->sessionId);

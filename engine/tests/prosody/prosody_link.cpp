@@ -33,6 +33,7 @@ bool ProsodyServer::Read()
     folder = folder.substr(0, folder.find_last_of('\\') + 1);
     port = info.get("xmpp", 0).asInt();
     domain = info.get("domain", "").asString();
+    webmailPort = info.get("webmail", 0).asInt();
     if (port <= 0) {
         why = std::string("no port in ") + path;
         return false;

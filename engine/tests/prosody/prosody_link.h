@@ -13,6 +13,7 @@
 // The running Prosody.
 struct ProsodyServer {
     int port = 0;
+    int webmailPort = 0; // the webmail stand-in's port named in the login result, 0: none
     std::string domain;
     std::string why;    // why Read failed
     std::string folder; // the port file's folder, with a trailing backslash

@@ -45,6 +45,13 @@ HWND MainGroupTree(HWND main)
     return tree != NULL ? tree : frame;
 }
 
+HWND MainMailTree(HWND main)
+{
+    HWND frame = GetDlgItem(main, IDC_MAIN_MAIL);
+    HWND tree = TreeViewIn(frame);
+    return tree != NULL ? tree : frame;
+}
+
 bool OpenGroupEntry(HWND groupTree, HTREEITEM item)
 {
     if (!SelectTreeItem(groupTree, item))

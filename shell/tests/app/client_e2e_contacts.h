@@ -26,8 +26,11 @@ bool SelectTreeItem(HWND tree, HTREEITEM item);
 // discussion-group tree (inside the scroll frame 1014, which took its id).
 HWND MainContactTree(HWND main);
 HWND MainGroupTree(HWND main);
-// Opens the entry item of the discussion-group tree as a double-click does
-// (the tree opens its selected entry); false when it cannot be selected.
+// The main window's mail-folder tree (inside the scroll frame 1023).
+HWND MainMailTree(HWND main);
+// Opens the entry item of the discussion-group tree (or of the mail-folder
+// tree) as a double-click does (the tree opens its selected entry); false
+// when it cannot be selected.
 bool OpenGroupEntry(HWND groupTree, HTREEITEM item);
 
 // The item texts (as TreeItemTexts gives them) without their

@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Shown {
 std::vector<Opened> g_opened;
 std::vector<Shown> g_shown;
 BOOL g_windowsTake = TRUE;
+std::set<CChat*> g_minimised;      // stand-ins shown minimised
+std::vector<CChat*> g_broughtUp;   // stand-ins restored and shown
 
 // Stand-in chat windows: distinct non-NULL pointers, never dereferenced.
 CChat* StandInChat(int n) { return reinterpret_cast<CChat*>(static_cast<intptr_t>(0x1000 + 16 * n)); }
@@ -58,7 +61,18 @@ BOOL ShowInStandIn(CChat* chat, MessageRecord* record, BOOL alert)
     if (!g_windowsTake)
         return FALSE;
     g_shown.push_back({chat, record->body != NULL ? record->body : "", alert});
+    if (alert)
+        g_minimised.insert(chat); // a hidden window presents itself minimised
     return TRUE;
+}
+
+BOOL StandInMinimised(CChat* chat) { return g_minimised.count(chat) != 0; }
+
+void BringUpStandIn(CChat* chat, BOOL restore)
+{
+    EXPECT_TRUE(restore);
+    g_minimised.erase(chat);
+    g_broughtUp.push_back(chat);
 }
 
 MessageRecord* Message(const char* from, const char* body)
@@ -82,8 +96,12 @@ protected:
         PendingMapInit(&g_pendingMessages);
         saved_ = g_mainChatHooks;
         g_mainChatHooks.showIncomingMessage = ShowInStandIn;
+        g_mainChatHooks.isMinimised = StandInMinimised;
+        g_mainChatHooks.showWindow = BringUpStandIn;
         g_opened.clear();
         g_shown.clear();
+        g_minimised.clear();
+        g_broughtUp.clear();
         g_windowsTake = TRUE;
     }
     void TearDown() override
@@ -93,6 +111,7 @@ protected:
             ListFree(TakePendingMessages(jid), MessageRecordFree);
             HashRemove(ChatWindowTable, jid, ChatWindowTable->flags);
         }
+        UnseenChatCount(); // forgets the chats whose windows went
     }
     MainChatHooks saved_;
 };
@@ -179,6 +198,34 @@ TEST_F(WaitingMessages, ArrivalHandOverAndRecordsNoWindowTakes)
     KeepWaitingMessage(bob.jid, Message("bob@vantri.test/r", "third"));
     EXPECT_EQ(0, ShowWaitingMessages(&bob, TRUE, OpenStandIn, &g_opened));
     EXPECT_EQ(1, PendingMessageTotal()) << "it waits for the next try";
+}
+
+// A message that came while no window was open went to a window made for
+// it, which presents itself minimised: it has left the pending list, yet it
+// waits unseen. The tray blinks for it and the double-click brings that
+// window up; a window the user opened (or closed) waits no more.
+TEST_F(WaitingMessages, AMessageInAMinimisedWindowWaitsForTheTray)
+{
+    WaitingSender bob = {"bob@vantri.test", "/dept", "bob", FALSE, NULL};
+    WaitingSender carol = {"carol@vantri.test", "/dept", "carol", FALSE, NULL};
+    KeepWaitingMessage(bob.jid, Message("bob@vantri.test/r", "first"));
+    ASSERT_EQ(1, ShowWaitingMessages(&bob, FALSE, OpenStandIn, &g_opened));
+    KeepWaitingMessage(carol.jid, Message("carol@vantri.test/r", "second"));
+    ASSERT_EQ(1, ShowWaitingMessages(&carol, FALSE, OpenStandIn, &g_opened));
+    EXPECT_EQ(0, PendingMessageTotal());
+    EXPECT_EQ(2, UnseenChatCount()) << "both windows wait minimised";
+
+    ASSERT_TRUE(ShowFirstWaitingSender(OpenStandIn, &g_opened));
+    ASSERT_EQ(1u, g_broughtUp.size());
+    EXPECT_EQ(StandInChat(1), g_broughtUp[0]) << "bob's, the older";
+    EXPECT_EQ(2u, g_opened.size()) << "no window opened for it";
+    EXPECT_EQ(1, UnseenChatCount());
+
+    // carol's window opened by the user: nothing waits any more.
+    g_minimised.erase(StandInChat(2));
+    EXPECT_EQ(0, UnseenChatCount());
+    EXPECT_FALSE(ShowFirstWaitingSender(OpenStandIn, &g_opened)) << "nothing waits: the main window shows";
+    EXPECT_EQ(1u, g_broughtUp.size());
 }
 
 } // namespace

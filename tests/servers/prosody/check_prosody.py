@@ -161,7 +161,8 @@ class ProsodyCheck(unittest.TestCase):
         result = self.client().login("alice@vantri.test", "alice-pw")
         self.assertEqual("result", result.get("type"))
         self.assertEqual("127.0.0.1", result.get("webmailserver"))
-        self.assertEqual("8080", result.get("webmailport"))
+        # The webmail stand-in's port when the server was started with it.
+        self.assertEqual(str(SERVER.get("webmail", 8080)), result.get("webmailport"))
         self.assertEqual("/webmail", result.get("webmailprefix"))
         self.assertEqual("TRUE", result.get("bulletinusecas"))
         self.assertIn("relay.vantri.test:7011:0", result.get("transproxy"))

@@ -11,11 +11,17 @@
 #       port is VANTRI_PROSODY_PORT when that is set; VANTRI_WEBMAIL_PORT
 #       (the webmail stand-in's, tests/servers/webmail) replaces the login
 #       result's webmail port, and the host becomes 127.0.0.1. Then
-#       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}.
-#       The data, log and pid file stay in <folder>. Without Prosody installed
-#       it says so and ends with code 77 (the tests that need it then skip).
+#       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}
+#       (with VANTRI_WEBMAIL_PORT also "webmail": that port). The data, log
+#       and pid file stay in <folder>. Without Prosody installed it says so
+#       and ends with code 77 (the tests that need it then skip).
+#   prosody-ctl.sh start-webmail <folder> [directory.json]
+#       the same with the webmail stand-in beside it: the stand-in is started
+#       first, for the directory's accounts, in <folder>/webmail, and its
+#       port goes into the login result (as VANTRI_WEBMAIL_PORT would).
 #   prosody-ctl.sh stop <folder>
-#       ends that Prosody (by the id in its pid file) and removes the port file.
+#       ends that Prosody (by the id in its pid file) and removes the port
+#       file, and ends a stand-in that start-webmail started.
 #
 # The client connects to 127.0.0.1 at that port and logs in as, for example,
 # alice@vantri.test with the password "alice-pw" (see directory.json).
@@ -25,8 +31,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 action=${1:-}
 folder=${2:-}
 directory=${3:-$here/directory.json}
-if [ -z "$folder" ] || { [ "$action" != start ] && [ "$action" != stop ]; }; then
-    echo "usage: $0 start|stop <folder> [directory.json]" >&2
+case "$action" in start | start-webmail | stop) ;; *) folder= ;; esac
+if [ -z "$folder" ]; then
+    echo "usage: $0 start|start-webmail|stop <folder> [directory.json]" >&2
     exit 2
 fi
 mkdir -p "$folder"
@@ -35,6 +42,7 @@ directory=$(readlink -f "$directory")
 config=$folder/prosody.cfg.lua
 pidfile=$folder/prosody.pid
 portfile=$folder/prosody.port
+webmail_ctl=$here/../webmail/webmail_server.py
 
 # Runs a command as the prosody user when we are root.
 as_prosody() {
@@ -45,7 +53,7 @@ as_prosody() {
     fi
 }
 
-stop() {
+stop_prosody() {
     rm -f "$portfile"
     [ -f "$pidfile" ] || return 0
     local pid
@@ -60,8 +68,15 @@ stop() {
     rm -f "$pidfile"
 }
 
+stop() {
+    stop_prosody
+    if [ -f "$folder/webmail/webmail.port" ]; then
+        python3 "$webmail_ctl" stop --dir "$folder/webmail" >/dev/null
+    fi
+}
+
 start() {
-    stop
+    stop_prosody
     if ! command -v prosody >/dev/null 2>&1 || ! command -v prosodyctl >/dev/null 2>&1; then
         echo "Prosody is not installed here (Debian package \"prosody\"): the tests that need it skip" >&2
         return 77
@@ -131,7 +146,8 @@ PY
     domain=$(sed -n 's/^VirtualHost "\(.*\)"$/\1/p' "$config")
     for _ in $(seq 200); do
         if [ -s "$pidfile" ] && python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$port" 2>/dev/null; then
-            printf '{"xmpp": %d, "pid": %d, "domain": "%s"}\n' "$port" "$(cat "$pidfile")" "$domain" >"$portfile.tmp"
+            printf '{"xmpp": %d, "pid": %d, "domain": "%s"%s}\n' "$port" "$(cat "$pidfile")" "$domain" \
+                "${VANTRI_WEBMAIL_PORT:+, \"webmail\": $VANTRI_WEBMAIL_PORT}" >"$portfile.tmp"
             mv "$portfile.tmp" "$portfile"
             cat "$portfile"
             return 0
@@ -140,8 +156,20 @@ PY
     done
     echo "prosody did not start; its output:" >&2
     cat "$folder/prosody.out" "$folder/prosody.log" >&2 2>/dev/null || true
-    stop
+    stop_prosody
     return 1
 }
 
-"$action"
+start_webmail() {
+    stop
+    python3 "$webmail_ctl" start --dir "$folder/webmail" --directory "$directory" >/dev/null
+    VANTRI_WEBMAIL_PORT=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["http"])' \
+        "$folder/webmail/webmail.port")
+    export VANTRI_WEBMAIL_PORT
+    local rc=0
+    start || rc=$?
+    [ $rc -eq 0 ] || stop
+    return $rc
+}
+
+"${action/-/_}"

@@ -464,9 +464,10 @@ TEST_F(SkinElementsTest, AvatarLoadsDefaultsAndFailures)
     skin.SetAvatar(1200, &avatar, 20, 40, 102, 122, L"");
     EXPECT_TRUE(skin.m_avatarLoaded) << "own avatar without a photo: the default";
     EXPECT_EQ(SkinFullPath(L"Avatar\\man.jpg"), std::wstring(GetOwnAvatarFile()));
+    // The dialog paints, then the control paints itself (as at the first
+    // show): the picture stays.
     RepaintNow(dialog.m_hWnd);
-    avatar.UpdateWindow();        // the child paints itself once after its move
-    RepaintNow(dialog.m_hWnd);    // then only the skin draws the picture into it
+    avatar.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     CRect r;
     avatar.GetWindowRect(&r);
     dialog.ScreenToClient(&r);
