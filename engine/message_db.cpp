@@ -77,6 +77,10 @@ static int OpenDatabaseFile(const char* path, sqlite3** db)
     // file keeps its own encoding.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(*db, "PRAGMA encoding = \"UTF-8\"", NULL, NULL, NULL);
+    // Another reader of the file (the history window's, a backup, a viewer)
+    // holds it for a moment: a row waits for it instead of being lost.
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(*db, MESSAGE_LOG_BUSY_WAIT_MS);
     return rc;
 }
 

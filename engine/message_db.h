@@ -13,6 +13,8 @@ struct sqlite3;
 #define MESSAGE_LOG_PAGE_ROWS 50
 // Rows of the newest headlines and bulletins lists.
 #define NOTICE_RECENT_ROWS 50
+// How long a write waits for another reader of the file to let it go.
+#define MESSAGE_LOG_BUSY_WAIT_MS 5000
 
 // Result codes of the inserts.
 #define MESSAGE_DB_OK 0
@@ -76,7 +78,8 @@ typedef int (*MessageDbRowCallback)(void* userData, int columns, char** values, 
 // messagelog table and index i1; headline/hl1 and bulletin/bl1 are created when
 // missing. Returns 0, or 1 when the database cannot be opened (the handle then
 // stays NULL and every other call returns at once). An already open database of
-// this record is closed first.
+// this record is closed first. A write waits up to MESSAGE_LOG_BUSY_WAIT_MS for
+// another connection that holds the file.
 int MessageLogOpen(const char* folder, MessageLogDb* database);
 
 // Closes the database and frees the record's texts; the record can be opened

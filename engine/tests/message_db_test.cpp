@@ -227,6 +227,59 @@ TEST_F(MessageDb, OlderFileGetsThePageIndexAndKeepsItsRows)
     EXPECT_EQ("old row", rows[0].txml);
 }
 
+// A reader holding the file (the history window, a viewer) while a message
+// arrives: the row waits for it instead of being lost.
+TEST_F(MessageDb, ARowWaitsForAReaderHoldingTheFile)
+{
+    ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
+    ASSERT_EQ(0, Insert("a@x", "b@x", "before"));
+    struct Reader {
+        std::string path;
+        HANDLE holding, release;
+        static DWORD WINAPI Run(void* arg)
+        {
+            Reader* r = (Reader*)arg;
+            sqlite3* raw = nullptr;
+            sqlite3_stmt* rows = nullptr;
+            sqlite3_open(r->path.c_str(), &raw);
+            sqlite3_prepare_v2(raw, "select txml from messagelog", -1, &rows, nullptr);
+            sqlite3_step(rows); // a read under way holds the file
+            SetEvent(r->holding);
+            WaitForSingleObject(r->release, INFINITE);
+            sqlite3_finalize(rows);
+            sqlite3_close(raw);
+            return 0;
+        }
+    } reader = {folder_.file("messagelog.db"), CreateEventW(NULL, TRUE, FALSE, NULL),
+                CreateEventW(NULL, TRUE, FALSE, NULL)};
+    HANDLE thread = CreateThread(NULL, 0, Reader::Run, &reader, 0, NULL);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reader.holding, 10000));
+    // The reader lets go a moment after the write has begun: a timer in the
+    // reader's place, so that the write meets the held file.
+    HANDLE timer = CreateWaitableTimerW(NULL, TRUE, NULL);
+    LARGE_INTEGER due;
+    due.QuadPart = -3000000; // 300 ms, well within the write's wait
+    SetWaitableTimer(timer, &due, 0, NULL, NULL, FALSE);
+    struct Releaser {
+        HANDLE timer, release;
+        static DWORD WINAPI Run(void* arg)
+        {
+            Releaser* r = (Releaser*)arg;
+            WaitForSingleObject(r->timer, INFINITE);
+            SetEvent(r->release);
+            return 0;
+        }
+    } releaser = {timer, reader.release};
+    HANDLE releasing = CreateThread(NULL, 0, Releaser::Run, &releaser, 0, NULL);
+    EXPECT_EQ(0, Insert("a@x", "b@x", "while read"));
+    SetEvent(reader.release);
+    WaitForSingleObject(releasing, INFINITE);
+    WaitForSingleObject(thread, INFINITE);
+    for (HANDLE h : {thread, releasing, timer, reader.holding, reader.release})
+        CloseHandle(h);
+    EXPECT_EQ(2, MessageLogCount("b@x", "a@x", &db_));
+}
+
 TEST_F(MessageDb, ConversationWithOneselfCountsEachRowOnce)
 {
     ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
