@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/face_files.h"
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
 #include "foundation/background_queues.h"
@@ -104,6 +105,8 @@ int COleRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
                                         IID_IBlinkfaceCtrl, (void**)&m_insertCtrl);
         if (FAILED(hr))
             m_insertCtrl = NULL; // no smileys: face codes stay text
+        else
+            PrefetchFacePictures(m_insertCtrl); // the first rich edit of the run starts the decoding
     }
     return 0;
 }
