@@ -4,8 +4,12 @@
 //   - opening a chat window (created, shown and painted);
 //   - showing an incoming one-line message with two smileys, the first
 //     time its faces are seen and again;
-//   - a view of 5,000 messages with 2,000 smileys: the next message, and
-//     how many smileys redraw while it scrolls a page;
+//   - a view filled to 500 messages and then to 2,000 (two in five with a
+//     smiley): the next message at each size (the median of several, each
+//     beside the bare edit's at the same size), and the parts of such an
+//     append timed one by one (receipt, header, body, thaw, the posted
+//     scroll with the paint), so that whatever grows with the view shows;
+//   - how many smileys redraw while the full view scrolls a page;
 //   - a burst of 1,000 messages from the peer, all shown and receipted.
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
@@ -15,10 +19,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "conversation/chat_dlg.h"
 #include "conversation/chat_rtf.h"
+#include "engine/stanza_builders.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
@@ -152,6 +159,124 @@ double TimedIncoming(WireCapture& wire, CChat* chat, const MessageRecord* record
     return SysPreciseMs() - start;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Appends of one size: each measured this many times, the median kept.
+const int kRepeats = 9;
+
+// The parts of one incoming message's append, in the order the window does
+// them (chat_incoming.cpp): the receipt, the header, the body (with its
+// face codes turned into smileys), the thaw that invalidates what changed,
+// and the posted scroll to the bottom with the paint.
+struct AppendParts {
+    std::vector<double> receipt, header, body, thaw, scrollPaint;
+};
+
+void TimedParts(CChat* chat, const MessageRecord* record, AppendParts* parts)
+{
+    char* body = ChatFillRtfTemplate(BodyRtfTemplate, record->body, (int)strlen(record->body));
+    double t0 = SysPreciseMs();
+    XMPPSendMessageReached(record->id, record->from, "alice@example.com");
+    double t1 = SysPreciseMs();
+    chat->view.FreezeRedraw();
+    chat->AppendPeerHeader(&chat->view, chat->peerName, (time_t)record->arrivalTime, FALSE);
+    double t2 = SysPreciseMs();
+    chat->view.AppendRtf(body, (int)strlen(body), FALSE);
+    double t3 = SysPreciseMs();
+    chat->view.ThawRedraw();
+    double t4 = SysPreciseMs();
+    ShownAtTheBottom(chat);
+    double t5 = SysPreciseMs();
+    free(body);
+    parts->receipt.push_back(t1 - t0);
+    parts->header.push_back(t2 - t1);
+    parts->body.push_back(t3 - t2);
+    parts->thaw.push_back(t4 - t3);
+    parts->scrollPaint.push_back(t5 - t4);
+}
+
+// The next message at the view's present size, beside the bare edit's
+// append at the same size (taken in turns, so both see the same load), and
+// the parts of the chat's append; figures named "..._at_<size>".
+void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string& body, int size)
+{
+    std::vector<double> chatMs, bareMs;
+    AppendParts parts;
+    std::string bareRtf = MessageRtf(body);
+    for (int i = 0; i < kRepeats; i++) {
+        MessageRecord next = Incoming(body, "next");
+        chatMs.push_back(TimedIncoming(wire, chat, &next));
+        double start = SysPreciseMs();
+        BareAppend(bare, bareRtf);
+        bareMs.push_back(SysPreciseMs() - start);
+    }
+    wire.Sent([&] {
+        for (int i = 0; i < kRepeats; i++) {
+            MessageRecord next = Incoming(body, "part");
+            TimedParts(chat, &next, &parts);
+        }
+    });
+    char name[64];
+    double chatMedian = Median(chatMs), bareMedian = Median(bareMs);
+    snprintf(name, sizeof(name), "append_at_%d", size);
+    Figure(name, chatMedian, "ms");
+    snprintf(name, sizeof(name), "bare_append_at_%d", size);
+    Figure(name, bareMedian, "ms");
+    snprintf(name, sizeof(name), "append_ratio_at_%d", size);
+    Figure(name, bareMedian > 0 ? chatMedian / bareMedian : 0, "x");
+    const struct {
+        const char* part;
+        const std::vector<double>* values;
+    } rows[] = {{"receipt", &parts.receipt},
+                {"header", &parts.header},
+                {"body", &parts.body},
+                {"thaw", &parts.thaw},
+                {"scroll_paint", &parts.scrollPaint}};
+    for (const auto& row : rows) {
+        snprintf(name, sizeof(name), "append_part_%s_at_%d", row.part, size);
+        Figure(name, Median(*row.values), "ms");
+    }
+}
+
+// Fills the chat view and the bare edit from message from to target, two
+// in five with a smiley; each tenth of the chat's fill is timed
+// ("fill_block_to_<n>", ms a message: shows whether an append grows with
+// the text). Adds the chat's and the bare edit's milliseconds to *chatMs
+// and *bareMs.
+void Fill(WireCapture& wire, CChat* chat, HWND bare, int from, int target, int block, double* chatMs, double* bareMs)
+{
+    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    char name[64];
+    double start = SysPreciseMs();
+    wire.Sent([&] {
+        double blockStart = SysPreciseMs();
+        for (int i = from; i < target; i++) {
+            MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
+            chat->ShowIncomingMessage(&r, TRUE);
+            if (i % 50 == 0)
+                Pump();
+            if ((i + 1) % block == 0) {
+                snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
+                Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
+                blockStart = SysPreciseMs();
+            }
+        }
+        Pump();
+    });
+    *chatMs += SysPreciseMs() - start;
+    start = SysPreciseMs();
+    for (int i = from; i < target; i++)
+        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
+    *bareMs += SysPreciseMs() - start;
+}
+
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
@@ -209,40 +334,19 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure("incoming_line_two_known_smileys", shownAgain, "ms");
     Figure("bare_append_line", SysPreciseMs() - start, "ms");
 
-    // The fill: fillCount messages, two in five with a smiley (5,000 and
-    // 2,000 by default). Each block of a tenth is timed, which shows whether
-    // an append grows with the text.
-    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    // The fill, in two stages: to 500 messages, then to fillCount (2,000
+    // by default), with the next message timed at each.
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     int block = fillCount / 10 > 0 ? fillCount / 10 : 1;
-    char name[64];
-    start = SysPreciseMs();
-    wire.Sent([&] {
-        double blockStart = SysPreciseMs();
-        for (int i = 0; i < fillCount; i++) {
-            MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
-            chat->ShowIncomingMessage(&r, TRUE);
-            if (i % 50 == 0)
-                Pump();
-            if ((i + 1) % block == 0) {
-                snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
-                Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
-                blockStart = SysPreciseMs();
-            }
-        }
-    });
-    double fill = SysPreciseMs() - start;
-    start = SysPreciseMs();
-    double blockStart = start;
-    for (int i = 0; i < fillCount; i++) {
-        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
-        if ((i + 1) % block == 0) {
-            snprintf(name, sizeof(name), "bare_fill_block_to_%d", i + 1);
-            Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
-            blockStart = SysPreciseMs();
-        }
+    double fill = 0, bareFill = 0;
+    int firstMark = fillCount > 500 ? 500 : fillCount;
+    Fill(wire, chat, bare, 0, firstMark, block, &fill, &bareFill);
+    AppendFigures(wire, chat, bare, smiley, firstMark);
+    if (fillCount > firstMark) {
+        Fill(wire, chat, bare, firstMark, fillCount, block, &fill, &bareFill);
+        AppendFigures(wire, chat, bare, smiley, fillCount);
     }
-    double bareFill = SysPreciseMs() - start;
+    char name[64];
     snprintf(name, sizeof(name), "fill_%d_messages", fillCount);
     Figure(name, fill, "ms");
     snprintf(name, sizeof(name), "bare_fill_%d_messages", fillCount);
@@ -252,14 +356,6 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     if (ole != NULL)
         ole->Release();
     Pump();
-    MessageRecord next = Incoming(smiley, "next");
-    double appended = TimedIncoming(wire, chat, &next);
-    snprintf(name, sizeof(name), "append_to_%d", fillCount);
-    Figure(name, appended, "ms");
-    start = SysPreciseMs();
-    BareAppend(bare, MessageRtf(smiley));
-    snprintf(name, sizeof(name), "bare_append_to_%d", fillCount);
-    Figure(name, SysPreciseMs() - start, "ms");
 
     // Scrolling a page up: the time, and the smiley redraws within a second.
     HWND parent = ::GetParent(chat->view.m_hWnd);
@@ -328,14 +424,14 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
 
 }  // namespace
 
-// Arguments: the number of messages of the fill (5,000 when none) and of
+// Arguments: the number of messages of the fill (2,000 when none) and of
 // the burst (1,000 when none), and where to save a picture of the window
 // after the burst (none when missing).
 int main(int argc, char** argv)
 {
-    int fillCount = argc > 1 ? atoi(argv[1]) : 5000;
+    int fillCount = argc > 1 ? atoi(argv[1]) : 2000;
     if (fillCount <= 0)
-        fillCount = 5000;
+        fillCount = 2000;
     int burstCount = argc > 2 ? atoi(argv[2]) : 1000;
     if (burstCount <= 0)
         burstCount = 1000;
