@@ -19,6 +19,7 @@
 #include "shell/contact_dialogs.h"
 #include "shell/notices_list.h"
 #include "shell/popup_menu.h"
+#include "shell/login_timing.h"
 #include "shell/main_presence.h"
 #include "shell/shell_messages.h"
 #include "shell/tree_actions.h"
@@ -265,8 +266,6 @@ BOOL CMAINDlg::OnInitDialog()
     GetClientRect(&client);
     if (m_bulletinPane.Create(this, client.Width(), client.Height()))
         m_skin.AnchorHtmlTab(&m_bulletinPane.m_pane, IDC_MAIN_BULLETIN, 1, -66, -10);
-    m_rtc.Attach(this);
-    CreateHiddenRichEdit();
 
     CenterWindow();
     SetTimer(MAIN_TIMER_AVATARS, 200);
@@ -287,6 +286,16 @@ BOOL CMAINDlg::OnInitDialog()
     g_clientContext->uiReady = true;
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
+    LoginTimingMark("main window created");
+    // Shown and painted now rather than when the queue runs dry: the records
+    // the engine posted meanwhile (presences, answers) follow the first paint.
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    LoginTimingEnd("main window painted");
+    // What the first paint does not show comes after it.
+    m_rtc.Attach(this);
+    if (m_hiddenRichEdit == NULL)
+        CreateHiddenRichEdit();
     return TRUE;
 }
 
