@@ -304,6 +304,9 @@ protected:
 
 private:
     void CreateRichEdits();
+    // Streams the header and body templates into the empty view and empties
+    // it again, so that its fonts are made before the first message.
+    void PrimeView();
     void CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly);
     void AddToolbar();
     void AddSidePanel();
