@@ -87,11 +87,26 @@ void Decode(PrefetchTable* table, PrefetchEntry* entry)
     LeaveCriticalSection(&table->lock);
 }
 
+// Makes and drops one object storage as every smiley's insertion does, so
+// that the first insertion does not pay for the storage code's first run.
+void WarmStorage()
+{
+    ILockBytes* bytes = NULL;
+    IStorage* storage = NULL;
+    if (SUCCEEDED(CreateILockBytesOnHGlobal(NULL, TRUE, &bytes)) &&
+        SUCCEEDED(StgCreateDocfileOnILockBytes(bytes, STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0,
+                                               &storage)))
+        storage->Release();
+    if (bytes != NULL)
+        bytes->Release();
+}
+
 DWORD WINAPI WorkerProc(void* parameter)
 {
     PrefetchTable* table = (PrefetchTable*)parameter;
     // Decoders may be COM objects.
     HRESULT com = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+    WarmStorage();
     EnterCriticalSection(&table->lock);
     while (!table->stopping) {
         PrefetchEntry* next = NULL;
