@@ -3,7 +3,8 @@
 // "name: value unit":
 //   - opening a chat window (created, shown and painted);
 //   - showing an incoming one-line message with two smileys, the first
-//     time its faces are seen and again;
+//     time its faces are seen and again, and a line with two other faces
+//     not seen before;
 //   - a view filled to 500 messages and then to 2,000 (two in five with a
 //     smiley): the next message at each size (the median of several, each
 //     beside the bare edit's at the same size), and the parts of such an
@@ -327,11 +328,16 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     // The same line again: its two faces are decoded by now.
     MessageRecord again = Incoming(line, "again");
     double shownAgain = TimedIncoming(wire, chat, &again);
+    // Two faces not shown before, in a window that has shown others.
+    std::string other = Gbk(L"再来两个新的表情 ;cy 还有 ;fn");
+    MessageRecord third = Incoming(other, "third");
+    double shownNext = TimedIncoming(wire, chat, &third);
     std::string lineRtf = MessageRtf(line);
     start = SysPreciseMs();
     BareAppend(bare, lineRtf);
     Figure("incoming_line_two_smileys", shown, "ms");
     Figure("incoming_line_two_known_smileys", shownAgain, "ms");
+    Figure("incoming_line_two_new_smileys_next", shownNext, "ms");
     Figure("bare_append_line", SysPreciseMs() - start, "ms");
 
     // The fill, in two stages: to 500 messages, then to fillCount (2,000
