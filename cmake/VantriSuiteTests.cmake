@@ -10,6 +10,9 @@
 #   _vt_program   name of the program (also its label)
 #   _vt_exe       the program file
 #   _vt_emulator  the command that runs it (a list, may be empty)
+#   _vt_run_emulator  the command that runs its tests (the emulator, with
+#                 --own-session for a program whose tests need a session
+#                 of their own)
 #   _vt_workdir   the folder the tests run in
 #   _vt_list      the file that keeps the suites listed last time
 #   _vt_props     further test properties (a list of name value pairs)
@@ -71,6 +74,12 @@ if(NOT EXISTS "${_vt_list}" OR "${_vt_exe}" IS_NEWER_THAN "${_vt_list}" OR "${_v
     endif()
 endif()
 
+# scripts/ctest.sh lists the programs side by side before ctest starts
+# (cmake -D_vt_list_only=ON -P <including file>): nothing to define then.
+if(_vt_list_only)
+    return()
+endif()
+
 if(EXISTS "${_vt_list}")
     file(STRINGS "${_vt_list}" _vt_entries)
     foreach(_vt_entry IN LISTS _vt_entries)
@@ -88,13 +97,13 @@ if(EXISTS "${_vt_list}")
         # COST: with no times of an earlier run, ctest starts the larger
         # suites first. A filter that matches nothing (a list older than the
         # program) fails rather than passing with no case run.
-        add_test("${_vt_program}.${_vt_name}" ${_vt_emulator} "${_vt_exe}" "--gtest_filter=${_vt_filter}")
+        add_test("${_vt_program}.${_vt_name}" ${_vt_run_emulator} "${_vt_exe}" "--gtest_filter=${_vt_filter}")
         set_tests_properties("${_vt_program}.${_vt_name}" PROPERTIES
             WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_program}" TIMEOUT ${_vt_timeout} COST ${_vt_count}
             FAIL_REGULAR_EXPRESSION "Running 0 tests from" ${_vt_props})
     endforeach()
 else()
-    add_test("${_vt_program}" ${_vt_emulator} "${_vt_exe}")
+    add_test("${_vt_program}" ${_vt_run_emulator} "${_vt_exe}")
     set_tests_properties("${_vt_program}" PROPERTIES
         WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_program}" TIMEOUT 3600 ${_vt_props})
 endif()

@@ -5,24 +5,32 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     enable_testing()
 endif()
 
-# vantri_add_suite_tests(<target> [ONE_PROCESS_PER_CASE] [WORKING_DIRECTORY <dir>]
+# vantri_add_suite_tests(<target> [ONE_PROCESS_PER_CASE] [OWN_SESSION] [WORKING_DIRECTORY <dir>]
 #                        [PROPERTIES <test property> <value> ...])
 # Gives the GoogleTest program <target> one ctest test per suite, named
 # "<target>.<Suite>" and labelled <target>, each running the suite's cases in
 # one process (see VantriSuiteTests.cmake, which ctest reads when it starts).
 # ONE_PROCESS_PER_CASE: one test per case ("<target>.<Suite>.<Case>") for a
-# program whose cases need a fresh process each. PROPERTIES are set on every
-# test.
+# program whose cases need a fresh process each. OWN_SESSION: each test runs
+# in an X server and Wine prefix of its own (scripts/wine-session.sh), for
+# programs that move the pointer, read the screen, look at every top-level
+# window or register COM servers; they then run beside the others instead of
+# alone. PROPERTIES are set on every test.
 function(vantri_add_suite_tests target)
-    cmake_parse_arguments(S "ONE_PROCESS_PER_CASE" "WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(S "ONE_PROCESS_PER_CASE;OWN_SESSION" "WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
     if(NOT S_WORKING_DIRECTORY)
         set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set(run_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    if(S_OWN_SESSION)
+        list(APPEND run_emulator --own-session)
     endif()
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "set(_vt_program [==[${target}]==])
 set(_vt_exe [==[$<TARGET_FILE:${target}>]==])
 set(_vt_emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(_vt_run_emulator [==[${run_emulator}]==])
 set(_vt_workdir [==[${S_WORKING_DIRECTORY}]==])
 set(_vt_list [==[${CMAKE_CURRENT_BINARY_DIR}/${target}.suites]==])
 set(_vt_props [==[${S_PROPERTIES}]==])
@@ -33,17 +41,22 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/VantriSuiteTests.cmake]==])
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# vantri_add_test_program(<name> SOURCES <files...> [LIBS <targets...>]
+# vantri_add_test_program(<name> SOURCES <files...> [LIBS <targets...>] [OWN_SESSION]
 #                         [PROPERTIES <test property> <value> ...])
 # PROPERTIES are set on every test of the program, e.g. FIXTURES_REQUIRED of a
 # test server and the ENVIRONMENT that tells the program where to find it.
+# OWN_SESSION: see vantri_add_suite_tests.
 function(vantri_add_test_program name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(T "OWN_SESSION" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     vantri_test_precompile(${name} ${T_LIBS})
     if(CMAKE_CROSSCOMPILING_EMULATOR)
-        vantri_add_suite_tests(${name} PROPERTIES ${T_PROPERTIES})
+        set(own_session)
+        if(T_OWN_SESSION)
+            set(own_session OWN_SESSION)
+        endif()
+        vantri_add_suite_tests(${name} ${own_session} PROPERTIES ${T_PROPERTIES})
     endif()
 endfunction()
 

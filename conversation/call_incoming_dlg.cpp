@@ -3,7 +3,7 @@
  */
 #include "conversation/call_incoming_dlg.h"
 
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "uikit/skin_app_state.h"
 
 BEGIN_MESSAGE_MAP(CCallIncomingDlg, CDialog)

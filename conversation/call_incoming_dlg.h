@@ -13,6 +13,7 @@
 #define VANTRI_CONVERSATION_CALL_INCOMING_DLG_H
 
 #include "classlib/classlib.h"
+#include "shell/main_rtc.h"
 #include "res/resource.h"
 #include "uikit/skin_dlg.h"
 
@@ -27,7 +28,7 @@
 // What the dialog ends with when accepted.
 // The value the two text buttons carry: their caption colour.
 #define CALL_TEXT_BUTTON_COLOUR RGB(28, 82, 168)
-#define CALL_ACCEPTED 1
+#define CALL_ACCEPTED RTC_CALL_ACCEPTED
 
 class CCallIncomingDlg : public CDialog {
 public:

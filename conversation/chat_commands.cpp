@@ -40,13 +40,12 @@ static Account* OwnAccount()
     return g_clientContext != NULL ? g_clientContext->account : NULL;
 }
 
-// The own headers' name: the vCard name, else the jid.
-static const char* OwnHeaderName()
+// Appends the own header (the own name, else the jid) at when to view.
+static void AppendOwnHeaderAt(CChat* chat, COleRichEditCtrl* view, time_t when, BOOL historyRow)
 {
-    Account* account = OwnAccount();
-    if (account == NULL)
-        return "";
-    return account->name != NULL && account->name[0] != 0 ? account->name : (account->jid ? account->jid : "");
+    char* name = AccountDisplayName(OwnAccount());
+    chat->AppendOwnHeader(view, name != NULL ? name : "", when, historyRow);
+    free(name);
 }
 
 static const char* OwnBareJid()
@@ -64,7 +63,7 @@ public:
     CSendFileCtrl* TransferList() override { return host.m_hWnd != NULL ? &host : NULL; }
     COleRichEditCtrl* ConversationView() override { return &m_chat->view; }
     void AppendTransferNotice(const char* text) override { m_chat->AppendNotice(time(NULL), &m_chat->view, text); }
-    void AppendOwnHeader() override { m_chat->AppendOwnHeader(&m_chat->view, OwnHeaderName(), time(NULL), FALSE); }
+    void AppendOwnHeader() override { AppendOwnHeaderAt(m_chat, &m_chat->view, time(NULL), FALSE); }
     void AppendPeerHeader() override
     {
         m_chat->AppendPeerHeader(&m_chat->view, m_chat->peerName ? m_chat->peerName : "", time(NULL), FALSE);
@@ -342,7 +341,7 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
     time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
     bool own = StrICompare(sender, OwnBareJid() ? OwnBareJid() : "") == 0;
     if (own)
-        chat->AppendOwnHeader(&chat->historyView, OwnHeaderName(), when, TRUE);
+        AppendOwnHeaderAt(chat, &chat->historyView, when, TRUE);
     else
         chat->AppendPeerHeader(&chat->historyView, chat->peerName ? chat->peerName : "", when, TRUE);
     const char* body = values[7];

@@ -34,6 +34,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,9 @@ public:
     // Shows a received message or action (live: just received for a window
     // that existed). The record stays the caller's. Returns 0.
     int ShowIncomingMessage(const MessageRecord* record, BOOL live);
+    // Brings the window to the user after something arrived: live FALSE
+    // shows it, live TRUE shows a hidden one minimised; the caption flashes.
+    void Present(BOOL live);
     // Title with the peer's state; a peer gone offline cancels transfers.
     void UpdateCaption();
     // Window icon by the peer's state.
@@ -226,7 +230,7 @@ public:
     void OnCancel() override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
 
-    // --- members, in the Part's order --------------------------------------
+    // --- members --------------------------------------------------------------
     CWnd* transferList = NULL;   // control 10041, made by the transfer panels
     CSkinTab sideTabs;           // control 1022
     RECT shakeRect = {0, 0, 0, 0};
@@ -265,11 +269,14 @@ public:
     // Where each receipt mark of the view went, counted the same way, in
     // ascending order; emptied with the view.
     std::vector<int> receiptMarks;
+    // Set once before the window is made and never replaced: the transfer
+    // threads read them through the chat lookup without a lock.
     char* peerJid = NULL;
     char* peerName = NULL;
     char* groupPath = NULL;
     int splitterY = 0;
-    BYTE peerOffline = 0;
+    // Written on the UI thread, read by the transfer threads.
+    std::atomic<BYTE> peerOffline{0};
     int historyRowCount = 0;
     CMapStringToString tipTable;
     CStatic avatar;               // control 9992
@@ -291,6 +298,10 @@ protected:
     LRESULT OnSplitterMoved(WPARAM, LPARAM);
     LRESULT OnShrunk(WPARAM, LPARAM);
     LRESULT OnMessageReached(WPARAM, LPARAM);
+    // WM_IM_MSGFAILED: a message of this window did not reach the peer
+    // (lparam a ChatDeliveryNotice, freed here): a notice line, and the
+    // window comes forward as for an incoming message (chat_incoming.cpp).
+    LRESULT OnMessageFailed(WPARAM, LPARAM);
     LRESULT OnTransferReport(WPARAM, LPARAM);
     // The panels' buttons, the send panel, the result links and an emptied
     // transfer list (chat_commands.cpp).
@@ -332,8 +343,9 @@ private:
 void ChatCommandsAttach(CChat* chat);
 void ChatCommandsDetach(CChat* chat);
 
-// Registers the hooks through which the engine (receipts) and the transfer
-// code reach chat windows. Call once on the UI thread at start-up.
+// Registers the hooks through which the engine (receipts), the transfer
+// code and the main window's contact menu (file sending, g_mainChatHooks)
+// reach chat windows. Call once on the UI thread at start-up.
 void ChatWindowsInit();
 
 // Writes every chat window's sent message that still waits for its log

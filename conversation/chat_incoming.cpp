@@ -2,7 +2,8 @@
  * chat_incoming.cpp - CChat shows what arrives: messages under the peer's
  * blue header (with the delivery receipt for direct messages), actions as
  * notice lines (window shake, ended or refused video and whiteboard
- * sessions), and sends and plays the window shake.
+ * sessions), the notice of an own message that did not reach the peer, and
+ * sends and plays the window shake.
  */
 #include "conversation/chat_dlg.h"
 
@@ -10,8 +11,10 @@
 #include <string.h>
 
 #include "conversation/chat_rtf.h"
-#include "conversation/rtc_invitation.h"
+#include "conversation/delivery_notice.h"
+#include "shell/rtc_invitation.h"
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
@@ -132,7 +135,10 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
                 if (member != NULL && member->name != NULL)
                     name = member->name;
             }
-            time_t arrival = record->arrivalTime > 0 ? (time_t)record->arrivalTime : time(NULL);
+            // A message that waited on the server shows when it was sent.
+            time_t arrival = record->sentTime > 0      ? (time_t)record->sentTime
+                             : record->arrivalTime > 0 ? (time_t)record->arrivalTime
+                                                       : time(NULL);
             // Header and body go in with the view frozen, then it repaints
             // the new lines once.
             view.FreezeRedraw();
@@ -146,11 +152,29 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
         free(escaped);
     }
 present:
+    Present(live);
+    return 0;
+}
+
+void CChat::Present(BOOL live)
+{
     if (!live)
         ShowWindow(SW_SHOW);
     else if (!IsWindowVisible())
         ShowWindow(SW_MINIMIZE);
     ::FlashWindow(m_hWnd, TRUE);
+}
+
+LRESULT CChat::OnMessageFailed(WPARAM, LPARAM lParam)
+{
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
+    if (notice == NULL)
+        return 0;
+    char* text = ChatDeliveryNoticeText(notice->body, notice->kept != 0);
+    AppendNotice(time(NULL), &view, text);
+    free(text);
+    ChatDeliveryNoticeFree(notice);
+    Present(TRUE);
     return 0;
 }
 

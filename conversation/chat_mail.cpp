@@ -9,7 +9,7 @@
 #include "engine/jid.h"
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
-#include "uikit/browser_link.h"
+#include "uikit/webmail_key_task.h"
 
 char* ChatComposeMailAddress(const Account* account, const char* key, const char* peerJid)
 {
@@ -34,16 +34,16 @@ char* ChatComposeMailAddress(const Account* account, const char* key, const char
     return address;
 }
 
-long long ChatComposeMail(const char* peerJid)
+// The compose page for the peer (context) once the key has come.
+static char* ComposeAddress(void* context, const char* key)
 {
-    char* key = WebmailGetMd5Sid();
-    if (key == NULL)
-        return 1;
-    char* address = ChatComposeMailAddress(g_clientContext ? g_clientContext->account : NULL, key, peerJid);
-    long long result = 0;
-    if (address != NULL)
-        result = OpenInBrowser(CString::FromGbk(address), CHAT_MAIL_LOG_BROWSER);
-    free(address);
-    free(key);
-    return result;
+    return ChatComposeMailAddress(g_clientContext ? g_clientContext->account : NULL, key, (const char*)context);
+}
+
+int ChatComposeMail(const char* peerJid)
+{
+    char* peer = peerJid != NULL ? StrDup(peerJid) : NULL;
+    if (peer == NULL)
+        return 0;
+    return WebmailOpenPageLater(ComposeAddress, free, peer, CHAT_MAIL_LOG_BROWSER);
 }

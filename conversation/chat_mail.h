@@ -1,6 +1,6 @@
 // The chat window's mail command: the webmail page that composes a mail to
 // the peer, opened in the system browser with the account's single-sign-on
-// key. UI thread (the key is fetched over HTTP while the command runs).
+// key. UI thread (the key is fetched off it, uikit/webmail_key_task.h).
 #ifndef VANTRI_CONVERSATION_CHAT_MAIL_H
 #define VANTRI_CONVERSATION_CHAT_MAIL_H
 
@@ -17,9 +17,10 @@ struct Account;
 // webmail host, or with ERR_MEMORY.
 char* ChatComposeMailAddress(const Account* account, const char* key, const char* peerJid);
 
-// Runs the command: without a key nothing happens (returns 1); otherwise the
+// Runs the command: the key is fetched off this thread; once it has come the
 // address goes to the browser (a failure is logged with
-// CHAT_MAIL_LOG_BROWSER). Returns the browser's result, or 0 when none ran.
-long long ChatComposeMail(const char* peerJid);
+// CHAT_MAIL_LOG_BROWSER), without a key nothing happens. Non-zero when the
+// fetch started.
+int ChatComposeMail(const char* peerJid);
 
 #endif

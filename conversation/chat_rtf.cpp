@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "docformat/rtf_to_text.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
@@ -116,9 +115,3 @@ char* ChatDateText(time_t t)
     return Printed("\xc8\xd5\xc6\xda:%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-char* ChatLogText(const char* rtf)
-{
-    char* text = ConvertRtfToText(rtf);
-    // Right first: a text of white space only then becomes empty.
-    return StrTrimLeft(" \t\r\n", StrTrimRight(" \t\r\n", text));
-}

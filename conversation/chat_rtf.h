@@ -8,6 +8,8 @@
 
 #include <time.h>
 
+#include "shell/chat_log_text.h"
+
 // Templates with one "%s" for text escaped by RtfHexEscape.
 extern const char NoticeRtfTemplate[]; // green: own headers and notice lines
 extern const char PeerRtfTemplate[];   // blue: peer headers
@@ -33,12 +35,6 @@ char* ChatNoticeText(time_t t, const char* text);
 // The date separator text "日期:yyyy-mm-dd" (GBK). New heap text or NULL.
 char* ChatDateText(time_t t);
 
-// The message log's text of an RTF body, sent or received alike: its plain
-// text (ConvertRtfToText) without the white space at either end, where the
-// rich edit's closing paragraph mark would leave a line break. UI thread
-// (the converter's first use builds its registries without a lock). New heap
-// text the caller frees; NULL for NULL rtf, and NULL with ERR_MEMORY.
-char* ChatLogText(const char* rtf);
 
 // Whether two times fall on the same local day.
 bool ChatSameDay(time_t a, time_t b);

@@ -18,6 +18,8 @@
 #include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
 #include "conversation/history_flag.h"
+#include "conversation/rtf_picture.h"
+#include "docformat/rtf_picture_marks.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
@@ -34,6 +36,9 @@
 #include "shell/font_settings.h"
 #include "smiley/blinkface.h"
 
+// Bytes a message body may have: the server ends the connection of a
+// stanza larger than it takes (Prosody's default: 256 KiB for the stanza).
+#define CHAT_BODY_LIMIT (240 * 1024)
 // Input RTF shorter than this with a blank text is not echoed.
 #define CHAT_BLANK_RTF_LIMIT 230
 // Start indent of echoed paragraphs, in twips.
@@ -44,16 +49,6 @@ static Account* OwnAccount()
     return g_clientContext != NULL ? g_clientContext->account : NULL;
 }
 
-// The name of the own headers: the vCard name, else the jid.
-static const char* OwnDisplayName()
-{
-    Account* account = OwnAccount();
-    if (account == NULL)
-        return "";
-    if (account->name != NULL && account->name[0] != 0)
-        return account->name;
-    return account->jid != NULL ? account->jid : "";
-}
 
 // Whether text holds only white space (or nothing).
 static bool IsBlank(const wchar_t* text)
@@ -75,26 +70,70 @@ static int ObjectsIn(CRichEditCtrl& edit)
     return count;
 }
 
-static CString SmileyFileOf(IRichEditOle* ole, int index, LONG* position);
+// One embedded object of the input box: where it stands, and either its
+// smiley file or (an object that is no smiley) the object itself.
+struct InputObject {
+    LONG position = -1;
+    CString smileyFile;          // "" when the object is no smiley
+    IOleObject* object = NULL;   // held for a picture; released by the owner
+};
 
-// Whether the input holds a picture (an object that is no smiley) that its
-// RTF does not carry: a rich edit that cannot write such an object leaves it
-// out, and the message would reach the peer without it.
-static bool PicturesLeftOut(CRichEditCtrl& input, const char* rtf, int length)
+// Object index of the rich edit; FALSE when it cannot be read.
+static BOOL ReadInputObject(IRichEditOle* ole, int index, InputObject* out)
+{
+    REOBJECT reo = {};
+    reo.cbStruct = sizeof(reo);
+    if (FAILED(ole->GetObject(index, &reo, REO_GETOBJ_POLEOBJ)))
+        return FALSE;
+    out->position = reo.cp;
+    IBlinkfaceCtrl* smiley = NULL;
+    if (reo.poleobj != NULL && SUCCEEDED(reo.poleobj->QueryInterface(IID_IBlinkfaceCtrl, (void**)&smiley))) {
+        BSTR name = NULL;
+        if (SUCCEEDED(smiley->get_FileName(&name)) && name != NULL)
+            out->smileyFile = name;
+        SysFreeString(name);
+        smiley->Release();
+        reo.poleobj->Release();
+    } else {
+        out->object = reo.poleobj; // keeps the reference
+    }
+    return TRUE;
+}
+
+// What keeps the input's objects from going out: an object that is neither
+// a smiley nor a picture whose pixels can be read (the rich edit writes no
+// object into its RTF, and only pictures are written for it here), or, when
+// measure is set, pictures that written and packed pass the body limit.
+enum ObjectTrouble { OBJECTS_TRAVEL, OBJECT_UNREADABLE, PICTURES_TOO_LARGE };
+
+static ObjectTrouble CheckObjects(CRichEditCtrl& input, BOOL measure)
 {
     IRichEditOle* ole = input.GetIRichEditOle();
     if (ole == NULL)
-        return false;
-    int pictures = 0;
+        return OBJECTS_TRAVEL;
+    ObjectTrouble trouble = OBJECTS_TRAVEL;
+    std::string groups;
     int objects = (int)ole->GetObjectCount();
-    for (int i = 0; i < objects; i++) {
-        LONG position = -1;
-        if (SmileyFileOf(ole, i, &position).IsEmpty())
-            pictures++;
+    for (int i = 0; i < objects && trouble == OBJECTS_TRAVEL; i++) {
+        InputObject item;
+        if (!ReadInputObject(ole, i, &item) || item.object == NULL)
+            continue;
+        char* group = measure ? RtfPictureOfObject(item.object) : NULL;
+        if (measure ? group == NULL : !RtfPictureAvailable(item.object))
+            trouble = OBJECT_UNREADABLE;
+        else if (group != NULL)
+            groups += group;
+        free(group);
+        item.object->Release();
     }
     ole->Release();
-    std::string text(rtf, length);
-    return pictures > 0 && text.find("\\pict") == std::string::npos && text.find("\\object") == std::string::npos;
+    if (trouble == OBJECTS_TRAVEL && groups.size() >= CHAT_ZIP_THRESHOLD) {
+        char* packed = ZipBase64((int)groups.size(), groups.data());
+        if (packed == NULL || strlen(packed) > CHAT_BODY_LIMIT)
+            trouble = PICTURES_TOO_LARGE;
+        free(packed);
+    }
+    return trouble;
 }
 
 BOOL CChat::PeerTakesRtf() const
@@ -130,15 +169,27 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     input.GetRtf(&inputRtf, &inputLength);
     if (inputRtf == NULL || inputLength == 0)
         goto cleanup;
-    if (PicturesLeftOut(input, inputRtf, inputLength)) {
-        // Nothing goes out and the input stays as it is.
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3971, "fail to send picture: not in the message text");
-        MessageBox(L"图片无法发送", L"Vantri", MB_OK | MB_ICONWARNING);
-        goto cleanup;
-    }
     {
+        // Nothing goes out and the input stays as it is while an object
+        // cannot go out.
         BOOL rtfForm = PeerTakesRtf();
+        ObjectTrouble trouble = CheckObjects(input, rtfForm);
+        if (trouble != OBJECTS_TRAVEL) {
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3971, "fail to send picture: %s",
+                     trouble == OBJECT_UNREADABLE ? "not readable" : "too large");
+            MessageBox(trouble == OBJECT_UNREADABLE ? L"图片无法发送" : L"图片过大，无法发送", L"Vantri",
+                       MB_OK | MB_ICONWARNING);
+            goto cleanup;
+        }
         FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
+        char* packed = rtfForm && send != NULL && sendLength >= CHAT_ZIP_THRESHOLD ? ZipBase64(sendLength, send) : NULL;
+        if (packed != NULL && strlen(packed) > CHAT_BODY_LIMIT) {
+            // The server would end the connection on it.
+            free(packed);
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3972, "fail to send message: too large");
+            MessageBox(L"消息过大，无法发送", L"Vantri", MB_OK | MB_ICONWARNING);
+            goto cleanup;
+        }
         WritePendingLog();
         free(lastEcho);
         lastEcho = echo;
@@ -146,19 +197,16 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         scratchText = scratch.GetWindowText();
         const char* ownJid = account != NULL ? account->jid : NULL;
         if (rtfForm) {
-            if (send != NULL && sendLength >= CHAT_ZIP_THRESHOLD) {
-                char* packed = ZipBase64(sendLength, send);
-                if (packed != NULL) {
-                    XMPPSendChatMessage(messageId, peerJid, ownJid, packed, 1, sendLength);
-                    free(packed);
-                } else {
-                    XMPPSendChatMessage(messageId, peerJid, ownJid, send, 0, 0);
-                }
-            } else if (send != NULL) {
+            // A message that failed to pack goes out unpacked.
+            if (packed != NULL)
+                XMPPSendChatMessage(messageId, peerJid, ownJid, packed, 1, sendLength);
+            else if (send != NULL)
                 XMPPSendChatMessage(messageId, peerJid, ownJid, send, 0, 0);
-            }
+            free(packed);
         } else {
+            // Plain text carries no picture.
             char* gbk = scratchText.DupGbk();
+            RtfDropPictureMarks(gbk);
             char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
             if (utf8 != NULL && utf8[0] != 0)
                 XMPPSendChatMessage(messageId, peerJid, ownJid, utf8, 0, 0);
@@ -185,7 +233,9 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
                 ReleaseMutex(historyMutex);
             goto cleanup;
         }
-        headerPosition = AppendOwnHeader(&view, OwnDisplayName(), time(NULL), FALSE);
+        char* ownName = AccountDisplayName(OwnAccount());
+        headerPosition = AppendOwnHeader(&view, ownName != NULL ? ownName : "", time(NULL), FALSE);
+        free(ownName);
         if (lastEcho != NULL)
             view.AppendRtf(lastEcho, (int)strlen(lastEcho), FALSE);
         if (historyMutex != NULL)
@@ -265,29 +315,6 @@ static int FaceNumberOfFile(const CString& faceFolder, const wchar_t* file)
     return face < FACE_COUNT ? face : -1;
 }
 
-// The smiley file of object index of the rich edit's OLE interface; "" when
-// it is no smiley.
-static CString SmileyFileOf(IRichEditOle* ole, int index, LONG* position)
-{
-    CString file;
-    REOBJECT reo = {};
-    reo.cbStruct = sizeof(reo);
-    if (FAILED(ole->GetObject(index, &reo, REO_GETOBJ_POLEOBJ)))
-        return file;
-    *position = reo.cp;
-    IBlinkfaceCtrl* smiley = NULL;
-    if (reo.poleobj != NULL && SUCCEEDED(reo.poleobj->QueryInterface(IID_IBlinkfaceCtrl, (void**)&smiley))) {
-        BSTR name = NULL;
-        if (SUCCEEDED(smiley->get_FileName(&name)) && name != NULL)
-            file = name;
-        SysFreeString(name);
-        smiley->Release();
-    }
-    if (reo.poleobj != NULL)
-        reo.poleobj->Release();
-    return file;
-}
-
 void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int* sendLength, char** echo,
                          int* echoLength)
 {
@@ -299,12 +326,20 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     DWORD mask = scratch.SetEventMask(0); // the scratch keeps codes as text
     scratch.SetWindowText(L"");
 
-    // The face code of each smiley object, in order (empty: not a face).
+    // The face code of each smiley object, in order (empty: not a face), and
+    // for each picture a mark that its RTF group takes the place of once the
+    // text is RTF (the rich edit writes no picture into its RTF).
     std::vector<std::pair<LONG, CString>> codes;
+    RtfPictureMarks pictures;
+    RtfPictureMarksInit(&pictures, ::GetTickCount() ^ (unsigned long)(uintptr_t)this);
     BOOL allPicked = objects > 0;
     for (int i = 0; i < objects; i++) {
-        LONG position = -1;
-        CString file = SmileyFileOf(ole, i, &position);
+        InputObject item;
+        if (!ReadInputObject(ole, i, &item)) {
+            allPicked = FALSE;
+            continue;
+        }
+        const CString& file = item.smileyFile;
         CString code;
         BOOL picked = FALSE;
         for (const auto& p : pickedFaces)
@@ -317,9 +352,20 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
             allPicked = FALSE;
             int face = file.IsEmpty() ? -1 : FaceNumberOfFile(faceFolder, file);
             if (face >= 0)
-                code = CString(L";") + ChatFaceCodes[face];
+                code = ChatFaceCodes[face];
         }
-        codes.push_back(std::make_pair(position, code));
+        if (item.object != NULL) {
+            char* group = RtfPictureOfObject(item.object);
+            int index = RtfPictureMarksAdd(&pictures, group);
+            free(group);
+            if (index >= 0) {
+                char mark[RTF_PICTURE_MARK_SIZE];
+                RtfPictureMarkText(&pictures, index, mark);
+                code = mark;
+            }
+            item.object->Release();
+        }
+        codes.push_back(std::make_pair(item.position, code));
     }
     if (ole != NULL)
         ole->Release();
@@ -399,6 +445,17 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
         terminated[length] = 0;
         *text = terminated;
     }
+    // The pictures' groups in place of their marks.
+    for (char** text : {send, echo}) {
+        char* with = *text != NULL ? RtfPutPictures(*text, &pictures) : NULL;
+        if (with != NULL) {
+            free(*text);
+            *text = with;
+        }
+    }
+    RtfPictureMarksClear(&pictures);
+    *sendLength = *send != NULL ? (int)strlen(*send) : 0;
+    *echoLength = *echo != NULL ? (int)strlen(*echo) : 0;
 }
 
 // Appends a header line of name at t in rtfTemplate; returns the caret

@@ -475,8 +475,9 @@ void CChat::ShowSidePanel(BOOL wide)
         for (SkinGradientRect* g : skin.m_gradients)
             if (g->id == 105 || g->id == 106)
                 g->visible = TRUE;
-        int selected = sideTabs.m_selected + 1;
-        OnSideTab((WPARAM)(selected < 1 ? 1 : selected), 0);
+        // The history button opens the history (a transfer then selects
+        // its own tab).
+        OnSideTab((WPARAM)(isRoom ? 2 : 3), 0);
         LoadHistoryPage();
     } else {
         sideTabs.ShowWindow(SW_HIDE);

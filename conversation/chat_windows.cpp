@@ -1,8 +1,9 @@
 /*
- * chat_windows.cpp - how the engine and the transfer threads reach chat
- * windows: receipts are posted to the window of the CChat the engine names,
- * and the transfer code reads a window's handle and peer. Chat windows live
- * for the whole run, so a pointer from the ChatWindowTable stays valid.
+ * chat_windows.cpp - how the engine, the transfer threads and the main
+ * window reach chat windows: receipts are posted to the window of the CChat
+ * the engine names, the transfer code reads a window's handle and peer, and
+ * the main window's contact menu starts a chat's file sending. Chat windows
+ * live for the whole run, so a pointer from the ChatWindowTable stays valid.
  */
 #include "conversation/chat_dlg.h"
 
@@ -13,6 +14,7 @@
 #include "conversation/transfer.h"
 #include "foundation/hash_table.h"
 #include "foundation/threads.h"
+#include "shell/main_chat_hooks.h"
 
 // Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
 static BOOL PostToChat(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam)
@@ -34,10 +36,15 @@ static bool LookupChat(CChat* chat, TransferChatInfo* info)
     return true;
 }
 
+// The contact menu's "发文件": the chat gets its file button's command, as a
+// click on the button would post it (it then asks for the file itself).
+static void StartSendFile(CChat* chat) { PostToChat(chat, CHAT_ID_SEND_FILE, 0, 0); }
+
 void ChatWindowsInit()
 {
     g_postToChatWindow = PostToChat;
     TransferSetChatLookup(LookupChat);
+    g_mainChatHooks.startSendFile = StartSendFile;
 }
 
 void ChatWindowsWritePendingLogs()

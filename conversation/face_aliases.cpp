@@ -1,5 +1,5 @@
 /*
- * face_aliases.cpp - the alias table of the faces and their two-letter codes.
+ * face_aliases.cpp - the alias table of the faces and their face codes.
  * Several faces share one emoticon; the lowest face number wins when typed.
  */
 #include "conversation/face_aliases.h"
@@ -16,7 +16,7 @@ const wchar_t* const FaceAliasTable[FACE_COUNT] = {
 };
 
 const wchar_t* const ChatFaceCodes[FACE_COUNT] = {
-    L"wx", L"ka", L"cy", L"fn", L"kb", L"jy", L"pz", L"se", L"fd", L"dy", L"ll", L"hx",
-    L"bz", L"sj", L"dk", L"gg", L"kl", L"kk", L"lh", L"ng", L"qd", L"sh", L"zh", L"yh",
-    L"qq", L"ax", L"ed", L"ch", L"wq", L"yx", L"bb", L"ps", L"xi", L"yw", L"yu", L"kz",
+    L";wx", L";ka", L";cy", L";fn", L";kb", L";jy", L";pz", L";se", L";fd", L";dy", L";ll", L";hx",
+    L";bz", L";sj", L";dk", L";gg", L";kl", L";kk", L";lh", L";ng", L";qd", L";sh", L";zh", L";yh",
+    L";qq", L";ax", L";ed", L";ch", L";wq", L";yx", L";bb", L";ps", L";xi", L";yw", L";yu", L";kz",
 };

@@ -16,8 +16,9 @@
 // a ';' or the end of the text (";微笑 ;:O ;wx").
 extern const wchar_t* const FaceAliasTable[FACE_COUNT];
 
-// Per face number: its two-letter code without the ';' ("wx" for face 0),
-// the third alias of FaceAliasTable's row.
+// Per face number: its face code, the ';' and the third alias of
+// FaceAliasTable's row (";wx" for face 0): what a smiley becomes in the text
+// that travels, and what the receiving rich edit turns back into it.
 extern const wchar_t* const ChatFaceCodes[FACE_COUNT];
 
 #endif

@@ -25,6 +25,9 @@ struct PickerState {
     int hovered;  // cell or -1
     int previous; // cell or -1
     HBITMAP background;
+    bool ended;   // EndDialog was called: losing the activation as it
+                  // closes must not end it again (each ending hands the
+                  // activation on anew)
 };
 
 } // namespace
@@ -156,7 +159,7 @@ static INT_PTR CALLBACK PickerProc(HWND dialog, UINT message, WPARAM wParam, LPA
     PickerState* state = (PickerState*)::GetWindowLongPtrW(dialog, DWLP_USER);
     switch (message) {
     case WM_INITDIALOG: {
-        state = new PickerState{0, -1, -1, NULL};
+        state = new PickerState{0, -1, -1, NULL, false};
         ::SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)state);
         if (g_faceImages.instance != NULL)
             state->background = ::LoadBitmapW(g_faceImages.instance, MAKEINTRESOURCEW(IDB_FACE_PICKER_BACK));
@@ -204,13 +207,18 @@ static INT_PTR CALLBACK PickerProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_LBUTTONUP: {
         int x = (short)LOWORD(lParam);
         int y = (short)HIWORD(lParam);
-        if (x >= GRID_LEFT && x < GRID_RIGHT && y >= GRID_TOP && y < GRID_BOTTOM)
+        if (x >= GRID_LEFT && x < GRID_RIGHT && y >= GRID_TOP && y < GRID_BOTTOM && !state->ended) {
+            state->ended = true;
             ::EndDialog(dialog, PickerResult(state));
+        }
         return 1;
     }
     case WM_NCACTIVATE:
         if (!wParam) {
-            ::EndDialog(dialog, PickerResult(state));
+            if (state != NULL && !state->ended) {
+                state->ended = true;
+                ::EndDialog(dialog, PickerResult(state));
+            }
             return 0;
         }
         return 1;

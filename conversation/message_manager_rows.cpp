@@ -71,9 +71,10 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
     const char* own = account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
     bool isOwn = own != NULL && StrICompare(own, from) == 0;
     const char* name = from;
+    char* ownName = isOwn ? AccountNameCopy(account) : NULL;
     if (isOwn) {
-        if (account->name != NULL && account->name[0] != '\0')
-            name = account->name;
+        if (ownName != NULL)
+            name = ownName;
     } else {
         RosterContact* contact = RosterFindByJid(from);
         if (contact != NULL && contact->name != NULL && contact->name[0] != '\0')
@@ -119,6 +120,7 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
     char* header = HistoryHeaderText(name, rowTime.tm_hour, rowTime.tm_min, rowTime.tm_sec);
     HistoryAddHeader(&self->m_pendingRows, header, isOwn);
     free(header);
+    free(ownName);
 
     const char* body = values[COL_TBODY] != NULL ? values[COL_TBODY] : "";
     int bodyType = values[COL_TBODYTYPE] != NULL ? atoi(values[COL_TBODYTYPE]) : 0;

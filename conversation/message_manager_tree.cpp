@@ -68,11 +68,11 @@ void CMessageManager::FillTree()
 
     // Friends outside the departments, the user first named with "(我)".
     const char* own = NULL;
-    const char* ownName = NULL;
+    char* ownName = NULL;
     if (g_clientContext != NULL && g_clientContext->account != NULL) {
         if (g_clientContext->account->jidParts != NULL)
             own = g_clientContext->account->jidParts->bareJid;
-        ownName = g_clientContext->account->name;
+        ownName = AccountNameCopy(g_clientContext->account);
     }
     for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
         RosterContact* contact = (RosterContact*)node->value;
@@ -90,4 +90,5 @@ void CMessageManager::FillTree()
                        contact->jid, name, TRUE, isOwn ? IDB_PERSON_OFFLINE : IDB_GD_ONLINE);
     }
     RosterStoreUnlock();
+    free(ownName);
 }

@@ -21,9 +21,19 @@ struct SendDataRecord;
 // TransferReport that the window frees with TransferReportFree).
 #define WM_TRANSFER_REPORT 3050
 
-// Bytes of one block the sender reads and sends; most bytes one receive reads.
-#define TRANSFER_SEND_BLOCK 4096
-#define TRANSFER_RECEIVE_BLOCK 4095
+// The data phase moves the file in blocks as large as serve the speed: each
+// block costs calls into the system and a wait of its own, so small ones
+// bound the rate far below the line's. The block size is not on the wire
+// (the receiver knows the file size from the offer, the sender ends with
+// TRANSFER_END_BYTE), so the peer sees the same bytes whatever it is.
+// The sender's blocks start at TRANSFER_SEND_BLOCK_FIRST and adapt to the
+// line (TransferNextSendBlock) so that progress still comes several times a
+// second on a slow one; a receive takes what has arrived, up to
+// TRANSFER_RECEIVE_BLOCK.
+#define TRANSFER_SEND_BLOCK_MIN 4096
+#define TRANSFER_SEND_BLOCK_FIRST 65536
+#define TRANSFER_SEND_BLOCK_MAX 1048576
+#define TRANSFER_RECEIVE_BLOCK 1048576
 // How long the sender waits for the peer to accept, in ms.
 #define TRANSFER_ACCEPT_WAIT_MS 60000
 // The byte that ends the data phase (and any byte answers it).

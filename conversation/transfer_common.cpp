@@ -118,6 +118,16 @@ void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming
     TransferPostProgress(chat, incoming, transferId, total, size);
 }
 
+int TransferNextSendBlock(int current, DWORD elapsedMs)
+{
+    int next = current;
+    if (elapsedMs <= TRANSFER_BLOCK_QUICK_MS) next = current * 2;
+    if (elapsedMs > TRANSFER_BLOCK_SLOW_MS) next = current / 2;
+    if (next > TRANSFER_SEND_BLOCK_MAX) next = TRANSFER_SEND_BLOCK_MAX;
+    if (next < TRANSFER_SEND_BLOCK_MIN) next = TRANSFER_SEND_BLOCK_MIN;
+    return next;
+}
+
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
 {
     va_list args;

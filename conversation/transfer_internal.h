@@ -39,6 +39,15 @@ struct TransferProgressPace {
 // Posts total as TransferPostProgress when the pace allows; pace starts zeroed.
 void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming, const char* transferId,
                           long long total, int size);
+// The sender's next block size after a block of current bytes took
+// elapsedMs from read to sent: doubled while blocks go quickly
+// (TRANSFER_BLOCK_QUICK_MS or less), halved when one took longer than
+// TRANSFER_BLOCK_SLOW_MS, within TRANSFER_SEND_BLOCK_MIN..MAX. Large blocks
+// keep the calls per byte few on a fast line; smaller ones keep progress
+// coming on a slow one.
+#define TRANSFER_BLOCK_QUICK_MS 20
+#define TRANSFER_BLOCK_SLOW_MS 200
+int TransferNextSendBlock(int current, DWORD elapsedMs);
 // Formats a GBK text with StrPrintf and posts it as kind.
 void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -43,36 +43,49 @@ static int Connect(IncomingTransfer* record)
 // byte is answered) or the transfer ends otherwise.
 static int ReceiveData(IncomingTransfer* record, int sock)
 {
-    char block[TRANSFER_RECEIVE_BLOCK];
     TransferProgressPace pace = {};
     long long total = 0;
     long long size = record->offer->fileSize;
+    int state = RECEIVE_ERROR;
+    char* block = (char*)malloc(TRANSFER_RECEIVE_BLOCK);
+    if (block == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        return RECEIVE_ERROR;
+    }
     for (;;) {
-        int received = SockRecvWait(sock, block, sizeof(block), RECEIVE_SECONDS);
-        if (received == 0 || received == ERR_NET_EMPTY) return RECEIVE_CLOSED;
-        if (received < 0) return RECEIVE_ERROR;
+        int received = SockRecvSome(sock, block, TRANSFER_RECEIVE_BLOCK, RECEIVE_SECONDS);
+        if (received == 0 || received == ERR_NET_EMPTY) {
+            state = RECEIVE_CLOSED;
+            break;
+        }
+        if (received < 0) break;
         if (total + received >= size) {
             int rest = (int)(size - total);
-            if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) return RECEIVE_ERROR;
-            if (FileFlush(record->openFile) < 0) return RECEIVE_ERROR;
+            if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) break;
+            if (FileFlush(record->openFile) < 0) break;
             TransferPostProgress(record->chatWindow, true, record->offer->transferId, size, (int)size);
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
             if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);
-            return RECEIVE_DONE;
+            state = RECEIVE_DONE;
+            break;
         }
         total += received;
         TransferPaceProgress(&pace, record->chatWindow, true, record->offer->transferId, total, (int)size);
-        if (FileWrite(received, record->openFile, block) < 0) return RECEIVE_ERROR;
+        if (FileWrite(received, record->openFile, block) < 0) break;
         if (record->refused) {
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 2");
-            return RECEIVE_REFUSED;
+            state = RECEIVE_REFUSED;
+            break;
         }
         if (record->cancelledByPeer) {
             TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 3");
-            return RECEIVE_PEER_CANCELLED;
+            state = RECEIVE_PEER_CANCELLED;
+            break;
         }
     }
+    free(block);
+    return state;
 }
 
 // The result line of state with the offered name and size.

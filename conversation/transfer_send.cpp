@@ -43,23 +43,39 @@ static int Connect(OutgoingTransfer* record, const char* peerJid)
 // Sends the file in blocks until its end, a failure or a cancellation.
 static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
 {
-    char block[TRANSFER_SEND_BLOCK];
     TransferProgressPace pace = {};
     long long total = 0;
+    int blockSize = TRANSFER_SEND_BLOCK_FIRST;
+    int outcome = SEND_FAILED;
     int length;
     if (record->fileSize <= 0) return SEND_DONE; // nothing to send but the end byte
+    char* block = (char*)malloc(TRANSFER_SEND_BLOCK_MAX);
+    if (block == NULL) {
+        SetError(ERR_MEMORY, NULL);
+        goto done;
+    }
     for (;;) {
-        length = FileRead(sizeof(block), file, block);
+        DWORD started = GetTickCount();
+        length = FileRead(blockSize, file, block);
         if (length < 0) break;
-        if (record->cancelled) return SEND_CANCELLED;
-        if (length > 0 && SockSendWait(sock, block, length, SEND_PART_SECONDS) != length) break;
+        if (record->cancelled) {
+            outcome = SEND_CANCELLED;
+            goto done;
+        }
+        if (length > 0 && SockSendWhole(sock, block, length, SEND_PART_SECONDS) != length) break;
         total += length;
         TransferPaceProgress(&pace, record->chatWindow, false, record->transferId, total, record->fileSize);
-        if (total >= record->fileSize) return SEND_DONE;
+        if (total >= record->fileSize) {
+            outcome = SEND_DONE;
+            goto done;
+        }
         if (length == 0 || FileAtEnd(file)) break; // the file shrank meanwhile
+        blockSize = TransferNextSendBlock(blockSize, GetTickCount() - started);
     }
     TransferPost(record->chatWindow, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_SEND_DATA_ERROR);
-    return SEND_FAILED;
+done:
+    free(block);
+    return outcome;
 }
 
 // Ends the data phase: after a whole file the end byte and the peer's answer

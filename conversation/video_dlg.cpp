@@ -5,11 +5,18 @@
 
 #include <control.h>
 
-#include "conversation/rtc_client.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_client.h"
+#include "shell/rtc_invitation.h"
 #include "engine/roster_store.h"
+#include "engine/window_messages.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_normal_button.h"
+
+// Element ids double as message numbers in a skinned dialog: the window's
+// own message must not be one the skin sends (its close is 32908).
+static_assert(WM_VIDEO_CANNOT_START != SKIN_ID_CLOSE && WM_VIDEO_CANNOT_START != IDC_VIDEO_END &&
+                  WM_VIDEO_CANNOT_START != WM_IM_RTCINVITATION && WM_VIDEO_CANNOT_START != WM_IM_RTCEVENT,
+              "the video window's own message collides with another");
 
 BEGIN_MESSAGE_MAP(CVideoDlg, CDialog)
     ON_MESSAGE(IDC_VIDEO_SPEAKER_MUTE, OnSpeakerMute)

@@ -21,6 +21,7 @@
 
 #include "classlib/classlib.h"
 #include "res/resource.h"
+#include "shell/main_rtc.h"
 #include "uikit/bit_slider.h"
 #include "uikit/skin_dlg.h"
 #include "uikit/we_progress_ctrl.h"
@@ -43,7 +44,7 @@
 #define VIDEO_PREVIEW_HEIGHT 144
 #define VIDEO_VOLUME_MAX 65535
 // Posted to itself when the session cannot start.
-#define WM_VIDEO_CANNOT_START (WM_APP + 140)
+#define WM_VIDEO_CANNOT_START (WM_USER + 1102)
 
 // The texts of the session that cannot start.
 #define VIDEO_CANNOT_START_CAPTION L"视频会话无法启动"
@@ -54,7 +55,7 @@
 // 3 or 0.
 CString VideoWaitingTitle(const CString& name, const CString& jid, int count);
 
-class CVideoDlg : public CDialog {
+class CVideoDlg : public CDialog, public RtcVideoView {
 public:
     enum { IDD = IDD_VIDEO_DLG };
     CVideoDlg();
@@ -69,19 +70,24 @@ public:
     void SetSession(IRTCSession* session);
     // Where the session control keeps its pointer to this window; cleared
     // when the window is destroyed.
-    void SetOwnerSlot(CVideoDlg** slot) { m_ownerSlot = slot; }
+    void SetOwnerSlot(RtcVideoView** slot) { m_ownerSlot = slot; }
 
     // Reads the client's mute states and volumes into the buttons and
     // sliders; nothing without a client or for what the client cannot do.
-    void SyncAudioControls();
+    void SyncAudioControls() override;
     // RTC client event: volume change (0) re-reads the audio controls,
     // device change (1) also shows both video windows again as they were.
-    void OnClientEvent(int type);
+    void OnClientEvent(int type) override;
     // Media event: only video send (preview) and video receive matter.
     // Started shows that window, failed hides it, stopped ends the session.
-    void OnMediaEvent(long mediaType, int eventType);
+    void OnMediaEvent(long mediaType, int eventType) override;
     // Intensity of direction 0 (speaker meter) or 1 (microphone meter).
-    void OnIntensityEvent(int direction, int percent);
+    void OnIntensityEvent(int direction, int percent) override;
+    // Ends the session as the end button does (nothing once destroyed).
+    void EndFromOwner() override
+    {
+        if (m_hWnd != NULL) SendMessage(IDC_VIDEO_END, 0, 0);
+    }
 
     BOOL OnInitDialog() override;
     void OnCancel() override { OnEndSession(0, 0); }
@@ -119,7 +125,7 @@ private:
     // The end of the session: windows detached, flags cleared, the session
     // released, the peer told (see the header comment), the window destroyed.
     void EndVideo();
-    CVideoDlg** m_ownerSlot = NULL;
+    RtcVideoView** m_ownerSlot = NULL;
 };
 
 #endif

@@ -20,6 +20,40 @@ void AccountInit(Account* account)
     account->awayReason = AWAY_REASON_NONE;
 }
 
+// Guards the own name (see AccountSetName).
+static SysOnceLock g_accountNameLock = SYS_ONCE_LOCK_INIT;
+
+char* AccountNameCopy(const Account* account)
+{
+    if (account == NULL)
+        return NULL;
+    SysOnceLockEnter(&g_accountNameLock);
+    char* copy = account->name != NULL && account->name[0] != 0 ? StrDup(account->name) : NULL;
+    SysOnceLockLeave(&g_accountNameLock);
+    return copy;
+}
+
+char* AccountDisplayName(const Account* account)
+{
+    char* name = AccountNameCopy(account);
+    if (name != NULL)
+        return name;
+    return StrDup(account != NULL && account->jid != NULL ? account->jid : "");
+}
+
+void AccountSetName(Account* account, char* name)
+{
+    if (account == NULL) {
+        free(name);
+        return;
+    }
+    SysOnceLockEnter(&g_accountNameLock);
+    char* old = account->name;
+    account->name = name;
+    SysOnceLockLeave(&g_accountNameLock);
+    free(old);
+}
+
 int AccountOpenUserData(Account* account)
 {
     if (account == NULL || account->jidParts == NULL || !JidIsSafeFolderName(account->jidParts->bareJid))

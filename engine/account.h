@@ -36,7 +36,7 @@ enum AwayReason {
 struct Account {
     char* jid;               // the account exactly as typed at logon
     JidParts* jidParts;      // parsed jid, resource defaulted
-    char* name;              // own vCard FN
+    char* name;              // own vCard FN: through AccountNameCopy and AccountSetName
     char* telephone;         // own vCard telephone
     char* mobile;            // own vCard mobile
     char* organisation;      // own vCard organisation
@@ -65,6 +65,17 @@ struct Account {
 // Clears every text and pointer, port = configured default port, status 1,
 // away reason 13.
 void AccountInit(Account* account);
+
+// The own name is replaced on the connection thread (the roster and the own
+// vCard answer) while windows read it: it is read and written only through
+// these, under one lock. Any thread.
+// A heap copy of the own name, NULL when there is none (or it is empty).
+char* AccountNameCopy(const Account* account);
+// The name the own messages go under: the own name, else the jid as typed,
+// else "". New heap text the caller frees (NULL only with ERR_MEMORY).
+char* AccountDisplayName(const Account* account);
+// Makes name (heap text, taken; NULL clears) the own name and frees the old.
+void AccountSetName(Account* account, char* name);
 
 // Logs in: server host = configured default server, port = configured default
 // port; parses the jid (resource "VantriClient" when it has none), stores jid

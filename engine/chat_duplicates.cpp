@@ -1,16 +1,20 @@
 // Remembered chat messages (see chat_duplicates.h): a ring of "sender id"
-// keys searched newest first, under one critical section made once.
+// keys in the order they came (the oldest is forgotten first) and a hash
+// table of the same keys for the lookup, under one critical section made
+// once.
 #include "engine/chat_duplicates.h"
 
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "foundation/hash_table.h"
 
 static INIT_ONCE s_once = INIT_ONCE_STATIC_INIT;
 static CRITICAL_SECTION s_lock;
 static char* s_ring[CHAT_DUPLICATES_REMEMBERED];
 static int s_next = 0;
+static HashTable* s_seen = NULL;   // the keys of the ring (values unused)
 
 static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
 {
@@ -42,14 +46,13 @@ bool ChatMessageSeenBefore(const char* sender, const char* id)
     if (!key) return false;
     InitOnceExecuteOnce(&s_once, InitLock, NULL, NULL);
     EnterCriticalSection(&s_lock);
-    bool seen = false;
-    // Newest first: a copy follows its first closely.
-    for (int n = 0; n < CHAT_DUPLICATES_REMEMBERED && !seen; n++) {
-        int at = (s_next - 1 - n + CHAT_DUPLICATES_REMEMBERED) % CHAT_DUPLICATES_REMEMBERED;
-        if (!s_ring[at]) break;
-        seen = strcmp(s_ring[at], key) == 0;
+    if (!s_seen) {
+        s_seen = HashCreate(CHAT_DUPLICATES_REMEMBERED / 4);
+        if (s_seen) s_seen->compare = strcmp;   // ids differing in case are different messages
     }
-    if (!seen) {
+    bool seen = s_seen && HashFind(s_seen, key) != NULL;
+    if (!seen && s_seen && HashPut(s_seen, key, (void*)1, s_seen->flags)) {
+        if (s_ring[s_next]) HashRemove(s_seen, s_ring[s_next], s_seen->flags);
         free(s_ring[s_next]);
         s_ring[s_next] = key;
         s_next = (s_next + 1) % CHAT_DUPLICATES_REMEMBERED;

@@ -8,7 +8,10 @@
 #ifndef VANTRI_ENGINE_CHAT_DUPLICATES_H
 #define VANTRI_ENGINE_CHAT_DUPLICATES_H
 
-#define CHAT_DUPLICATES_REMEMBERED 4096
+// A sender writes an unanswered message again for up to about three minutes
+// (chat_outbox.h); this many messages cover that span even at a few hundred
+// messages a second (a few MB).
+#define CHAT_DUPLICATES_REMEMBERED 32768
 
 // true when a chat message from sender with id was seen before (it is then a
 // copy); otherwise remembers it and returns false. A NULL or empty id or

@@ -1,30 +1,47 @@
-// The chat outbox (see chat_outbox.h): a list, oldest first, under one
-// critical section made once.
+// The chat outbox (see chat_outbox.h): a doubly linked list, oldest first,
+// with an index by message id, and the set of available peers, under one
+// critical section made once. Reports of messages that did not arrive are
+// gathered under the lock and made after it.
 #include "engine/chat_outbox.h"
 
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
+#include "engine/chat_delivery.h"
 #include "engine/send_queue.h"
+#include "engine/xmpp.h"
+#include "foundation/hash_table.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
 struct OutboxEntry {
     OutboxEntry* next;
+    OutboxEntry* prev;
     char* id;
     char* text;
+    char* peer;        // bare jid of the stanza's "to"
     bool written;      // written since it was last queued
     DWORD writtenAt;   // GetTickCount at the last write
     int writes;        // times written
 };
 
-volatile DWORD g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
+// A message given up on, reported after the lock is left.
+struct GivenUp {
+    GivenUp* next;
+    OutboxEntry* entry;   // unlinked, freed after the report
+    char* condition;
+};
+
+std::atomic<DWORD> g_chatOutboxReceiptWaitMs(CHAT_OUTBOX_RECEIPT_WAIT_MS);
+std::atomic<DWORD> g_chatOutboxPresenceGraceMs(CHAT_OUTBOX_PRESENCE_GRACE_MS);
 
 static INIT_ONCE s_once = INIT_ONCE_STATIC_INIT;
 static CRITICAL_SECTION s_lock;
 static OutboxEntry* s_head = NULL;
 static OutboxEntry* s_tail = NULL;
 static int s_count = 0;
+static HashTable* s_byId = NULL;        // message id -> its entry (keys copied, values the list's)
+static HashTable* s_available = NULL;   // bare jids of the available peers (values unused)
 
 static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
 {
@@ -32,13 +49,13 @@ static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
     return TRUE;
 }
 
-static void Lock(void)
+static void OutboxLock(void)
 {
     InitOnceExecuteOnce(&s_once, InitLock, NULL, NULL);
     EnterCriticalSection(&s_lock);
 }
 
-static void Unlock(void)
+static void OutboxUnlock(void)
 {
     LeaveCriticalSection(&s_lock);
 }
@@ -47,19 +64,91 @@ static void FreeEntry(OutboxEntry* entry)
 {
     free(entry->id);
     free(entry->text);
+    free(entry->peer);
     free(entry);
 }
 
-// Unlinks entry (prev is the one before it or NULL); the lock is held.
-static void Unlink(OutboxEntry* prev, OutboxEntry* entry)
+// Unlinks entry from the list and the index; the lock is held. The caller
+// frees it.
+static void Unlink(OutboxEntry* entry)
 {
-    if (prev)
-        prev->next = entry->next;
+    if (entry->prev)
+        entry->prev->next = entry->next;
     else
         s_head = entry->next;
-    if (s_tail == entry) s_tail = prev;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    else
+        s_tail = entry->prev;
+    entry->next = entry->prev = NULL;
+    if (s_byId && HashFind(s_byId, entry->id) == entry) HashRemove(s_byId, entry->id, s_byId->flags);
     s_count--;
-    FreeEntry(entry);
+}
+
+// The kept entry of message id, or NULL; the lock is held.
+static OutboxEntry* Find(const char* id)
+{
+    return s_byId ? (OutboxEntry*)HashFind(s_byId, id) : NULL;
+}
+
+// Unlinks entry onto the list of messages to report as given up.
+static void GiveUp(OutboxEntry* entry, const char* condition, GivenUp** reports)
+{
+    Unlink(entry);
+    GivenUp* report = (GivenUp*)calloc(1, sizeof(GivenUp));
+    if (!report) {
+        SetError(ERR_MEMORY, NULL);
+        FreeEntry(entry);
+        return;
+    }
+    report->entry = entry;
+    report->condition = condition ? StrDup(condition) : NULL;
+    report->next = *reports;
+    *reports = report;
+}
+
+// Reports and frees what GiveUp gathered; the lock is not held.
+static void ReportGivenUp(GivenUp* reports)
+{
+    while (reports) {
+        GivenUp* next = reports->next;
+        OutboxEntry* e = reports->entry;
+        char* body = ChatStanzaBody(e->text);
+        ChatDeliveryReport(e->peer, e->id, body, reports->condition, false);
+        free(body);
+        FreeEntry(e);
+        free(reports->condition);
+        free(reports);
+        reports = next;
+    }
+}
+
+// The bare jid of the stanza's "to" attribute (as the builder wrote it), or
+// NULL.
+static char* StanzaPeer(const char* text)
+{
+    const char* to = strstr(text, " to=\"");
+    if (!to) return NULL;
+    to += 5;
+    size_t length = strcspn(to, "\"/");
+    char* escaped = (char*)calloc(length + 1, 1);
+    if (!escaped) return NULL;
+    memcpy(escaped, to, length);
+    char* peer = XmlUnescape(escaped);
+    free(escaped);
+    return peer;
+}
+
+static bool PeerAvailable(const char* peer)
+{
+    return peer && s_available && HashFind(s_available, peer) != NULL;
+}
+
+DWORD ChatOutboxReceiptWait(int writes)
+{
+    DWORD wait = g_chatOutboxReceiptWaitMs;
+    for (int n = 1; n < writes && wait < 0x40000000; n++) wait *= 2;
+    return wait;
 }
 
 void ChatOutboxAdd(const char* id, const char* text)
@@ -68,24 +157,37 @@ void ChatOutboxAdd(const char* id, const char* text)
     OutboxEntry* entry = (OutboxEntry*)calloc(1, sizeof(OutboxEntry));
     char* idCopy = StrDup(id);
     char* textCopy = StrDup(text);
-    if (!entry || !idCopy || !textCopy) {
+    char* peer = StanzaPeer(text);
+    if (!entry || !idCopy || !textCopy || !peer) {
         free(entry);
         free(idCopy);
         free(textCopy);
+        free(peer);
         SetError(ERR_MEMORY, NULL);   // StrDup records it too; calloc does not
         return;
     }
     entry->id = idCopy;
     entry->text = textCopy;
-    Lock();
+    entry->peer = peer;
+    GivenUp* reports = NULL;
+    OutboxLock();
+    if (!s_byId) s_byId = HashCreate(256);
+    if (!s_byId || !HashPut(s_byId, id, entry, s_byId->flags)) {
+        OutboxUnlock();
+        FreeEntry(entry);
+        SetError(ERR_MEMORY, NULL);
+        return;
+    }
+    entry->prev = s_tail;
     if (s_tail)
         s_tail->next = entry;
     else
         s_head = entry;
     s_tail = entry;
     s_count++;
-    while (s_count > CHAT_OUTBOX_LIMIT) Unlink(NULL, s_head);
-    Unlock();
+    while (s_count > CHAT_OUTBOX_LIMIT) GiveUp(s_head, NULL, &reports);
+    OutboxUnlock();
+    ReportGivenUp(reports);
 }
 
 // The id of a chat message stanza as the builder writes it, copied into id
@@ -107,90 +209,146 @@ void ChatOutboxWritten(const char* text)
     char id[128];
     if (!text || !ChatMessageId(text, id, sizeof(id))) return;
     DWORD now = GetTickCount();
-    Lock();
-    for (OutboxEntry* e = s_head; e; e = e->next) {
-        if (strcmp(e->id, id) == 0) {
-            e->written = true;
-            e->writtenAt = now;
-            e->writes++;
-            break;
-        }
+    OutboxLock();
+    OutboxEntry* e = Find(id);
+    if (e) {
+        e->written = true;
+        e->writtenAt = now;
+        e->writes++;
     }
-    Unlock();
+    OutboxUnlock();
 }
 
 void ChatOutboxReached(const char* id)
 {
     if (!id) return;
-    Lock();
-    OutboxEntry* prev = NULL;
-    for (OutboxEntry* e = s_head; e; prev = e, e = e->next) {
-        if (strcmp(e->id, id) == 0) {
-            Unlink(prev, e);
-            break;
-        }
+    OutboxLock();
+    OutboxEntry* e = Find(id);
+    if (e) {
+        Unlink(e);
+        FreeEntry(e);
     }
-    Unlock();
+    OutboxUnlock();
 }
 
 int ChatOutboxResend(XMPPConnection* connection)
 {
     DWORD now = GetTickCount();
     int count = 0;
-    Lock();
-    // Forget what is too old to have been swallowed by this drop.
-    OutboxEntry* prev = NULL;
-    for (OutboxEntry* e = s_head; e;) {
-        OutboxEntry* next = e->next;
-        if (e->written && now - e->writtenAt > CHAT_OUTBOX_RESEND_WINDOW_MS)
-            Unlink(prev, e);
-        else
-            prev = e;
-        e = next;
-    }
+    OutboxLock();
     // Written ones go first in line again, newest queued first so that they
     // end up in their order; each counts as unwritten until written again.
-    OutboxEntry* written[CHAT_OUTBOX_LIMIT];
+    // Those written before the window are left to the receipt timer.
+    OutboxEntry** written = (OutboxEntry**)malloc(sizeof(OutboxEntry*) * (size_t)(s_count > 0 ? s_count : 1));
+    if (!written) {
+        SetError(ERR_MEMORY, NULL);
+        OutboxUnlock();
+        return 0;
+    }
     for (OutboxEntry* e = s_head; e; e = e->next)
-        if (e->written) written[count++] = e;
+        if (e->written && now - e->writtenAt <= CHAT_OUTBOX_RESEND_WINDOW_MS) written[count++] = e;
     for (int i = count; i-- > 0;) {
         written[i]->written = false;
         XMPPQueueSendFirst(written[i]->text, connection);
     }
-    Unlock();
+    OutboxUnlock();
+    free(written);
     return count;
 }
 
 int ChatOutboxResendOverdue(XMPPConnection* connection)
 {
+    // With no stream up the copies would be dropped and the messages taken
+    // for queued; they wait for the next line.
+    if (!connection || !connection->queueOpen) return 0;
     DWORD now = GetTickCount();
-    DWORD wait = g_chatOutboxReceiptWaitMs;
     int count = 0;
-    Lock();
-    OutboxEntry* prev = NULL;
+    GivenUp* reports = NULL;
+    OutboxLock();
     for (OutboxEntry* e = s_head; e;) {
         OutboxEntry* next = e->next;
-        if (e->written && now - e->writtenAt >= wait) {
+        if (e->written && PeerAvailable(e->peer) && now - e->writtenAt >= ChatOutboxReceiptWait(e->writes)) {
             if (e->writes >= CHAT_OUTBOX_MAX_WRITES) {
-                Unlink(prev, e);   // the peer does not answer: give up
-                e = next;
-                continue;
+                GiveUp(e, NULL, &reports);   // the peer does not answer
+            } else {
+                e->written = false;
+                XMPPQueueSend(e->text, connection);
+                count++;
             }
+        }
+        e = next;
+    }
+    OutboxUnlock();
+    ReportGivenUp(reports);
+    return count;
+}
+
+int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* connection)
+{
+    if (!peer || !peer[0]) return 0;
+    char* bare = StrDup(peer);
+    if (!bare) return 0;
+    char* slash = strchr(bare, '/');
+    if (slash) *slash = 0;
+    DWORD now = GetTickCount();
+    int count = 0;
+    OutboxLock();
+    if (!s_available) s_available = HashCreate(64);
+    if (s_available) {
+        if (available)
+            HashPut(s_available, bare, (void*)1, s_available->flags);
+        else
+            HashRemove(s_available, bare, s_available->flags);
+    }
+    for (OutboxEntry* e = available ? s_head : NULL; e; e = e->next) {
+        if (e->written && e->writes < CHAT_OUTBOX_MAX_WRITES && StrICompare(e->peer, bare) == 0 &&
+            now - e->writtenAt >= g_chatOutboxPresenceGraceMs) {
             e->written = false;
             XMPPQueueSend(e->text, connection);
             count++;
         }
-        prev = e;
-        e = next;
     }
-    Unlock();
+    OutboxUnlock();
+    free(bare);
     return count;
+}
+
+void ChatOutboxForgetPresences(void)
+{
+    OutboxLock();
+    HashDestroy(s_available);
+    s_available = NULL;
+    OutboxUnlock();
+}
+
+bool ChatOutboxFailed(const char* id, const char* condition)
+{
+    if (!id || !id[0]) return false;
+    GivenUp* reports = NULL;
+    char* peer = NULL;
+    char* body = NULL;
+    OutboxLock();
+    OutboxEntry* e = Find(id);
+    if (e && e->writes >= CHAT_OUTBOX_MAX_WRITES) {
+        GiveUp(e, condition, &reports);
+    } else if (e) {
+        // Kept as written: the next try comes with the receipt timer or the
+        // peer's next available presence.
+        peer = StrDup(e->peer);
+        body = ChatStanzaBody(e->text);
+    }
+    OutboxUnlock();
+    if (peer) ChatDeliveryReport(peer, id, body, condition, true);
+    ReportGivenUp(reports);
+    free(peer);
+    free(body);
+    return e != NULL;
 }
 
 int ChatOutboxCount(void)
 {
-    Lock();
+    OutboxLock();
     int count = s_count;
-    Unlock();
+    OutboxUnlock();
     return count;
 }

@@ -1,41 +1,75 @@
 // The chat outbox: one-to-one chat messages this client wrote to peers that
 // answer receipts (they run this client) whose receipt has not come back yet.
-// A line that drops may swallow what was written just before on either side
-// (bytes in a socket that the other end never read): after this client's
-// session is resumed on a new line, the unanswered messages written within
-// CHAT_OUTBOX_RESEND_WINDOW_MS go out again, ahead of what waited in the send
-// queue; and a message whose receipt is overdue (the peer's line may have
-// dropped) goes out again, up to CHAT_OUTBOX_MAX_WRITES writes in all. The
-// receiving engine drops a copy it already has (chat_duplicates.h) and
+// No message may vanish without the sender being told: it is delivered later,
+// or the sender's chat window is told that it was not (chat_delivery.h).
+//
+// The policy:
+// - After a session resume, the unanswered messages written within
+//   CHAT_OUTBOX_RESEND_WINDOW_MS before it go out again, ahead of what waited
+//   in the send queue (the dropped line may have swallowed them).
+// - While the peer is available (its last presence since the stream began was
+//   not "unavailable"), a written message whose receipt is overdue goes out
+//   again: after CHAT_OUTBOX_RECEIPT_WAIT_MS, then after twice that, then
+//   four times (15 s, 30 s, 60 s), CHAT_OUTBOX_MAX_WRITES writes in all. When
+//   the last write's wait ends without a receipt, the message is given up and
+//   its chat window says so.
+// - While the peer is away (an unavailable presence, or none since the stream
+//   began), nothing is written again and nothing is given up: the server holds
+//   a copy for the peer, and further copies would only be stored beside it.
+//   When the peer's next available presence arrives, the messages written at
+//   least CHAT_OUTBOX_PRESENCE_GRACE_MS before it go out again at once (the
+//   peer may have missed them), within the same count of writes.
+// - A server's error answer to a message keeps it for the next try (the
+//   waits above, or the peer's next presence); its chat window is told. When
+//   its writes are used up it is given up at once.
+// - Beyond CHAT_OUTBOX_LIMIT kept messages the oldest is given up.
+// The receiving engine drops a copy it already has (chat_duplicates.h) and
 // answers its receipt again.
-// Threads: Add from any thread that builds a chat message, Written from the
-// send thread, Reached and the resends from the connection thread; one lock.
+// Threads: Add from any thread that builds a chat message, Written and
+// ResendOverdue from the send thread, the rest from the connection thread;
+// one lock. Reports go out after the lock is left.
 #ifndef VANTRI_ENGINE_CHAT_OUTBOX_H
 #define VANTRI_ENGINE_CHAT_OUTBOX_H
 
 #include <windows.h>
 
+#include <atomic>
+
 struct XMPPConnection;
 
 // How long before a resume an unanswered message may have been written to go
-// out again; older ones are forgotten (the peer may not answer receipts).
+// out again; older ones wait for the receipt timer.
 #define CHAT_OUTBOX_RESEND_WINDOW_MS 60000
-// Most messages kept; the oldest go first.
-#define CHAT_OUTBOX_LIMIT 2000
-// How long a written message waits for its receipt before it goes out again,
-// and how often a message is written at most.
+// Most messages kept (a burst of a few seconds' writing while a line is
+// silent must fit); beyond it the oldest is given up, and its window told.
+#define CHAT_OUTBOX_LIMIT 10000
+// The first wait for a receipt (doubled after every write), and how often a
+// message is written at most.
 #define CHAT_OUTBOX_RECEIPT_WAIT_MS 15000
 #define CHAT_OUTBOX_MAX_WRITES 4
+// How long before a peer's available presence a message must have been
+// written to go out again at that presence (a younger one's receipt may be on
+// its way).
+#define CHAT_OUTBOX_PRESENCE_GRACE_MS 3000
 
-// The receipt wait in use (CHAT_OUTBOX_RECEIPT_WAIT_MS; tests may shorten it).
-extern volatile DWORD g_chatOutboxReceiptWaitMs;
+// The first receipt wait and the presence grace in use
+// (CHAT_OUTBOX_RECEIPT_WAIT_MS, CHAT_OUTBOX_PRESENCE_GRACE_MS; tests may
+// shorten them).
+extern std::atomic<DWORD> g_chatOutboxReceiptWaitMs;
+extern std::atomic<DWORD> g_chatOutboxPresenceGraceMs;
 
-// Keeps a copy of the stanza text of message id. Nothing happens for a NULL
-// or empty id or text, or when memory runs out (ERR_MEMORY recorded).
+// How long a message written writes times waits for its receipt after its
+// last write: the first wait, doubled for every write before the last.
+DWORD ChatOutboxReceiptWait(int writes);
+
+// Keeps a copy of the stanza text of message id (its peer is the stanza's
+// "to"). Nothing happens for a NULL or empty id or text, or when memory runs
+// out (ERR_MEMORY recorded).
 void ChatOutboxAdd(const char* id, const char* text);
 
 // The send thread wrote text: when it is a kept chat message, its time of
-// writing is noted (only written messages can have been swallowed).
+// writing is noted and its writes counted (only written messages can have
+// been swallowed).
 void ChatOutboxWritten(const char* text);
 
 // The receipt of message id came back: it is forgotten.
@@ -45,10 +79,26 @@ void ChatOutboxReached(const char* id);
 // messages written within the window and still unanswered. Returns how many.
 int ChatOutboxResend(XMPPConnection* connection);
 
-// Queues again, at the tail, the kept messages whose last write is older than
-// the receipt wait and that were written fewer than CHAT_OUTBOX_MAX_WRITES
-// times; those written that often are forgotten. Returns how many went out.
+// Queues again, at the tail, the kept messages to available peers whose
+// receipt wait has ended, and gives up those whose writes are used up (their
+// chat windows are told). Nothing while the connection's queue is closed.
+// Returns how many went out.
 int ChatOutboxResendOverdue(XMPPConnection* connection);
+
+// A presence of peer (any jid form) arrived: available, or unavailable. An
+// available presence queues again the peer's messages written at least the
+// grace before it (writes left). Returns how many went out.
+int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* connection);
+
+// A new stream begins: no peer counts as available until its presence comes
+// (the server announces the available ones after the login).
+void ChatOutboxForgetPresences(void);
+
+// The server answered message id with an error (condition, may be NULL).
+// Returns true when id is a kept message: it stays for its next try (or is
+// given up when its writes are used up) and its chat window is told. false
+// for any other id (nothing is reported).
+bool ChatOutboxFailed(const char* id, const char* condition);
 
 // Messages kept now (for tests and traces).
 int ChatOutboxCount(void);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <wchar.h>
 #include <new>
+#include <string>
 #include <tinyxml.h>
 
 #include "engine/iq_answer.h"
@@ -197,4 +198,34 @@ IXMLDOMNode* IqAnswerAuthQuery(IXMLDOMNode* document)
     if (children != NULL)
         children->Release();
     return match;
+}
+
+char* IqAnswerErrorCondition(IXMLDOMNode* document, const wchar_t* errorPath)
+{
+    if (document == NULL || errorPath == NULL || !IqAnswerHasNode(document, errorPath))
+        return NULL;
+    std::wstring children = std::wstring(errorPath) + L"/*";
+    IXMLDOMNodeList* list = IqAnswerSelect(document, children.c_str());
+    char* condition = NULL;
+    IXMLDOMNode* child;
+    while (condition == NULL && (child = IqAnswerNextNode(list)) != NULL) {
+        BSTR name = NULL;
+        if (child->get_baseName(&name) == S_OK && name != NULL && wcscmp(name, L"text") != 0)
+            condition = XMPPWideToAnsi(name, -1);
+        SysFreeString(name);
+        child->Release();
+    }
+    if (list != NULL)
+        list->Release();
+    char* code = XMPPGetNodeAttr(document, errorPath, L"code");
+    char* text = NULL;
+    if (condition != NULL && code != NULL)
+        text = StrPrintf("%s (%s)", condition, code);
+    else if (condition != NULL)
+        text = StrDup(condition);
+    else
+        text = StrDup(code != NULL ? code : "");
+    free(code);
+    free(condition);
+    return text;
 }

@@ -53,4 +53,12 @@ char* IqAnswerItemText(const TiXmlElement* item, const char* child);
 // authentication fields); NULL when there is none. The caller releases it.
 IXMLDOMNode* IqAnswerAuthQuery(IXMLDOMNode* document);
 
+// The error condition of an error answer, for logs and decisions: the name of
+// the first child element of the error element at errorPath ("/iq/error",
+// "/message/error") other than "text", followed by " (code)" when the error
+// has a code attribute ("service-unavailable (503)"); the code alone when
+// there is no condition element. New heap text; NULL when there is no error
+// element (or memory is short).
+char* IqAnswerErrorCondition(IXMLDOMNode* document, const wchar_t* errorPath);
+
 #endif

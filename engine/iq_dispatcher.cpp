@@ -48,7 +48,7 @@ static IqHandler HandlerOfKind(int kind)
 void XMPPCloseAndDisconnect(void)
 {
     if (!QuitFlag)
-        XMPPSendRaw("</stream:stream>");
+        XMPPSendLoginRaw("</stream:stream>");
     if (g_clientContext != NULL)
         g_clientContext->xmpp.Disconnect();
 }
@@ -64,7 +64,8 @@ static void AnswerPing(IXMLDOMDocument2* document)
     char* escapedId = XmlEscape(id != NULL ? id : "");
     char* text = StrPrintf("<iq from=\"%s\" to=\"%s\" id=\"%s\" type=\"result\"/>", escapedTo != NULL ? escapedTo : "",
                            escapedFrom != NULL ? escapedFrom : "", escapedId != NULL ? escapedId : "");
-    XMPPSendRaw(text);
+    // Answered at once, also while a new stream logs in.
+    XMPPSendLoginRaw(text);
     free(text);
     free(escapedId);
     free(escapedFrom);

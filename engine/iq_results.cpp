@@ -99,8 +99,12 @@ static void ReadTelephones(IXMLDOMDocument2* document, char** telephone, char** 
 
 void XMPPOnVCard(IXMLDOMDocument2* document, IqRequest* request)
 {
-    if (!IqAnswerIsResult(document))
+    // An error answer (the server holds no vCard) stores nothing, but the
+    // asker still hears that its answer came.
+    if (!IqAnswerIsResult(document)) {
+        RunCallback(request);
         return;
+    }
     char* name = XMPPGetNodeText(document, L"/iq/vCard/FN");
     char* organisation = XMPPGetNodeText(document, L"/iq/vCard/ORG/ORGNAME");
     char* telephone = NULL;
@@ -118,7 +122,8 @@ void XMPPOnVCard(IXMLDOMDocument2* document, IqRequest* request)
         }
     } else if (g_clientContext != NULL && g_clientContext->account != NULL) {
         Account* account = g_clientContext->account;
-        ReplaceWhenGiven(&account->name, name);
+        if (name != NULL)
+            AccountSetName(account, name);
         ReplaceWhenGiven(&account->organisation, organisation);
         ReplaceWhenGiven(&account->telephone, telephone);
         ReplaceWhenGiven(&account->mobile, mobile);

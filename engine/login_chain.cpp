@@ -2,7 +2,10 @@
 // items -> group tree -> all users -> roster -> first presence, and the roster
 // refresh and roster change answers that reuse its roster reading. Each
 // handler stores what its answer carries, sends the next request and fires the
-// events the logon waits for. Receive thread only.
+// events the logon waits for. The chain's requests pass the send queue's login
+// gate; its end (the first presence, or the accepted authentication of a
+// reconnect) opens the gate for what waited. A step that shows the login
+// cannot succeed ends it through XMPPLoginImpossible. Receive thread only.
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,6 +14,7 @@
 #include "engine/client_context.h"
 #include "engine/iq_answer.h"
 #include "engine/iq_request_table.h"
+#include "engine/login_failure.h"
 #include "engine/roster_store.h"
 #include "engine/send_queue.h"
 #include "engine/stanza_builders.h"
@@ -24,7 +28,8 @@ static Account* CurrentAccount(void)
     return g_clientContext != NULL ? g_clientContext->account : NULL;
 }
 
-// Registers a request of kind and queues format (whose one "%s" is the id).
+// Registers a request of kind and queues format (whose one "%s" is the id)
+// as a login text.
 static void SendRequest(int kind, const char* format)
 {
     if (QuitFlag)
@@ -33,8 +38,34 @@ static void SendRequest(int kind, const char* format)
     if (request == NULL)
         return;
     char* text = StrPrintf(format, request->idText);
-    XMPPSendRaw(text);
+    XMPPSendLoginRaw(text);
     free(text);
+}
+
+// The login chain has finished: what waited behind the gate goes out.
+static void OpenGate(void)
+{
+    if (g_clientContext != NULL)
+        XMPPSendQueueGate(&g_clientContext->xmpp.connection, false);
+}
+
+// The names of the authentication fields the server offers, for the log.
+static char* OfferedFields(IXMLDOMNode* fields)
+{
+    static const wchar_t* const names[] = {L"username", L"password", L"resource", L"digest"};
+    char* text = StrDup("offered:");
+    for (const wchar_t* name : names) {
+        if (text == NULL || fields == NULL || !IqAnswerHasNode(fields, name))
+            continue;
+        char* ansi = XMPPWideToAnsi(name, -1);
+        char* longer = ansi != NULL ? StrPrintf("%s %s", text, ansi) : NULL;
+        free(ansi);
+        if (longer != NULL) {
+            free(text);
+            text = longer;
+        }
+    }
+    return text;
 }
 
 char* XMPPLoginValue(const char* gbk)
@@ -65,12 +96,26 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
     Account* account = CurrentAccount();
     if (account == NULL || account->jidParts == NULL)
         return;
+    // A refused query: an authentication without fields would only be
+    // refused in turn, and taken for a wrong password.
+    if (!IqAnswerIsResult(document)) {
+        XMPPLoginImpossible(LOGIN_FAILURE_AUTH_QUERY_REFUSED, document, L"/iq/error", NULL);
+        return;
+    }
     IXMLDOMNode* fields = IqAnswerAuthQuery(document);
     bool wantUser = fields != NULL && IqAnswerHasNode(fields, L"username");
     bool wantResource = fields != NULL && IqAnswerHasNode(fields, L"resource");
     bool wantDigest = fields != NULL && IqAnswerHasNode(fields, L"digest");
+    // Without a digest the server could only take the password in clear,
+    // which this client does not send.
+    char* offered = wantDigest ? NULL : OfferedFields(fields);
     if (fields != NULL)
         fields->Release();
+    if (!wantDigest) {
+        XMPPLoginImpossible(LOGIN_FAILURE_NO_DIGEST, NULL, NULL, offered);
+        free(offered);
+        return;
+    }
 
     char* body = StrDup("");
     if (wantUser) {
@@ -97,7 +142,7 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
         char* text = StrPrintf("<iq type=\"set\" id=\"%s\"><query xmlns=\"jabber:iq:auth\">%s</query></iq>",
                                auth->idText, body);
         if (!QuitFlag)
-            XMPPSendRaw(text);
+            XMPPSendLoginRaw(text);
         if (text != NULL)
             SecureZeroMemory(text, strlen(text));
         free(text);
@@ -120,7 +165,16 @@ void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
     (void)request;
     Account* account = CurrentAccount();
     if (!IqAnswerIsResult(document)) {
+        // Only not-authorized is a wrong account or password; any other
+        // refusal (a server error, a missing service) must not be shown as one.
         bool conflict = IqAnswerHasNode(document, L"/iq/error/conflict");
+        char* code = XMPPGetNodeAttr(document, L"/iq/error", L"code");
+        bool wrong = IqAnswerHasNode(document, L"/iq/error/not-authorized") || (code != NULL && strcmp(code, "401") == 0);
+        free(code);
+        if (!conflict && !wrong) {
+            XMPPLoginImpossible(LOGIN_FAILURE_AUTH_REFUSED, document, L"/iq/error", NULL);
+            return;
+        }
         XMPPCloseAndDisconnect();
         XMPPFireCallback(NULL, conflict ? XMPP_EV_AUTH_CONFLICT : XMPP_EV_AUTH_FAILED);
         return;
@@ -149,13 +203,26 @@ void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
             char* text = StrPrintf("<iq id=\"%s\" type=\"get\" from=\"%s\" to=\"%s\">"
                                    "<query xmlns=\"http://jabber.org/protocol/disco#items\"/></iq>",
                                    disco->idText, from != NULL ? from : "", domain != NULL ? domain : "");
-            XMPPSendRaw(text);
+            XMPPSendLoginRaw(text);
             free(text);
             free(domain);
             free(from);
         }
     }
+    // A reconnect's chain ends here.
+    if (g_clientContext != NULL && g_clientContext->reconnecting)
+        OpenGate();
     XMPPFireCallback(NULL, XMPP_EV_LOGIN_OK);
+}
+
+// An error answer to a directory query of the login chain: the server does
+// not serve the organisation's directory.
+static bool DirectoryRefused(IXMLDOMDocument2* document)
+{
+    if (IqAnswerIsResult(document))
+        return false;
+    XMPPLoginImpossible(LOGIN_FAILURE_DIRECTORY_REFUSED, document, L"/iq/error", NULL);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,10 +231,8 @@ void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
 void XMPPOnDiscoItems(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    if (!IqAnswerIsResult(document)) {
-        XMPPCloseAndDisconnect();
+    if (DirectoryRefused(document))
         return;
-    }
     SendRequest(IQ_GROUP_TREE, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:group\"/></iq>");
 }
 
@@ -187,10 +252,8 @@ void XMPPAddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
 void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    if (!IqAnswerIsResult(document)) {
-        XMPPCloseAndDisconnect();
+    if (DirectoryRefused(document))
         return;
-    }
     XMPPAddGroupPaths(document, &MainRosterStore);
     XMPPFireCallback(NULL, XMPP_EV_GROUPS_LOADED);
     SendRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
@@ -232,10 +295,8 @@ RosterContact* XMPPContactFromItem(const TiXmlElement* item)
 void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    if (!IqAnswerIsResult(document)) {
-        XMPPCloseAndDisconnect();
+    if (DirectoryRefused(document))
         return;
-    }
     TiXmlDocument* items = IqAnswerItems(document);
     for (const TiXmlElement* item = IqAnswerNextItem(items, NULL, "item"); item != NULL;
          item = IqAnswerNextItem(items, item, "item")) {
@@ -294,7 +355,14 @@ static void StoreRoster(IXMLDOMDocument2* document, int event)
 void XMPPOnRoster(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    StoreRoster(document, XMPP_EV_ROSTER_LOADED);
+    if (DirectoryRefused(document) || !XMPPParseRoster(document))
+        return;
+    XMPPFireCallback(NULL, XMPP_EV_ROSTER_LOADED);
+    // The end of the chain: the first presence ahead of everything that
+    // waited behind the gate, then the rest in the order it was queued.
+    if (!QuitFlag && g_clientContext != NULL)
+        XMPPQueueSendLoginFirst(XMPP_FIRST_PRESENCE, &g_clientContext->xmpp.connection);
+    OpenGate();
 }
 
 void XMPPOnRosterRefresh(IXMLDOMDocument2* document, IqRequest* request)

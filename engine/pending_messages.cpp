@@ -124,3 +124,18 @@ int PendingMessageTotal(void)
     ReleaseLock(g_pendingMessages.mutex);
     return total;
 }
+
+char* PendingFirstSender(void)
+{
+    if (SysLockMutex(-1, g_pendingMessages.mutex) != 0) return NULL;
+    char* sender = NULL;
+    for (ListNode* node = g_pendingMessages.entries; node; node = node->next) {
+        PendingMessageList* list = (PendingMessageList*)node->value;
+        if (list->count > 0) {
+            sender = StrDup(list->senderJid);
+            break;
+        }
+    }
+    ReleaseLock(g_pendingMessages.mutex);
+    return sender;
+}

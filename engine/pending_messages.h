@@ -60,4 +60,10 @@ ListNode* TakePendingMessages(const char* senderJid);
 // Number of records waiting in all entries (the tray blinks while it is not 0).
 int PendingMessageTotal(void);
 
+// A heap copy of the sender of the first entry, in the order the entries
+// were made, that holds records (the one a tray double-click shows); the
+// caller frees it. NULL when no record waits, when a wait fails, or with
+// ERR_MEMORY recorded.
+char* PendingFirstSender(void);
+
 #endif

@@ -250,6 +250,11 @@ void SetOffline(void)
     ReconnectMain();
 }
 
+void ShowReconnectingTip(void)
+{
+    SetTip(TRAY_TIP_RECONNECTING);
+}
+
 void ShowLoggedInTip(void)
 {
     ClientContext* context = g_clientContext;

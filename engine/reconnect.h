@@ -94,4 +94,8 @@ void SetOffline(void);
 // Tray tip "<own bare jid>已登录"; clears offlineByChoice.
 void ShowLoggedInTip(void);
 
+// Tray tip "正在重新登录...": the connection thread lost its line (a reset or
+// a silent line) and tries to get it back.
+void ShowReconnectingTip(void);
+
 #endif

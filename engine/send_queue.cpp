@@ -6,7 +6,9 @@
 // wire is still the order of the XMPPQueueSend calls.
 // A text whose write fails is not lost: it goes back first in line and the
 // queue holds until the connection thread has resumed the session (or opened
-// a new stream) on a new line; then it goes out again.
+// a new stream) on a new line; then it goes out again. Once a second the send
+// thread also has the chat outbox write again what waits too long for its
+// receipt.
 #include "engine/send_queue.h"
 
 #include <process.h>
@@ -32,6 +34,7 @@ struct SendEntry {
     SendEntry* next;
     char* text;
     int length;
+    bool login;   // passes the login gate
 };
 
 // The texts waiting to be sent, oldest first, with the queue mutex.
@@ -41,6 +44,8 @@ struct SendQueue {
     HANDLE mutex;
 };
 
+std::atomic<DWORD> g_sendOutboxCheckMs(SEND_OUTBOX_CHECK_MS);
+
 static SendQueue s_queue;
 static std::atomic<bool> s_stopping(false);
 // Non-zero while nothing may be written (see XMPPSendQueueHold).
@@ -48,6 +53,8 @@ static volatile LONG s_held = 0;
 // Counts the releases: a write that failed on a line that has been replaced
 // meanwhile must not hold the queue again.
 static volatile LONG s_lineGeneration = 0;
+// Non-zero while only login texts may be written (see XMPPSendQueueGate).
+static volatile LONG s_gated = 0;
 
 static unsigned __stdcall XMPPSendThread(void* argument);
 
@@ -127,8 +134,9 @@ void XMPPSendQueueStop(XMPPConnection* connection)
     connection->queuedCount = 0;
 }
 
-// Links a new copy of text at the tail, or at the head when first is set.
-static void QueueCopy(const char* text, int length, XMPPConnection* connection, bool first)
+// Links a new copy of text at the tail, or at the head when first is set;
+// login marks a text that passes the login gate.
+static void QueueCopy(const char* text, int length, XMPPConnection* connection, bool first, bool login = false)
 {
     if (!text || !connection || !connection->queueOpen) return;
     if (length < 0) length = (int)strlen(text);
@@ -144,6 +152,7 @@ static void QueueCopy(const char* text, int length, XMPPConnection* connection, 
     copy[length] = 0;
     entry->text = copy;
     entry->length = length;
+    entry->login = login;
     if (SysLockMutex(-1, s_queue.mutex) != 0) {
         FreeEntry(entry);
         return;
@@ -179,6 +188,31 @@ void XMPPQueueSendFirst(const char* text, XMPPConnection* connection)
     QueueCopy(text, -1, connection, true);
 }
 
+void XMPPQueueSendLogin(const char* text, XMPPConnection* connection)
+{
+    QueueCopy(text, -1, connection, false, true);
+}
+
+void XMPPQueueSendLoginFirst(const char* text, XMPPConnection* connection)
+{
+    QueueCopy(text, -1, connection, true, true);
+}
+
+void XMPPSendQueueGate(XMPPConnection* connection, bool closed)
+{
+    // Under the queue mutex, as the release: an opening cannot fall between
+    // the send thread's test of the gate and its reset of the event.
+    bool locked = SysLockMutex(-1, s_queue.mutex) == 0;
+    InterlockedExchange(&s_gated, closed ? 1 : 0);
+    if (!closed && connection && connection->sendEvent) SetEvent(connection->sendEvent);
+    if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
+}
+
+bool XMPPSendQueueGated(void)
+{
+    return InterlockedCompareExchange(&s_gated, 0, 0) != 0;
+}
+
 void XMPPSendQueueHold(XMPPConnection* connection)
 {
     (void)connection;
@@ -196,19 +230,28 @@ void XMPPSendQueueRelease(XMPPConnection* connection)
     if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
-void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection)
+// Unlinks entry (prev is the one before it or NULL); the mutex is held.
+static void UnlinkEntry(SendEntry* prev, SendEntry* entry)
 {
-    if (!prefix || !connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
-    size_t length = strlen(prefix);
+    if (prev)
+        prev->next = entry->next;
+    else
+        s_queue.head = entry->next;
+    if (s_queue.tail == entry) s_queue.tail = prev;
+    entry->next = NULL;
+}
+
+// Removes the entries that begin with prefix, or every login text when
+// prefix is NULL.
+static void DiscardWhere(const char* prefix, XMPPConnection* connection)
+{
+    if (!connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
+    size_t length = prefix ? strlen(prefix) : 0;
     SendEntry* prev = NULL;
     for (SendEntry* entry = s_queue.head; entry;) {
         SendEntry* next = entry->next;
-        if (strncmp(entry->text, prefix, length) == 0) {
-            if (prev)
-                prev->next = next;
-            else
-                s_queue.head = next;
-            if (s_queue.tail == entry) s_queue.tail = prev;
+        if (prefix ? strncmp(entry->text, prefix, length) == 0 : entry->login) {
+            UnlinkEntry(prev, entry);
             connection->queuedCount--;
             FreeEntry(entry);
         } else {
@@ -217,6 +260,16 @@ void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection)
         entry = next;
     }
     if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
+}
+
+void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection)
+{
+    if (prefix) DiscardWhere(prefix, connection);
+}
+
+void XMPPSendQueueDiscardLogin(XMPPConnection* connection)
+{
+    DiscardWhere(NULL, connection);
 }
 
 bool XMPPSendQueueHeld(void)
@@ -243,6 +296,14 @@ int XMPPSendRaw(const char* text)
     if (!text) return 1;
     if (QuitFlag || !g_clientContext) return 0;
     XMPPQueueSend(text, &g_clientContext->xmpp.connection);
+    return 0;
+}
+
+int XMPPSendLoginRaw(const char* text)
+{
+    if (!text) return 1;
+    if (QuitFlag || !g_clientContext) return 0;
+    XMPPQueueSendLogin(text, &g_clientContext->xmpp.connection);
     return 0;
 }
 
@@ -276,16 +337,20 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
     *line = XMPPTransportLine(*transport);
     *generation = InterlockedCompareExchange(&s_lineGeneration, 0, 0);
     SendEntry* entry = NULL;
-    if (!connection->queueOpen || s_held || !s_queue.head) {
+    SendEntry* prev = NULL;
+    if (connection->queueOpen && !s_held) {
+        entry = s_queue.head;
+        // Behind a closed gate only a login text may go; the others wait in
+        // their order.
+        if (s_gated)
+            for (; entry && !entry->login; entry = entry->next) prev = entry;
+    }
+    if (!entry) {
         ResetEvent(connection->sendEvent);
     } else {
-        entry = s_queue.head;
-        s_queue.head = entry->next;
-        if (!s_queue.head) s_queue.tail = NULL;
-        if (--connection->queuedCount <= 0) {
-            connection->queuedCount = 0;
-            if (!s_queue.head) ResetEvent(connection->sendEvent);
-        }
+        UnlinkEntry(prev, entry);
+        if (--connection->queuedCount <= 0) connection->queuedCount = 0;
+        if (!s_queue.head) ResetEvent(connection->sendEvent);
     }
     if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
     return entry;
@@ -294,9 +359,20 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
 static unsigned __stdcall XMPPSendThread(void* argument)
 {
     XMPPConnection* connection = (XMPPConnection*)argument;
+    DWORD lastOutboxCheck = GetTickCount();
     while (!QuitFlag && !s_stopping) {
-        if (WaitForSingleObject(connection->sendEvent, INFINITE) != WAIT_OBJECT_0) break;
+        DWORD period = g_sendOutboxCheckMs;
+        DWORD waited = WaitForSingleObject(connection->sendEvent, period ? period : INFINITE);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_TIMEOUT) break;
         if (QuitFlag || s_stopping) break;
+        // Chat messages whose receipt is overdue go out again: looked at
+        // here, busy or idle, whatever the line brings in.
+        period = g_sendOutboxCheckMs;   // switched off meanwhile?
+        if (period && GetTickCount() - lastOutboxCheck >= period) {
+            lastOutboxCheck = GetTickCount();
+            ChatOutboxResendOverdue(connection);
+        }
+        if (waited == WAIT_TIMEOUT) continue;
         bool failed = false;
         XMPPTransport* transport = NULL;
         long line = 0;

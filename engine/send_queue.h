@@ -10,7 +10,15 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 struct XMPPConnection;
+
+// How often the send thread has the chat outbox write again the messages
+// whose receipt is overdue (chat_outbox.h), busy or idle; 0: never (tests
+// that drive the outbox themselves).
+#define SEND_OUTBOX_CHECK_MS 1000
+extern std::atomic<DWORD> g_sendOutboxCheckMs;
 
 
 // Creates the queue mutex (ERR_CREATE_MUTEX recorded when it cannot be made;
@@ -37,6 +45,26 @@ int XMPPSendRaw(const char* text);
 // Queues a copy of text ahead of everything waiting (the start of a new
 // stream must precede what the last stream left). As XMPPQueueSend otherwise.
 void XMPPQueueSendFirst(const char* text, XMPPConnection* connection);
+
+// The login gate. While a new stream logs in, the server takes only the
+// login's own stanzas: anything else written before the login chain has
+// finished (a chat message, a receipt, a presence queued meanwhile or left by
+// the last stream) is refused or lost. While the gate is closed the send
+// thread writes only texts queued as login texts (stream start and end, the
+// login chain's requests, pings and their answers); the others keep their
+// order and go out once the gate opens. The connection thread closes it when
+// it opens a new stream and opens it when a session is resumed or the login
+// chain has finished. Any thread.
+void XMPPSendQueueGate(XMPPConnection* connection, bool closed);
+bool XMPPSendQueueGated(void);
+
+// XMPPQueueSend and XMPPQueueSendFirst for login texts (they pass the gate).
+void XMPPQueueSendLogin(const char* text, XMPPConnection* connection);
+void XMPPQueueSendLoginFirst(const char* text, XMPPConnection* connection);
+// XMPPSendRaw for a login text.
+int XMPPSendLoginRaw(const char* text);
+// Removes every queued login text: they belong to the stream that ended.
+void XMPPSendQueueDiscardLogin(XMPPConnection* connection);
 
 // Holds the send thread: texts are queued and kept, nothing is written until
 // XMPPSendQueueRelease. The connection thread holds the queue while it

@@ -14,6 +14,7 @@
 #include "engine/client_context.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
+#include "engine/send_queue.h"
 #include "engine/stanza_id.h"
 #include "foundation/charset.h"
 #include "foundation/digest.h"
@@ -196,9 +197,13 @@ int XMPPSendPing(void)
     if (BuilderQuitting() || !account) return 0;
     char* id = StanzaId();
     EscapedValues v(account->jid, account->jidParts ? account->jidParts->domain : NULL);
-    if (id && v.ok)
-        BuilderQueue(StrPrintf("<iq from=\"%s\" to=\"%s\" id=\"%s\" type=\"get\"><ping xmlns=\"urn:xmpp:ping\"/></iq>",
-                               v[0], v[1], id));
+    char* text = id && v.ok ? StrPrintf("<iq from=\"%s\" to=\"%s\" id=\"%s\" type=\"get\"><ping "
+                                        "xmlns=\"urn:xmpp:ping\"/></iq>",
+                                        v[0], v[1], id)
+                            : NULL;
+    // The ping watches the line while a new stream logs in too.
+    XMPPSendLoginRaw(text);
+    free(text);
     free(id);
     return 0;
 }

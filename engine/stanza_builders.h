@@ -60,7 +60,8 @@ int XMPPSendPing(void);
 // Requests (each registers an IqRequest of its kind first).
 int XMPPRequestUserConfig(void);
 // vCard of contactJid, or the own card when contactJid is NULL; callback and
-// userData run when the answer has been stored.
+// userData run when the answer has been stored, and also when the server
+// answered with an error (it holds no vCard: nothing is stored then).
 int XMPPRequestVCard(const char* contactJid, IqRequestCallback callback, void* userData);
 // The server's module list (vt:iq:module) from the account text; callback
 // and userData run on the receive thread once the answer's modules are in

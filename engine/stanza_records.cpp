@@ -1,12 +1,13 @@
 // Readers of message and presence stanzas, and the record free functions.
 // A stanza document is read in one pass over its root element: the root's
 // attributes by name, then its child elements in document order, which gives
-// the same texts as selecting the Part's absolute paths ("/message/body",
+// the same texts as selecting the absolute paths ("/message/body",
 // "/presence/x/item", ...) one by one, at a fraction of the cost (every XPath
 // selection costs about as much as parsing a small stanza). Runs on the
 // receive thread; the records then belong to the dispatch queues.
 #include "engine/stanza_records.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -27,12 +28,12 @@
 enum AttributeName {
     A_FROM, A_ORGFROM, A_ID, A_LANG, A_TIME, A_TO, A_TYPE, A_SUBTYPE, A_MBTYPE, A_MSGID, A_URL,
     A_COMPRESS, A_ORGLEN, A_SID, A_CODE, A_ROOMNAME, A_CLIENTADDR, A_CLIENTPORT, A_LOGIN,
-    A_LOCALADDR, A_LOCALPORT, A_JID, A_AFFILIATION, A_ROLE, A_COUNT
+    A_LOCALADDR, A_LOCALPORT, A_JID, A_AFFILIATION, A_ROLE, A_STAMP, A_COUNT
 };
 static const wchar_t* const s_attributeLiterals[A_COUNT] = {
     L"from", L"orgfrom", L"id", L"xml:lang", L"time", L"to", L"type", L"subtype", L"mbtype", L"msgid", L"url",
     L"compress", L"orglen", L"sid", L"code", L"roomname", L"clientaddr", L"clientport", L"login",
-    L"localaddr", L"localport", L"jid", L"affiliation", L"role"};
+    L"localaddr", L"localport", L"jid", L"affiliation", L"role", L"stamp"};
 static BSTR s_attributeNames[A_COUNT];
 static INIT_ONCE s_namesOnce = INIT_ONCE_STATIC_INIT;
 
@@ -220,6 +221,51 @@ static __int64 NowSeconds(void)
     return (__int64)((ticks.QuadPart - 116444736000000000ULL) / 10000000ULL);
 }
 
+// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+static __int64 DaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    __int64 era = (year >= 0 ? year : year - 399) / 400;
+    int yearOfEra = (int)(year - era * 400);
+    int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+__int64 XMPPDelayStampSeconds(const char* stamp)
+{
+    if (!stamp) return 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    // "CCYY-MM-DDThh:mm:ss" or the legacy "CCYYMMDDThh:mm:ss".
+    if (sscanf(stamp, "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6 &&
+        sscanf(stamp, "%4d%2d%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6)
+        return 0;
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return 0;
+    const char* rest = stamp + used;
+    if (*rest == '.')
+        for (rest++; *rest >= '0' && *rest <= '9'; rest++) {
+        }
+    int offset = 0;
+    if (*rest == '+' || *rest == '-') {
+        int offsetHours = 0, offsetMinutes = 0;
+        if (sscanf(rest + 1, "%2d:%2d", &offsetHours, &offsetMinutes) != 2) return 0;
+        offset = (offsetHours * 60 + offsetMinutes) * 60 * (*rest == '-' ? -1 : 1);
+    } else if (*rest != 'Z' && *rest != 0) {
+        return 0;
+    }
+    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
+}
+
+// The namespace of a node, compared with ns.
+static bool InNamespace(IXMLDOMNode* node, const wchar_t* ns)
+{
+    BSTR uri = NULL;
+    bool same = node->get_namespaceURI(&uri) == S_OK && uri && wcscmp(uri, ns) == 0;
+    SysFreeString(uri);
+    return same;
+}
+
 MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
 {
     MessageRecord* record = (MessageRecord*)calloc(1, sizeof(MessageRecord));
@@ -267,6 +313,11 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
                         record->actionParam3 = NodeText(param.node);
                     }
                 }
+            } else if (!record->sentTime && ((child.Is(L"delay") && InNamespace(child.node, L"urn:xmpp:delay")) ||
+                                             (child.Is(L"x") && InNamespace(child.node, L"jabber:x:delay")))) {
+                char* stamp = Attribute(child.element, A_STAMP);
+                record->sentTime = XMPPDelayStampSeconds(stamp);
+                free(stamp);
             } else if (isError && !errorSeen && child.Is(L"error") && HasAttribute(child.element, A_CODE)) {
                 errorSeen = true;
                 record->errorCode = Attribute(child.element, A_CODE);

@@ -38,6 +38,8 @@ struct MessageRecord {
     char* msgid;
     char* url;
     __int64 arrivalTime; // seconds since 1970 (UTC) when the record was made
+    __int64 sentTime;    // seconds since 1970 (UTC) of the server's delay stamp (a message that
+                         // waited in offline storage: when it was sent); 0 without one
     int zip;             // 1 when the body was sent compressed
     int orglen;          // announced length of the uncompressed body
 };
@@ -85,8 +87,15 @@ struct SendDataRecord {
 // Reads a message stanza into a new record (never NULL unless the heap is
 // exhausted: then NULL with ERR_MEMORY). Missing parts stay NULL; a body
 // marked compress="zip" with an orglen is unpacked (it stays packed when it
-// does not unpack). Free with MessageRecordFree.
+// does not unpack); the stamp of a child "delay" (urn:xmpp:delay) or "x"
+// (jabber:x:delay) gives sentTime. Free with MessageRecordFree.
 MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document);
+
+// The time of a delay stamp as seconds since 1970 (UTC): the form of
+// urn:xmpp:delay ("2024-03-05T08:09:10Z", with optional fractions of a second
+// and a "+hh:mm"/"-hh:mm" offset in place of "Z") and the legacy form of
+// jabber:x:delay ("20240305T08:09:10", UTC). 0 for NULL or anything else.
+__int64 XMPPDelayStampSeconds(const char* stamp);
 
 // Reads a presence stanza into a new record (NULL only with ERR_MEMORY).
 // Clear with PresenceRecordClear, then free() the record.

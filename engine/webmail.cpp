@@ -1,7 +1,7 @@
 // Webmail client: the session key, the new-mail count and the folder list, and
 // the two short worker threads that hand the last two to the main window.
-// The key is fetched on the UI thread (page addresses) or on a webmail thread;
-// the receiver is registered by the main window before it starts the threads.
+// Everything here runs on worker threads; the receiver is registered by the
+// main window before it starts the threads and read under its own lock.
 #include "engine/webmail.h"
 #include "engine/webmail_http.h"
 
@@ -27,13 +27,25 @@
 #define WEBMAIL_JSON_MAX_NESTING 64
 
 static WebmailReceiver g_receiver;
+static SRWLOCK g_receiverLock = SRWLOCK_INIT;
 
 void WebmailSetReceiver(const WebmailReceiver* receiver)
 {
+    AcquireSRWLockExclusive(&g_receiverLock);
     if (receiver != NULL)
         g_receiver = *receiver;
     else
         memset(&g_receiver, 0, sizeof(g_receiver));
+    ReleaseSRWLockExclusive(&g_receiverLock);
+}
+
+// A copy of the registered receiver.
+static WebmailReceiver CurrentReceiver(void)
+{
+    AcquireSRWLockShared(&g_receiverLock);
+    WebmailReceiver receiver = g_receiver;
+    ReleaseSRWLockShared(&g_receiverLock);
+    return receiver;
 }
 
 static Account* WebmailAccount(void)
@@ -216,6 +228,24 @@ void WebmailFolderFree(WebmailFolder* folder)
     free(folder);
 }
 
+WebmailFolder* WebmailFolderCopy(const WebmailFolder* folder)
+{
+    if (folder == NULL)
+        return NULL;
+    WebmailFolder* copy = (WebmailFolder*)SysAllocZero(sizeof(WebmailFolder));
+    if (copy == NULL)
+        return NULL;
+    *copy = *folder;
+    copy->folderName = folder->folderName != NULL ? StrDup(folder->folderName) : NULL;
+    copy->folderDesc = folder->folderDesc != NULL ? StrDup(folder->folderDesc) : NULL;
+    if ((folder->folderName != NULL && copy->folderName == NULL) ||
+        (folder->folderDesc != NULL && copy->folderDesc == NULL)) {
+        WebmailFolderFree(copy);
+        return NULL;
+    }
+    return copy;
+}
+
 static void FreeFolderValue(void* value) { WebmailFolderFree((WebmailFolder*)value); }
 
 void WebmailFolderListFree(WebmailFolderList* list)
@@ -282,7 +312,7 @@ int WebmailNewMailThread(void* unused)
 {
     (void)unused;
     int count = WebmailGetNewMailCount();
-    WebmailReceiver receiver = g_receiver;
+    WebmailReceiver receiver = CurrentReceiver();
     if (!QuitFlag && receiver.setNewMailCount != NULL)
         receiver.setNewMailCount(receiver.user, count);
     return 0;
@@ -294,7 +324,7 @@ int WebmailFolderListThread(void* unused)
     WebmailFolderList* list = WebmailGetFolderList();
     if (list == NULL)
         return 0;
-    WebmailReceiver receiver = g_receiver;
+    WebmailReceiver receiver = CurrentReceiver();
     if (SysLockMutex(-1, list->mutex) == 0) {
         for (ListNode* node = list->folders; node != NULL && !QuitFlag; node = node->next) {
             if (receiver.addMailFolder != NULL)

@@ -4,10 +4,11 @@
 // addresses need, the number of new mails and the list of mail folders, and
 // hands the last two to the main window through the registered
 // WebmailReceiver.
-// Threads: the key is fetched on whichever thread needs it (UI thread for page
-// addresses, the webmail threads for the queries); the count and the folder
-// list are fetched on short worker threads started through SysStartThread,
-// which call the receiver directly. The Account fields are read without a lock.
+// Threads: every call here waits for the network (up to the time-outs below),
+// so none runs on the UI thread: the key for page addresses is fetched on a
+// worker (uikit/webmail_key_task.h), the count and the folder list on short
+// worker threads started through SysStartThread, which call the receiver.
+// The Account fields are read without a lock.
 #ifndef VANTRI_ENGINE_WEBMAIL_H
 #define VANTRI_ENGINE_WEBMAIL_H
 
@@ -27,6 +28,11 @@
 // Largest announced Content-Length accepted for a query reply; a larger one is
 // taken as a broken reply rather than allocated.
 #define WEBMAIL_REPLY_MAX (4 * 1024 * 1024)
+// Time-outs of every request (ms): connecting, and each send or wait for
+// data. A webmail host that accepts and never answers ends a request after
+// them instead of WinINet's own minutes.
+#define WEBMAIL_CONNECT_TIMEOUT_MS 5000
+#define WEBMAIL_RECEIVE_TIMEOUT_MS 8000
 
 // One mail folder of the folder-list reply.
 struct WebmailFolder {
@@ -55,9 +61,14 @@ struct WebmailReceiver {
     void* user;
 };
 
-// Registers a copy of receiver (NULL unregisters). Call it before starting a
-// webmail thread; the threads read it without a lock.
+// Registers a copy of receiver (NULL unregisters), under a lock that the
+// threads take to read it. Call it before starting a webmail thread; a thread
+// that read the receiver before it was unregistered may still call it once.
 void WebmailSetReceiver(const WebmailReceiver* receiver);
+
+// Sets the time-outs of the requests (ms; 0 or less restores the default
+// above). Tests shorten them; any thread.
+void WebmailSetTimeouts(int connectMs, int receiveMs);
 
 // Percent-encodes text for a query-string value: every byte outside
 // A-Z a-z 0-9 - . _ ~ becomes "%XX" (GBK bytes included). New heap text (NULL
@@ -91,6 +102,9 @@ int WebmailFolderListInit(WebmailFolderList* list);
 void WebmailFolderListFree(WebmailFolderList* list);
 // Frees a folder's texts and the folder; NULL is ignored.
 void WebmailFolderFree(WebmailFolder* folder);
+// A new copy of folder (texts copied), freed with WebmailFolderFree; NULL
+// for NULL or with ERR_MEMORY.
+WebmailFolder* WebmailFolderCopy(const WebmailFolder* folder);
 
 // The mail folders; a new list (possibly empty) freed with
 // WebmailFolderListFree, or NULL on any failure (as WebmailGetNewMailCount).

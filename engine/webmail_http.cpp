@@ -1,12 +1,14 @@
 // HTTP GET to the webmail server through WinINet, and the query-string
 // encoding of the values the webmail client sends. Used by the webmail client
-// (webmail.cpp) on the UI thread and on the webmail worker threads; every call
-// opens and closes its own WinINet handles, so nothing here is shared.
+// (webmail.cpp) on worker threads; every call opens and closes its own WinINet
+// handles, so nothing here is shared but the two time-outs (atomics).
 #include "engine/webmail.h"
 #include "engine/webmail_http.h"
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
 
 #include <wininet.h>
 
@@ -34,6 +36,30 @@ char* WebmailUrlEncode(const char* text)
         }
     }
     return out;
+}
+
+static std::atomic<int> g_connectTimeoutMs{WEBMAIL_CONNECT_TIMEOUT_MS};
+static std::atomic<int> g_receiveTimeoutMs{WEBMAIL_RECEIVE_TIMEOUT_MS};
+
+void WebmailSetTimeouts(int connectMs, int receiveMs)
+{
+    g_connectTimeoutMs = connectMs > 0 ? connectMs : WEBMAIL_CONNECT_TIMEOUT_MS;
+    g_receiveTimeoutMs = receiveMs > 0 ? receiveMs : WEBMAIL_RECEIVE_TIMEOUT_MS;
+}
+
+// Gives handle the connect, send and receive time-outs. WinINet's own are
+// far longer (or none): a host that accepts and never answers would hold the
+// request for minutes. Each handle takes them, as each kind keeps its own.
+static void SetTimeouts(HINTERNET handle)
+{
+    DWORD connect = (DWORD)g_connectTimeoutMs.load();
+    DWORD receive = (DWORD)g_receiveTimeoutMs.load();
+    DWORD once = 1;
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof(connect));
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_RETRIES, &once, sizeof(once));
+    InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof(receive));
+    InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
+    InternetSetOptionA(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof(receive));
 }
 
 // The open handles of one request; Close releases what is open.
@@ -79,11 +105,17 @@ static bool SendRequest(const char* path, WebmailRequest* r)
     DWORD status = 0;
     DWORD size = sizeof(status);
     r->session = InternetOpenA("VantriClient", INTERNET_OPEN_TYPE_PRECONFIG, NULL, NULL, 0);
-    if (r->session != NULL)
+    if (r->session != NULL) {
+        SetTimeouts(r->session);
         r->connection = InternetConnectA(r->session, host, (INTERNET_PORT)account->webmailPort, NULL, NULL,
                                          INTERNET_SERVICE_HTTP, 0, 0);
-    if (r->connection != NULL)
+    }
+    if (r->connection != NULL) {
+        SetTimeouts(r->connection);
         r->request = HttpOpenRequestA(r->connection, "GET", path, NULL, NULL, NULL, flags, 0);
+    }
+    if (r->request != NULL)
+        SetTimeouts(r->request);
     if (r->request != NULL && HttpSendRequestA(r->request, NULL, 0, NULL, 0) &&
         HttpQueryInfoA(r->request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, NULL) &&
         status >= 200 && status < 300)

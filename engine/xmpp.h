@@ -32,6 +32,8 @@ struct XMPPConnection {
     std::atomic<bool> ended;                // the last connection thread has finished
     XMPPTransport transport;                // the one transport of the process
     std::atomic<bool> connected;            // outcome of the thread's first connect attempt
+    bool pingUnanswered;                    // a keep-alive ping went out and nothing came since (connection thread)
+    DWORD pingSentAt;                       // GetTickCount when that ping was queued
 };
 
 // The XMPP client. 17 virtual operations, each returning 0. Only Connect and

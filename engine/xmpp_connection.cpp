@@ -136,6 +136,8 @@ int XMPPConnectionInit(XMPPConnection* connection)
     connection->connected = false;
     connection->tlsAtOnce = false;
     connection->port = 0;
+    connection->pingUnanswered = false;
+    connection->pingSentAt = 0;
     int code = XMPPSendQueueInit(connection);
     if (code < 0)
         result = code;
@@ -264,7 +266,9 @@ static HANDLE LastThreadHandle(void)
 void XMPPConnectionClose(XMPPConnection* connection)
 {
     s_closeRequested = true;
-    XMPPQueueSend("</stream:stream>", connection);
+    // A close while a new stream logs in ends it too: the stream end passes
+    // the login gate.
+    XMPPQueueSendLogin("</stream:stream>", connection);
     if (GetCurrentThreadId() == s_connectionThreadId) {
         // On the connection thread itself (login chain error paths) there is
         // nobody to wait for: let the send thread write what is queued, the
@@ -351,6 +355,7 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     if (connection->tlsAtOnce)
         XMPPTransportStartTls(transport);
     XMPPTransportSetNonBlocking(transport, 1);
+    connection->pingUnanswered = false;
     connection->queueOpen = true;
     connection->activeTransport = transport;
     // A fresh stream (first connect, or a reconnect without a session to
@@ -381,9 +386,11 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
             return XMPP_OPEN_RESUME_FAILED;
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 8328, "success to reconnect(sessionid:%s)",
                  account->sessionId != NULL ? account->sessionId : "");
-        // The old line may have swallowed what was written last: chat
-        // messages still without their receipt go out again first (the
-        // queue is held until the caller releases it).
+        // The resumed session is logged in: whatever waited may go. The old
+        // line may have swallowed what was written last: chat messages still
+        // without their receipt go out again first (the queue is held until
+        // the caller releases it).
+        XMPPSendQueueGate(connection, false);
         ChatOutboxResend(connection);
         account->status = ACCOUNT_STATUS_ONLINE;
         ShowLoggedInTip();
@@ -397,10 +404,15 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
                              "xmlns:stream=\"http://etherx.jabber.org/streams\" version=\"1.0\" "
                              "clientversion=\"%s_%s\">",
                              escapedDomain != NULL ? escapedDomain : "", VANTRI_CLIENT_VERSION, VANTRI_CLIENT_BUILD);
+    // A new stream: only its login goes out until the login chain has
+    // finished (or the stream ended); what waits keeps its place behind the
+    // gate. The server announces the available peers anew after the login.
+    XMPPSendQueueGate(connection, true);
+    ChatOutboxForgetPresences();
     // Ahead of whatever the last stream left in the queue (the queue is held).
     if (header != NULL)
-        XMPPQueueSendFirst(header, connection);
-    XMPPQueueSendFirst("<?xml version=\"1.0\"?>", connection);
+        XMPPQueueSendLoginFirst(header, connection);
+    XMPPQueueSendLoginFirst("<?xml version=\"1.0\"?>", connection);
     free(header);
     free(escapedDomain);
     return XMPP_OPEN_OK;
@@ -438,21 +450,29 @@ int XMPPReceiveStep(XMPPConnection* connection)
 {
     if (QuitFlag)
         return XMPP_STEP_STOP;
-    static DWORD lastOverdueCheck = 0;
-    if (GetTickCount() - lastOverdueCheck >= 1000) {
-        lastOverdueCheck = GetTickCount();
-        ChatOutboxResendOverdue(connection);
-    }
     int error = 0;
     char* text = XMPPTransportReceive(&connection->transport, &error);
     if (text == NULL) {
         if (error == ERR_TIMEOUT) {
+            // Nothing heard for two quiet waits. When that follows a ping
+            // that nothing has answered since, the line is dead.
+            DWORD heard = connection->transport.heardAt;
+            if (connection->pingUnanswered && (LONG)(heard - connection->pingSentAt) < 0) {
+                connection->pingUnanswered = false;
+                LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 844,
+                         "line silent: nothing heard for %lu ms after the ping",
+                         (unsigned long)(GetTickCount() - connection->pingSentAt));
+                return XMPP_STEP_RECONNECT;
+            }
+            connection->pingSentAt = GetTickCount();
+            connection->pingUnanswered = true;
             XMPPSendPing();
             return XMPP_STEP_CONTINUE;
         }
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 843, "socket recv error(%d)", error);
         return XMPP_STEP_RECONNECT;
     }
+    connection->pingUnanswered = false;
     if (QuitFlag) {
         free(text);
         return XMPP_STEP_STOP;
@@ -487,6 +507,7 @@ std::atomic<DWORD> g_xmppReconnectPauseMs(XMPP_RECONNECT_PAUSE_MS);
 // resuming the session when one is known. true when one got through.
 static bool ReconnectInThread(XMPPConnection* connection)
 {
+    ShowReconnectingTip();
     for (int attempt = 0; attempt < XMPP_RECONNECT_ATTEMPTS; attempt++) {
         if (attempt > 0) {
             Sleep(g_xmppReconnectPauseMs);
@@ -569,6 +590,8 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     XMPPSendQueueDiscard("</stream:stream>", connection);
     XMPPSendQueueDiscard("<?xml ", connection);
     XMPPSendQueueDiscard("<stream:stream ", connection);
+    // So does what its login queued (requests, pings and their answers).
+    XMPPSendQueueDiscardLogin(connection);
     if (connection->splitter != NULL)
         XMPPStreamReset(connection->splitter);
     XMPPTransportClose(&connection->transport);

@@ -29,6 +29,17 @@ extern std::atomic<DWORD> g_xmppReconnectPauseMs;
 #define XMPP_CLOSE_DRAIN_MS 2000
 // Time limit of each step of a session resume ("<<id>>" and its answer), in seconds.
 #define XMPP_RESUME_WAIT_SECONDS 3
+// The silent-line bound. A line can die without a word (a Wi-Fi change, a NAT
+// that forgot it, a laptop that slept): nothing arrives and nothing fails. A
+// receive that hears nothing for two quiet waits (2 x 10 s) sends the
+// keep-alive ping; when the next receive again hears nothing at all for two
+// quiet waits (not even a keep-alive space), the ping has gone unanswered and
+// the line is taken for dropped: the connection thread reconnects (resume or a
+// new stream, then the reconnect loop), as after a reset. A line is so taken
+// for dead at the latest this long after it last carried anything: 40 s, two
+// ping periods. Anything written into a dead line is noticed within the same
+// bound, since the bound runs from the last thing heard.
+#define XMPP_SILENT_LINE_BOUND_MS (4 * XMPP_QUIET_WAIT_MS)
 
 // Results of XMPPOpenStream.
 enum { XMPP_OPEN_OK = 0, XMPP_OPEN_RESUME_FAILED = 1, XMPP_OPEN_NO_ACCOUNT = 2 };
@@ -98,7 +109,8 @@ int XMPPResumeSession(XMPPConnection* connection);
 
 // One receive: feeds what arrived to the splitter, pings a quiet line.
 // Returns XMPP_STEP_CONTINUE, XMPP_STEP_STOP (quit, unparsable stanza) or
-// XMPP_STEP_RECONNECT (socket error).
+// XMPP_STEP_RECONNECT (socket error, or a silent line: nothing heard for two
+// quiet waits after a ping, see XMPP_SILENT_LINE_BOUND_MS).
 int XMPPReceiveStep(XMPPConnection* connection);
 
 // Clears the session id that the Account and the ClientContext share; the

@@ -25,10 +25,12 @@ enum XMPPEventCode {
     XMPP_EV_MODULES_LOADED = 10,   // module list stored; no argument (cannot be registered)
     XMPP_EV_GROUP_USERS = 11,      // group users parsed; argument: list of RosterContact (callee owns it)
     XMPP_EV_ROSTER_REFRESHED = 12, // roster refresh stored; no argument
+    XMPP_EV_LOGIN_IMPOSSIBLE = 13, // the server cannot log this client in; argument: the LoginFailure
+                                   // reason as an integer (engine/login_failure.h)
     XMPP_EV_CONNECTION_END = 51    // the connection thread finished; no argument
 };
 
-#define XMPP_EVENT_SLOT_COUNT 13
+#define XMPP_EVENT_SLOT_COUNT 14
 
 // A callback: (user data, argument) -> int.
 typedef int (*XMPPEventCallback)(void* userData, void* argument);
@@ -39,7 +41,7 @@ struct XMPPEventSlot {
 };
 
 struct XMPPEventTable {
-    XMPPEventSlot slots[XMPP_EVENT_SLOT_COUNT]; // in code order 0,1,2,4,5,...,12,51
+    XMPPEventSlot slots[XMPP_EVENT_SLOT_COUNT]; // in code order 0,1,2,4,5,...,12,13,51
     HANDLE mutex;                               // NULL when it could not be made: the table runs unlocked
 };
 
@@ -56,7 +58,7 @@ int XMPPInitCallbacks(void);
 int XMPPEventSlotIndex(int code);
 
 // Replaces the slot's callback and user data under the mutex. Only codes
-// 0, 1, 2, 4, 5, 6, 7, 11, 12 and 51 are accepted; other codes are ignored.
+// 0, 1, 2, 4, 5, 6, 7, 11, 12, 13 and 51 are accepted; other codes are ignored.
 // A failed mutex wait records ERR_TIMEOUT and changes nothing.
 void XMPPSetCallback(XMPPEventCallback callback, void* userData, int code);
 

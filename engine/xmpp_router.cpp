@@ -6,8 +6,11 @@
 
 #include "engine/xmpp_router.h"
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
 #include "engine/chat_duplicates.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
+#include "engine/iq_answer.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
@@ -44,6 +47,18 @@ static bool IsChatCopy(const MessageRecord* record)
     return ChatMessageSeenBefore(record->from, record->id);
 }
 
+// A message of type "error": the server could not deliver a message of ours
+// (its id). It is no message from the peer: nothing is shown, stored or
+// answered with a receipt. A kept chat message waits for its next try; the
+// peer's chat window is told either way.
+static void OnDeliveryError(IXMLDOMDocument2* document, const MessageRecord* record)
+{
+    char* condition = IqAnswerErrorCondition(document, L"/message/error");
+    if (!ChatOutboxFailed(record->id, condition) && record->from != NULL)
+        ChatDeliveryReport(record->from, record->id, record->body, condition, false);
+    free(condition);
+}
+
 void XMPPOnMessage(IXMLDOMDocument2* document)
 {
     MessageRecord* record = ParseMessageStanza(document);
@@ -52,6 +67,11 @@ void XMPPOnMessage(IXMLDOMDocument2* document)
     if (g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 831, "new message reach(from:%s)",
                  record->from != NULL ? record->from : "");
+    if (record->type != NULL && StrICompare(record->type, "error") == 0) {
+        OnDeliveryError(document, record);
+        MessageRecordFree(record);
+        return;
+    }
     if (IsChatCopy(record)) {
         // Shown already; its receipt may be what a dropped line swallowed.
         const Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
@@ -71,6 +91,14 @@ void XMPPOnPresence(IXMLDOMDocument2* document)
     if (g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 852, "new presence reach(from:%s)",
                  record->from != NULL ? record->from : "");
+    // A peer's availability decides when unanswered chat messages to it go
+    // out again (chat_outbox.h); room presences say nothing of it.
+    if (record->from != NULL && record->mucNamespace == NULL) {
+        bool available = record->type == NULL || StrICompare(record->type, "invisible") == 0;
+        bool away = record->type != NULL && StrICompare(record->type, "unavailable") == 0;
+        if ((available || away) && g_clientContext != NULL)
+            ChatOutboxPeerPresence(record->from, available, &g_clientContext->xmpp.connection);
+    }
     QueueIncomingPresence(record);
 }
 
@@ -134,13 +162,16 @@ void XMPPOnStreamHeader(const wchar_t* headerText)
     int port = 0;
     XMPPTransportLocalEndpoint(&context->xmpp.connection.transport, &address, &port);
     const unsigned char* octets = (const unsigned char*)&address;
-    char* host = XmlEscape(account->serverHost != NULL ? account->serverHost : "");
+    // Addressed to the own domain, as the stream header is: a server that
+    // knows itself by name refuses a request to the address the client was
+    // configured with ("127.0.0.1"), and the login could not go on.
+    char* host = XmlEscape(account->jidParts->domain != NULL ? account->jidParts->domain : "");
     char* user = XMPPLoginValue(account->jid);
     char* text = StrPrintf("<iq type=\"get\" id=\"%s\" to=\"%s\" localaddr=\"%u.%u.%u.%u\" localport=\"%d\">"
                            "<query xmlns=\"jabber:iq:auth\"><username>%s</username></query></iq>",
                            request->idText, host != NULL ? host : "", octets[0], octets[1], octets[2], octets[3],
                            port, user != NULL ? user : "");
-    XMPPSendRaw(text);
+    XMPPSendLoginRaw(text);
     free(text);
     free(user);
     free(host);

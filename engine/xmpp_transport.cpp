@@ -55,6 +55,7 @@ int XMPPTransportInit(XMPPTransport* transport)
     transport->sending = false;
     transport->receiving = false;
     transport->line = 0;
+    transport->heardAt = GetTickCount();
     InitializeCriticalSection(&transport->receiveLock);
     InitializeCriticalSection(&transport->sendLock);
     SecInvalidateHandle(&transport->credentials);
@@ -115,6 +116,7 @@ int XMPPTransportConnect(XMPPTransport* transport, const wchar_t* server, int po
               connect(transport->socket, (const sockaddr*)&address, sizeof(address)) == 0;
     transport->connected = ok;
     transport->line++;
+    transport->heardAt = GetTickCount();   // a new line has not been silent yet
     if (!ok && transport->socket != INVALID_SOCKET) {
         // A socket whose connect failed is not reliable for another attempt:
         // the next attempt gets a fresh one.
@@ -189,6 +191,7 @@ char* XMPPTransportReceive(XMPPTransport* transport, int* error)
                 transport->receiveFailedHook(transport->receiveFailedData, transport);
             return NULL;
         }
+        transport->heardAt = GetTickCount();
         if (received == 1 && chunk[0] == ' ')
             continue; // the server's keep-alive
         char* longer = StrAppend(gathered, chunk);

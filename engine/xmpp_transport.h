@@ -53,6 +53,7 @@ struct XMPPTransport {
     std::atomic<bool> receiving;   // a receive is in progress
     wchar_t* tlsServerName;        // host name the TLS start validates (copy of the connect name)
     std::atomic<long> line;        // changes whenever the socket is closed or connected anew
+    std::atomic<DWORD> heardAt;    // GetTickCount when the line last carried anything in (a keep-alive too)
 };
 
 // Construction: locks, cleared flags and hooks, and a fresh socket with the
@@ -75,7 +76,7 @@ int XMPPTransportConnect(XMPPTransport* transport, const wchar_t* server, int po
 
 // Waits for the next run of markup: gathers 1024-byte chunks until one ends
 // with ">" (trailing spaces ignored); a single-space chunk (keep-alive) is
-// dropped. Returns the new heap text (caller frees), or NULL with *error set:
+// dropped. Every chunk (the keep-alive too) sets heardAt. Returns the new heap text (caller frees), or NULL with *error set:
 // ERR_TIMEOUT after two quiet waits of g_xmppQuietWaitMs, or the socket error (logged,
 // receive-failed hook called). A failure while a send is in progress on the
 // other thread is ignored and the wait goes on.

@@ -255,6 +255,55 @@ int SockRecvWait(int sock, void* buffer, int length, int seconds)
     return result;
 }
 
+/* How long SockSendWhole waits for room before it tries again: the system
+ * reports room only once much of its buffer is free, but takes smaller
+ * parts before that. */
+#define SEND_WHOLE_STEP_MS 100
+
+int SockSendWhole(int sock, const void* buffer, int length, int seconds)
+{
+    if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
+    SOCKET s = SockHandle(sock);
+    const char* bytes = (const char*)buffer;
+    int total = 0;
+    DWORD progressed = GetTickCount();
+    while (total < length) {
+        int sent = send(s, bytes + total, length - total, 0);
+        if (sent > 0) {
+            total += sent;
+            progressed = GetTickCount();
+            continue;
+        }
+        if (sent == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+            SetError(ERR_NETWORK, "after send");
+            return ERR_NETWORK;
+        }
+        if (GetTickCount() - progressed >= WaitMs(seconds)) {
+            SetError(ERR_TIMEOUT, "send timeout");
+            return ERR_TIMEOUT;
+        }
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        struct timeval step = {0, SEND_WHOLE_STEP_MS * 1000};
+        if (select(0, NULL, &set, NULL, &step) == SOCKET_ERROR) {
+            SetError(ERR_SELECT, NULL);
+            return ERR_SELECT;
+        }
+    }
+    return length;
+}
+
+int SockRecvSome(int sock, void* buffer, int length, int seconds)
+{
+    if (sock == SOCK_INVALID) return ERR_BAD_SOCKET;
+    int received = recv(SockHandle(sock), (char*)buffer, length, 0);
+    if (received > 0) return received;
+    if (received == 0 && length > 0) return ERR_NET_EMPTY;
+    /* would block (or failed): the overlapped receive waits, or reports it */
+    return SockRecvWait(sock, buffer, length, seconds);
+}
+
 /* SockSelectRead with the wait in milliseconds. */
 static int SelectReadMs(fd_set* set, int highest, int milliseconds)
 {

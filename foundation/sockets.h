@@ -65,6 +65,17 @@ int SockSendAll(const void* buffer, int sock, int length);
 int SockSendWait(int sock, const void* buffer, int length, int seconds);
 
 /*
+ * Sends the whole buffer on a non-blocking socket (as SockConnectWait and
+ * the accepts leave it) with plain sends, each taking what the system has
+ * room for; when it has none, waits for room and tries again, until nothing
+ * went out for seconds. So the limit holds for the time without progress,
+ * however large the buffer, and a large buffer costs few calls. Returns length; ERR_TIMEOUT ("send
+ * timeout") when nothing went out for seconds; ERR_NETWORK ("after send")
+ * when a send fails; ERR_SELECT when the wait fails (all recorded).
+ */
+int SockSendWhole(int sock, const void* buffer, int length, int seconds);
+
+/*
  * Overlapped receive of at most length bytes, waiting up to seconds.
  * Returns the bytes received; ERR_NET_RECV on a time-out or a failed
  * receive; ERR_NET_EMPTY when the receive keeps completing empty (the peer
@@ -72,6 +83,16 @@ int SockSendWait(int sock, const void* buffer, int length, int seconds);
  * or the network is down (recorded).
  */
 int SockRecvWait(int sock, void* buffer, int length, int seconds);
+
+/*
+ * Receive of at most length bytes on a non-blocking socket (as
+ * SockConnectWait and the accepts leave it): what has already arrived is
+ * taken with one plain call; when nothing is there yet, waits as
+ * SockRecvWait does. A loop that reads a stream in large blocks spends far
+ * fewer calls this way. Returns the bytes received; ERR_NET_EMPTY when the
+ * peer has closed; otherwise SockRecvWait's results.
+ */
+int SockRecvSome(int sock, void* buffer, int length, int seconds);
 
 /*
  * Waits up to 10 s for data, then one receive of at most 1024 bytes into

@@ -55,11 +55,42 @@ wine_prefix_unmanaged() {
     touch "$prefix/.vantri-unmanaged"
 }
 
+# wine_prefix_clone <from> <to>: a prefix for a session of its own (see
+# scripts/wine-session.sh) made from a ready one in seconds: the system
+# folder, which Wine only reads, as hard links; the registry and the other
+# folders copied, without the files tests left in the temp folders.
+wine_prefix_clone() {
+    local from=$1 to=$2
+    rm -rf "$to" "$to.new"
+    mkdir -p "$to.new/drive_c"
+    cp -al "$from/drive_c/windows" "$to.new/drive_c/windows"
+    tar -C "$from" --exclude=./drive_c/windows --exclude='./drive_c/users/*/Temp/*' -cf - . | tar -C "$to.new" -xf -
+    mv "$to.new" "$to"
+}
+
+# wine_session_pool_end <pool>: ends the X servers, wineservers and
+# organisation servers of the sessions of their own that the tests started
+# (scripts/wine-session.sh).
+wine_session_pool_end() {
+    local slot
+    for slot in "$1"/*/; do
+        [ -d "$slot" ] || continue
+        if [ -d "$slot/prefix" ]; then WINEPREFIX=${slot}prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
+        if [ -f "$slot/xvfb.pid" ]; then kill "$(cat "$slot/xvfb.pid")" 2>/dev/null || true; fi
+        if [ -f "$slot/orgserver/orgserver.port" ]; then
+            python3 "$VANTRI_ROOT/tests/servers/orgserver/orgserver_ctl.py" stop --dir "$slot/orgserver" >/dev/null 2>&1 || true
+        fi
+        rm -f "$slot/xvfb.pid" "$slot/display" "$slot/keeper.pid" "$slot/keeper.pipe"
+    done
+    return 0
+}
+
 # wine_x_session <script> <build> [args...]: the session a script runs Wine
 # programs of an x86_64 build in: the build folder's private prefix (made once,
 # exported as VANTRI_WINEPREFIX), an X server (Xvfb) of its own for their
 # windows (the script is run again inside xvfb-run with the same arguments),
-# and one persistent, warmed-up wineserver, ended when the script exits.
+# and one persistent, warmed-up wineserver, ended when the script exits with
+# the sessions of their own that tests took (VANTRI_SESSION_POOL).
 wine_x_session() {
     local script=$1 build=$2
     shift 2
@@ -70,7 +101,9 @@ wine_x_session() {
         export VANTRI_IN_XVFB=1
         exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$build" "$@"
     fi
+    # Tests marked OWN_SESSION take sessions of their own from this pool.
+    export VANTRI_SESSION_POOL=$build/sessions
     WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -p
-    trap 'WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+    trap 'WINEPREFIX=$VANTRI_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; wine_session_pool_end "$VANTRI_SESSION_POOL"' EXIT
     wine_run "$VANTRI_WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
 }

@@ -12,6 +12,11 @@
 # The local server is the project's Prosody set-up (tests/servers/prosody) with
 # its demo directory; it keeps running in <build>/run/server between runs
 # (stop it with: bash tests/servers/prosody/prosody-ctl.sh stop <build>/run/server).
+# Beside it the webmail stand-in (tests/servers/webmail) answers the demo
+# accounts' mail queries, so the mailbox button shows a count and the "邮件"
+# tab lists folders; the login result names its port. It keeps running in
+# <build>/run/webmail (stop it with: python3 tests/servers/webmail/webmail_server.py
+# stop --dir <build>/run/webmail).
 # Each account gets its own client folder, <build>/run/<account>, holding the
 # programs, the skin and the client's conf, logs and users folders.
 # Without a display the client runs on a virtual one (Xvfb); the script says
@@ -28,11 +33,23 @@ case "${1:-}" in
 esac
 
 bash "$here/setup.sh"
-bash "$here/build.sh" x86_64
 build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/x86_64}
 bin=$build/bin
+# Only what runs: the three programs and the skin folder (the tests,
+# benchmarks and galleries are scripts/test.sh's). The run's Wine prefix is
+# made meanwhile, the first time (it waits for nothing the build makes).
+echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
+echo "run: (a first build compiles about 290 files, a few minutes; later builds only what changed)"
+mkdir -p "$build"
+wine_prefix_init "$build/wineprefix-run" >"$build/wineprefix-run.log" 2>&1 &
+prefix_job=$!
+bash "$here/build.sh" x86_64 vantri_programs
 if [ ! -f "$bin/VantriClient.exe" ]; then
     echo "run: $bin/VantriClient.exe was not built" >&2
+    exit 1
+fi
+if ! wait "$prefix_job"; then
+    echo "run: making the Wine prefix failed, see $build/wineprefix-run.log" >&2
     exit 1
 fi
 run=$build/run
@@ -45,7 +62,16 @@ if [ -n "${VANTRI_SERVER:-}" ]; then
 else
     server=$run/server
     port_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$server/prosody.port" "$1"; }
-    if [ ! -f "$server/prosody.port" ] || ! kill -0 "$(port_of pid)" 2>/dev/null; then
+    # The webmail stand-in first: the server's login result carries its port.
+    webmail=$run/webmail
+    webmail_ctl=$VANTRI_ROOT/tests/servers/webmail/webmail_server.py
+    webmail_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$webmail/webmail.port" "$1"; }
+    if [ ! -f "$webmail/webmail.port" ] || ! kill -0 "$(webmail_of pid)" 2>/dev/null; then
+        python3 "$webmail_ctl" start --dir "$webmail" --directory "$VANTRI_ROOT/tests/servers/prosody/directory.json"
+    fi
+    export VANTRI_WEBMAIL_PORT=$(webmail_of http)
+    if [ ! -f "$server/prosody.port" ] || ! kill -0 "$(port_of pid)" 2>/dev/null ||
+        ! grep -q "\"webmailport\"\] = \"$VANTRI_WEBMAIL_PORT\"" "$server/prosody.cfg.lua"; then
         bash "$VANTRI_ROOT/tests/servers/prosody/prosody-ctl.sh" start "$server"
     fi
     host=127.0.0.1
@@ -82,7 +108,7 @@ PY
 # Its own prefix: the tests' one leaves windows unmanaged (no window manager there).
 prefix=$build/wineprefix-run
 wine_prefix_init "$prefix"
-echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)"
+echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}"
 cd "$client"
 if [ -z "${DISPLAY:-}" ]; then
     display=:${VANTRI_RUN_DISPLAY:-77}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # ctest's emulator for the Windows test programs: runs one under Wine in the
-# build folder's private prefix (VANTRI_WINEPREFIX, set by scripts/ctest.sh).
+# build folder's private prefix (VANTRI_WINEPREFIX, set by scripts/ctest.sh)
+# or, with --own-session first, in an X server and Wine prefix of its own
+# (scripts/wine-session.sh), so that it can run beside the other tests.
 # The program writes into two files that are followed here until it ends.
 # Wine helpers that a program starts (the desktop process explorer.exe, when
 # it had ended for want of users) inherit the program's output and live on,
@@ -9,6 +11,10 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 : "${VANTRI_WINEPREFIX:?run the tests through scripts/ctest.sh}"
+if [ "${1:-}" = --own-session ]; then
+    shift
+    exec bash "$here/wine-session.sh" bash "$0" "$@"
+fi
 out=$(mktemp "${TMPDIR:-/tmp}/vantri-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/vantri-err.XXXXXX")
 env WINEPREFIX="$VANTRI_WINEPREFIX" LC_ALL="$VANTRI_WINE_LOCALE" /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &

@@ -5,7 +5,11 @@
 
 #include "classlib/classlib.h"
 #include "res/resource.h"
+#include "shell/popup_menu.h"
 #include "uikit/system_tray.h"
+
+// A tray menu is open (UI thread only).
+static BOOL g_trayMenuOpen = FALSE;
 
 static HICON TrayIcon(int iconId)
 {
@@ -18,8 +22,11 @@ BOOL TrayCreateFor(HWND target, int iconId, const wchar_t* tip)
     CSystemTray* tray = CSystemTray::GetInstance();
     if (tray == NULL)
         return FALSE;
+    // Create points the callbacks at the icon's own window: the target is
+    // set after it.
+    BOOL added = tray->Create(GetModuleHandleW(NULL), NULL, tip, TrayIcon(iconId));
     tray->SetTargetWindow(target);
-    return tray->Create(GetModuleHandleW(NULL), NULL, tip, TrayIcon(iconId));
+    return added;
 }
 
 void TraySetTarget(HWND target)
@@ -81,4 +88,22 @@ LRESULT TrayApplyPosted(UINT message, WPARAM wParam, LPARAM lParam)
     else if (message == WM_SHELL_TRAY_ICON)
         TraySetIconResource((int)wParam);
     return 0;
+}
+
+void TrackTrayMenu(CWnd* owner, UINT menuId)
+{
+    owner->SetForegroundWindow();
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    g_trayMenuOpen = TRUE;
+    TrackResourceMenu(owner, menuId, cursor.x, cursor.y, TPM_RIGHTBUTTON);
+    g_trayMenuOpen = FALSE;
+    // A menu of a tray icon closes properly only after its owner has seen
+    // one more message.
+    owner->PostMessage(WM_NULL);
+}
+
+BOOL TrayMenuOpen(void)
+{
+    return g_trayMenuOpen;
 }

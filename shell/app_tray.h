@@ -31,11 +31,27 @@ void TrayTakePostedTip(char* tip);
 // (wParam the icon resource). Returns 0.
 LRESULT TrayApplyPosted(UINT message, WPARAM wParam, LPARAM lParam);
 
+// The tray icon's right-click menu: owner is brought to the foreground and
+// the first submenu of menu resource menuId opens at the cursor; returns
+// when it has closed (its command went to owner).
+void TrackTrayMenu(CWnd* owner, UINT menuId);
+// Whether a tray menu of TrackTrayMenu is open.
+BOOL TrayMenuOpen(void);
+
 // Message-map entry of a window that holds the tray (the logon, then the
-// main window) for those two posted messages.
+// main window) for those two posted messages, and for WM_CANCELMODE while
+// its tray menu is open: under Wine without a window manager the tray's own
+// activation by the click can reach the X server after the owner took the
+// focus back, and the focus change that follows sends the owner
+// WM_CANCELMODE, which would close the menu as it opens. The menu still
+// closes on a click outside it, on Escape and on its commands.
 #define ON_SHELL_TRAY_POSTS()                                                                  \
     if (message == WM_SHELL_TRAY_TIP || message == WM_SHELL_TRAY_ICON) {                        \
         *pResult = TrayApplyPosted(message, wParam, lParam);                                   \
+        return TRUE;                                                                           \
+    }                                                                                          \
+    if (message == WM_CANCELMODE && TrayMenuOpen()) {                                          \
+        *pResult = 0;                                                                          \
         return TRUE;                                                                           \
     }
 // Sets the big and small icon of dialog to the program's window icon (149).

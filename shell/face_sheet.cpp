@@ -79,7 +79,11 @@ BOOL CSFaceSheet::OnInitDialog()
         m_skin.AddText(label.id, label.text, label.place.left, label.place.top, label.place.right,
                        label.place.bottom, L"\x5B8B\x4F53", 12, RGB(0, 0, 0), FW_NORMAL); // "宋体"
 
-    // The answer comes on the receive thread; it finds the page by its window.
+    // What the contact store knows shows at once (name, department and
+    // account come with the directory); the vCard answer, or the server's
+    // error when it holds none, fills the fields again. The answer comes on
+    // the receive thread; it finds the page by its window.
+    FillFields();
     if (m_jid != NULL)
         XMPPRequestVCard(m_jid, CSFaceSheet::OnVCardLoaded, (void*)m_hWnd);
     return TRUE;
@@ -189,14 +193,6 @@ BOOL CFaceSheet::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, FACESHEET_WIDTH, FACESHEET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    m_page = new CSFaceSheet(m_jid);
-    if (m_page->Create(IDD_SFACESHEET, this)) {
-        m_page->MoveWindow(160, 50, 439, 363);
-        m_page->ShowWindow(SW_SHOW);
-    }
-
-    SetDialogIcon(this, IDI_VANTRI);
-
     // Title and picture: a known contact other than the user is a contact's
     // card; the user's own card and an unknown jid show the own picture.
     m_pictureKind = 0;
@@ -214,16 +210,10 @@ BOOL CFaceSheet::OnInitDialog()
         }
     }
     RosterStoreUnlock();
-    SetWindowText(m_title);
 
-    m_skin.Attach(this, FALSE, FALSE, FALSE);
-    m_skin.m_minTrackWidth = 350;
-    m_skin.m_minTrackHeight = 320;
-    m_skin.AddArea(1, 5, -1, 50, 100, 0);
-    m_skin.AddArea(1, -33, -1, -1, 20, 20);
-    m_skin.AddGradientRect(5, 1, 43, 160, 413, TRUE, 15, 15);
-    m_skin.AddLine(1, 1, 39, -1, 40, 39, TRUE, TRUE, FALSE);
-
+    // The picture file is read before the page asks for the vCard: a photo
+    // in the answer replaces the file on the receive thread (the card shows
+    // the picture stored when it opened).
     AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
     if (avatar != NULL) {
         avatar->kind = m_pictureKind;
@@ -238,6 +228,24 @@ BOOL CFaceSheet::OnInitDialog()
         free(path);
         AvatarInfoFree(avatar);
     }
+
+    m_page = new CSFaceSheet(m_jid);
+    if (m_page->Create(IDD_SFACESHEET, this)) {
+        m_page->MoveWindow(160, 50, 439, 363);
+        m_page->ShowWindow(SW_SHOW);
+    }
+
+    SetDialogIcon(this, IDI_VANTRI);
+    SetWindowText(m_title);
+
+    m_skin.Attach(this, FALSE, FALSE, FALSE);
+    m_skin.m_minTrackWidth = 350;
+    m_skin.m_minTrackHeight = 320;
+    m_skin.AddArea(1, 5, -1, 50, 100, 0);
+    m_skin.AddArea(1, -33, -1, -1, 20, 20);
+    m_skin.AddGradientRect(5, 1, 43, 160, 413, TRUE, 15, 15);
+    m_skin.AddLine(1, 1, 39, -1, 40, 39, TRUE, TRUE, FALSE);
+
     m_picture.SubclassDlgItem(IDC_FACESHEET_PICTURE, this);
     m_skin.SetAvatar(IDC_FACESHEET_PICTURE, &m_picture, 35, 65, 120, 150,
                      m_picturePath.IsEmpty() ? NULL : (LPCWSTR)m_picturePath);

@@ -1,8 +1,9 @@
 // The profile card: one user's picture and, on a page beside it, name,
 // telephone, mobile, department and mail address, read-only. CFaceSheet is
 // the outer skinned window ("我的资料" or "<name>的资料") with the picture;
-// CSFaceSheet the inner page, which asks the server for the user's vCard and
-// fills its fields from the contact store when the answer has been stored.
+// CSFaceSheet the inner page, which fills its fields from the contact store
+// at once and again when the answer to its vCard request has been stored
+// (or the server answered that it holds none).
 // Any number of cards may be open; each deletes itself when closed.
 // UI thread only; the vCard callback runs on the engine's receive thread and
 // only posts to the page.
@@ -16,7 +17,7 @@
 #include "res/resource.h"
 #include "uikit/skin_dlg.h"
 
-// Posted to a page when its vCard answer has been stored.
+// Posted to a page when its vCard answer (or an error answer) came.
 #define WM_FACESHEET_VCARD_LOADED (WM_APP + 0x1C0)
 
 // Card and page sizes, the page's place in the card, the picture's place.
@@ -35,9 +36,10 @@ public:
     // unknown or a text is missing) and lets the department and mail fields
     // grow 12 pixels for each full 29 bytes of their text.
     void FillFields();
-    // The vCard request's callback (receive thread): posts
-    // WM_FACESHEET_VCARD_LOADED to the page window carried as userData;
-    // nothing reaches a page that no longer exists. Returns 0.
+    // The vCard request's callback (receive thread), for a stored answer and
+    // for an error answer alike: posts WM_FACESHEET_VCARD_LOADED to the page
+    // window carried as userData; nothing reaches a page that no longer
+    // exists. Returns 0.
     static int OnVCardLoaded(void* userData, void* argument);
 
     CSkinDlg m_skin;

@@ -3,16 +3,19 @@
 
 #include <stdlib.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/jid.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
-#include "engine/stanza_id.h"
 #include "engine/user_settings.h"
 #include "foundation/list.h"
 #include "foundation/strings.h"
 #include "shell/contact_dialogs.h"
+#include "shell/discussion_group.h"
 #include "shell/tree_defs.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
@@ -287,26 +290,6 @@ void CGDGroups::OnClickSelected(NMHDR* header, LRESULT* result)
     m_skin.DisableButton(GD_ID_REMOVE, fixed);
 }
 
-// Appends ";" + jid + ";" to *guard and a member item to *members unless
-// the guard holds it already (ignoring ASCII case). TRUE when appended.
-static BOOL AddMemberOnce(char** guard, ListNode** members, const char* jid)
-{
-    char* mark = StrPrintf(";%s;", jid);
-    BOOL added = FALSE;
-    if (mark != NULL && StrIFind(*guard, mark) == NULL) {
-        *guard = StrAppend(*guard, mark);
-        RoomMemberItem* item = RoomNewMemberItem(jid, "member", "participant");
-        ListNode* node = item != NULL ? ListAppend(*members, item) : NULL;
-        if (node == NULL)
-            RoomFreeMemberItem(item);
-        else if (*members == NULL)
-            *members = node;
-        added = node != NULL;
-    }
-    free(mark);
-    return added;
-}
-
 void CGDGroups::AddToRoom()
 {
     char* chatJid = m_chatJid.DupGbk();
@@ -319,51 +302,30 @@ void CGDGroups::AddToRoom()
         RosterContact* contact = RowContact(row);
         if (contact == NULL || IsRoomMember(contact->jid))
             continue;
-        AddMemberOnce(&guard, &room->members, contact->jid);
+        DiscussionGroupAddMemberOnce(&guard, &room->members, contact->jid);
     }
     free(guard);
 }
 
 void CGDGroups::CreateNewRoom()
 {
-    Account* account = OwnAccount();
-    const char* own = OwnBareJid();
+    // The peer first, then the rows from the top (each person once).
+    std::vector<std::string> jids;
     char* peer = m_chatJid.DupGbk();
-    char* name = m_name.GetWindowText().DupGbk();
-    const char* domain = account != NULL && account->jidParts != NULL ? account->jidParts->domain : NULL;
-    char idText[24];
-    char* roomJid = StrPrintf("%s@%s", StanzaIdFormat(NewId64(), idText), domain != NULL ? domain : "");
-    char* guard = StrPrintf(";%s;", own != NULL ? own : "");
-    ListNode* members = NULL;
-    RoomMemberItem* owner = RoomNewMemberItem(own, "owner", "moderator");
-    if (owner != NULL)
-        members = ListAppend(NULL, owner);
     if (peer != NULL && peer[0] != '\0')
-        AddMemberOnce(&guard, &members, peer);
-    for (int row = 0; row < m_selected.GetItemCount() && guard != NULL; row++) {
-        RosterContact* contact = RowContact(row);
-        if (contact == NULL || (peer != NULL && StrICompare(contact->jid, peer) == 0) ||
-            (own != NULL && StrICompare(contact->jid, own) == 0))
-            continue;
-        AddMemberOnce(&guard, &members, contact->jid);
-    }
-    if (roomJid != NULL && members != NULL) {
-        RoomAdd(roomJid, name, account != NULL ? account->jid : NULL, members, 1);
-        // A known room keeps its record and leaves the list with us.
-        RoomRecord* room = RoomFind(roomJid);
-        if (room == NULL || room->members != members)
-            ListFree(members, RoomFreeMemberItem);
-        // The server passes the invitation to the other members only: the
-        // main window opens the new group here as an invitation would, so
-        // that it gets its entry under "讨论组" and its window.
-        RoomNotifyOpen(roomJid, 1);
-    } else {
-        ListFree(members, RoomFreeMemberItem);
-    }
-    free(guard);
-    free(roomJid);
-    free(name);
+        jids.push_back(peer);
     free(peer);
+    for (int row = 0; row < m_selected.GetItemCount(); row++) {
+        RosterContact* contact = RowContact(row);
+        if (contact != NULL && contact->jid != NULL)
+            jids.push_back(contact->jid);
+    }
+    std::vector<const char*> texts;
+    for (const std::string& jid : jids)
+        texts.push_back(jid.c_str());
+    char* name = m_name.GetWindowText().DupGbk();
+    free(DiscussionGroupCreate(name, texts.data(), (int)texts.size()));
+    free(name);
 }
 
 LRESULT CGDGroups::OnCreate(WPARAM, LPARAM)

@@ -10,6 +10,7 @@
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
 #include "shell/login_timing.h"
+#include "shell/logon_failure_text.h"
 #include "shell/logon_version.h"
 #include "shell/shell_messages.h"
 #include "shell/popup_menu.h"
@@ -19,9 +20,6 @@
 #include "uikit/skin_tool_tips.h"
 
 std::atomic<int> g_logonChosenStatus(ACCOUNT_STATUS_ONLINE);
-
-// Background of the check boxes.
-static const COLORREF kLogonBackground = RGB(229, 235, 249);
 
 // Text labels of the layout: element id, place, text.
 static const struct {
@@ -113,8 +111,11 @@ BOOL CLogon::OnInitDialog()
     m_password.MoveWindow(97, 148, 170, 15);
     m_remember.MoveWindow(142, 175, 70, 17);
     m_autoLogin.MoveWindow(217, 175, 70, 17);
-    m_remember.m_brush.CreateSolidBrush(kLogonBackground);
-    m_autoLogin.m_brush.CreateSolidBrush(kLogonBackground);
+    // The boxes stand on the dialog's body, which is the skin colour here
+    // (no area washes it): their background is that colour, so that they
+    // show as part of the dialog and not as light patches on it.
+    m_remember.m_brush.CreateSolidBrush(m_skin.m_skinColour);
+    m_autoLogin.m_brush.CreateSolidBrush(m_skin.m_skinColour);
     m_tips.SetAt(L"12301", L"登录");
     m_tips.SetAt(L"15100", L"设置");
     AddCaptionButtonTips(m_tips);
@@ -149,8 +150,16 @@ BOOL CLogon::OnInitDialog()
 
 BOOL CLogon::PreTranslateMessage(MSG* msg)
 {
+    // The login starts when Enter is released, and only for an Enter that
+    // went down in this dialog: the Enter that closes a message box (such as
+    // "用户名或密码错误") goes down in the box and comes up here.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        m_enterDown = TRUE;
     if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
-        OnLogin();
+        BOOL pressedHere = m_enterDown;
+        m_enterDown = FALSE;
+        if (pressedHere)
+            OnLogin();
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -250,14 +259,10 @@ LRESULT CLogon::OnSettingsSaved(WPARAM, LPARAM)
 
 LRESULT CLogon::OnTrayNotify(WPARAM, LPARAM lParam)
 {
-    if (lParam == WM_LBUTTONDBLCLK) {
+    if (lParam == WM_LBUTTONDBLCLK)
         ShowWindow(SW_SHOWNORMAL);
-    } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_TRAY_LOGON, cursor.x, cursor.y, TPM_RIGHTBUTTON);
-    }
+    else if (lParam == WM_RBUTTONUP)
+        TrackTrayMenu(this, IDR_MENU_TRAY_LOGON);
     return 0;
 }
 
@@ -385,7 +390,7 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
     return 1;
 }
 
-LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM)
+LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM lParam)
 {
     switch (wParam) {
     case LOGON_EVENT_ROSTER_LOADED:
@@ -403,6 +408,10 @@ LRESULT CLogon::OnLogonEvent(WPARAM wParam, LPARAM)
         RestoreInputView();
         break;
     case LOGON_EVENT_RESTORE_INPUT:
+        RestoreInputView();
+        break;
+    case LOGON_EVENT_LOGIN_IMPOSSIBLE:
+        ::MessageBoxW(m_hWnd, LogonFailureText((int)lParam), L"Vantri", MB_OK | MB_ICONWARNING);
         RestoreInputView();
         break;
     default:

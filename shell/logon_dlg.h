@@ -89,6 +89,7 @@ private:
     CSkinLogonBtn m_remember, m_autoLogin;
     CPictureEx m_animation;
     BOOL m_progressView = FALSE;
+    BOOL m_enterDown = FALSE; // Enter went down in the dialog and is not released yet
 };
 
 // Writes the configuration record to "conf\VantriClient.xml" below the
@@ -96,9 +97,10 @@ private:
 // error (recorded).
 int SaveClientConfigFile(void);
 
-// Registers the logon's callbacks for events 0, 51, 1 and 2 (login accepted,
-// connection ended, authentication refused and in conflict) and for event 4
-// (roster loaded). They post to g_logonWindow (logon_events.cpp).
+// Registers the logon's callbacks for events 0, 51, 1, 2 and 13 (login
+// accepted, connection ended, authentication refused, in conflict, and a
+// login the server cannot complete) and for event 4 (roster loaded). They
+// post to g_logonWindow (logon_events.cpp).
 void RegisterLogonCallbacks(void);
 void RegisterRosterLoadedCallback(void);
 

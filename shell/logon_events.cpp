@@ -17,11 +17,11 @@
 #include "shell/logon_dlg.h"
 #include "shell/shell_messages.h"
 
-static void PostLogonEvent(LogonEvent event)
+static void PostLogonEvent(LogonEvent event, LPARAM detail = 0)
 {
     HWND logon = g_logonWindow;
     if (logon != NULL)
-        PostMessageW(logon, WM_SHELL_LOGON_EVENT, (WPARAM)event, 0);
+        PostMessageW(logon, WM_SHELL_LOGON_EVENT, (WPARAM)event, detail);
 }
 
 // The socket's local IPv4 address ("???.???.???.???" when it cannot be
@@ -61,8 +61,7 @@ static int OnLoginAccepted(void*, void*)
         ShowLoggedInTip();
         return 0;
     }
-    free(account->name);
-    account->name = StrDup(account->jidParts != NULL ? account->jidParts->node : NULL);
+    AccountSetName(account, StrDup(account->jidParts != NULL ? account->jidParts->node : NULL));
     AccountOpenUserData(account);
     if (account->avatar == NULL) {
         account->avatar = (AvatarInfo*)SysAllocZero(sizeof(AvatarInfo));
@@ -107,6 +106,22 @@ static int OnRefused(LogonEvent event)
 static int OnAuthFailed(void*, void*) { return OnRefused(LOGON_EVENT_AUTH_FAILED); }
 static int OnAuthConflict(void*, void*) { return OnRefused(LOGON_EVENT_AUTH_CONFLICT); }
 
+// Event 13: the server cannot log this client in (argument: the reason). The
+// logon says what is missing. A login that got this far before the roster
+// (a directory refused after the authentication) has not completed: no
+// reconnect loop retries it.
+static int OnLoginImpossible(void*, void* reason)
+{
+    ClientContext* context = g_clientContext;
+    if (context->loggedInOnce && g_logonWindow == NULL)
+        return 0;   // a later reconnect: the engine's log has it
+    context->loginRefused = true;
+    context->loggedInOnce = false;
+    XMPPClearSessionId();
+    PostLogonEvent(LOGON_EVENT_LOGIN_IMPOSSIBLE, (LPARAM)reason);
+    return 0;
+}
+
 // Event 4: the roster arrived; the dialog closes itself with success.
 static int OnRosterLoaded(void*, void*)
 {
@@ -116,10 +131,8 @@ static int OnRosterLoaded(void*, void*)
     RosterContact* own = RosterFindByJid(account->jidParts != NULL ? account->jidParts->bareJid : account->jid);
     if (own != NULL && own->name != NULL) {
         char* name = StrDup(own->name);
-        if (name != NULL) {
-            free(account->name);
-            account->name = name;
-        }
+        if (name != NULL)
+            AccountSetName(account, name);
     }
     return 0;
 }
@@ -130,6 +143,7 @@ void RegisterLogonCallbacks(void)
     XMPPSetCallback(OnConnectionEnded, NULL, XMPP_EV_CONNECTION_END);
     XMPPSetCallback(OnAuthFailed, NULL, XMPP_EV_AUTH_FAILED);
     XMPPSetCallback(OnAuthConflict, NULL, XMPP_EV_AUTH_CONFLICT);
+    XMPPSetCallback(OnLoginImpossible, NULL, XMPP_EV_LOGIN_IMPOSSIBLE);
 }
 
 void RegisterRosterLoadedCallback(void)

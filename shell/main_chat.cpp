@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "conversation/chat_dlg.h"
 #include "shell/main_chat_hooks.h"
+#include "engine/client_context.h"
 #include "engine/room_table.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
@@ -16,50 +16,7 @@
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 extern HANDLE g_openChatMutex;
 
-// What the main window's inbound dispatch asks of a chat window.
-static BOOL ShowIncomingInChat(CChat* chat, MessageRecord* record, BOOL alert)
-{
-    chat->ShowIncomingMessage(record, alert);
-    return TRUE;
-}
-
-static void ShowChatWindow(CChat* chat, BOOL restore)
-{
-    if (restore && chat->IsIconic())
-        chat->ShowWindow(SW_RESTORE);
-    chat->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(chat->m_hWnd);
-}
-
-static void UpdateChatCaption(CChat* chat)
-{
-    chat->UpdateCaption();
-    chat->UpdateStateIcon();
-}
-
-static void UpdateChatPresence(CChat* chat, PresenceRecord*)
-{
-    chat->UpdateContactInfo();
-}
-
-static void UpdateChatMember(CChat* chat, PresenceRecord* record)
-{
-    chat->UpdateMemberState(record);
-}
-
-static void PassTransferSignal(CChat* chat, const SendDataRecord* record)
-{
-    chat->OnTransferSignal(record);
-}
-
-MainChatHooks g_mainChatHooks = {ShowIncomingInChat, ShowChatWindow, UpdateChatCaption,
-                                 UpdateChatPresence, UpdateChatMember, PassTransferSignal};
-
-// A heap copy of text (NULL for NULL).
-static char* Copy(const char* text)
-{
-    return text != NULL ? _strdup(text) : NULL;
-}
+MainChatHooks g_mainChatHooks = {};
 
 // The discussion group's entry under "讨论组" (its key and jid the room jid,
 // which a double-click opens), named by the room's name, else its jid.
@@ -87,39 +44,21 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (room %d, show %d)%s", jid,
              isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
     if (chat != NULL) {
-        if (show) {
-            if (chat->IsZoomed())
-                chat->skin.OnMaximizeButton();
-            if (chat->IsIconic())
-                chat->ShowWindow(SW_RESTORE);
-            chat->ShowWindow(SW_SHOW);
-            chat->input.SetFocus();
-        }
-    } else {
-        chat = new CChat();
-        chat->isRoom = isRoom ? 1 : 0;
-        chat->peerJid = Copy(jid);
-        chat->groupPath = Copy(groupPath);
-        chat->peerName = Copy(name != NULL ? name : jid);
-        if (isRoom && room != NULL && room->roomName != NULL)
-            chat->roomName = CString::FromGbk(room->roomName);
-        if (!chat->CreateChat()) {
+        if (show && g_mainChatHooks.presentChat != NULL)
+            g_mainChatHooks.presentChat(chat, TRUE);
+    } else if (g_mainChatHooks.createChat != NULL) {
+        ChatWindowSpec spec = {jid, groupPath, name, isRoom, room, owner != NULL ? owner : this};
+        chat = g_mainChatHooks.createChat(&spec);
+        if (chat == NULL) {
             LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3961, "chat window for %s not created", jid);
-            delete chat;
-            chat = NULL;
         } else {
-            chat->mainWindow = owner != NULL ? owner : this;
-            if (show) {
-                chat->ShowWindow(SW_SHOW);
-                chat->input.SetFocus();
-            }
+            if (show && g_mainChatHooks.presentChat != NULL)
+                g_mainChatHooks.presentChat(chat, FALSE);
             if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
                 HashPut(ChatWindowTable, jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
                 if (ChatWindowTableMutex != NULL)
                     ReleaseMutex(ChatWindowTableMutex);
             }
-            if (isRoom && room != NULL)
-                chat->FillMemberTree(room->members);
             if (isRoom)
                 AddRoomEntry(jid, room);
         }

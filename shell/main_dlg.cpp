@@ -1,19 +1,18 @@
 // The main window (see main_dlg.h): structure, layout, tabs, tray, commands.
 #include "shell/main_dlg.h"
 #include "shell/set_avatar.h"
-#include "conversation/ole_rich_edit.h"
 
 #include <stdlib.h>
 
 #include "engine/engine_ui.h"
-#include "conversation/chat_dlg.h"
-#include "conversation/history_viewer.h"
 #include "engine/account.h"
+#include "engine/avatar.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
 #include "shell/contact_dialogs.h"
@@ -96,16 +95,6 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
     }
 }
 
-int MailCountExtraDigits(int count)
-{
-    if (count < 10 || count > 999999)
-        return 0;
-    int digits = 0;
-    for (int n = count; n >= 10; n /= 10)
-        digits++;
-    return digits;
-}
-
 // The trees' double-click on a person opens its chat through the main window.
 static void OpenChatFromTree(const char* jid, const char* path, const CString& name, BOOL isRoom)
 {
@@ -117,6 +106,14 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
     free(gbkName);
 }
 
+// The status editor committed a new own status text: the own entry shows it.
+static void ShowOwnStatusText(const wchar_t* text)
+{
+    CMAINDlg* main = g_clientContext != NULL ? g_clientContext->mainWindow.load() : NULL;
+    if (main != NULL)
+        main->SetOwnStatusText(text);
+}
+
 CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
 
 CMAINDlg::~CMAINDlg()
@@ -126,25 +123,10 @@ CMAINDlg::~CMAINDlg()
 
 BOOL CMAINDlg::CreateHiddenRichEdit()
 {
-    COleRichEditCtrl* edit = new COleRichEditCtrl;
-    if (!edit->Create(WS_CHILD | ES_MULTILINE, CRect(10, 10, 410, 110), this, IDC_MAIN_HIDDEN_RICH_EDIT)) {
-        delete edit;
+    if (g_mainChatHooks.createHiddenRichEdit == NULL)
         return FALSE;
-    }
-    edit->ShowWindow(SW_HIDE);
-    // Its RTF is read back: face codes must stay text (a smiley object ends
-    // the RTF this rich edit writes), and the text must not take this rich
-    // edit's own default of a bold system font.
-    edit->SetEventMask(0);
-    CHARFORMAT2W format = {};
-    format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_COLOR;
-    format.yHeight = 180;
-    format.crTextColor = RGB(0, 0, 0);
-    format.bCharSet = GB2312_CHARSET;
-    lstrcpyW(format.szFaceName, L"宋体");
-    edit->SetDefaultCharFormat(format);
-    m_hiddenRichEdit = edit;
-    return TRUE;
+    m_hiddenRichEdit = g_mainChatHooks.createHiddenRichEdit(this, IDC_MAIN_HIDDEN_RICH_EDIT);
+    return m_hiddenRichEdit != NULL;
 }
 
 BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
@@ -175,6 +157,8 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
     ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
+    ON_MESSAGE(WM_SHELL_MAIL_COUNT, OnMailCount)
+    ON_MESSAGE(WM_SHELL_MAIL_FOLDER, OnMailFolder)
     ON_COMMAND(ID_MAIN_SETTINGS, OnSystemSettings)
     ON_COMMAND(ID_MAIN_EXIT, OnExit)
     ON_COMMAND(ID_CONTACT_HISTORY, OnContactHistory)
@@ -284,6 +268,9 @@ BOOL CMAINDlg::OnInitDialog()
     g_mainWindowHandle = m_hWnd;
     g_clientContext->mainWindow = this;
     g_clientContext->uiReady = true;
+    StartWebmail();
+    SetOwnStatusTextHook(ShowOwnStatusText);
+    RestoreOwnStatusText();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
     LoginTimingMark("main window created");
@@ -340,11 +327,14 @@ LRESULT CMAINDlg::OnSkinClose(WPARAM, LPARAM)
 
 void CMAINDlg::OnDestroy()
 {
-    ChatWindowsWritePendingLogs();
+    if (g_mainChatHooks.writePendingLogs != NULL)
+        g_mainChatHooks.writePendingLogs();
+    StopWebmail();
     KillTimer(MAIN_TIMER_AVATARS);
     KillTimer(MAIN_TIMER_TRAY);
     if (g_trayOwnerWindow == m_hWnd)
         g_trayOwnerWindow = NULL;
+    SetOwnStatusTextHook(NULL);
     g_clientContext->uiReady = false;
     g_mainWindowHandle = NULL;
     Default();
@@ -352,14 +342,31 @@ void CMAINDlg::OnDestroy()
 
 BOOL CMAINDlg::PreTranslateMessage(MSG* msg)
 {
+    // A press on the frame or the caption ends the status editing.
+    if (msg->message == WM_NCLBUTTONDOWN && msg->hwnd == m_hWnd)
+        EndStatusEdit();
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        if (::GetFocus() != NULL)
+        // Enter in the status editor commits the status text; anywhere else
+        // it searches for the search box's text (nothing when it is empty).
+        HWND editor = ::GetDlgItem(m_hWnd, IDC_MAIN_STATUS_TEXT);
+        BOOL inStatus = editor != NULL && (msg->hwnd == editor || ::GetFocus() == editor);
+        if (!inStatus && ::GetFocus() != NULL)
             OnSearch();
+        EndStatusEdit();
         return TRUE;
     }
     if ((msg->message == WM_KEYUP || msg->message == WM_CHAR) && msg->wParam == VK_RETURN)
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
+}
+
+void CMAINDlg::EndStatusEdit()
+{
+    CControlBase* status = m_skin.FindButton(IDC_MAIN_STATUS_TEXT);
+    if (status == NULL)
+        return;
+    status->EndEdit();
+    InvalidateRect(&status->m_rect, FALSE);
 }
 
 INT_PTR CMAINDlg::OnToolHitTest(CPoint point, TOOLINFOW* info) const
@@ -466,48 +473,28 @@ void CMAINDlg::SetStatusCaption(const wchar_t* name)
     free(text);
 }
 
-void CMAINDlg::SetNewMailCount(int count)
-{
-    CControlBase* mailbox = m_skin.FindButton(IDC_MAIN_MAILBOX);
-    if (mailbox == NULL)
-        return;
-    int d = MailCountExtraDigits(count);
-    mailbox->m_caption.Format(L"(%d)", count);
-    mailbox->m_given.right = 75 + 7 * d;
-    static const int kAfter[3] = {IDC_MAIN_NOTICES, IDC_MAIN_ADD_FRIEND, IDC_MAIN_HELP};
-    for (int i = 0; i < 3; i++) {
-        CControlBase* button = m_skin.FindButton(kAfter[i]);
-        if (button == NULL)
-            continue;
-        button->m_given.left = 74 + 24 * i + 7 * d;
-        button->m_given.right = button->m_given.left + 24;
-        m_mailButtonX[i + 1] = button->m_given.left;
-    }
-    CRect client;
-    GetClientRect(&client);
-    for (CControlBase* element : m_skin.ClickableElements())
-        element->Resolve(client.Width(), client.Height());
-    CRect top(0, 0, client.Width(), 97);
-    InvalidateRect(&top, FALSE);
-}
-
 void CMAINDlg::SetOwnStatusText(const wchar_t* text)
 {
     Account* account = g_clientContext->account;
     const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
     m_contactPanel.SetItemText(bare, text != NULL ? text : L"");
+    // The text in the log: tests and support read the own entry from there.
+    char* shown = CString(text != NULL ? text : L"").DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3973, "own status text \"%s\"",
+             shown != NULL ? shown : "");
+    free(shown);
 }
 
 LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 {
     if (lParam == WM_LBUTTONDBLCLK) {
         SetForegroundWindow();
-        ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        // Messages waiting (the icon blinks): the first sender's are shown;
+        // otherwise the window itself.
+        if (!ShowFirstWaitingMessages())
+            ShowWindow(IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     } else if (lParam == WM_RBUTTONUP) {
-        SetForegroundWindow();
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        TrackResourceMenu(this, IDR_MENU_STATUS, cursor.x, cursor.y, TPM_RIGHTBUTTON);
+        TrackTrayMenu(this, IDR_MENU_STATUS);
     }
     return 0;
 }
@@ -535,11 +522,19 @@ void CMAINDlg::OnAvatarClicked()
         return;
     m_skin.SetAvatar(IDC_MAIN_AVATAR, &m_avatar, 9, 34, 49, 74, GetOwnAvatarFile());
     m_avatar.Invalidate();
-}
-
-void CMAINDlg::LogLaterDialog(const char* what)
-{
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3962, "main window: %s asked for", what);
+    // The own entry of the contact tree: the copy in the user's folder that
+    // the dialog made (the chosen file when there is none).
+    Account* account = g_clientContext->account;
+    char* copied = account->avatar != NULL ? AvatarImagePath(account->avatar) : NULL;
+    CString picture = copied != NULL ? CString::FromGbk(copied) : CString(GetOwnAvatarFile());
+    free(copied);
+    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    if (bare != NULL && !picture.IsEmpty())
+        m_contactPanel.m_tree.SetUserAvatar(bare, picture);
+    char* logged = picture.DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3974, "own tree avatar %s",
+             logged != NULL ? logged : "");
+    free(logged);
 }
 
 LRESULT CMAINDlg::OnStatusButton(WPARAM, LPARAM)
@@ -566,7 +561,8 @@ LRESULT CMAINDlg::OnSearch(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 {
-    ShowMessageManager(NULL, FALSE);
+    if (g_mainChatHooks.showMessageManager != NULL)
+        g_mainChatHooks.showMessageManager(NULL, FALSE);
     return 0;
 }
 

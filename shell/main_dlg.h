@@ -31,7 +31,6 @@ class CChat;
 struct PresenceRecord;
 struct RosterGroup;
 class CTaskbarNotifier;
-class COleRichEditCtrl;
 struct RoomRecord;
 
 // Message and element ids of the main window (elements send their id).
@@ -101,13 +100,19 @@ public:
     // The status button's text "[" + name + "]" (wide); repaints it.
     void SetStatusCaption(const wchar_t* name);
     // The mailbox button's text "(n)"; it and the three buttons after it
-    // widen and move by 7 px a digit beyond the first. Any thread.
+    // widen and move by 7 px a digit beyond the first. UI thread: the
+    // webmail threads reach it through WM_SHELL_MAIL_COUNT.
     void SetNewMailCount(int count);
-    // A webmail folder under "我的邮箱" (description GBK, name its key and
-    // path); expands the root.
+    // A webmail folder under "我的邮箱" (description GBK, shown; name its
+    // key and path); expands the root. A folder without a description shows
+    // its name, one without a name (no address to open) is left out. UI
+    // thread: the webmail threads reach it through WM_SHELL_MAIL_FOLDER.
     void AddMailFolder(const char* name, const char* description);
     // The own status text on the own entry of the contact panel.
     void SetOwnStatusText(const wchar_t* text);
+    // Ends the status editor's editing: a changed text is committed (saved,
+    // sent, shown on the own entry); the element is repainted.
+    void EndStatusEdit();
     // Refills the trees from the stores; withMailRoot (at start-up) also
     // makes the "我的邮箱" and "讨论组" roots, a rebuild keeps them.
     void BuildContactTrees(BOOL withMailRoot);
@@ -133,6 +138,11 @@ public:
     void ApplyRequestedStatus();
     // The own entry of the contact tree shows the account state.
     void SetOwnTreeIcon();
+    // Once the window is built: the status text kept in user.xml stands in
+    // the status editor (as its committed text too) and on the own entry of
+    // the contact tree, and a non-empty one goes out at once in a presence
+    // of the account's state (not while offline).
+    void RestoreOwnStatusText();
     // Sets jid's entries in the contact tree (nothing without a tree).
     void SetTreeUserState(const char* jid, int treeState, int presence);
     // The contact-tree panel among the main window's children, or NULL.
@@ -160,8 +170,11 @@ public:
     // Hands senderJid's queued messages to chat windows (alert set for those
     // opened hidden here); what no window takes stays queued.
     void ShowPendingMessages(const char* senderJid, const char* path, const char* name);
+    // The tray's double-click: the first sender with queued messages gets
+    // them shown in a shown chat window. FALSE when none is queued.
+    BOOL ShowFirstWaitingMessages();
     CTaskbarNotifier* m_mailNotifier = NULL;
-    COleRichEditCtrl* m_hiddenRichEdit = NULL;
+    CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
 
@@ -240,9 +253,6 @@ protected:
     void OnNewDiscussionGroup();
     DECLARE_MESSAGE_MAP()
 
-    // Logs a command whose dialog is not part of this program yet.
-    void LogLaterDialog(const char* what);
-
 private:
     void AddElements();
     void CreateTrees();
@@ -276,6 +286,16 @@ public:
     // WM_IM_SEARCHOPEN: opens the chat with the jid (lparam, a heap text freed here).
     LRESULT OnSearchOpen(WPARAM wParam, LPARAM lParam);
     // ---- end contacts ----
+    // ---- webmail: new-mail count and folders (shell/main_webmail.cpp) ----
+    // Registers the receiver that posts the webmail threads' results here
+    // and starts the new-mail and folder-list threads (once the window is
+    // ready); StopWebmail unregisters it (the window is going).
+    void StartWebmail();
+    void StopWebmail();
+    // WM_SHELL_MAIL_COUNT and WM_SHELL_MAIL_FOLDER (the folder freed here).
+    LRESULT OnMailCount(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMailFolder(WPARAM wParam, LPARAM lParam);
+    // ---- end webmail ----
     // ---- end of the other areas' members
 };
 

@@ -10,9 +10,8 @@
 
 #include <string>
 
-#include "conversation/chat_rtf.h"
-#include "conversation/ole_rich_edit.h"
-#include "conversation/transfer.h"
+#include "shell/chat_log_text.h"
+#include "docformat/rtf_picture_marks.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
@@ -28,15 +27,21 @@
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
 #include "shell/main_presence.h"
+#include "shell/online_notice.h"
 #include "shell/tree_defs.h"
 #include "shell/user_tree_ctrl.h"
+#include "shell/waiting_messages.h"
 #include "shell/vantri_client_app.h"
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
+#include "uikit/webmail_key_task.h"
 
 
 // The mail system's own sender of "mail" and "approve" headline rows.
 static const char kMailSystemSender[] = "postmaster@mailsystem";
+// Texts in GBK, as the message log and the chat windows take them.
+static const char kShakeNotice[] = // "给您发送一个窗口振动"
+    "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
 // The rich edit that indents incoming messages.
 #define LOG_CODE_NOT_RTF 13978
 #define LOG_CODE_INBOUND 3980
@@ -116,10 +121,17 @@ char* CMAINDlg::IndentRtf(const char* rtf)
         return NULL;
     if (m_hiddenRichEdit == NULL && !CreateHiddenRichEdit())
         return NULL;
+    // The rich edit writes no picture into its RTF (nor what follows one):
+    // the pictures wait aside as marks meanwhile.
+    RtfPictureMarks pictures;
+    RtfPictureMarksInit(&pictures, ::GetTickCount());
+    char* marked = RtfTakePictures(rtf, &pictures);
+    const char* in = marked != NULL ? marked : rtf;
     // The last 5 bytes close the document; appending without them keeps the
     // text one paragraph run.
-    m_hiddenRichEdit->AppendRtf(rtf, (int)strlen(rtf) - 5, FALSE);
-    m_hiddenRichEdit->SetSel(0, -1);
+    g_mainChatHooks.appendRtf(m_hiddenRichEdit, in, (int)strlen(in) - 5);
+    free(marked);
+    m_hiddenRichEdit->SendMessage(EM_SETSEL, 0, -1);
     PARAFORMAT2 format = {};
     format.cbSize = sizeof(format);
     format.dwMask = PFM_STARTINDENT;
@@ -127,49 +139,38 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     m_hiddenRichEdit->SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
     char* out = NULL;
     int length = 0;
-    m_hiddenRichEdit->GetRtf(&out, &length);
+    g_mainChatHooks.getRtf(m_hiddenRichEdit, &out, &length);
     m_hiddenRichEdit->SetWindowText(L"");
-    if (out == NULL)
-        return NULL;
-    char* text = (char*)SysAllocZero(length + 1);
+    char* text = out != NULL ? (char*)SysAllocZero(length + 1) : NULL;
     if (text != NULL)
         memcpy(text, out, length);
     free(out);
+    char* whole = pictures.count > 0 ? RtfPutPictures(text, &pictures) : NULL;
+    RtfPictureMarksClear(&pictures);
+    if (whole != NULL) {
+        free(text);
+        text = whole;
+    }
     return text;
 }
 
-// Queues record for jid; on failure the record is freed. Logs the count.
-static void KeepPending(const char* jid, MessageRecord* record)
+// Opens a chat window for the waiting messages (the main window's OpenChat).
+static CChat* OpenChatForWaiting(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
+                                 RoomRecord* room, BOOL show)
 {
-    if (AddPendingMessage(jid, record) != 0) {
-        MessageRecordFree(record);
-        return;
-    }
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
+    CMAINDlg* main = static_cast<CMAINDlg*>(owner);
+    return main->OpenChat(jid, main, path, name, isRoom, room, show);
 }
 
 void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, const char* name)
 {
-    ListNode* records = TakePendingMessages(senderJid);
-    for (ListNode* node = records; node != NULL; node = node->next) {
-        MessageRecord* record = (MessageRecord*)node->value;
-        node->value = NULL;
-        CChat* chat = FindChatWindow(senderJid);
-        BOOL alert = FALSE;
-        if (chat == NULL) {
-            chat = OpenChat(senderJid, this, path, name, FALSE, NULL, FALSE);
-            alert = TRUE;
-        }
-        if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL &&
-            g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
-            MessageRecordFree(record);
-            continue;
-        }
-        // No window took it: it waits in the list (the tray blinks).
-        KeepPending(senderJid, record);
-    }
-    ListFree(records, MessageRecordFree);
+    WaitingSender sender = {senderJid, path, name, FALSE, NULL};
+    ShowWaitingMessages(&sender, FALSE, OpenChatForWaiting, this);
+}
+
+BOOL CMAINDlg::ShowFirstWaitingMessages()
+{
+    return ShowFirstWaitingSender(OpenChatForWaiting, this);
 }
 
 LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
@@ -212,7 +213,7 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
             return 0;
         }
     }
-    char* shown = shake ? WrapPlainText("给您发送一个窗口振动", true) : IndentRtf(rtf);
+    char* shown = shake ? WrapPlainText(kShakeNotice, true) : IndentRtf(rtf);
     if (shown != NULL) {
         free(rtf);
         rtf = shown;
@@ -256,12 +257,12 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
     if (room != NULL) {
         key = room->roomJid;
         path = room->roomJid;
-        name = "讨论组";
+        name = ROOM_WINDOW_NAME_GBK;
         queued = true;
     }
     MessageRecord* kept = NULL; // the record when it stays with this handler
     if (queued)
-        KeepPending(key, record);
+        KeepWaitingMessage(key, record);
     else
         kept = record;
 
@@ -348,6 +349,7 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
         } else {
             if (contact != NULL) {
                 bool seenBefore = contact->flag != 0;
+                int stateBefore = contact->state;
                 ReplaceText(&contact->statusText, record->status);
                 contact->state = ContactStateOf(record);
                 contact->flag = 1;
@@ -357,10 +359,15 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
                 PostMessage(WM_MAIN_REFRESH_STATUS);
                 OwnTreeLookFor(contact->state, &treeState, &treePresence);
                 SetTreeUserState(jid, treeState, treePresence);
-                if (contact->state == ACCOUNT_STATUS_ONLINE && seenBefore && !record->login &&
-                    g_clientConfig.popupOnlineNotify) {
-                    std::string text = std::string(jid) + " 上线了";
-                    ShowNotifier(1, jid, NULL, text.c_str());
+                if (OnlineNoticeDue(stateBefore, seenBefore, contact->state, record->login != 0,
+                                    g_clientConfig.popupOnlineNotify)) {
+                    char* text = OnlineNoticeText(jid);
+                    if (text != NULL) {
+                        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+                                 "online notice: %s", text);
+                        ShowNotifier(1, jid, NULL, text);
+                    }
+                    free(text);
                 }
                 if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
                     g_mainChatHooks.updateCaption(chat);
@@ -439,6 +446,46 @@ static char* MailAddressOf(const MessageRecord* record)
     return address;
 }
 
+// An approval notice waiting for the webmail key.
+struct ApprovalNotice {
+    char* from;
+    char* address; // the mail's webmail address, or NULL
+    char* body;
+};
+
+static void FreeApprovalNotice(void* context)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)context;
+    free(notice->from);
+    free(notice->address);
+    free(notice->body);
+    free(notice);
+}
+
+// A new notice of record with address (taken over); NULL with ERR_MEMORY.
+static ApprovalNotice* NewApprovalNotice(const MessageRecord* record, char* address)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)SysAllocZero(sizeof(ApprovalNotice));
+    if (notice == NULL) {
+        free(address);
+        return NULL;
+    }
+    notice->from = record->from != NULL ? StrDup(record->from) : NULL;
+    notice->address = address;
+    notice->body = record->body != NULL ? StrDup(record->body) : NULL;
+    return notice;
+}
+
+// Shows the approval notifier once the key fetch ended: with the address only
+// when a key could be had.
+static void ShowApprovalNotice(void* context, const char* key)
+{
+    ApprovalNotice* notice = (ApprovalNotice*)context;
+    CMAINDlg* main = g_clientContext != NULL && g_clientContext->uiReady ? g_clientContext->mainWindow.load() : NULL;
+    if (main != NULL && main->m_hWnd != NULL)
+        main->ShowNotifier(3, notice->from, key != NULL ? notice->address : NULL, notice->body);
+}
+
 static int StoreHeadline(const char* from, const char* subtype, const MessageRecord* record, const char* param)
 {
     char* id = StanzaId();
@@ -463,11 +510,10 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
         StoreHeadline(kMailSystemSender, "mail", record, NULL);
         WebmailStartNewMailCheck();
     } else if (strcmp(subtype, "approve") == 0) {
-        char* key = WebmailGetMd5Sid();
-        char* address = key != NULL ? MailAddressOf(record) : NULL;
-        free(key);
-        ShowNotifier(3, record->from, address, record->body);
-        free(address);
+        // The notice waits for the webmail key, fetched off this thread.
+        ApprovalNotice* notice = NewApprovalNotice(record, MailAddressOf(record));
+        if (notice != NULL)
+            WebmailFetchKeyLater(ShowApprovalNotice, FreeApprovalNotice, notice);
         StoreHeadline(kMailSystemSender, "approve", record, NULL);
     } else if (strcmp(subtype, "showbrowser") == 0) {
         char* url = ExpandUrlTemplate(record->url);
@@ -479,10 +525,13 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
     } else if (strcmp(subtype, "bulletin") == 0 || strcmp(subtype, "urlbulletin") == 0) {
         char* id = StanzaId();
         char* url = ExpandUrlTemplate(record->url);
-        BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time, record->subject,
-                       record->body, url, subtype, (int)time(NULL));
+        int stored = BulletinInsert(&g_clientContext->account->messageDb, id, record->from, record->time,
+                                    record->subject, record->body, url, subtype, (int)time(NULL));
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "bulletin %s stored",
                  id != NULL ? id : "");
+        // The pane shows the new bulletin at once.
+        if (stored == MESSAGE_DB_OK && id != NULL)
+            m_bulletinPane.ShowBulletin(id);
         free(url);
         free(id);
     } else {
@@ -498,7 +547,8 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
 void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, const char* body)
 {
     if (kind == 2 && m_mailNotifier != NULL) {
-        m_mailNotifier->AddMessage(body != NULL ? body : "", first);
+        // Every mail of the shared notifier carries its address as link.
+        m_mailNotifier->AddMessage(body != NULL ? body : "", second);
         m_mailNotifier->Show(FALSE);
         return;
     }
@@ -516,8 +566,7 @@ void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, con
         notifier->CreatePagerButtons();
         notifier->SetOwnerReference(&m_mailNotifier);
         m_mailNotifier = notifier;
-        notifier->AddMessage(body != NULL ? body : "", second);
-        notifier->Show(FALSE);
+        ShowNotifier(kind, first, second, body);
         return;
     }
     notifier->SetTitle(kind == 1 ? L"上线通知" : kind == 3 ? L"您有待审核邮件" : L"提示");
@@ -614,7 +663,7 @@ LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
     const char* roomJid = (const char*)lParam;
     RoomRecord* room = roomJid != NULL ? RoomFind(roomJid) : NULL;
     if (room != NULL)
-        OpenChat(room->roomJid, this, room->roomJid, "讨论组", TRUE, room, room->invite != 0);
+        OpenChat(room->roomJid, this, room->roomJid, ROOM_WINDOW_NAME_GBK, TRUE, room, room->invite != 0);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/main_dlg.h"
 #include "shell/tree_defs.h"
 #include "shell/user_tree_ctrl.h"
+#include "uikit/skin_edit.h"
 
 static const StatusChoice kStatusChoices[] = {
     {32783, ACCOUNT_STATUS_ONLINE, 0, L"在线"},
@@ -112,6 +113,23 @@ void CMAINDlg::SetOwnTreeIcon()
     int treeState, presence;
     OwnTreeLookFor(g_clientContext->account->status, &treeState, &presence);
     SetTreeUserState(OwnBareJid(), treeState, presence);
+}
+
+void CMAINDlg::RestoreOwnStatusText()
+{
+    Account* account = g_clientContext->account;
+    char* saved = account->settings != NULL ? UserStatusToGbk(account->settings) : NULL;
+    CString text = CString::FromGbk(saved != NULL ? saved : "");
+    free(saved);
+    CSkinEditbtn* status = dynamic_cast<CSkinEditbtn*>(m_skin.FindButton(IDC_MAIN_STATUS_TEXT));
+    if (status != NULL) {
+        status->m_editor.SetWindowText(text);
+        status->m_lastText = text; // the committed text: a later click sends nothing
+        InvalidateRect(&status->m_rect, FALSE);
+    }
+    SetOwnStatusText(text);
+    if (!text.IsEmpty() && account->status != ACCOUNT_STATUS_OFFLINE)
+        SendStatePresence(account->status);
 }
 
 LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)

@@ -4,14 +4,14 @@
  */
 #include "shell/main_rtc.h"
 
-#include "conversation/call_incoming_dlg.h"
-#include "conversation/rtc_invitation.h"
-#include "conversation/video_dlg.h"
+#include "shell/rtc_invitation.h"
 #include "engine/client_context.h"
 #include "engine/stanza_builders.h"
 #include "engine/window_messages.h"
 #include "foundation/log.h"
 #include "shell/vantri_client_app.h"
+
+RtcDialogHooks g_rtcDialogHooks = {};
 
 CRtcSessionControl::~CRtcSessionControl()
 {
@@ -29,7 +29,7 @@ BOOL CRtcSessionControl::Attach(CWnd* mainWindow, BOOL makeClient)
 
 void CRtcSessionControl::Detach()
 {
-    if (m_videoDlg != NULL && m_videoDlg->m_hWnd != NULL) m_videoDlg->SendMessage(IDC_VIDEO_END, 0, 0);
+    if (m_videoDlg != NULL) m_videoDlg->EndFromOwner();
     m_videoDlg = NULL;
     SetCurrentSession(NULL);
     if (m_hWnd != NULL) ::KillTimer(m_hWnd, RTC_TIMER_WHITEBOARD);
@@ -91,9 +91,8 @@ LRESULT CRtcSessionControl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR CRtcSessionControl::RunInvitationDialog()
 {
-    CCallIncomingDlg dialog;
     m_dialogOpen = TRUE;
-    INT_PTR result = dialog.DoModal();
+    INT_PTR result = g_rtcDialogHooks.runInvitation != NULL ? g_rtcDialogHooks.runInvitation() : IDCANCEL;
     m_dialogOpen = FALSE;
     return result;
 }
@@ -125,7 +124,7 @@ void CRtcSessionControl::OnSessionIncoming(IRTCSession* session, int type)
     INT_PTR result = RunInvitationDialog();
     invitation.peerEnded = 0;
     BOOL whiteboard = invitation.whiteboard ? TRUE : FALSE;
-    if (result == CALL_ACCEPTED) {
+    if (result == RTC_CALL_ACCEPTED) {
         invitation.accepted = 1;
         HRESULT answered = session != NULL ? session->Answer() : E_POINTER;
         // A session that cannot be answered still opens its view without a
@@ -168,9 +167,10 @@ void CRtcSessionControl::OpenSessionView(IRTCSession* session, int kind)
         return;
     }
     if (kind == RTC_KIND_IM) return;
-    CVideoDlg* dialog = new CVideoDlg();
-    if (!dialog->CreateOnDesktop()) {
-        delete dialog;
+    RtcVideoView* view = g_rtcDialogHooks.openVideo != NULL
+                             ? g_rtcDialogHooks.openVideo(Client(), session, invitation.waitingText, &m_videoDlg)
+                             : NULL;
+    if (view == NULL) {
         ::MessageBoxW(m_hWnd, RTC_ERROR_CREATING_DIALOG, L"Vantri", MB_OK | MB_ICONERROR);
         // The accepted session cannot go on without its window.
         if (session != NULL) session->Terminate(RTCTR_NORMAL);
@@ -178,17 +178,7 @@ void CRtcSessionControl::OpenSessionView(IRTCSession* session, int kind)
         RtcInvitationEndAccepted(FALSE);
         return;
     }
-    m_videoDlg = dialog;
-    dialog->SetOwnerSlot(&m_videoDlg);
-    if (!invitation.waitingText.IsEmpty()) {
-        dialog->m_skin.SetTitle(invitation.waitingText);
-        dialog->Invalidate(FALSE);
-    }
-    dialog->SetRtcClient(Client());
-    dialog->SyncAudioControls();
-    invitation.videoSession = 1;
-    dialog->SetSession(session);
-    dialog->ShowWindow(SW_SHOW);
+    m_videoDlg = view;
 }
 
 LRESULT CRtcSessionControl::OnEndRtcSession()

@@ -23,10 +23,46 @@
 #include <rtccore.h>
 
 #include "classlib/classlib.h"
-#include "conversation/rtc_client.h"
+#include "shell/rtc_client.h"
 #include "uikit/subclass_wnd.h"
 
-class CVideoDlg;
+// The answer of the invitation question that accepts the session.
+#define RTC_CALL_ACCEPTED 1
+
+// The video session window as the session control drives it (the
+// conversation windows' CVideoDlg). UI thread only.
+class RtcVideoView {
+public:
+    // Reads the RTC client's audio state into the window's controls.
+    virtual void SyncAudioControls() = 0;
+    // An RTC client event, a media event and a level of the speaker or
+    // microphone (percent) for the window.
+    virtual void OnClientEvent(int type) = 0;
+    virtual void OnMediaEvent(long mediaType, int eventType) = 0;
+    virtual void OnIntensityEvent(int direction, int percent) = 0;
+    // Ends the session and closes the window, as its end button does.
+    virtual void EndFromOwner() = 0;
+
+protected:
+    ~RtcVideoView() {}
+};
+
+// The session control's two windows, provided by the conversation windows at
+// start-up; an empty hook refuses (the invitation) or fails (the video window).
+struct RtcDialogHooks {
+    // Asks the user modally whether to take the invitation the invitation
+    // record describes: RTC_CALL_ACCEPTED or the cancel result.
+    INT_PTR (*runInvitation)(void);
+    // Makes and shows the video window of session on the desktop, titled
+    // title when it is not empty, driving client, and marks the invitation
+    // record's video session active; *ownerSlot is cleared when the window
+    // goes. NULL (nothing changed) when the window could not be made.
+    RtcVideoView* (*openVideo)(IRTCClient* client, IRTCSession* session, const CString& title,
+                               RtcVideoView** ownerSlot);
+};
+
+// The hooks of the process (empty at start).
+extern RtcDialogHooks g_rtcDialogHooks;
 
 // Ends the current whiteboard session (sent to the main window).
 #define WM_IM_ENDRTCSESSION 32927
@@ -95,7 +131,7 @@ public:
     INT_PTR RunInvitationDialog();
 
     RtcClient* m_rtc = NULL;            // owned; NULL without the platform's client
-    CVideoDlg* m_videoDlg = NULL;       // the one video window, or NULL
+    RtcVideoView* m_videoDlg = NULL;    // the one video window, or NULL
     IRTCSession* m_session = NULL;      // the current session (owned reference)
     int m_timerTicks = 0;
     BOOL m_dialogOpen = FALSE;          // the invitation dialog is up

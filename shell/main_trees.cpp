@@ -11,9 +11,11 @@
 #include "engine/stanza_records.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
-#include "conversation/history_viewer.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/contact_dialogs.h"
+#include "shell/discussion_group.h"
 #include "shell/face_sheet.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
 #include "shell/popup_menu.h"
 #include "shell/tree_actions.h"
@@ -219,15 +221,6 @@ void CMAINDlg::ShowContactStatus(const char* jid, int status)
     m_contactPanel.m_tree.SetUserState(jid, state, presence);
 }
 
-void CMAINDlg::AddMailFolder(const char* name, const char* description)
-{
-    if (m_mailTree.m_hWnd == NULL || m_mailRoot == NULL)
-        return;
-    m_mailTree.AddItem(CString::FromCodePage(CP_ACP, description != NULL ? description : ""), m_mailRoot, name, NULL,
-                       NULL, TRUE, 0);
-    m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
-}
-
 // The selected contact-tree record, or NULL.
 static ContactTreeItem* SelectedContact(CDifferentHighTreeCtrl& tree)
 {
@@ -283,8 +276,8 @@ void CMAINDlg::OnContactHistory()
         return;
     if (g_treeActions.showHistory != NULL)
         g_treeActions.showHistory(record->jid.c_str());
-    else
-        ShowMessageManager(record->jid.c_str(), FALSE);
+    else if (g_mainChatHooks.showMessageManager != NULL)
+        g_mainChatHooks.showMessageManager(record->jid.c_str(), FALSE);
 }
 
 void CMAINDlg::OnContactSendFile()
@@ -298,9 +291,11 @@ void CMAINDlg::OnContactSendFile()
         return;
     }
     char* name = record->name.DupGbk();
-    OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
+    CChat* chat = OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
     free(name);
-    LogLaterDialog("send file");
+    // The chat window sends, as its own file button would have it.
+    if (chat != NULL && g_mainChatHooks.startSendFile != NULL)
+        g_mainChatHooks.startSendFile(chat);
 }
 
 void CMAINDlg::OnContactProfile()
@@ -334,5 +329,9 @@ void CMAINDlg::OnNewDiscussionGroup()
         ::MessageBoxW(m_hWnd, L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShowGroupCreation(this, "", FALSE);
+    // The department's own people make the group (its sub-departments do not).
+    ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
+    if (record == NULL || record->isUser || record->placeholder || record->path.empty())
+        return;
+    free(DepartmentGroupCreate(record->path.c_str()));
 }

@@ -6,7 +6,6 @@
 
 #include "engine/account.h"
 #include "engine/client_context.h"
-#include "engine/webmail.h"
 #include "foundation/foundation.h"
 #include "shell/notice_dialog_util.h"
 #include "shell/notice_rows.h"
@@ -14,6 +13,7 @@
 #include "uikit/browser_link.h"
 #include "uikit/skin_tool_tips.h"
 #include "uikit/web_view.h"
+#include "uikit/webmail_key_task.h"
 
 BEGIN_MESSAGE_MAP(CGDispalyMessage, CNoticeListDialog)
     ON_MESSAGE(IDC_NOTICES_SELECT_ALL, OnSelectAll)
@@ -151,24 +151,42 @@ void CGDispalyMessage::OnOpenRow(NMHDR* header, LRESULT* result)
     StrSplitFree(fields);
 }
 
+// A mail notice's mailbox type and message id, waiting for the key.
+struct MailNotice {
+    char* mbtype;
+    char* msgid;
+};
+
+static void FreeMailNotice(void* context)
+{
+    MailNotice* notice = (MailNotice*)context;
+    free(notice->mbtype);
+    free(notice->msgid);
+    free(notice);
+}
+
+// The mail's webmail address once the key has come; NULL without a key.
+static char* MailNoticeAddress(void* context, const char* key)
+{
+    MailNotice* notice = (MailNotice*)context;
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    if (key == NULL || account == NULL || account->jidParts == NULL)
+        return NULL;
+    char port[16];
+    _snprintf(port, sizeof(port), "%d", account->webmailPort);
+    port[sizeof(port) - 1] = 0;
+    return BuildWebmailMailUrl(account->webmailServer, port, account->webmailPathPrefix, key,
+                               account->jidParts->node, account->jidParts->domain, notice->mbtype, notice->msgid);
+}
+
 void CGDispalyMessage::OpenMail(char** fields)
 {
-    char* key = WebmailGetMd5Sid();
-    if (key == NULL)
+    MailNotice* notice = (MailNotice*)SysAllocZero(sizeof(MailNotice));
+    if (notice == NULL)
         return;
-    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    char* url = NULL;
-    if (account != NULL && account->jidParts != NULL) {
-        char port[16];
-        _snprintf(port, sizeof(port), "%d", account->webmailPort);
-        port[sizeof(port) - 1] = 0;
-        url = BuildWebmailMailUrl(account->webmailServer, port, account->webmailPathPrefix, key,
-                                  account->jidParts->node, account->jidParts->domain, fields[2], fields[3]);
-    }
-    if (url != NULL)
-        OpenInBrowser(CString::FromGbk(url), NOTICES_LOG_MAIL);
-    free(url);
-    free(key);
+    notice->mbtype = StrDup(fields[2]);
+    notice->msgid = StrDup(fields[3]);
+    WebmailOpenPageLater(MailNoticeAddress, FreeMailNotice, notice, NOTICES_LOG_MAIL);
 }
 
 void CGDispalyMessage::OpenHtmlHeadline(const char* sno)

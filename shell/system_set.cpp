@@ -8,7 +8,7 @@
 #include "shell/logon_dlg.h"
 #include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
-#include "uikit/skin_normal_button.h"
+#include "uikit/skin_control_base.h"
 
 // The left column (tab buttons) ends here; the pages start here.
 #define COLUMN_RIGHT 155
@@ -56,7 +56,7 @@ BOOL CSystemSet::OnInitDialog()
         m_skin.AddSystemSetButton(SETTINGS_ID_GENERAL_TAB, 80, L"SystemSet\\Conventional.png", L"常规", 30, 4);
     m_skin.AddSystemSetButton(SETTINGS_ID_SERVER_TAB, 105, L"SystemSet\\ServerSet.png", L"服务器设置", 30, 4);
     if (general != NULL)
-        static_cast<CSystemSetButton*>(general)->m_toggled = 1;
+        general->m_latched = 1; // the chosen tab shows pressed
 
     m_skin.AddImageButton(SETTINGS_ID_APPLY, -69, -28, 61, 21, kNormal, kHover, kDown, kDisabled, L"应 用", 18, 5);
     m_skin.AddImageButton(SETTINGS_ID_CONFIRM, -210, -28, 61, 21, kNormal, kHover, kDown, kDisabled, L"确 定", 18,
@@ -84,9 +84,9 @@ void CSystemSet::ShowPage(BOOL general)
     CControlBase* generalTab = m_skin.FindButton(SETTINGS_ID_GENERAL_TAB);
     CControlBase* serverTab = m_skin.FindButton(SETTINGS_ID_SERVER_TAB);
     if (generalTab != NULL)
-        static_cast<CSystemSetButton*>(generalTab)->m_toggled = general ? 1 : 0;
+        generalTab->m_latched = general ? 1 : 0;
     if (serverTab != NULL)
-        static_cast<CSystemSetButton*>(serverTab)->m_toggled = general ? 0 : 1;
+        serverTab->m_latched = general ? 0 : 1;
     if (m_general != NULL && m_general->m_hWnd != NULL)
         m_general->ShowWindow(general ? SW_SHOW : SW_HIDE);
     if (m_server != NULL && m_server->m_hWnd != NULL)

@@ -4,14 +4,12 @@
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
 
-#include <shellapi.h>
-
 #include "engine/client_context.h"
 #include "engine/account.h"
 #include "engine/jid.h"
 #include "engine/webmail.h"
-#include "foundation/log.h"
-#include "foundation/strings.h"
+#include "foundation/foundation.h"
+#include "uikit/webmail_key_task.h"
 
 TreeActionHooks g_treeActions = {};
 
@@ -67,36 +65,47 @@ char* BuildWebmailMailboxUrl(const char* host, int port, const char* prefix, con
     return WebmailLoginUrl(host, port, prefix, key, node, domain, "&style=enterprise", NULL);
 }
 
-static INT_PTR ShellOpen(const wchar_t* url)
+// A page of the account's webmail: its folder, or with mailbox its main page.
+struct WebmailPage {
+    char* folder; // heap copy, NULL for the mailbox
+    BOOL mailbox;
+};
+
+static void FreeWebmailPage(void* context)
 {
-    return (INT_PTR)::ShellExecuteW(NULL, L"open", url, NULL, NULL, SW_SHOWNORMAL);
+    WebmailPage* page = (WebmailPage*)context;
+    free(page->folder);
+    free(page);
 }
 
-// Opens the account's webmail page in the browser: its folder, or with
-// mailbox its main page.
+// The page's address once the key is known; NULL without a key or account.
+static char* WebmailPageAddress(void* context, const char* key)
+{
+    WebmailPage* page = (WebmailPage*)context;
+    if (key == NULL || g_clientContext == NULL || g_clientContext->account == NULL)
+        return NULL;
+    Account* account = g_clientContext->account;
+    JidParts* parts = account->jidParts;
+    const char* node = parts != NULL ? parts->node : NULL;
+    const char* domain = parts != NULL ? parts->domain : NULL;
+    return page->mailbox ? BuildWebmailMailboxUrl(account->webmailServer, account->webmailPort,
+                                                  account->webmailPathPrefix, key, node, domain)
+                         : BuildWebmailFolderUrl(account->webmailServer, account->webmailPort,
+                                                 account->webmailPathPrefix, key, node, domain, page->folder);
+}
+
+// Opens the account's webmail page in the browser once the key has come (the
+// key is fetched off this thread).
 static void OpenWebmailPage(const char* folder, BOOL mailbox, int logCode)
 {
     if (g_clientContext == NULL || g_clientContext->account == NULL)
         return;
-    Account* account = g_clientContext->account;
-    char* key = g_treeActions.webmailKey != NULL ? g_treeActions.webmailKey() : WebmailGetMd5Sid();
-    if (key == NULL)
+    WebmailPage* page = (WebmailPage*)SysAllocZero(sizeof(WebmailPage));
+    if (page == NULL)
         return;
-    JidParts* parts = account->jidParts;
-    const char* node = parts != NULL ? parts->node : NULL;
-    const char* domain = parts != NULL ? parts->domain : NULL;
-    char* url = mailbox ? BuildWebmailMailboxUrl(account->webmailServer, account->webmailPort,
-                                                 account->webmailPathPrefix, key, node, domain)
-                        : BuildWebmailFolderUrl(account->webmailServer, account->webmailPort,
-                                                account->webmailPathPrefix, key, node, domain, folder);
-    if (url != NULL) {
-        CString wide = CString::FromGbk(url);
-        INT_PTR done = g_treeActions.openUrl != NULL ? g_treeActions.openUrl(wide) : ShellOpen(wide);
-        if (done <= 32)
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, logCode, "fail to open browser(err:%d)", (int)done);
-    }
-    free(url);
-    free(key);
+    page->mailbox = mailbox;
+    page->folder = folder != NULL ? StrDup(folder) : NULL;
+    WebmailOpenPageLater(WebmailPageAddress, FreeWebmailPage, page, logCode);
 }
 
 void TreeOpenWebmailFolder(const char* folder, int logCode)

@@ -16,11 +16,6 @@ struct TreeActionHooks {
     void (*openChat)(const char* jid, const char* path, const CString& name, BOOL isRoom);
     // The history viewer shows the jid's conversation; NULL while no viewer exists.
     void (*showHistory)(const char* jid);
-    // Opens an address in the browser; ShellExecute's result (above 32: done).
-    // NULL: ShellExecute "open".
-    INT_PTR (*openUrl)(const wchar_t* url);
-    // The webmail session key (heap text the tree frees); NULL: WebmailGetMd5Sid.
-    char* (*webmailKey)(void);
 };
 
 // The hooks of the process (all empty at start).
@@ -43,8 +38,10 @@ char* BuildWebmailFolderUrl(const char* host, int port, const char* prefix, cons
 char* BuildWebmailMailboxUrl(const char* host, int port, const char* prefix, const char* key, const char* node,
                              const char* domain);
 
-// Opens the account's webmail folder in the browser: nothing when there is no
-// key; a failed open is logged at level 1 with logCode.
+// Opens the account's webmail folder in the browser (uikit/browser_link.h)
+// once the key has been fetched off this thread (uikit/webmail_key_task.h):
+// nothing when there is no key; a failed open is logged at level 1 with
+// logCode. Returns at once.
 void TreeOpenWebmailFolder(const char* folder, int logCode);
 // The same for the mailbox's main page (the main window's mail button).
 void OpenWebmailMailbox(int logCode);

@@ -19,9 +19,8 @@
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
 #include "shell/logon_dlg.h"
+#include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
-#include "conversation/chat_dlg.h"
-#include "conversation/transfer.h"
 
 extern HANDLE g_openChatMutex;
 
@@ -70,6 +69,9 @@ static void ReadConfigFile(void)
     free(path);
 }
 
+// The longest wait for an accepted file a test may set: the sender's own.
+#define TRANSFER_ACCEPT_WAIT_LONGEST_MS 60000
+
 // The milliseconds in the environment variable name when they are a whole
 // number from low to high; false (nothing changed) otherwise.
 static bool WaitFromEnvironment(const char* name, DWORD low, DWORD high, DWORD* milliseconds)
@@ -88,9 +90,11 @@ static bool WaitFromEnvironment(const char* name, DWORD low, DWORD high, DWORD* 
 
 // The end-to-end tests shorten the reconnect pauses (the loop's 20 s and the
 // connection thread's own 2 s) through the environment variable
-// VANTRI_RECONNECT_PAUSE_MS (100 to 20000), and the sender's wait for an
-// accept (60 s) through VANTRI_TRANSFER_ACCEPT_WAIT_MS (100 to 60000);
-// anything else leaves them as they are.
+// VANTRI_RECONNECT_PAUSE_MS (100 to 20000) and the receive's quiet wait (10 s,
+// which sets when a quiet line is pinged and a silent one given up) through
+// VANTRI_QUIET_WAIT_MS (100 to 10000); anything else leaves them as they are.
+// (The sender's wait for an accept, 60 s, is shortened through
+// VANTRI_TRANSFER_ACCEPT_WAIT_MS, 100 to 60000, as the chat windows start.)
 static void ApplyTestWaitsFromEnvironment()
 {
     DWORD pause = 0;
@@ -98,9 +102,9 @@ static void ApplyTestWaitsFromEnvironment()
         g_reconnectLoopPauseMs = pause;
         g_xmppReconnectPauseMs = pause;
     }
-    DWORD acceptWait = 0;
-    if (WaitFromEnvironment("VANTRI_TRANSFER_ACCEPT_WAIT_MS", 100, TRANSFER_ACCEPT_WAIT_MS, &acceptWait))
-        TransferSetAcceptWait(acceptWait);
+    DWORD quiet = 0;
+    if (WaitFromEnvironment("VANTRI_QUIET_WAIT_MS", 100, XMPP_QUIET_WAIT_MS, &quiet))
+        g_xmppQuietWaitMs = quiet;
 }
 
 // The timer queue's all-groups request, five seconds after a login.
@@ -140,8 +144,11 @@ BOOL CVantriClientApp::StartUp()
     g_openChatMutex = SysCreateMutex();
     XMPPInitCallbacks();
     InitDispatchQueues();
-    ChatWindowsInit();
-    ChatSetFontRecord(&m_chatFont);
+    if (g_mainChatHooks.startUp != NULL) {
+        DWORD acceptWait = 0;
+        WaitFromEnvironment("VANTRI_TRANSFER_ACCEPT_WAIT_MS", 100, TRANSFER_ACCEPT_WAIT_LONGEST_MS, &acceptWait);
+        g_mainChatHooks.startUp(&m_chatFont, acceptWait);
+    }
     InstallConnectionUi();
     ReadConfigFile();
     ApplyTestWaitsFromEnvironment();

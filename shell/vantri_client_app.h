@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "shell/font_settings.h"
 #include "uikit/system_tray.h"
 
@@ -37,8 +37,8 @@ public:
     COLORREF m_sampledColour = 0xC18F37;
     BYTE m_sliderFlag = 0;
     BYTE m_imageButtonFlag = 0;
-    // The video and whiteboard invitation state: the conversation windows'
-    // one record (conversation/rtc_invitation.h) under the names the shell uses.
+    // The video and whiteboard invitation state: the one record
+    // (shell/rtc_invitation.h) under the names the application object uses.
     CString& m_inviteWaitingText = RtcInvitationFields().waitingText;
     CString& m_invitePeerLabel = RtcInvitationFields().peerLabel;
     char*& m_invitePeerJid = RtcInvitationFields().peerJid;

@@ -4,6 +4,7 @@
  */
 #include "uikit/picture_ex.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "uikit/gif_blocks.h"
@@ -15,14 +16,85 @@ END_MESSAGE_MAP()
 
 DWORD PictureExFrameWaitMs(int delay) { return delay > 4 ? (DWORD)delay * 10 : 100; }
 
-CPictureEx::CPictureEx() { m_hExitEvent = ::CreateEventW(NULL, TRUE, FALSE, NULL); }
+static std::atomic<CPictureEx::FrameHook> g_frameHook{nullptr};
+
+void CPictureEx::SetFrameHook(FrameHook hook) { g_frameHook = hook; }
+
+// What the animation thread works on. The control holds one reference and a
+// running thread another; whoever lets go last frees the frames, both
+// surfaces and the stop event.
+struct CPictureEx::Playback {
+    std::atomic<LONG> refs{1};
+    std::vector<FrameRecord> frames;
+    CSize size;
+    COLORREF background = 0xFFFFFF;
+    HDC surface = NULL; // the picture-size surface and its bitmap
+    HBITMAP bitmap = NULL, oldBitmap = NULL;
+    HDC keep = NULL; // the area under a frame of disposal 3
+    HBITMAP keepBitmap = NULL, keepOld = NULL;
+    HANDLE stopEvent = ::CreateEventW(NULL, TRUE, FALSE, NULL); // manual reset
+    std::atomic<BOOL> stopping{FALSE};
+    std::atomic<BOOL> playing{FALSE};
+    std::atomic<LONG> framesDrawn{0};
+    UINT current = 0;   // index of the frame to play
+    std::atomic<HWND> window{NULL}; // invalidated after each frame
+
+    ~Playback()
+    {
+        for (FrameRecord& frame : frames)
+            frame.picture->Release();
+        DropKeep();
+        if (surface != NULL) {
+            ::SelectObject(surface, oldBitmap);
+            ::DeleteDC(surface);
+        }
+        if (bitmap != NULL)
+            ::DeleteObject(bitmap);
+        if (stopEvent != NULL)
+            ::CloseHandle(stopEvent);
+    }
+    void Release()
+    {
+        if (--refs == 0)
+            delete this;
+    }
+    void DropKeep()
+    {
+        if (keep != NULL) {
+            if (keepOld != NULL)
+                ::SelectObject(keep, keepOld);
+            ::DeleteDC(keep);
+        }
+        if (keepBitmap != NULL)
+            ::DeleteObject(keepBitmap);
+        keep = NULL;
+        keepBitmap = keepOld = NULL;
+    }
+    void Fill(const RECT& rect)
+    {
+        HBRUSH brush = ::CreateSolidBrush(background);
+        ::FillRect(surface, &rect, brush);
+        ::DeleteObject(brush);
+    }
+    void Draw(FrameRecord& frame);
+    void Dispose(const FrameRecord& frame);
+    void Play();
+};
+
+CPictureEx::CPictureEx() { m_play = new Playback; }
 
 CPictureEx::~CPictureEx()
 {
     ReleasePicture();
-    if (m_hExitEvent != NULL)
-        ::CloseHandle(m_hExitEvent);
+    m_play->Release();
 }
+
+BOOL CPictureEx::IsPlaying() const { return m_play->playing; }
+int CPictureEx::GetFrameCount() const { return (int)m_play->frames.size(); }
+const CPictureEx::FrameRecord& CPictureEx::GetFrame(int i) const { return m_play->frames[i]; }
+COLORREF CPictureEx::GetBkColor() const { return m_play->background; }
+HDC CPictureEx::GetSurfaceDC() const { return m_play->surface; }
+LONG CPictureEx::GetFramesDrawn() const { return m_play->framesDrawn; }
 
 // New movable global memory holding a copy of bytes; NULL on failure.
 static HGLOBAL GlobalCopy(const void* bytes, size_t size)
@@ -93,7 +165,7 @@ BOOL CPictureEx::ExtractFrames(const BYTE* data, size_t size, size_t firstBlock,
     size_t head = 13 + tableSize;
     GifFrameSpan span;
     m_nCurrOffset = firstBlock;
-    while (m_arrFrames.size() < PICTUREEX_MAX_FRAMES && GifNextFrame(data, size, &m_nCurrOffset, &span)) {
+    while (m_play->frames.size() < PICTUREEX_MAX_FRAMES && GifNextFrame(data, size, &m_nCurrOffset, &span)) {
         // The file's header and colour table, the frame's blocks, a trailer.
         size_t length = head + (span.end - span.start) + 1;
         std::vector<BYTE> gif(length);
@@ -104,9 +176,9 @@ BOOL CPictureEx::ExtractFrames(const BYTE* data, size_t size, size_t firstBlock,
         if (picture == NULL)
             continue;
         FrameRecord frame = {picture, span.width, span.height, span.left, span.top, span.delay, span.disposal};
-        m_arrFrames.push_back(frame);
+        m_play->frames.push_back(frame);
     }
-    return !m_arrFrames.empty();
+    return !m_play->frames.empty();
 }
 
 BOOL CPictureEx::LoadFromMemory(HGLOBAL memory, DWORD size)
@@ -136,7 +208,7 @@ BOOL CPictureEx::LoadFromMemory(HGLOBAL memory, DWORD size)
             goto done;
         m_nGlobalCTSize = screen.colourTableSize;
         if (screen.hasBackground)
-            m_clrBackground = screen.background;
+            m_play->background = screen.background;
         m_PictureSize = CSize(screen.width, screen.height);
         int frames = 0;
         m_nCurrOffset = screen.firstBlock;
@@ -169,16 +241,19 @@ BOOL CPictureEx::PrepareSurface()
         return FALSE;
     if (m_hWnd != NULL)
         SetWindowPos((HWND)NULL, 0, 0, m_PictureSize.cx, m_PictureSize.cy, SWP_NOMOVE | SWP_NOZORDER);
+    Playback* play = m_play;
     HDC dc = ::GetDC(m_hWnd);
-    m_hMemDC = ::CreateCompatibleDC(dc);
-    m_hBitmap = ::CreateCompatibleBitmap(dc, m_PictureSize.cx, m_PictureSize.cy);
+    play->surface = ::CreateCompatibleDC(dc);
+    play->bitmap = ::CreateCompatibleBitmap(dc, m_PictureSize.cx, m_PictureSize.cy);
     ::ReleaseDC(m_hWnd, dc);
-    if (m_hMemDC == NULL || m_hBitmap == NULL)
+    if (play->surface == NULL || play->bitmap == NULL)
         return FALSE;
-    m_hOldBitmap = (HBITMAP)::SelectObject(m_hMemDC, m_hBitmap);
-    m_clrBackground = ::GetSysColor(COLOR_BTNFACE);
+    play->oldBitmap = (HBITMAP)::SelectObject(play->surface, play->bitmap);
+    play->size = m_PictureSize;
+    play->window = m_hWnd;
+    play->background = ::GetSysColor(COLOR_BTNFACE);
     RECT all = {0, 0, m_PictureSize.cx, m_PictureSize.cy};
-    ::FillRect(m_hMemDC, &all, ::GetSysColorBrush(COLOR_MENU));
+    ::FillRect(play->surface, &all, ::GetSysColorBrush(COLOR_MENU));
     m_bSurfaceReady = TRUE;
     return TRUE;
 }
@@ -187,22 +262,26 @@ BOOL CPictureEx::StartPlayback()
 {
     if (!m_bSurfaceReady || m_hThread != NULL)
         return FALSE;
-    if (m_arrFrames.size() > 1) {
-        m_bExitThread = FALSE;
-        m_hThread = ::CreateThread(NULL, 0, AnimationThread, this, CREATE_SUSPENDED, NULL);
+    Playback* play = m_play;
+    if (play->frames.size() > 1) {
+        play->stopping = FALSE;
+        play->refs++; // the thread's
+        m_hThread = ::CreateThread(NULL, 0, AnimationThread, play, CREATE_SUSPENDED, NULL);
         if (m_hThread != NULL)
             ::ResumeThread(m_hThread);
+        else
+            play->refs--;
         return FALSE;
     }
-    IPicture* picture = m_pPicture != NULL ? m_pPicture : (m_arrFrames.empty() ? NULL : m_arrFrames[0].picture);
+    IPicture* picture = m_pPicture != NULL ? m_pPicture : (play->frames.empty() ? NULL : play->frames[0].picture);
     if (picture == NULL)
         return FALSE;
     OLE_XSIZE_HIMETRIC hmWidth = 0;
     OLE_YSIZE_HIMETRIC hmHeight = 0;
     picture->get_Width(&hmWidth);
     picture->get_Height(&hmHeight);
-    BOOL drawn = SUCCEEDED(
-        picture->Render(m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy, 0, hmHeight, hmWidth, -hmHeight, NULL));
+    BOOL drawn = SUCCEEDED(picture->Render(play->surface, 0, 0, m_PictureSize.cx, m_PictureSize.cy, 0, hmHeight,
+                                           hmWidth, -hmHeight, NULL));
     if (m_hWnd != NULL)
         Invalidate(FALSE);
     return drawn;
@@ -210,18 +289,28 @@ BOOL CPictureEx::StartPlayback()
 
 void CPictureEx::StopAnimation()
 {
-    m_bIsPlaying = FALSE;
-    m_bExitThread = TRUE;
-    if (m_hExitEvent != NULL)
-        ::SetEvent(m_hExitEvent);
+    Playback* play = m_play;
+    play->playing = FALSE;
+    play->stopping = TRUE;
+    if (play->stopEvent != NULL)
+        ::SetEvent(play->stopEvent);
     if (m_hThread != NULL) {
-        ::WaitForSingleObject(m_hThread, 5000);
+        DWORD waited = ::WaitForSingleObject(m_hThread, m_stopWaitMs);
         ::CloseHandle(m_hThread);
         m_hThread = NULL;
+        if (waited != WAIT_OBJECT_0) {
+            // The thread plays on for a while: it keeps this record and frees
+            // it when it ends; the control goes on with an empty one.
+            play->window = NULL;
+            play->Release();
+            m_play = new Playback;
+            m_bSurfaceReady = FALSE;
+            return;
+        }
     }
-    if (m_hExitEvent != NULL)
-        ::ResetEvent(m_hExitEvent);
-    m_bExitThread = FALSE;
+    if (play->stopEvent != NULL)
+        ::ResetEvent(play->stopEvent);
+    play->stopping = FALSE;
 }
 
 void CPictureEx::ReleasePicture()
@@ -231,122 +320,92 @@ void CPictureEx::ReleasePicture()
         m_pPicture->Release();
         m_pPicture = NULL;
     }
-    for (FrameRecord& frame : m_arrFrames)
-        frame.picture->Release();
-    m_arrFrames.clear();
-    if (m_hMemDC != NULL) {
-        ::SelectObject(m_hMemDC, m_hOldBitmap);
-        ::DeleteDC(m_hMemDC);
-        m_hMemDC = NULL;
-    }
-    if (m_hBitmap != NULL) {
-        ::DeleteObject(m_hBitmap);
-        m_hBitmap = NULL;
-    }
-    if (m_hDispMemDC != NULL) {
-        ::SelectObject(m_hDispMemDC, m_hDispOldBM);
-        ::DeleteDC(m_hDispMemDC);
-        m_hDispMemDC = NULL;
-    }
-    if (m_hDispMemBM != NULL) {
-        ::DeleteObject(m_hDispMemBM);
-        m_hDispMemBM = NULL;
-    }
-    m_hOldBitmap = m_hDispOldBM = NULL;
+    // A fresh record: the old one's frames and surfaces go with it.
+    m_play->Release();
+    m_play = new Playback;
     m_PictureSize = CSize(0, 0);
-    m_nCurrFrame = 0;
     m_nGlobalCTSize = 0;
     m_bIsGIF = FALSE;
     m_bSurfaceReady = FALSE;
-    m_nFramesDrawn = 0;
-    m_clrBackground = 0xFFFFFF;
 }
 
-void CPictureEx::FillSurface(const RECT& rect)
-{
-    HBRUSH brush = ::CreateSolidBrush(m_clrBackground);
-    ::FillRect(m_hMemDC, &rect, brush);
-    ::DeleteObject(brush);
-}
-
-void CPictureEx::DrawFrame(FrameRecord& frame)
+void CPictureEx::Playback::Draw(FrameRecord& frame)
 {
     if (frame.disposal == 3) {
         // Keep what lies under the frame, to put back after it.
-        if (m_hDispMemDC == NULL) {
-            m_hDispMemDC = ::CreateCompatibleDC(m_hMemDC);
-            m_hDispMemBM = ::CreateCompatibleBitmap(m_hMemDC, frame.width, frame.height);
-            if (m_hDispMemDC != NULL && m_hDispMemBM != NULL)
-                m_hDispOldBM = (HBITMAP)::SelectObject(m_hDispMemDC, m_hDispMemBM);
+        if (keep == NULL) {
+            keep = ::CreateCompatibleDC(surface);
+            keepBitmap = ::CreateCompatibleBitmap(surface, frame.width, frame.height);
+            if (keep != NULL && keepBitmap != NULL)
+                keepOld = (HBITMAP)::SelectObject(keep, keepBitmap);
         }
-        if (m_hDispOldBM != NULL)
-            ::BitBlt(m_hDispMemDC, 0, 0, frame.width, frame.height, m_hMemDC, frame.left, frame.top, SRCCOPY);
+        if (keepOld != NULL)
+            ::BitBlt(keep, 0, 0, frame.width, frame.height, surface, frame.left, frame.top, SRCCOPY);
     }
     OLE_XSIZE_HIMETRIC hmWidth = 0;
     OLE_YSIZE_HIMETRIC hmHeight = 0;
     frame.picture->get_Width(&hmWidth);
     frame.picture->get_Height(&hmHeight);
-    if (SUCCEEDED(frame.picture->Render(m_hMemDC, frame.left, frame.top, frame.width, frame.height, 0, hmHeight,
+    if (SUCCEEDED(frame.picture->Render(surface, frame.left, frame.top, frame.width, frame.height, 0, hmHeight,
                                         hmWidth, -hmHeight, NULL))) {
-        m_nFramesDrawn++;
-        if (m_hWnd != NULL)
-            ::InvalidateRect(m_hWnd, NULL, FALSE);
+        framesDrawn++;
+        HWND shown = window.load();
+        if (shown != NULL)
+            ::InvalidateRect(shown, NULL, FALSE);
     }
 }
 
-void CPictureEx::DisposeFrame(const FrameRecord& frame)
+void CPictureEx::Playback::Dispose(const FrameRecord& frame)
 {
     RECT rect = {frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
     if (frame.disposal == 2) {
-        FillSurface(rect);
-    } else if (frame.disposal == 3 && m_hDispMemDC != NULL) {
-        if (m_hDispOldBM != NULL) {
-            ::BitBlt(m_hMemDC, frame.left, frame.top, frame.width, frame.height, m_hDispMemDC, 0, 0, SRCCOPY);
-            ::SelectObject(m_hDispMemDC, m_hDispOldBM);
-        }
-        ::DeleteDC(m_hDispMemDC);
-        if (m_hDispMemBM != NULL)
-            ::DeleteObject(m_hDispMemBM);
-        m_hDispMemDC = NULL;
-        m_hDispMemBM = NULL;
-        m_hDispOldBM = NULL;
+        Fill(rect);
+    } else if (frame.disposal == 3 && keep != NULL) {
+        if (keepOld != NULL)
+            ::BitBlt(surface, frame.left, frame.top, frame.width, frame.height, keep, 0, 0, SRCCOPY);
+        DropKeep();
     }
 }
 
 DWORD WINAPI CPictureEx::AnimationThread(LPVOID param)
 {
-    ((CPictureEx*)param)->ThreadAnimation();
+    Playback* play = (Playback*)param;
+    play->Play();
+    play->Release();
     return 0;
 }
 
-void CPictureEx::ThreadAnimation()
+void CPictureEx::Playback::Play()
 {
-    m_bIsPlaying = TRUE;
-    if (m_nCurrFrame >= m_arrFrames.size())
-        m_nCurrFrame = 0;
-    DisposeFrame(m_arrFrames[m_nCurrFrame]);
-    while (!m_bExitThread) {
-        FrameRecord& frame = m_arrFrames[m_nCurrFrame];
-        DrawFrame(frame);
-        ::WaitForSingleObject(m_hExitEvent, PictureExFrameWaitMs(frame.delay));
-        if (m_bExitThread)
+    playing = TRUE;
+    if (current >= frames.size())
+        current = 0;
+    Dispose(frames[current]);
+    while (!stopping) {
+        FrameRecord& frame = frames[current];
+        FrameHook hook = g_frameHook.load();
+        if (hook != NULL)
+            hook(surface);
+        Draw(frame);
+        ::WaitForSingleObject(stopEvent, PictureExFrameWaitMs(frame.delay));
+        if (stopping)
             break;
-        DisposeFrame(frame);
-        m_nCurrFrame++;
-        if (m_nCurrFrame >= m_arrFrames.size()) {
-            m_nCurrFrame = 0;
-            RECT all = {0, 0, m_PictureSize.cx, m_PictureSize.cy};
-            FillSurface(all);
+        Dispose(frame);
+        current++;
+        if (current >= frames.size()) {
+            current = 0;
+            RECT all = {0, 0, size.cx, size.cy};
+            Fill(all);
         }
     }
-    m_bIsPlaying = FALSE;
+    playing = FALSE;
 }
 
 void CPictureEx::OnPaint()
 {
     CPaintDC dc(this);
     if (m_bSurfaceReady)
-        ::BitBlt(dc.m_hDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy, m_hMemDC, 0, 0, SRCCOPY);
+        ::BitBlt(dc.m_hDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy, m_play->surface, 0, 0, SRCCOPY);
 }
 
 void CPictureEx::OnDestroy()

@@ -10,7 +10,11 @@
  * Threads: the UI thread loads, starts, stops and paints; the animation
  * thread draws into the surface and invalidates the window (never sends to
  * it). Stopping signals the stopping flag and the stop event and waits for
- * the thread; only the stopper closes the thread handle.
+ * the thread; only the stopper closes the thread handle. Everything the
+ * thread touches (frames, surfaces, flags, the stop event) lives in one
+ * shared record that the control and a running thread each hold: a thread
+ * that outlives the stop's wait keeps it until it ends, so nothing is freed
+ * under it, and the control goes on with a fresh record.
  */
 #ifndef VANTRI_UIKIT_PICTURE_EX_H
 #define VANTRI_UIKIT_PICTURE_EX_H
@@ -19,7 +23,6 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include <atomic>
 #include <vector>
 
 #include "classlib/classlib.h"
@@ -58,24 +61,32 @@ public:
     // thread (FALSE). FALSE before a load, and while a thread already plays.
     BOOL StartPlayback();
     // Ends the animation thread: waits for it up to 5000 ms, then closes its
-    // handle (a thread that did not end is left running).
+    // handle. A thread that did not end is left running with the frames and
+    // surfaces it plays (freed when it ends); the control then holds none.
     void StopAnimation();
     // Stops the animation and frees pictures, frames and surfaces.
     void ReleasePicture();
 
     // State for the owner and the tests.
-    BOOL IsPlaying() const { return m_bIsPlaying; }
+    BOOL IsPlaying() const;
     BOOL IsSurfaceReady() const { return m_bSurfaceReady; }
     HANDLE GetThreadHandle() const { return m_hThread; }
-    int GetFrameCount() const { return (int)m_arrFrames.size(); }
-    const FrameRecord& GetFrame(int i) const { return m_arrFrames[i]; }
+    int GetFrameCount() const;
+    const FrameRecord& GetFrame(int i) const;
     CSize GetSize() const { return m_PictureSize; }
-    COLORREF GetBkColor() const { return m_clrBackground; }
+    COLORREF GetBkColor() const;
     BOOL HasSinglePicture() const { return m_pPicture != NULL; }
     // The surface's device context (NULL before a load).
-    HDC GetSurfaceDC() const { return m_hMemDC; }
+    HDC GetSurfaceDC() const;
     // Frames drawn by the animation thread since the last load.
-    LONG GetFramesDrawn() const { return m_nFramesDrawn; }
+    LONG GetFramesDrawn() const;
+
+    // Test hooks: how long StopAnimation waits for the thread (ms, default
+    // 5000), and a function every animation thread calls before it draws a
+    // frame, with the surface it draws into (NULL: none).
+    void SetStopWait(DWORD ms) { m_stopWaitMs = ms; }
+    typedef void (*FrameHook)(HDC surface);
+    static void SetFrameHook(FrameHook hook);
 
 protected:
     void OnPaint();
@@ -83,12 +94,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // What the animation thread shares with the control (picture_ex.cpp).
+    struct Playback;
+
     static DWORD WINAPI AnimationThread(LPVOID param);
-    void ThreadAnimation();
     BOOL PrepareSurface();
-    void DrawFrame(FrameRecord& frame);
-    void DisposeFrame(const FrameRecord& frame);
-    void FillSurface(const RECT& rect);
     BOOL ExtractFrames(const BYTE* data, size_t size, size_t firstBlock, size_t tableSize);
     void ToPixels(IPicture* picture, CSize* size) const;
 
@@ -100,24 +110,14 @@ private:
     size_t m_nGlobalCTSize = 0;
 
     CSize m_PictureSize;
-    COLORREF m_clrBackground = 0xFFFFFF;
     IPicture* m_pPicture = NULL;
-    std::vector<FrameRecord> m_arrFrames;
-
-    HDC m_hMemDC = NULL;
-    HBITMAP m_hBitmap = NULL;
-    HBITMAP m_hOldBitmap = NULL;
-    HDC m_hDispMemDC = NULL;
-    HBITMAP m_hDispMemBM = NULL;
-    HBITMAP m_hDispOldBM = NULL;
+    // Frames, surfaces, background colour, flags and the stop event; never
+    // NULL after construction (a fresh one after each release).
+    Playback* m_play = NULL;
 
     HANDLE m_hThread = NULL;
-    std::atomic<BOOL> m_bIsPlaying{FALSE};
-    std::atomic<BOOL> m_bExitThread{FALSE};
-    std::atomic<LONG> m_nFramesDrawn{0};
-    UINT m_nCurrFrame = 0;
-    HANDLE m_hExitEvent = NULL;
     BOOL m_bSurfaceReady = FALSE;
+    DWORD m_stopWaitMs = 5000;
 };
 
 #endif

@@ -154,11 +154,26 @@ void CSkinTab::DrawItemBox(CDC* dc, int index, int from, int to)
     HICON icon = m_icons[index];
     if (icon == NULL)
         return;
+    CRect place = IconRect(index);
+    if (!place.IsRectEmpty())
+        ::DrawIconEx(dc->m_hDC, place.left, place.top, icon, place.Width(), place.Height(), 0, NULL, DI_NORMAL);
+}
+
+CRect CSkinTab::IconRect(int index) const
+{
+    if (index < 0 || index >= m_itemCount)
+        return CRect();
     const CRect& item = m_itemRects[index];
-    if (m_iconStyle == 1)
-        ::DrawIconEx(dc->m_hDC, (item.Width() - 19) / 2, item.top + 8, icon, 20, 20, 0, NULL, DI_NORMAL);
-    else if (m_iconStyle == 2)
-        ::DrawIconEx(dc->m_hDC, item.left + 2, (box.Height() - 19) / 2, icon, 75, 16, 0, NULL, DI_NORMAL);
+    if (m_iconStyle == 1) {
+        if (m_vertical)
+            return CRect(CPoint((item.Width() - 19) / 2, item.top + 8), CSize(20, 20));
+        return CRect(CPoint(item.left + (item.Width() - 20) / 2, item.top + (item.Height() - 20) / 2), CSize(20, 20));
+    }
+    if (m_iconStyle == 2) {
+        int boxHeight = item.Height() + 4;
+        return CRect(CPoint(item.left + 2, (boxHeight - 19) / 2), CSize(75, 16));
+    }
+    return CRect();
 }
 
 void CSkinTab::OnPaint()

@@ -36,6 +36,13 @@ public:
     // tips on the strip); an empty text removes it.
     void SetItemTipText(int index, LPCWSTR text);
 
+    // Where item index's icon is drawn, in client coordinates: in a stacked
+    // strip 8 pixels below the item's top, at (item width - 19) / 2; side by
+    // side, in the middle of the item (the stacked place would put every
+    // icon in the first item, cut off by the strip's bottom). Wide icons:
+    // 2 pixels into the item, 75 x 16. Empty without an icon style.
+    CRect IconRect(int index) const;
+
     BOOL PreTranslateMessage(MSG* msg) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
     // TTN_NEEDTEXTA / TTN_NEEDTEXTW: copies the item's tip text; TRUE when handled.

@@ -138,7 +138,9 @@ LRESULT CSystemTray::OnIconNotify(WPARAM wParam, LPARAM lParam)
     if (wParam != m_data.uID)
         return 0;
     HWND target = m_target != NULL ? m_target : m_data.hWnd;
-    if (target == NULL)
+    // The hidden window forwards; posting to itself would come back here
+    // on every dispatch.
+    if (target == NULL || target == m_hiddenWindow)
         return 0;
     switch (LOWORD(lParam)) {
     case WM_LBUTTONDBLCLK:

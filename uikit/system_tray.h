@@ -61,7 +61,8 @@ public:
     // The icon's callback (wParam icon id, lParam mouse message): posts a
     // left double-click (after bringing the record's window forward) or a
     // right-button-up to the target. Handled (1) for every message of our
-    // icon, 0 for another icon or with no target.
+    // icon, 0 for another icon or with no target other than the hidden
+    // window itself (which would post to itself without end).
     virtual LRESULT OnIconNotify(WPARAM wParam, LPARAM lParam);
     // After the shell's "TaskbarCreated": adds a shown icon again with the
     // saved flags; nothing for an icon that is removed or hidden.

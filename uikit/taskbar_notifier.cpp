@@ -10,6 +10,7 @@
 
 #include "engine/webmail.h"
 #include "engine/window_messages.h"
+#include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "uikit/browser_link.h"
 #include "uikit/skin_area.h"
@@ -18,6 +19,7 @@
 #include "uikit/skin_mem_dc.h"
 #include "uikit/skin_normal_button.h"
 #include "uikit/system_tray.h"
+#include "uikit/webmail_key_task.h"
 #include "uikit/white_wash.h"
 
 namespace {
@@ -251,17 +253,23 @@ LRESULT CTaskbarNotifier::OnClose(WPARAM, LPARAM)
     return 0;
 }
 
+// A webmail link with the key appended (a missing key leaves it as it is).
+static char* LinkWithKey(void* context, const char* key)
+{
+    return StrPrintf("%s%s", (const char*)context, key != NULL ? key : "");
+}
+
 void CTaskbarNotifier::OpenLink(const CString& link, int code)
 {
-    CString target = link;
-    if (target.Find(L"&md5sid=") >= 0) {
-        char* key = WebmailGetMd5Sid();
-        if (key != NULL) {
-            target += CString::FromGbk(key);
-            free(key);
-        }
+    if (link.Find(L"&md5sid=") < 0) {
+        OpenInBrowser(link, code);
+        return;
     }
-    OpenInBrowser(target, code);
+    // The key is fetched off this thread; the page opens when it has come,
+    // whether or not this notifier is still there.
+    char* gbk = link.DupGbk();
+    if (gbk != NULL)
+        WebmailOpenPageLater(LinkWithKey, free, gbk, code);
 }
 
 void CTaskbarNotifier::RunClickAction()

@@ -11,8 +11,8 @@
  * 3000 ms (timer 2) and, with auto-hide or when closed or clicked away,
  * slides out (timer 3), then destroys its window and deletes itself.
  * Links open in the system browser; a link holding "&md5sid=" gets the
- * webmail key appended first. UI thread only; the queue's mutex guards only
- * AddMessage.
+ * webmail key appended first (fetched off the UI thread, the page opens when
+ * it has come). UI thread only; the queue's mutex guards only AddMessage.
  */
 #ifndef VANTRI_UIKIT_TASKBAR_NOTIFIER_H
 #define VANTRI_UIKIT_TASKBAR_NOTIFIER_H
@@ -131,7 +131,7 @@ private:
     void UpdateQueueTitle();
     void RunClickAction();
     // Opens a link in the browser (web addresses only), logging a failure
-    // or a refusal with code.
+    // or a refusal with code; a webmail link once its key has come.
     void OpenLink(const CString& link, int code);
     void StartSlideOut();
     void PlaceWindow();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "conversation/call_incoming_dlg.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "conversation/video_dlg.h"
 #include "engine/client_context.h"
 #include "uikit/gallery_shot/gallery_shot.h"

@@ -114,6 +114,22 @@ void ConversationTest::TearDown()
     OleUninitialize();
 }
 
+std::wstring WriteBmp32(const wchar_t* name, int width, int height, const std::vector<BYTE>& pixels)
+{
+    std::wstring path = TestFolder() + name;
+    BITMAPINFOHEADER info = {sizeof(info), width, height, 1, 32, BI_RGB, (DWORD)pixels.size()};
+    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(file) + sizeof(info) + pixels.size()), 0, 0,
+                             (DWORD)(sizeof(file) + sizeof(info))};
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (out != NULL) {
+        fwrite(&file, sizeof(file), 1, out);
+        fwrite(&info, sizeof(info), 1, out);
+        fwrite(pixels.data(), 1, pixels.size(), out);
+        fclose(out);
+    }
+    return path;
+}
+
 std::string Gbk(const wchar_t* text)
 {
     int size = WideCharToMultiByte(936, 0, text, -1, NULL, 0, NULL, NULL);

@@ -57,6 +57,10 @@ protected:
     void TearDown() override;
 };
 
+// Writes a 32-bit BMP file of width x height (pixels: blue, green, red,
+// unused; rows bottom-up) into the test folder; returns its path.
+std::wstring WriteBmp32(const wchar_t* name, int width, int height, const std::vector<BYTE>& pixels);
+
 // Bytes of a GBK (code page 936) string written as UTF-16 in the test.
 std::string Gbk(const wchar_t* text);
 

@@ -96,6 +96,39 @@ TEST_F(FacePickerTest, ClickElsewhereEndsWithTheHoveredFace)
     EXPECT_EQ(0, RunWith({{WM_MOUSEMOVE, 20, 40}, {WM_NCACTIVATE, 0, 0}}));
 }
 
+// Picking ends the picker once: as it closes, the owner takes the
+// activation back and the picker is told it lost it; that must not end it
+// again (each ending hands the activation on anew, and under Wine that
+// went on some sixty times over).
+HWND g_hookedPicker;
+int g_lostActivations;
+HHOOK g_activationHook;
+
+LRESULT CALLBACK CountLostActivations(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* message = (const CWPSTRUCT*)lParam;
+    wchar_t name[16] = {};
+    if (code == HC_ACTION && message->message == WM_NCACTIVATE && !message->wParam &&
+        GetClassNameW(message->hwnd, name, 16) && wcscmp(name, L"#32770") == 0)
+        g_lostActivations++;
+    return CallNextHookEx(g_activationHook, code, wParam, lParam);
+}
+
+TEST_F(FacePickerTest, PickingEndsThePickerOnce)
+{
+    CWnd owner;
+    LPCWSTR cls = AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+    ASSERT_TRUE(owner.CreateEx(0, cls, L"picker owner", WS_POPUP | WS_VISIBLE, 10, 400, 300, 200, NULL, NULL));
+    SetForegroundWindow(owner.m_hWnd);
+    g_lostActivations = 0;
+    g_activationHook = SetWindowsHookExW(WH_CALLWNDPROC, CountLostActivations, NULL, GetCurrentThreadId());
+    PlayIntoFacePicker({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONUP, 100, 70}}, owner.m_hWnd);
+    EXPECT_EQ(13, RunFacePicker(owner.m_hWnd, 120, 90));
+    UnhookWindowsHookEx(g_activationHook);
+    EXPECT_LE(g_lostActivations, 1);
+    owner.DestroyWindow();
+}
+
 TEST_F(FacePickerTest, NegativeCornerIsKept)
 {
     EXPECT_EQ(-1, RunWith({{WM_NCACTIVATE, 0, 0}}, -15, -40));

@@ -139,7 +139,7 @@ TEST_F(RichEditFacesTest, SmileysBackToFaceCodes)
     for (int i = frame.ObjectCount() - 1; i >= 0; i--) {
         std::wstring file = frame.SmileyFile(i);
         int face = _wtoi(file.substr(file.size() - 7, 3).c_str());
-        std::string code = ";" + Gbk(ChatFaceCodes[face]);
+        std::string code = Gbk(ChatFaceCodes[face]);
         LONG at = frame.ObjectPosition(i);
         DWORD mask = frame.edit.SetEventMask(0); // the scratch edit does not convert back
         frame.edit.ReplaceRange((int)code.size(), code.data(), at, at + 1);

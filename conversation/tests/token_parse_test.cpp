@@ -69,9 +69,10 @@ TEST(TokenParseTable, HoldsEveryAliasSortedByAliasThenFace)
         int order = entries[i - 1].alias.compare(entries[i].alias);
         EXPECT_TRUE(order < 0 || (order == 0 && entries[i - 1].face < entries[i].face)) << i;
     }
-    // Every face's code is its third alias and the code table agrees.
+    // Every face's code is ';' and its third alias, and the code table agrees.
     for (int face = 0; face < FACE_COUNT; face++) {
-        unsigned int answer = parse.Match(ChatFaceCodes[face]);
+        ASSERT_EQ(L';', ChatFaceCodes[face][0]) << face;
+        unsigned int answer = parse.Match(ChatFaceCodes[face] + 1);
         EXPECT_EQ((unsigned)face, answer & 0xFFFF) << face;
         EXPECT_EQ(2u, answer >> 16) << face;
     }

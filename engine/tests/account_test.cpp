@@ -87,6 +87,63 @@ TEST(AccountStatus, LabelsAreGbkTexts)
     }
 }
 
+TEST(AccountName, DisplayNameFallsBackToTheJid)
+{
+    Account account;
+    AccountInit(&account);
+    struct Case {
+        const char* name;
+        const char* jid;
+        const char* shown;
+    } cases[] = {{"\xC0\xEE\xC4\xC8", "li@example.org", "\xC0\xEE\xC4\xC8"},
+                 {"", "li@example.org", "li@example.org"},
+                 {nullptr, "li@example.org", "li@example.org"},
+                 {nullptr, nullptr, ""}};
+    for (const Case& c : cases) {
+        AccountSetName(&account, c.name != nullptr ? _strdup(c.name) : nullptr);
+        account.jid = c.jid != nullptr ? _strdup(c.jid) : nullptr;
+        char* shown = AccountDisplayName(&account);
+        EXPECT_EQ(Text(c.shown), Text(shown));
+        free(shown);
+        free(account.jid);
+    }
+    AccountSetName(&account, nullptr);
+    EXPECT_EQ(nullptr, AccountNameCopy(&account));
+}
+
+// The connection thread replaces the own name (roster, own vCard) while the
+// UI thread reads it for every message sent: each read sees one whole name.
+TEST(AccountName, ReadsWhileAnotherThreadReplacesTheName)
+{
+    static Account account;
+    AccountInit(&account);
+    static const char* const names[] = {"\xD5\xC5\xC0\xF6", "a-much-longer-own-name-from-the-vcard"};
+    AccountSetName(&account, _strdup(names[0]));
+    static volatile LONG done = 0;
+    HANDLE writer = CreateThread(
+        NULL, 0,
+        [](LPVOID) -> DWORD {
+            for (int i = 0; i < 5000; i++)
+                AccountSetName(&account, _strdup(names[i % 2]));
+            InterlockedExchange(&done, 1);
+            return 0;
+        },
+        NULL, 0, NULL);
+    ASSERT_NE(nullptr, writer);
+    int reads = 0, wrong = 0;
+    while (InterlockedCompareExchange(&done, 0, 0) == 0 || reads == 0) {
+        char* name = AccountNameCopy(&account);
+        if (name == nullptr || (strcmp(name, names[0]) != 0 && strcmp(name, names[1]) != 0))
+            wrong++;
+        free(name);
+        reads++;
+    }
+    WaitForSingleObject(writer, INFINITE);
+    CloseHandle(writer);
+    EXPECT_EQ(0, wrong) << reads << " reads";
+    AccountSetName(&account, nullptr);
+}
+
 namespace {
 
 class UserFiles : public ::testing::Test {

@@ -1,13 +1,25 @@
 // Chat messages across a dropped line: the outbox keeps what was written
-// until its receipt comes and writes it again after a resume, first in line;
-// the receiving side knows a copy from the first message.
+// until its receipt comes and writes it again after a resume, first in line,
+// when the receipt is overdue while the peer is available, and at the peer's
+// next available presence; it gives up at last and tells the chat window, as
+// it does for a server's error answer. The receiving side knows a copy from
+// the first message.
 #include <gtest/gtest.h>
+#include <deque>
 #include <string>
+#include <unordered_set>
+#include <vector>
 #include <windows.h>
 
+#include "engine/chat_delivery.h"
 #include "engine/chat_duplicates.h"
 #include "engine/chat_outbox.h"
 #include "engine/client_context.h"
+#include "engine/iq_dispatcher.h"
+#include "engine/window_messages.h"
+#include "foundation/hash_table.h"
+#include "foundation/threads.h"
+#include "foundation/zip_base64.h"
 #include "engine/roster_store.h"
 #include "engine/send_queue.h"
 #include "engine/stanza_builders.h"
@@ -41,7 +53,36 @@ TEST(ChatDuplicates, ACopyIsKnownByItsSenderAndId)
     for (int i = 0; i < CHAT_DUPLICATES_REMEMBERED; i++)
         ASSERT_FALSE(ChatMessageSeenBefore("dave@example.com", std::to_string(i).c_str()));
     EXPECT_FALSE(ChatMessageSeenBefore("bob@example.com", "A1"));
-    EXPECT_TRUE(ChatMessageSeenBefore("dave@example.com", "4095"));
+    EXPECT_TRUE(ChatMessageSeenBefore("dave@example.com", std::to_string(CHAT_DUPLICATES_REMEMBERED - 1).c_str()));
+    // Ids are compared exactly: one in other letter case is another message.
+    EXPECT_FALSE(ChatMessageSeenBefore("dave@example.com", "aB1"));
+    EXPECT_FALSE(ChatMessageSeenBefore("dave@example.com", "Ab1"));
+    EXPECT_TRUE(ChatMessageSeenBefore("Dave@example.com", "aB1"));
+}
+
+// The table against a plain list of the last keys, on random senders and ids
+// that come again after short and long gaps.
+TEST(ChatDuplicates, AgreesWithTheLastKeysOnRandomInput)
+{
+    std::deque<std::string> last;          // the reference: the remembered keys, oldest first
+    std::unordered_set<std::string> kept;  // and the same keys for the lookup
+    unsigned int seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 3 * CHAT_DUPLICATES_REMEMBERED; i++) {
+        std::string sender = "peer" + std::to_string(next() % 7) + "@example.com";
+        std::string id = "R" + std::to_string(next() % (CHAT_DUPLICATES_REMEMBERED + CHAT_DUPLICATES_REMEMBERED / 2));
+        std::string key = sender + " " + id;
+        bool expected = kept.count(key) != 0;
+        if (!expected) {
+            last.push_back(key);
+            kept.insert(key);
+            if (last.size() > CHAT_DUPLICATES_REMEMBERED) {
+                kept.erase(last.front());
+                last.pop_front();
+            }
+        }
+        ASSERT_EQ(expected, ChatMessageSeenBefore(sender.c_str(), id.c_str())) << i << " " << key;
+    }
 }
 
 // A contact in the all-users table whose last presence named resource (NULL:
@@ -55,6 +96,35 @@ void AddContact(const char* jid, const char* resource)
     if (RosterAddUser(contact) != 0) RosterFreeContact(contact);
 }
 
+// The notices posted to chat windows, as the windows would get them.
+struct PostedNotice {
+    std::string peer, id, body, condition;
+    int kept;
+};
+std::vector<PostedNotice> g_notices;
+
+BOOL CaptureNotice(CChat*, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message != WM_IM_MSGFAILED)
+        return FALSE;
+    ChatDeliveryNotice* n = (ChatDeliveryNotice*)lParam;
+    auto text = [](const char* t) { return std::string(t ? t : "(null)"); };
+    g_notices.push_back({text(n->peer), text(n->id), text(n->body), text(n->condition), n->kept});
+    ChatDeliveryNoticeFree(n);
+    return TRUE;
+}
+
+// A chat window of jid in the engine's table (any pointer stands for it).
+void OpenWindowOf(const char* jid)
+{
+    static int window;
+    InitClientTables();
+    ASSERT_NE(nullptr, ChatWindowTable);
+    ASSERT_EQ(0, SysLockMutex(-1, ChatWindowTableMutex));
+    HashPut(ChatWindowTable, jid, &window, ChatWindowTable->flags);
+    if (ChatWindowTableMutex) ReleaseMutex(ChatWindowTableMutex);
+}
+
 class ChatOutbox : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,6 +134,23 @@ protected:
         AddContact("bob@example.com", NULL);
         AddContact("carol@example.com", "VantriClient");
         AddContact("web@example.com", "WebChat");
+        ASSERT_NO_FATAL_FAILURE(OpenWindowOf("carol@example.com"));
+        g_sendOutboxCheckMs = 0;   // these tests look for overdue receipts themselves
+        g_postToChatWindow = CaptureNotice;
+        g_notices.clear();
+        // Both are online unless a test says otherwise.
+        XMPPConnection* connection = &context_->xmpp.connection;
+        wire_.Sent([&] {
+            ChatOutboxPeerPresence("bob@example.com/VantriClient", true, connection);
+            ChatOutboxPeerPresence("carol@example.com/VantriClient", true, connection);
+        });
+    }
+    void TearDown() override
+    {
+        g_postToChatWindow = NULL;
+        g_sendOutboxCheckMs = SEND_OUTBOX_CHECK_MS;
+        g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
+        g_chatOutboxPresenceGraceMs = CHAT_OUTBOX_PRESENCE_GRACE_MS;
     }
     // Sends a chat message to peer and returns its id.
     std::string Send(const char* peer, const char* body)
@@ -151,22 +238,134 @@ TEST_F(ChatOutbox, OnlyPeersThatAnswerReceiptsAreWatched)
     }
 }
 
-TEST_F(ChatOutbox, AnOverdueReceiptWritesTheMessageAgainAFewTimesAtMost)
+TEST_F(ChatOutbox, AnOverdueReceiptWritesTheMessageAgainAFewTimesAtMostThenTellsTheWindow)
 {
     XMPPConnection* connection = &context_->xmpp.connection;
     g_chatOutboxReceiptWaitMs = 0;   // every written message is overdue at once
     int before = ChatOutboxCount();
     std::string id;
-    wire_.Sent([&] { id = Send("carol@example.com", "overdue"); });
+    wire_.Sent([&] { id = Send("carol@example.com", "overdue &lt;1&gt;"); });
     int writes = 1;
     for (; writes < CHAT_OUTBOX_MAX_WRITES; writes++) {
         std::string again = wire_.Sent([&] { EXPECT_EQ(1, ChatOutboxResendOverdue(connection)); });
         EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\"")) << writes;
     }
-    // Written that often without an answer: given up.
+    EXPECT_TRUE(g_notices.empty());
+    // Written that often without an answer: given up, and its window is told.
     EXPECT_EQ("", wire_.Sent([&] { EXPECT_EQ(0, ChatOutboxResendOverdue(connection)); }));
     EXPECT_EQ(before, ChatOutboxCount());
-    g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
+    ASSERT_EQ(1u, g_notices.size());
+    EXPECT_EQ("carol@example.com", g_notices[0].peer);
+    EXPECT_EQ(id, g_notices[0].id);
+    EXPECT_EQ("overdue &lt;1&gt;", g_notices[0].body);   // the body as the window gave it
+    EXPECT_EQ("(null)", g_notices[0].condition);
+    EXPECT_EQ(0, g_notices[0].kept);
+}
+
+TEST(ChatOutboxWaits, EachWriteWaitsTwiceAsLongForItsReceipt)
+{
+    const struct {
+        int writes;
+        DWORD wait;
+    } cases[] = {{0, 15000}, {1, 15000}, {2, 30000}, {3, 60000}, {4, 120000}};
+    for (const auto& c : cases) EXPECT_EQ(c.wait, ChatOutboxReceiptWait(c.writes)) << c.writes;
+}
+
+TEST_F(ChatOutbox, AnAwayPeerGetsNoFurtherCopiesUntilItsNextPresence)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    g_chatOutboxReceiptWaitMs = 0;
+    g_chatOutboxPresenceGraceMs = 0;
+    std::string id, early;
+    wire_.Sent([&] {
+        early = Send("carol@example.com", "before she left");
+        ChatOutboxPeerPresence("carol@example.com/VantriClient", false, connection);
+        id = Send("carol@example.com", "while away");
+    });
+    // However overdue: the server holds a copy for her; none is added, none
+    // is given up.
+    for (int i = 0; i < 2 * CHAT_OUTBOX_MAX_WRITES; i++)
+        EXPECT_EQ("", wire_.Sent([&] { EXPECT_EQ(0, ChatOutboxResendOverdue(connection)); })) << i;
+    EXPECT_TRUE(g_notices.empty());
+    // Another peer's presence changes nothing for her messages.
+    EXPECT_EQ("", wire_.Sent([&] { ChatOutboxPeerPresence("bob@example.com", true, connection); }));
+    // Her next available presence: both go out again, once.
+    std::string again = wire_.Sent([&] {
+        EXPECT_EQ(2, ChatOutboxPeerPresence("Carol@Example.com/VantriClient", true, connection));
+    });
+    EXPECT_NE(std::string::npos, again.find("id=\"" + early + "\"")) << again;
+    EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\"")) << again;
+    ChatOutboxReached(id.c_str());
+    ChatOutboxReached(early.c_str());
+}
+
+TEST_F(ChatOutbox, NoPeerIsAvailableUntilItsPresenceComesOnANewStream)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    g_chatOutboxReceiptWaitMs = 0;
+    ChatOutboxForgetPresences();
+    std::string id;
+    wire_.Sent([&] { id = Send("carol@example.com", "new stream"); });
+    EXPECT_EQ("", wire_.Sent([&] { EXPECT_EQ(0, ChatOutboxResendOverdue(connection)); }));
+    wire_.Sent([&] { ChatOutboxPeerPresence("carol@example.com", true, connection); });
+    std::string again = wire_.Sent([&] { ChatOutboxResendOverdue(connection); });
+    EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\"")) << again;
+    ChatOutboxReached(id.c_str());
+}
+
+TEST_F(ChatOutbox, AnErrorAnswerKeepsTheMessageForItsNextTryAndTellsTheWindow)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    int before = ChatOutboxCount();
+    std::string id;
+    wire_.Sent([&] { id = Send("carol@example.com", "refused once"); });
+    EXPECT_TRUE(ChatOutboxFailed(id.c_str(), "service-unavailable (503)"));
+    EXPECT_EQ(before + 1, ChatOutboxCount());
+    ASSERT_EQ(1u, g_notices.size());
+    EXPECT_EQ(id, g_notices[0].id);
+    EXPECT_EQ("refused once", g_notices[0].body);
+    EXPECT_EQ("service-unavailable (503)", g_notices[0].condition);
+    EXPECT_EQ(1, g_notices[0].kept);
+    // The next try comes with the receipt timer.
+    g_chatOutboxReceiptWaitMs = 0;
+    std::string again = wire_.Sent([&] { EXPECT_EQ(1, ChatOutboxResendOverdue(connection)); });
+    EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\""));
+    // Its writes used up, the next error gives it up at once.
+    for (int writes = 2; writes < CHAT_OUTBOX_MAX_WRITES; writes++)
+        wire_.Sent([&] { ChatOutboxResendOverdue(connection); });
+    EXPECT_TRUE(ChatOutboxFailed(id.c_str(), "item-not-found (404)"));
+    EXPECT_EQ(before, ChatOutboxCount());
+    ASSERT_EQ(2u, g_notices.size());
+    EXPECT_EQ(0, g_notices[1].kept);
+    EXPECT_EQ("item-not-found (404)", g_notices[1].condition);
+    // An id the outbox does not hold is not its to report.
+    EXPECT_FALSE(ChatOutboxFailed("no-such-id", NULL));
+    EXPECT_FALSE(ChatOutboxFailed(NULL, NULL));
+    EXPECT_EQ(2u, g_notices.size());
+}
+
+TEST(ChatStanzaBody, TheBodyAsTheWindowGaveIt)
+{
+    std::string gbk;
+    for (int i = 0; i < 40; i++) gbk += "\xc4\xe3\xba\xc3 {\\rtf1 <b>";   // "你好" in GBK and markup
+    char* packed = ZipBase64((int)gbk.size(), gbk.data());
+    ASSERT_NE(nullptr, packed);
+    const struct {
+        const char* name;
+        std::string stanza;
+        std::string body;
+    } cases[] = {
+        {"UTF-8, escaped", "<message type=\"chat\" id=\"1\" to=\"b@x\" from=\"a@x\"><body>\xe4\xbd\xa0\xe5\xa5\xbd "
+                           "&lt;b&gt; &amp; &quot;</body></message>",
+         "\xc4\xe3\xba\xc3 <b> & \""},
+        {"packed GBK", "<message type=\"chat\" id=\"1\" to=\"b@x\" from=\"a@x\" compress=\"zip\" orglen=\"" +
+                           std::to_string(gbk.size()) + "\"><body>" + packed + "</body></message>",
+         gbk},
+        {"no body", "<message type=\"chat\" id=\"1\" to=\"b@x\"/>", "(null)"},
+    };
+    free(packed);
+    for (const auto& c : cases) EXPECT_EQ(c.body, TakeText(ChatStanzaBody(c.stanza.c_str()))) << c.name;
+    EXPECT_EQ("(null)", TakeText(ChatStanzaBody(NULL)));
 }
 
 }  // namespace

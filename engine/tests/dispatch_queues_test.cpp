@@ -142,4 +142,28 @@ TEST(PendingMessages, OneListPerSenderInAnyCase)
     EXPECT_EQ(nullptr, FindPendingList(NULL));
 }
 
+// The first sender with records, in the order the entries were made; an
+// emptied entry is passed over.
+TEST(PendingMessages, FirstSenderWithRecords)
+{
+    PendingMapInit(&g_pendingMessages);
+    EXPECT_EQ(nullptr, PendingFirstSender());
+    ASSERT_EQ(0, AddPendingMessage("Bob@X", Message("bob@x/r", "chat", "1")));
+    ASSERT_EQ(0, AddPendingMessage("carol@x", Message("carol@x/r", "chat", "2")));
+    ASSERT_EQ(0, AddPendingMessage("bob@x", Message("bob@x/r", "chat", "3")));
+    const char* expected[] = {"Bob@X", "carol@x", NULL};
+    for (const char* sender : expected) {
+        char* first = PendingFirstSender();
+        if (sender == NULL) {
+            EXPECT_EQ(nullptr, first);
+            break;
+        }
+        ASSERT_NE(nullptr, first);
+        EXPECT_STREQ(sender, first);
+        ListFree(TakePendingMessages(first), MessageRecordFree);
+        free(first);
+    }
+    EXPECT_EQ(0, PendingMessageTotal());
+}
+
 } // namespace

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(EventTable, RegisteredCodesFireWithUserDataAndArgument)
 {
-    const int codes[] = {0, 1, 2, 4, 5, 6, 7, 11, 12, 51};
+    const int codes[] = {0, 1, 2, 4, 5, 6, 7, 11, 12, 13, 51};
     for (int code : codes) {
         Recorder r;
         r.result = 100 + code;
@@ -65,7 +65,7 @@ TEST_F(EventTable, CodesWithoutRegistrationCallNothing)
 {
     Recorder r;
     r.result = 7;
-    const int refused[] = {3, 8, 9, 10, 13, 50, 52, -1};
+    const int refused[] = {3, 8, 9, 10, 14, 50, 52, -1};
     for (int code : refused) {
         XMPPSetCallback(Record, &r, code);
         EXPECT_EQ(0, XMPPFireCallback(nullptr, code)) << "code " << code;

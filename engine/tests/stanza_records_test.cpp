@@ -171,6 +171,60 @@ TEST_F(StanzaRecords, ErrorOnlyForErrorMessagesWithACode)
     }
 }
 
+TEST(DelayStamp, BothFormsWithFractionsAndOffsets)
+{
+    struct Case {
+        const char* stamp;
+        long long seconds;
+    } cases[] = {
+        {"2024-03-05T08:09:10Z", 1709626150LL},
+        {"2024-03-05T08:09:10.123456Z", 1709626150LL},
+        {"2024-03-05T16:09:10+08:00", 1709626150LL},
+        {"2024-03-05T03:09:10-05:00", 1709626150LL},
+        {"2024-03-05T08:09:10", 1709626150LL},   // no zone: UTC
+        {"20240305T08:09:10", 1709626150LL},     // jabber:x:delay
+        {"2000-02-29T00:00:00Z", 951782400LL},
+        {"2024-13-05T08:09:10Z", 0},
+        {"2024-03-05 08:09:10", 0},
+        {"2024-03-05T08:09:10 junk", 0},
+        {"yesterday", 0},
+        {"", 0},
+        {NULL, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.seconds, XMPPDelayStampSeconds(c.stamp)) << (c.stamp ? c.stamp : "(null)");
+}
+
+TEST_F(StanzaRecords, AStoredMessageCarriesItsSendingTime)
+{
+    struct Case {
+        const char* name;
+        std::string stanza;
+        long long sent;
+    } cases[] = {
+        {"urn:xmpp:delay",
+         "<message type='chat'><body>x</body><delay xmlns='urn:xmpp:delay' from='vantri.test' "
+         "stamp='2024-03-05T08:09:10Z'>Offline Storage</delay></message>",
+         1709626150LL},
+        {"jabber:x:delay", "<message type='chat'><body>x</body><x xmlns='jabber:x:delay' stamp='20240305T08:09:10'/></message>",
+         1709626150LL},
+        {"the first stamp counts",
+         "<message><delay xmlns='urn:xmpp:delay' stamp='2024-03-05T08:09:10Z'/>"
+         "<delay xmlns='urn:xmpp:delay' stamp='2025-01-01T00:00:00Z'/></message>",
+         1709626150LL},
+        {"another namespace", "<message><delay xmlns='urn:example' stamp='2024-03-05T08:09:10Z'/></message>", 0},
+        {"no stamp", "<message><delay xmlns='urn:xmpp:delay'/></message>", 0},
+        {"no delay", "<message type='chat'><body>x</body></message>", 0},
+    };
+    for (const Case& c : cases) {
+        MessageRecord* m = ReadMessage(c.stanza);
+        ASSERT_NE(nullptr, m) << c.name;
+        EXPECT_EQ(c.sent, m->sentTime) << c.name;
+        EXPECT_GT(m->arrivalTime, 1300000000LL) << c.name;
+        MessageRecordFree(m);
+    }
+}
+
 TEST_F(StanzaRecords, PresencePriorityFromElementTypeOrShow)
 {
     struct Case {

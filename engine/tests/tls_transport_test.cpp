@@ -63,18 +63,19 @@ bool TrustCertificate(PCCERT_CONTEXT certificate)
     return ok;
 }
 
+// Whether this process started (or tried to start) the peer.
+bool g_peerTried = false;
+
 // Starts the peer once per process and trusts its certificate.
 TlsPeer& StartPeer()
 {
     static TlsPeer peer;
-    static bool tried = false;
-    if (tried)
+    if (g_peerTried)
         return peer;
-    tried = true;
-    // The peer's script, found from this file's own source path.
-    std::string source = __FILE__;
-    size_t tests = source.rfind("engine");
-    std::string script = source.substr(0, tests) + "tests/servers/tlspeer/tls_peer.py";
+    g_peerTried = true;
+    // The peer's script, by its absolute path in the source tree (the build
+    // names it: this file's own name may be relative to the build folder).
+    std::string script = VT_TLS_PEER_SCRIPT;
     std::string command = "cmd /c start /unix /usr/bin/env python3 " + script + " --dir " + PeerFolderUnix();
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof(startup));
@@ -131,10 +132,13 @@ SOCKET ConnectControl()
     return s;
 }
 
-// Ends the peer when the test program ends.
+// Ends the peer when the test program ends, when this process started one
+// (the other suites of the program never start it).
 struct PeerStopper {
     ~PeerStopper()
     {
+        if (!g_peerTried)
+            return;
         TlsPeer& peer = StartPeer();
         if (!peer.ready)
             return;

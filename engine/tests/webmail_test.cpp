@@ -11,17 +11,18 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <winsock2.h>
 #include <windows.h>
 
-#include <json/json.h>
 
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/tests/core_test_support.h"
+#include "engine/tests/webmail_stand_in.h"
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
 
@@ -29,46 +30,8 @@ namespace {
 
 const char* const kDomain = "vantri.test";
 
-// Port of the running stand-in, read once from its port file; 0 when unknown.
-int ServerPort()
-{
-    static int port = -1;
-    if (port < 0) {
-        port = 0;
-        const char* file = getenv("VANTRI_WEBMAIL_PORTFILE");
-        Json::Value info;
-        if (file != NULL && Json::Reader().parse(ReadTestFile(file), info) && info.isObject() &&
-            info["http"].isInt())
-            port = info["http"].asInt();
-    }
-    return port;
-}
-
-// GET of path from the stand-in over a plain socket (not through the code under
-// test); the reply body.
-std::string ServerGet(const std::string& path)
-{
-    std::string reply;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons((u_short)ServerPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, (sockaddr*)&address, sizeof(address)) == 0) {
-        std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        send(s, request.data(), (int)request.size(), 0);
-        char buffer[4096];
-        int got;
-        while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0)
-            reply.append(buffer, got);
-    }
-    closesocket(s);
-    size_t bodyStart = reply.find("\r\n\r\n");
-    return bodyStart == std::string::npos ? std::string() : reply.substr(bodyStart + 4);
-}
-
 // The raw request paths the stand-in saw for an account (and forgets them).
-std::string SeenPaths(const std::string& id) { return ServerGet("/_seen?clear=1&user=" + id); }
+std::string SeenPaths(const std::string& id) { return WebmailStandInGet("/_seen?clear=1&user=" + id); }
 
 // UTF-8 to GBK through the platform's code pages (independent of libiconv).
 std::string Gbk(const char* utf8)
@@ -88,7 +51,7 @@ Account* UseAccount(const char* node, const char* password = "pw", const char* p
     ClientContext* context = CoreTestContext(jid.c_str(), Gbk(password).c_str());
     Account* account = context->account;
     account->webmailServer = StrDup("127.0.0.1");
-    account->webmailPort = ServerPort();
+    account->webmailPort = WebmailStandInPort();
     account->webmailPathPrefix = prefix != NULL ? StrDup(prefix) : NULL;
     SetError(ERR_OK, NULL);
     return account;
@@ -103,7 +66,7 @@ protected:
     void SetUp() override
     {
         CoreTestStartup();
-        ASSERT_GT(ServerPort(), 0) << "the webmail stand-in is not running (ctest fixture \"webmail\")";
+        ASSERT_GT(WebmailStandInPort(), 0) << "the webmail stand-in is not running (ctest fixture \"webmail\")";
     }
 };
 
@@ -126,7 +89,7 @@ TEST_F(Webmail, KeyIsMd5OfReplyAndPasswordDigest)
         UseAccount(c.node, c.password);
         char* key = WebmailGetMd5Sid();
         ASSERT_NE(nullptr, key);
-        EXPECT_EQ(ServerGet(std::string("/_expect?user=") + c.id), key);
+        EXPECT_EQ(WebmailStandInGet(std::string("/_expect?user=") + c.id), key);
         EXPECT_EQ(32u, strlen(key));
         free(key);
     }
@@ -139,7 +102,7 @@ TEST_F(Webmail, QueryValuesAreUrlEncodedBehindThePrefix)
     SeenPaths("special");
     SeenPaths("chinese2");
     UseAccount("a+b%c#d&e=f g", "pw", "/mail/box");
-    const std::string expected = ServerGet("/_expect?user=special");
+    const std::string expected = WebmailStandInGet("/_expect?user=special");
     char* key = WebmailGetMd5Sid();
     EXPECT_EQ(expected, Text(key));
     free(key);
@@ -209,6 +172,73 @@ TEST_F(Webmail, WithoutReachableServerNothingIsAsked)
     EXPECT_EQ(nullptr, WebmailGetMd5Sid());
     EXPECT_EQ(ERR_NETWORK, LastError());
     EXPECT_EQ(nullptr, WebmailGetFolderList());
+}
+
+namespace {
+
+// Milliseconds that call takes.
+DWORD Timed(const std::function<void()>& call)
+{
+    DWORD start = GetTickCount();
+    call();
+    return GetTickCount() - start;
+}
+
+} // namespace
+
+TEST_F(Webmail, DeadHostEndsEachRequestWithinTheTimeouts)
+{
+    DeadWebmailHost host;
+    ASSERT_GT(host.port(), 0);
+    Account* account = UseAccount("alice");
+    account->webmailPort = host.port();
+    // The time-outs the client runs with: the key request gives up after the
+    // receive time-out, not WinINet's own minutes.
+    char* key = (char*)"unset";
+    DWORD took = Timed([&] { key = WebmailGetMd5Sid(); });
+    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(ERR_NETWORK, LastError());
+    EXPECT_GE(took, (DWORD)WEBMAIL_RECEIVE_TIMEOUT_MS - 1000);
+    EXPECT_LT(took, (DWORD)WEBMAIL_RECEIVE_TIMEOUT_MS + 5000);
+
+    // Shorter ones are kept by every request, the queries too.
+    WebmailSetTimeouts(1000, 1000);
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [] { free(WebmailGetMd5Sid()); }, [] { EXPECT_EQ(0, WebmailGetNewMailCount()); },
+             [] { EXPECT_EQ(nullptr, WebmailGetFolderList()); }, [] { EXPECT_EQ(nullptr, WebmailHttpGet("/x")); }}) {
+        took = Timed(call);
+        EXPECT_LT(took, 6000u);
+    }
+    // A slow but living host (2 s) is still waited for with the defaults.
+    WebmailSetTimeouts(0, 0);
+    UseAccount("as-slow");
+    EXPECT_EQ(7, WebmailGetNewMailCount());
+    // And cut off by a time-out shorter than its answer.
+    WebmailSetTimeouts(500, 500);
+    took = Timed([] { EXPECT_EQ(0, WebmailGetNewMailCount()); });
+    EXPECT_LT(took, 1900u);
+    WebmailSetTimeouts(0, 0);
+}
+
+TEST_F(Webmail, FolderCopyHasItsOwnTexts)
+{
+    WebmailFolder folder = {(char*)"INBOX", (char*)"\xca\xd5\xbc\xfe\xcf\xe4", 12, 3, 9};
+    WebmailFolder* copy = WebmailFolderCopy(&folder);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_STREQ("INBOX", copy->folderName);
+    EXPECT_NE(folder.folderName, copy->folderName);
+    EXPECT_STREQ(folder.folderDesc, copy->folderDesc);
+    EXPECT_EQ(12, copy->totalMsg);
+    EXPECT_EQ(3, copy->newMsg);
+    EXPECT_EQ(9, copy->readMsg);
+    WebmailFolderFree(copy);
+    WebmailFolder empty = {NULL, NULL, 0, 0, 0};
+    copy = WebmailFolderCopy(&empty);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(nullptr, copy->folderName);
+    EXPECT_EQ(nullptr, copy->folderDesc);
+    WebmailFolderFree(copy);
+    EXPECT_EQ(nullptr, WebmailFolderCopy(NULL));
 }
 
 TEST_F(Webmail, HostWrittenWithSchemeStillConnects)

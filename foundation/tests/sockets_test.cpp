@@ -164,6 +164,52 @@ TEST_F(SocketsTest, LargeSendReachesASlowReaderWhole)
     EXPECT_TRUE(received == data) << received.size();
 }
 
+TEST_F(SocketsTest, SendWholeReachesASlowReaderWholeAndTimesOutOnlyWithoutProgress)
+{
+    int client, server;
+    Pair(&client, &server);
+    SetError(ERR_OK, NULL);
+    EXPECT_EQ(ERR_BAD_SOCKET, SockSendWhole(SOCK_INVALID, "x", 1, 1));
+    EXPECT_EQ(ERR_OK, LastCode());
+    // A reader that takes a little at a time, more slowly than the whole
+    // buffer could go within the limit: every pause is shorter than the
+    // limit, so the send goes on.
+    std::string data = Pattern(48 << 20); // far more than the system buffers hold
+    std::string received;
+    bool slow = true;
+    std::thread reader([&] {
+        std::vector<char> chunk(65536);
+        while (received.size() < data.size()) {
+            int got = SockRecvWait(server, chunk.data(), (int)chunk.size(), 30);
+            if (got <= 0) break;
+            received.append(chunk.data(), got);
+            if (slow && received.size() > (8u << 20)) {
+                for (int i = 0; i < 16; i++) {
+                    Sleep(250); // a line that drains 64 KB every quarter second for 4 s
+                    got = SockRecvWait(server, chunk.data(), (int)chunk.size(), 30);
+                    if (got > 0) received.append(chunk.data(), got);
+                }
+                slow = false;
+            }
+        }
+    });
+    EXPECT_EQ((int)data.size(), SockSendWhole(client, data.data(), (int)data.size(), 3));
+    reader.join();
+    EXPECT_TRUE(received == data) << received.size();
+    // A peer that takes nothing: the limit runs out.
+    std::string more = Pattern(64 << 20);
+    EXPECT_EQ(ERR_TIMEOUT, SockSendWhole(client, more.data(), (int)more.size(), 1));
+    EXPECT_EQ(ERR_TIMEOUT, LastCode());
+    EXPECT_EQ("send timeout", StoredMessage(ERR_TIMEOUT));
+    // A peer that is gone: the send fails.
+    closesocket(SockHandle(server));
+    opened_.erase(opened_.begin() + 2);
+    int result = SockSendWhole(client, more.data(), (int)more.size(), 5);
+    if (result == ERR_TIMEOUT) result = SockSendWhole(client, "more", 4, 5);
+    EXPECT_EQ(ERR_NETWORK, result);
+    EXPECT_EQ(ERR_NETWORK, LastCode());
+}
+
 TEST_F(SocketsTest, ConnectToAClosedPortFails)
 {
     sockaddr_in address;
@@ -208,6 +254,47 @@ TEST_F(SocketsTest, ReceiveWithoutDataTimesOut)
     SetError(ERR_OK, NULL);
     EXPECT_EQ(ERR_TIMEOUT, SockSelectRead(&set, client, 1));
     EXPECT_EQ("select timeout", StoredMessage(ERR_TIMEOUT));
+}
+
+TEST_F(SocketsTest, RecvSomeTakesWhatArrivedWaitsForTheRestAndSeesTheClose)
+{
+    int client, server;
+    Pair(&client, &server);
+    char buffer[64];
+    EXPECT_EQ(ERR_BAD_SOCKET, SockRecvSome(SOCK_INVALID, buffer, sizeof(buffer), 1));
+    // Nothing there yet: it waits like SockRecvWait and gives up in time.
+    EXPECT_EQ(ERR_NET_RECV, SockRecvSome(client, buffer, sizeof(buffer), 1));
+    // Bytes already there come at once, at most length of them.
+    ASSERT_EQ(11, SockSendWait(server, "hello world", 11, 5));
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(SockHandle(client), &set);
+    ASSERT_EQ(1, SockSelectRead(&set, client, 5));
+    EXPECT_EQ(5, SockRecvSome(client, buffer, 5, 5));
+    EXPECT_EQ("hello", std::string(buffer, 5));
+    EXPECT_EQ(6, SockRecvSome(client, buffer, sizeof(buffer), 5));
+    EXPECT_EQ(" world", std::string(buffer, 6));
+    // A stream larger than the socket buffers arrives whole and in order.
+    std::string data = Pattern(8 << 20);
+    std::thread peer([&] { EXPECT_EQ((int)data.size(), SockSendWait(server, data.data(), (int)data.size(), 10)); });
+    std::string got;
+    std::vector<char> block(1 << 20);
+    while (got.size() < data.size()) {
+        int n = SockRecvSome(client, block.data(), (int)block.size(), 10);
+        if (n <= 0) break;
+        got.append(block.data(), n);
+    }
+    peer.join();
+    EXPECT_TRUE(got == data);
+    // After the peer closed: its last bytes, then the close.
+    ASSERT_EQ(4, SockSendWait(server, "last", 4, 5));
+    closesocket(SockHandle(server));
+    opened_.erase(opened_.begin() + 2);  // server closed here
+    got.clear();
+    int n;
+    while ((n = SockRecvSome(client, buffer, sizeof(buffer), 5)) > 0) got.append(buffer, n);
+    EXPECT_EQ("last", got);
+    EXPECT_EQ(ERR_NET_EMPTY, n);
 }
 
 TEST_F(SocketsTest, PeerThatClosesGivesEmptyAndNetworkErrors)

@@ -150,6 +150,10 @@ def check(row, target):
         corners = [(0, 0), (rgb.width - 1, 0), (0, rgb.height - 1), (rgb.width - 1, rgb.height - 1)]
         if any(rgb.getpixel(p) != skinlib.MAGENTA for p in corners):
             problems.append("%s: corners are not magenta" % row.path)
+        # Only exact magenta is see-through: a tint of it shows as pink.
+        pink = [p for p in rgb.getdata() if p != skinlib.MAGENTA and p[0] >= 192 and p[2] >= 192 and p[1] <= 128]
+        if pink:
+            problems.append("%s: %d pink pixels (a tint of the see-through magenta)" % (row.path, len(pink)))
     return problems
 
 

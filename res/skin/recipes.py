@@ -205,11 +205,16 @@ def pagebtn(w, h, kind, *flags):
 
 @recipe("dropdown")
 def dropdown(w, h):
-    """The status button's mark: a green presence dot with a small arrow."""
+    """The status button's mark: a small person with an arrow, in the caption's
+    ink. The button shows it in every state, so it names none (a coloured
+    presence dot here would say "online" while busy or offline); the caption
+    beside it names the state."""
     im = canvas(w, h)
     d = ImageDraw.Draw(im)
-    d.ellipse([0, 1, h - 4, h - 3], fill=(52, 170, 72, 255), outline=(24, 110, 40, 255))
-    _triangle(d, w - 3, h - 3, 2, "down", DEEP + (255,))
+    ink = DEEP + (255,)
+    d.ellipse([1, 1, 5, 5], fill=ink)
+    d.pieslice([0, 6, 6, 14], 180, 360, fill=ink)
+    _triangle(d, w - 3, h - 3, 2, "down", ink)
     return im
 
 
@@ -380,7 +385,13 @@ _CAPTURE_LOOKS = {
 def _capture_face(w, h, state):
     top, bottom, border = _CAPTURE_LOOKS[state]
     im = canvas(w, h, MAGENTA + (255,))
-    im.alpha_composite(glass_box(w, h, top, bottom, border, radius=3))
+    im.alpha_composite(glass_box(w, h, top, bottom, border, radius=3, shine=False))
+    # The light upper half, blended into the face (drawn into the box itself
+    # it would make that half see-through, and the magenta behind it would
+    # show as pink).
+    shine = canvas(w, h)
+    ImageDraw.Draw(shine).rectangle([1, 1, w - 2, h // 2 - 1], fill=(255, 255, 255, 70))
+    im.alpha_composite(shine)
     # Keep the rounded corners exactly magenta (no blended fringe).
     px = im.load()
     for x, y in ((0, 0), (1, 0), (0, 1), (w - 1, 0), (w - 2, 0), (w - 1, 1),
@@ -446,6 +457,10 @@ CAPTURE_COLOURS = [
 @recipe("colorbtn")
 def colorbtn(w, h, index, state):
     colour = CAPTURE_COLOURS[int(index) - 1]
+    if colour == MAGENTA:
+        # The buttons' see-through colour: one step off, or the swatch of
+        # the magenta pen would show the bar behind it.
+        colour = (254, 0, 254)
     im = canvas(w, h, (120, 120, 120, 255))
     d = ImageDraw.Draw(im)
     if state == "hover":

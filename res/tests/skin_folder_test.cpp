@@ -1,7 +1,8 @@
 // The generated skin folder as the client sees it under Wine: every file of the
 // manifest loads with its listed size through the calls the client uses (GDI+
 // for pictures, LoadImage for bitmaps and icons), the faces animate, magenta
-// marks the see-through parts, and names with a long dash or a space are found.
+// marks the see-through parts, the status mark names no state, and names with
+// a long dash or a space are found.
 #include <windows.h>
 #include <objbase.h>
 
@@ -180,6 +181,28 @@ TEST_F(SkinFolderTest, MagentaMarksSeeThroughParts)
         DeleteObject(bitmap);
     }
     EXPECT_GT(checked, 0);
+}
+
+// The status buttons (logon and main window) show "MainSkin\state.png" in
+// every state: the mark holds no presence colour (no green, red or amber
+// pixel), so that it does not say "online" while the user is busy or offline.
+TEST_F(SkinFolderTest, TheStatusMarkNamesNoState)
+{
+    std::wstring path = vt_res_test::ProgramFolder() + L"\\themes\\blue\\zh-cn\\MainSkin\\state.png";
+    Gdiplus::Bitmap mark(path.c_str());
+    ASSERT_EQ(mark.GetLastStatus(), Gdiplus::Ok);
+    int inked = 0;
+    for (UINT y = 0; y < mark.GetHeight(); y++)
+        for (UINT x = 0; x < mark.GetWidth(); x++) {
+            Gdiplus::Color c;
+            mark.GetPixel((INT)x, (INT)y, &c);
+            if (c.GetA() < 128)
+                continue;
+            inked++;
+            EXPECT_LE(c.GetG(), c.GetB()) << x << "," << y << " is green";
+            EXPECT_LE(c.GetR(), c.GetB()) << x << "," << y << " is red or amber";
+        }
+    EXPECT_GT(inked, 10) << "the mark shows";
 }
 
 // The screen capture names its rectangle hover face with a long dash written in

@@ -41,6 +41,9 @@ namespace {
 const char* const kNearPeer = "bob@example.com";
 const char* const kFarPeer = "carol@example.com";
 const int kBareBlock = 65536;
+// The 4,096-byte sends and 4,095-byte receives the transfer once used.
+const int kSmallSendBlock = 4096;
+const int kSmallReceiveBlock = 4095;
 // Where --shot saves its picture (empty: no picture).
 std::wstring g_shotPath;
 
@@ -116,28 +119,28 @@ double BareCopy(const std::string& source, const std::string& target, SOCKET sen
 }
 
 // The data phase's socket and file calls alone over an open channel, without
-// windows or reports: blocks of the transfer's sizes through the
-// foundation's waits, the received bytes written through a BufferedFile. ms.
+// windows or reports: the transfer's largest blocks through the foundation's
+// waits, the received bytes written through a BufferedFile. ms.
 double EngineCopy(const std::string& source, const std::string& target, int sender, int receiver, long long size)
 {
+    static char sendBlock[TRANSFER_SEND_BLOCK_MAX];
+    static char receiveBlock[TRANSFER_RECEIVE_BLOCK];
     double start = SysPreciseMs();
     std::thread sending([&] {
-        char block[TRANSFER_SEND_BLOCK];
         BufferedFile* in = FileOpenRead(source.c_str());
         int n;
-        while (in != NULL && (n = FileRead(sizeof(block), in, block)) > 0)
-            if (SockSendWait(sender, block, n, 10) != n)
+        while (in != NULL && (n = FileRead(sizeof(sendBlock), in, sendBlock)) > 0)
+            if (SockSendWhole(sender, sendBlock, n, 10) != n)
                 break;
         FileClose(in);
     });
-    char block[TRANSFER_RECEIVE_BLOCK];
     BufferedFile* out = FileOpen(target.c_str(), false, true);
     long long total = 0;
     while (out != NULL && total < size) {
-        int n = SockRecvWait(receiver, block, sizeof(block), 5);
+        int n = SockRecvSome(receiver, receiveBlock, sizeof(receiveBlock), 5);
         if (n <= 0)
             break;
-        FileWrite(n, out, block);
+        FileWrite(n, out, receiveBlock);
         total += n;
     }
     FileClose(out);
@@ -147,7 +150,7 @@ double EngineCopy(const std::string& source, const std::string& target, int send
 }
 
 // How a copy over an open channel moves the bytes.
-enum CopyKind { COPY_BARE_LARGE, COPY_BARE_TRANSFER_BLOCKS, COPY_ENGINE_CALLS };
+enum CopyKind { COPY_BARE_LARGE, COPY_BARE_SMALL_BLOCKS, COPY_ENGINE_CALLS };
 
 double CopyOver(CopyKind kind, const std::string& source, const std::string& target, int sender, int receiver,
                 long long size)
@@ -155,9 +158,9 @@ double CopyOver(CopyKind kind, const std::string& source, const std::string& tar
     switch (kind) {
     case COPY_BARE_LARGE:
         return BareCopy(source, target, (SOCKET)sender, (SOCKET)receiver, size, kBareBlock, kBareBlock);
-    case COPY_BARE_TRANSFER_BLOCKS:
-        return BareCopy(source, target, (SOCKET)sender, (SOCKET)receiver, size, TRANSFER_SEND_BLOCK,
-                        TRANSFER_RECEIVE_BLOCK);
+    case COPY_BARE_SMALL_BLOCKS:
+        return BareCopy(source, target, (SOCKET)sender, (SOCKET)receiver, size, kSmallSendBlock,
+                        kSmallReceiveBlock);
     default: return EngineCopy(source, target, sender, receiver, size);
     }
 }
@@ -290,7 +293,7 @@ void Print(const char* name, double value, const char* unit)
 // The baselines of one channel kind, measured in this run (ms).
 struct Baselines {
     double large = -1;          // plain calls, 64 KB blocks
-    double transferBlocks = -1; // plain calls, the transfer's block sizes
+    double smallBlocks = -1;    // plain calls, 4 KB blocks
     double engineCalls = -1;    // the foundation's waits, the transfer's block sizes, no windows
 };
 
@@ -299,8 +302,8 @@ struct Baselines {
 Baselines Measure(bool viaRelay, const TempFolder& folder, const std::string& source, long long size, bool* ok)
 {
     Baselines b;
-    double* slots[] = {&b.large, &b.transferBlocks, &b.engineCalls};
-    CopyKind kinds[] = {COPY_BARE_LARGE, COPY_BARE_TRANSFER_BLOCKS, COPY_ENGINE_CALLS};
+    double* slots[] = {&b.large, &b.smallBlocks, &b.engineCalls};
+    CopyKind kinds[] = {COPY_BARE_LARGE, COPY_BARE_SMALL_BLOCKS, COPY_ENGINE_CALLS};
     for (int i = 0; i < 3; i++) {
         RelayStandIn relay;
         int sender = -1, receiver = -1;
@@ -328,11 +331,11 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
 {
     double megabytes = (double)size / 1048576.0;
     Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
-    Figure(kind, "bare_copy_transfer_blocks", megabytes / (b.transferBlocks / 1000.0), "MB/s");
+    Figure(kind, "bare_copy_4k_blocks", megabytes / (b.smallBlocks / 1000.0), "MB/s");
     Figure(kind, "engine_calls_copy", megabytes / (b.engineCalls / 1000.0), "MB/s");
     Figure(kind, "transfer_data", megabytes / (run.dataMs / 1000.0), "MB/s");
     Figure(kind, "transfer_to_bare_64k", b.large / run.dataMs, "x");
-    Figure(kind, "transfer_to_bare_transfer_blocks", b.transferBlocks / run.dataMs, "x");
+    Figure(kind, "transfer_to_bare_4k", b.smallBlocks / run.dataMs, "x");
     Figure(kind, "transfer_accept_to_results", run.totalMs, "ms");
     Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
     Figure(kind, "working_set_before", run.workingSetBefore, "MB");

@@ -325,6 +325,87 @@ TEST_F(CaptureDialogTest, MovingAndResizingTheSelectionCapturesTheNewPlace)
     ExpectFileEquals(Before(CRect(140, 125, 260, 215)));
 }
 
+// Whether a 0x00RRGGBB pixel is magenta to the eye (or exactly).
+bool IsMagenta(DWORD pixel)
+{
+    return ((pixel >> 16) & 255) >= 250 && ((pixel >> 8) & 255) <= 4 && (pixel & 255) >= 250;
+}
+
+// The tool bar and colour bar buttons show their faces on the bars: the
+// see-through magenta of their BMP faces never shows, nor a pink tint of it;
+// the magenta pen's swatch shows magenta.
+TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
+{
+    CCaptureDlg dlg;
+    const RECT sel = {150, 130, 400, 250};
+    SIZE screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    CaptureBarLayout bars = CaptureLayoutBars(sel, screen);
+    const RECT toolBar = {bars.left, bars.top, bars.left + 242, bars.top + 26};
+    const RECT colourBar = {bars.left, bars.top + bars.colourOffset, bars.left + 248, bars.top + bars.colourOffset + 37};
+    // The colour bar's own magenta button (colour 14: column 6, row 1).
+    const RECT magentaButton = {colourBar.left + 125 + 15 * 6, colourBar.top + 3 + 16, colourBar.left + 125 + 15 * 7,
+                                colourBar.top + 3 + 16 + 15};
+    std::atomic<int> pinkTools(-1), pinkColours(-1);
+    std::atomic<DWORD> magentaSwatch(0);
+    // Pixels of r outside skip that are magenta or a tint of it.
+    auto pinkIn = [](const RECT& r, const RECT& skip) {
+        Pixels p = GrabScreen(r);
+        int pink = 0;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                POINT at = {r.left + x, r.top + y};
+                DWORD px = p.At(x, y);
+                int red = (px >> 16) & 255, green = (px >> 8) & 255, blue = px & 255;
+                if (!PtInRect(&skip, at) && red >= 192 && blue >= 192 && green <= 128)
+                    pink++;
+            }
+        return pink;
+    };
+    // Whether the button at r has painted its face: its glyph's ink shows.
+    auto painted = [](const RECT& r) {
+        Pixels p = GrabScreen(r);
+        for (DWORD px : p.data)
+            if (px == 0x1C3C64)
+                return true;
+        return false;
+    };
+    std::vector<Step> steps = Select({sel.left, sel.top}, {sel.right, sel.bottom});
+    steps.push_back(Command(IDC_CAPTURE_RECTANGLE));
+    steps.push_back(WaitShown(IDC_CAPTURE_COLOUR_FIRST));
+    steps.push_back([&](HWND) {
+        // The rectangle button, then the three width buttons.
+        RECT faces[4] = {{toolBar.left + 5, toolBar.top + 3, toolBar.left + 30, toolBar.top + 23}};
+        for (int n = 0; n < 3; n++)
+            faces[1 + n] = RECT{colourBar.left + 5 + 25 * n, colourBar.top + 6, colourBar.left + 29 + 25 * n,
+                                colourBar.top + 30};
+        if (!WaitFor([&] {
+                for (const RECT& face : faces)
+                    if (!painted(face))
+                        return false;
+                return true;
+            }))
+            return false;
+        // The colour buttons paint after them: the swatch's middle is waited
+        // for (it stays the bar's colour when the swatch is see-through).
+        RECT middle = {(magentaButton.left + magentaButton.right) / 2, (magentaButton.top + magentaButton.bottom) / 2};
+        middle.right = middle.left + 1;
+        middle.bottom = middle.top + 1;
+        WaitFor([&] {
+            magentaSwatch = GrabScreen(middle).At(0, 0);
+            return IsMagenta(magentaSwatch.load());
+        });
+        pinkTools = pinkIn(toolBar, RECT{0, 0, 0, 0});
+        pinkColours = pinkIn(colourBar, magentaButton);
+        return true;
+    });
+    steps.push_back(Command(IDCANCEL));
+    Run(dlg, steps);
+    EXPECT_EQ(0, pinkTools.load());
+    EXPECT_EQ(0, pinkColours.load());
+    // The magenta pen's own button shows its colour, not the bar behind it.
+    EXPECT_TRUE(IsMagenta(magentaSwatch.load())) << std::hex << magentaSwatch.load();
+}
+
 TEST_F(CaptureDialogTest, CancellingWritesNothing)
 {
     struct Case {

@@ -220,8 +220,40 @@ TEST_F(ChatCommandsTest, TheFaceButtonOpensThePickerWithEveryFace)
     ASSERT_EQ(36u, g_faceImages.images.size());
     EXPECT_EQ(24, g_faceImages.images[35]->GetWidth());
     ASSERT_EQ(1u, chat_->pickedFaces.size());
-    EXPECT_EQ(CString(ChatFaceCodes[13]), chat_->pickedFaces[0].first);
+    EXPECT_EQ(CString(L";sj"), chat_->pickedFaces[0].first) << "the face code, as typed codes are";
     EXPECT_EQ(chat_->faceFolder + L"\\013.gif", chat_->pickedFaces[0].second);
+}
+
+// A face picked with the button travels as its code (";sj" for face 13)
+// alone, before text and after it; the echo shows the smiley again and the
+// log keeps the code.
+TEST_F(ChatCommandsTest, APickedFaceTravelsAsItsCode)
+{
+    g_clientContext->online = true;
+    chat_->ShowWindow(SW_SHOW);
+    struct Case {
+        const wchar_t* before; // typed before the face
+        const wchar_t* after;  // typed after it
+        const wchar_t* logged; // the log row's text
+    } cases[] = {
+        {L"", L"", L";sj"},
+        {L"", L"好", L";sj好"},
+        {L"早", L"", L"早;sj"},
+    };
+    for (const Case& c : cases) {
+        chat_->view.SetWindowText(L"");
+        TypeInto(chat_->input, c.before);
+        PlayIntoFacePicker({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONUP, 100, 70}}, chat_->m_hWnd);
+        chat_->SendMessage(CHAT_ID_FACE, 0, 0);
+        ASSERT_EQ(1, ObjectCount(chat_->input)) << Gbk(c.logged);
+        TypeInto(chat_->input, c.after);
+        std::string sent = wire_->Sent([&] { chat_->SendMessage(CHAT_ID_SEND, 1, 1); });
+        EXPECT_NE(std::string::npos, sent.find(";sj")) << sent;
+        EXPECT_EQ(1, ObjectCount(chat_->view)) << "the echo's smiley: " << Gbk(c.logged);
+        EXPECT_EQ(std::wstring::npos, Text(chat_->view).find(L"sj")) << Gbk(c.logged);
+        ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+        EXPECT_EQ(Gbk(c.logged), LastLogText());
+    }
 }
 
 } // namespace

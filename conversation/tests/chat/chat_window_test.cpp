@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "conversation/chat_rtf.h"
+#include "conversation/delivery_notice.h"
 #include "conversation/face_aliases.h"
-#include "conversation/rtc_invitation.h"
+#include "conversation/rtf_picture.h"
+#include "shell/rtc_invitation.h"
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
 #include "engine/message_db.h"
+#include "foundation/strings.h"
+#include <sqlite3.h>
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
 #include "foundation/list.h"
@@ -97,6 +102,29 @@ TEST(ChatLines, LogTextIsThePlainTextWithoutOuterWhiteSpace)
     for (const auto& c : cases)
         EXPECT_EQ(c.text, Take(ChatLogText(c.rtf))) << c.rtf;
     EXPECT_EQ(nullptr, ChatLogText(NULL));
+}
+
+// The notice of a message that did not arrive names its start, from plain
+// text or RTF, and says whether it goes out again.
+TEST(ChatLines, DeliveryNoticeNamesTheMessageStart)
+{
+    struct {
+        const char* body;
+        bool kept;
+        std::wstring notice;
+    } cases[] = {
+        {"hello", true, L"消息“hello”未能送达，稍后将重新发送。"},
+        {"hello", false, L"消息“hello”未能送达对方。"},
+        {"  line one\r\n\r\n  line   two  ", false, L"消息“line one lin…”未能送达对方。"},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3 ;wx\\par}", false, L"消息“你好 ;wx”未能送达对方。"},
+        {NULL, true, L"一条消息未能送达，稍后将重新发送。"},
+        {"", false, L"一条消息未能送达对方。"},
+        {"{\\rtf1 \\par}", false, L"一条消息未能送达对方。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Gbk(c.notice.c_str()), Take(ChatDeliveryNoticeText(c.body, c.kept))) << (c.body ? c.body : "(null)");
+    std::string longGbk = Gbk(L"这是一条很长很长很长很长的中文消息");
+    EXPECT_EQ(Gbk(L"这是一条很长很长很长很长\u2026"), Take(ChatMessageStart(longGbk.c_str())));
 }
 
 // The font sizes (\fs values) an RTF text sets, in order.
@@ -206,6 +234,165 @@ TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
     EXPECT_EQ(Gbk(L"你好 <b>&amp; ;wx"), row);
 }
 
+// Message boxes of this thread, closed with OK as they come (their texts
+// kept), while the object lives.
+class MessageBoxCloser {
+public:
+    MessageBoxCloser() { s_self = this, m_timer = SetTimer(NULL, 0, 50, Tick); }
+    ~MessageBoxCloser() { KillTimer(NULL, m_timer), s_self = NULL; }
+    std::vector<std::wstring> texts;
+
+private:
+    static BOOL CALLBACK Close(HWND window, LPARAM)
+    {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        HWND text = GetDlgItem(window, 0xFFFF);
+        if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) && text != NULL) {
+            wchar_t buffer[256] = {};
+            GetWindowTextW(text, buffer, 256);
+            s_self->texts.push_back(buffer);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), Close, 0); }
+    static MessageBoxCloser* s_self;
+    UINT_PTR m_timer;
+};
+MessageBoxCloser* MessageBoxCloser::s_self = NULL;
+
+// A picture of width x height as a 32-bit BMP file (rows bottom-up), every
+// pixel its own colour; its pixels are left in *pixels.
+std::wstring WritePictureBmp(const wchar_t* name, int width, int height, std::vector<BYTE>* pixels)
+{
+    pixels->assign((size_t)width * height * 4, 0);
+    for (size_t i = 0; i < pixels->size(); i += 4) {
+        (*pixels)[i] = (BYTE)(i * 7);
+        (*pixels)[i + 1] = (BYTE)(i / 3);
+        (*pixels)[i + 2] = (BYTE)(255 - i);
+    }
+    return WriteBmp32(name, width, height, *pixels);
+}
+
+// The group of a picture object of the rich edit ("" when there is none).
+std::string PictureGroupAt(CRichEditCtrl& edit, int index)
+{
+    IRichEditOle* ole = edit.GetIRichEditOle();
+    REOBJECT reo = {sizeof(reo)};
+    std::string group;
+    if (ole != NULL && SUCCEEDED(ole->GetObject(index, &reo, REO_GETOBJ_POLEOBJ))) {
+        group = Take(RtfPictureOfObject(reo.poleobj));
+        reo.poleobj->Release();
+    }
+    if (ole != NULL)
+        ole->Release();
+    return group;
+}
+
+// A picture in the input (a screen capture is put there as a static picture)
+// goes out as a picture group of its pixels with the text around it, shows
+// in the echo and is logged with it; the peer's view shows the same pixels.
+TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
+{
+    WireCapture& wire = *wire_;
+    g_clientContext->online = true;
+    std::vector<BYTE> pixels;
+    std::wstring bmp = WritePictureBmp(L"chat_picture_test.bmp", 30, 20, &pixels);
+    std::string group = Take(RtfPictureGroup(pixels.data(), 30, 20));
+    MessageBoxCloser boxes;
+    std::string sent = wire.Sent([&] {
+        TypeInto(chat_->input, L"看图 ");
+        chat_->input.SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
+        TypeInto(chat_->input, L" 完");
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_TRUE(boxes.texts.empty()) << Gbk(boxes.texts[0].c_str());
+    size_t body = sent.find("<body>"), bodyEnd = sent.find("</body>");
+    ASSERT_NE(std::string::npos, body) << sent.substr(0, 300);
+    std::string rtf = Take(XmlUnescape(sent.substr(body + 6, bodyEnd - body - 6).c_str()));
+    EXPECT_NE(std::string::npos, rtf.find(group)) << rtf.substr(0, 400);
+    EXPECT_NE(std::string::npos, rtf.find("\\'bf\\'b4\\'cd\\'bc")) << "the text before it";
+    EXPECT_NE(std::string::npos, rtf.find("\\'cd\\'ea")) << "the text after it";
+    EXPECT_EQ(std::string::npos, rtf.find("VtPictureMark")) << rtf.substr(0, 400);
+    // The echo holds the picture between the texts.
+    ASSERT_EQ(1, ObjectCount(chat_->view));
+    EXPECT_EQ(group, PictureGroupAt(chat_->view, 0));
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"看图 ")) << Gbk(view.c_str());
+    EXPECT_NE(std::wstring::npos, view.find(L" 完")) << Gbk(view.c_str());
+    // The log keeps the text and, in its RTF, the picture.
+    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+    EXPECT_EQ(Gbk(L"看图  完"), LastLogText());
+    std::string logged;
+    sqlite3_exec(g_clientContext->account->messageDb.db, "SELECT tbody FROM messagelog ORDER BY rowid DESC LIMIT 1",
+                 [](void* out, int, char** values, char**) {
+                     *(std::string*)out = values[0] != NULL ? values[0] : "";
+                     return 0;
+                 },
+                 &logged, NULL);
+    EXPECT_NE(std::string::npos, logged.find(group));
+    // What the peer's window makes of the sent RTF: the same pixels.
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)"p1";
+    record.body = (char*)rtf.c_str();
+    record.arrivalTime = time(NULL);
+    chat_->view.SetWindowText(L"");
+    wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    ASSERT_EQ(1, ObjectCount(chat_->view));
+    EXPECT_EQ(group, PictureGroupAt(chat_->view, 0));
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L" 完"));
+}
+
+// A picture that, written and packed, would pass what the server takes (it
+// would end the connection) stays in the input with a message; nothing goes
+// out.
+TEST_F(ChatWindowTest, APictureTooLargeForTheServerStaysInTheInput)
+{
+    g_clientContext->online = true;
+    // Noise, which packing cannot shrink.
+    std::vector<BYTE> pixels((size_t)300 * 300 * 4);
+    unsigned int seed = 12345;
+    for (BYTE& b : pixels)
+        b = (BYTE)((seed = seed * 1103515245u + 12345u) >> 24);
+    std::wstring bmp = WriteBmp32(L"chat_large_picture_test.bmp", 300, 300, pixels);
+    MessageBoxCloser boxes;
+    std::string sent = wire_->Sent([&] {
+        TypeInto(chat_->input, L"大图");
+        chat_->input.SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(L"图片过大，无法发送", boxes.texts[0]);
+    EXPECT_EQ(std::string::npos, sent.find("<message")) << sent.substr(0, 200);
+    EXPECT_EQ(1, ObjectCount(chat_->input));
+    EXPECT_NE(std::wstring::npos, Text(chat_->input).find(L"大图"));
+    EXPECT_EQ(L"", Text(chat_->view));
+}
+
+// A peer of another client gets the text alone.
+TEST_F(ChatWindowTest, APlainPeerGetsTheTextWithoutThePicture)
+{
+    free(bob_->resource);
+    bob_->resource = _strdup("Spark");
+    g_clientContext->online = true;
+    std::vector<BYTE> pixels;
+    std::wstring bmp = WritePictureBmp(L"chat_plain_picture_test.bmp", 8, 8, &pixels);
+    MessageBoxCloser boxes;
+    std::string sent = wire_->Sent([&] {
+        TypeInto(chat_->input, L"早");
+        chat_->input.SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
+        TypeInto(chat_->input, L"安 ;wx");
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_NE(std::string::npos, sent.find("<body>\xe6\x97\xa9\xe5\xae\x89 ;wx</body>")) << sent;
+}
+
 TEST_F(ChatWindowTest, LongRtfTravelsPacked)
 {
     WireCapture& wire = *wire_;
@@ -274,6 +461,41 @@ TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
     record.body = (char*)"";
     std::string none = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
     EXPECT_EQ(std::string::npos, none.find("message_status")) << none;
+}
+
+// A message that waited on the server shows when it was sent.
+TEST_F(ChatWindowTest, AStoredMessageShowsItsSendingTime)
+{
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com";
+    record.id = (char*)"s1";
+    record.body = (char*)"stored";
+    record.arrivalTime = time(NULL);
+    record.sentTime = LocalTime(2025, 3, 9, 7, 8, 9);
+    wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    std::wstring view = Text(chat_->view);
+    EXPECT_EQ(0u, view.find(L"Bob  2025-03-09 07:08:09")) << view;
+}
+
+// The engine reports a message of this window that did not arrive: a notice
+// line names it, and a hidden window comes forward.
+TEST_F(ChatWindowTest, AnUndeliveredMessageIsANoticeLine)
+{
+    ASSERT_FALSE(chat_->IsWindowVisible());
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)calloc(1, sizeof(ChatDeliveryNotice));
+    notice->peer = _strdup("bob@example.com");
+    notice->id = _strdup("m7");
+    notice->body = _strdup("{\\rtf1\\ansi see you at \\b ten\\b0\\par}");
+    notice->kept = 1;
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);   // the window frees it
+    std::wstring view = Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, view.find(L"消息“see you at t…”未能送达，稍后将重新发送。")) << view;
+    EXPECT_TRUE(chat_->IsWindowVisible());
+    notice = (ChatDeliveryNotice*)calloc(1, sizeof(ChatDeliveryNotice));
+    notice->peer = _strdup("bob@example.com");
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);
+    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"一条消息未能送达对方。")) << Text(chat_->view);
+    chat_->SendMessage(WM_IM_MSGFAILED, 0, 0);   // nothing to free, nothing written
 }
 
 TEST_F(ChatWindowTest, BrokenRtfShowsWhatCanBeRead)
@@ -373,6 +595,10 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     chat_->GetWindowRect(&wide);
     EXPECT_EQ(before.Width() + 210, wide.Width());
     EXPECT_TRUE(chat_->sideTabs.IsWindowVisible());
+    // It opens on the history, with the pager; the card is hidden.
+    EXPECT_EQ(2, chat_->sideTabs.m_selected);
+    EXPECT_TRUE(chat_->historyView.m_hWnd != NULL && chat_->historyView.IsWindowVisible());
+    EXPECT_FALSE(chat_->cardFields[0].IsWindowVisible());
     // The strip's pictures are loaded when it first shows.
     ASSERT_EQ(3, chat_->sideTabs.m_itemCount);
     for (int i = 0; i < 3; i++) {
@@ -381,9 +607,20 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
         EXPECT_TRUE(chat_->sideTabs.m_hoverBitmaps[i] != NULL) << "tab " << i;
         EXPECT_TRUE(chat_->sideTabs.m_selectedBitmaps[i] != NULL) << "tab " << i;
     }
+    // Each icon stands whole in its own tab, side by side.
+    for (int i = 0; i < 3; i++) {
+        CRect icon = chat_->sideTabs.IconRect(i), both;
+        EXPECT_TRUE(both.IntersectRect(icon, chat_->sideTabs.m_itemRects[i]) && both == icon) << "tab " << i;
+    }
     chat_->GetClientRect(&client);
     EXPECT_EQ(client.Width() - 367, ChildRect(chat_, IDC_CHAT_VIEW).right);
     EXPECT_EQ(755, chat_->skin.m_minTrackWidth);
+    // The card's tab is chosen, narrow, and wide again: the history again.
+    chat_->SendMessage(IDC_CHAT_SIDE_TABS, 1, 0);
+    EXPECT_EQ(0, chat_->sideTabs.m_selected);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    EXPECT_EQ(2, chat_->sideTabs.m_selected);
     // Narrow again, then collapsed.
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
     chat_->GetWindowRect(&wide);

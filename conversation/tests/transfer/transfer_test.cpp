@@ -178,7 +178,8 @@ protected:
     std::unique_ptr<TestChat> receiver_;
 };
 
-const size_t kSizes[] = {0, 1, 4095, 4096, 4097, 3 * 1048576 + 17};
+// Around the old 4 KB blocks, the sender's first block and its largest.
+const size_t kSizes[] = {0, 1, 4095, 4096, 4097, 65537, 1048577, 3 * 1048576 + 17};
 
 TEST_F(FileTransfer, DirectChannelDeliversWholeFiles)
 {
@@ -540,6 +541,35 @@ TEST_F(FileTransfer, ProgressReportsArePacedAndTheWholeSizeAlwaysComes)
     for (size_t i = 1; i < seen.size(); i++) EXPECT_LT(seen[i - 1].total, seen[i].total);
 }
 
+TEST(TransferBlocks, SenderBlocksGrowOnAFastLineAndShrinkOnASlowOne)
+{
+    struct Case {
+        int current;
+        DWORD elapsedMs;
+        int next;
+    } cases[] = {
+        {TRANSFER_SEND_BLOCK_FIRST, 0, 2 * TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_QUICK_MS, 2 * TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_QUICK_MS + 1, TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_SLOW_MS, TRANSFER_SEND_BLOCK_FIRST},
+        {TRANSFER_SEND_BLOCK_FIRST, TRANSFER_BLOCK_SLOW_MS + 1, TRANSFER_SEND_BLOCK_FIRST / 2},
+        {TRANSFER_SEND_BLOCK_MAX, 0, TRANSFER_SEND_BLOCK_MAX},
+        {TRANSFER_SEND_BLOCK_MAX / 2 + 1, 0, TRANSFER_SEND_BLOCK_MAX},
+        {TRANSFER_SEND_BLOCK_MIN, 5000, TRANSFER_SEND_BLOCK_MIN},
+        {TRANSFER_SEND_BLOCK_MIN * 2 - 1, 5000, TRANSFER_SEND_BLOCK_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.next, TransferNextSendBlock(c.current, c.elapsedMs)) << c.current << " " << c.elapsedMs;
+    // However long each block takes, the size stays within its limits.
+    int size = TRANSFER_SEND_BLOCK_FIRST;
+    for (int i = 0; i < 40; i++) {
+        size = TransferNextSendBlock(size, i < 20 ? 1000 : 0);
+        EXPECT_GE(size, TRANSFER_SEND_BLOCK_MIN);
+        EXPECT_LE(size, TRANSFER_SEND_BLOCK_MAX);
+    }
+    EXPECT_EQ(TRANSFER_SEND_BLOCK_MAX, size);
+}
+
 TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
 {
     struct Case {
@@ -560,9 +590,28 @@ TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
                  {"console.txt", "console.txt"},
                  {"a<b>|?*\".txt", "a_b_____.txt"},
                  {"tab\tname", "tab_name"},
+                 // Spaces that end the stem still leave a device name.
+                 {"CON .txt", "_CON .txt"},
+                 {"com1 .l", "_com1 .l"},
+                 {"lpt9 .", "_lpt9 ."},
+                 {"CONIN$ ", "_CONIN$ "},
+                 {"Aux   .log", "_Aux   .log"},
+                 {"nul", "_nul"},
+                 {"con x.txt", "con x.txt"},
+                 {" con.txt", " con.txt"},
+                 {"com0 .txt", "_com0 .txt"},
+                 {"comx .txt", "comx .txt"},
                  // GBK: the trail byte 0x5C of a character is no separator.
                  {"\xD7\x5C.txt", "\xD7\x5C.txt"},
-                 {"\xCE\xC4\xBC\xFE.doc", "\xCE\xC4\xBC\xFE.doc"}};
+                 {"\xCE\xC4\xBC\xFE.doc", "\xCE\xC4\xBC\xFE.doc"},
+                 // A lead byte without a valid trail byte stands alone: a "/" or
+                 // ":" after it still separates, and the lone byte becomes "_".
+                 {"\x81/evil.exe", "evil.exe"},
+                 {"..\xB0/..\xB0/boot.ini", "boot.ini"},
+                 {"\xCE:x.txt", "x.txt"},
+                 {"\xCE\xC4\x81:a.txt", "a.txt"},
+                 {"a\xCE\x1F" "b", "a__b"},
+                 {"end\xCE", "end_"}};
     for (const Case& c : cases) {
         char* name = TransferSafeFileName(c.offered);
         ASSERT_NE(nullptr, name);

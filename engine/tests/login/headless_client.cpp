@@ -7,11 +7,13 @@
 #include <string.h>
 
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
 #include "engine/client_context.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/reconnect.h"
+#include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_connection.h"
@@ -79,6 +81,7 @@ void TakeMessage(UINT message, MessageRecord* m)
     Put(r, "errorCode", m->errorCode);
     r.number["zip"] = m->zip;
     r.number["orglen"] = m->orglen;
+    r.number["sent"] = (int)m->sentTime;
     MessageRecordFree(m);
     Add(r);
 }
@@ -142,6 +145,19 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Add(r);
         return 0;
     }
+    case WM_IM_MSGFAILED: {
+        ChatDeliveryNotice* n = (ChatDeliveryNotice*)lParam;
+        PostedRecord r;
+        r.message = message;
+        Put(r, "peer", n->peer);
+        Put(r, "id", n->id);
+        Put(r, "body", n->body);
+        Put(r, "condition", n->condition);
+        r.number["kept"] = n->kept;
+        ChatDeliveryNoticeFree(n);
+        Add(r);
+        return 0;
+    }
     case WM_IM_ROSTERREFRESH: {
         PostedRecord r;
         r.message = message;
@@ -191,6 +207,20 @@ int OnLoginOk(void* userData, void* argument)
     OnConnected(userData, argument);
     AccountOpenUserData(g_clientContext->account);
     return RecordEvent(XMPP_EV_LOGIN_OK);
+}
+
+// What the main window does when the reconnect loop's login was accepted:
+// it sends the status the user asked for (online), so that the server
+// announces this client and sends the others' states again.
+void ApplyRequestedStatus(CMAINDlg*)
+{
+    XMPPSendPresence(NULL, NULL, NULL);
+}
+int g_lastLoginFailure = 0;
+int OnLoginImpossible(void*, void* reason)
+{
+    g_lastLoginFailure = (int)(INT_PTR)reason;
+    return RecordEvent(XMPP_EV_LOGIN_IMPOSSIBLE);
 }
 int OnAuthFailed(void*, void*) { return RecordEvent(XMPP_EV_AUTH_FAILED); }
 int OnAuthConflict(void*, void*) { return RecordEvent(XMPP_EV_AUTH_CONFLICT); }
@@ -269,6 +299,9 @@ bool HeadlessClient::Start(int port)
     if (g_window == NULL)
         return false;
     g_mainWindowHandle = g_window;
+    // The engine hands the main window only to its hooks: any pointer stands for it.
+    g_clientContext->mainWindow = (CMAINDlg*)&g_window;
+    g_connectionUiHooks.applyRequestedStatus = ApplyRequestedStatus;
     g_postToChatWindow = PostToChat;
     g_clientContext->uiReady = true;
 
@@ -286,6 +319,12 @@ void HeadlessClient::RegisterCallbacks()
     XMPPSetCallback(OnSendFailedEvent, NULL, XMPP_EV_SEND_FAILED);
     XMPPSetCallback(OnRecvFailedEvent, NULL, XMPP_EV_RECV_FAILED);
     XMPPSetCallback(OnConnectionEnd, NULL, XMPP_EV_CONNECTION_END);
+    XMPPSetCallback(OnLoginImpossible, NULL, XMPP_EV_LOGIN_IMPOSSIBLE);
+}
+
+int HeadlessClient::LastLoginFailure()
+{
+    return g_lastLoginFailure;
 }
 
 int HeadlessClient::Login(const char* jid, const char* password)

@@ -19,7 +19,7 @@
 // One record the engine posted, its texts converted from GBK to UTF-8.
 struct PostedRecord {
     UINT message = 0;                         // WM_IM_MESSAGE, WM_IM_PRESENCE, WM_IM_HEADLINE,
-                                              // WM_IM_SENDDATA, WM_IM_MSGREACHED
+                                              // WM_IM_SENDDATA, WM_IM_MSGREACHED, WM_IM_MSGFAILED
     std::map<std::string, std::string> text;  // field name -> value (absent fields missing)
     std::map<std::string, int> number;        // numeric fields
     bool Has(const char* field) const { return text.count(field) != 0; }
@@ -62,6 +62,8 @@ public:
     static std::vector<int> Events();
     // Waits until event code has fired at least count times.
     static bool WaitEvent(int code, DWORD milliseconds, int count = 1);
+    // The reason of the last XMPP_EV_LOGIN_IMPOSSIBLE (0 before any).
+    static int LastLoginFailure();
 
     // Records posted so far, and waiting for one that satisfies test.
     static std::vector<PostedRecord> Records();

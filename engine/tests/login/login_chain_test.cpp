@@ -6,6 +6,7 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/iq_request_table.h"
+#include "engine/login_failure.h"
 #include "engine/roster_store.h"
 #include "engine/send_queue.h"
 #include "engine/stanza_builders.h"
@@ -162,7 +163,8 @@ TEST_F(LoginTest, RefusedAuthenticationFiresItsEventEndsTheStreamAndLeavesNothin
     const RefusalCase cases[] = {
         {"wrong password", ALICE, "not-the-password", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
         {"conflict", ALICE, "alice-pw", "conflict", XMPP_EV_AUTH_CONFLICT, XMPP_EV_AUTH_FAILED},
-        {"server error", ALICE, "alice-pw", "error", XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
+        // Not a wrong password: the login cannot succeed for another reason.
+        {"server error", ALICE, "alice-pw", "error", XMPP_EV_LOGIN_IMPOSSIBLE, XMPP_EV_AUTH_FAILED},
         {"unknown account in Chinese", "测试@vantri.test", "x", NULL, XMPP_EV_AUTH_FAILED, XMPP_EV_AUTH_CONFLICT},
     };
     for (const RefusalCase& c : cases) {
@@ -225,15 +227,17 @@ struct StepCase {
     const char* type;       // of the faulted request, or NULL
     const char* next;       // what the client must not send after the fault
     bool authenticated;     // the fault comes after authentication
+    int reason;             // why the login cannot succeed after an error answer
 };
 
 const StepCase STEPS[] = {
-    {"auth fields", "jabber:iq:auth", "get", "<digest>", false},
-    {"auth", "jabber:iq:auth", "set", "disco#items", false},
-    {"disco items", "http://jabber.org/protocol/disco#items", NULL, "vt:iq:group", true},
-    {"group tree", "vt:iq:group", NULL, "vt:iq:allusers", true},
-    {"all users", "vt:iq:allusers", NULL, "jabber:iq:roster", true},
-    {"roster", "jabber:iq:roster", NULL, "<priority>8</priority>", true},
+    {"auth fields", "jabber:iq:auth", "get", "<iq type=\"set\"", false, LOGIN_FAILURE_AUTH_QUERY_REFUSED},
+    {"auth", "jabber:iq:auth", "set", "disco#items", false, LOGIN_FAILURE_AUTH_REFUSED},
+    {"disco items", "http://jabber.org/protocol/disco#items", NULL, "vt:iq:group", true,
+     LOGIN_FAILURE_DIRECTORY_REFUSED},
+    {"group tree", "vt:iq:group", NULL, "vt:iq:allusers", true, LOGIN_FAILURE_DIRECTORY_REFUSED},
+    {"all users", "vt:iq:allusers", NULL, "jabber:iq:roster", true, LOGIN_FAILURE_DIRECTORY_REFUSED},
+    {"roster", "jabber:iq:roster", NULL, "<priority>8</priority>", true, LOGIN_FAILURE_DIRECTORY_REFUSED},
 };
 
 Json::Value StepMatch(const StepCase& step)
@@ -245,7 +249,9 @@ Json::Value StepMatch(const StepCase& step)
     return match;
 }
 
-// An error answer at a step ends the connection; the chain goes no further.
+// An error answer at a step ends the connection; the chain goes no further,
+// and the logon is told why the login cannot succeed (never as a wrong
+// password).
 TEST_F(LoginTest, AnErrorAtAStepOfTheChainEndsTheConnection)
 {
     for (const StepCase& step : STEPS) {
@@ -253,9 +259,12 @@ TEST_F(LoginTest, AnErrorAtAStepOfTheChainEndsTheConnection)
         int since = server_.Mark();
         int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
         int rosters = HeadlessClient::EventCount(XMPP_EV_ROSTER_LOADED);
+        int impossible = HeadlessClient::EventCount(XMPP_EV_LOGIN_IMPOSSIBLE);
         ASSERT_TRUE(server_.Fault(StepMatch(step), "error"));
         ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
         ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS, ends + 1));
+        EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_LOGIN_IMPOSSIBLE), impossible + 1);
+        EXPECT_EQ(HeadlessClient::LastLoginFailure(), step.reason);
         EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "fault error"), since, 1).isNull());
         EXPECT_TRUE(server_.Wait(OrgServerLink::Match("in", step.next), since, 0.5).isNull());
         EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>"), since, 5).isNull());
@@ -263,9 +272,46 @@ TEST_F(LoginTest, AnErrorAtAStepOfTheChainEndsTheConnection)
         EXPECT_FALSE(g_clientContext->online);
         EXPECT_EQ(g_clientContext->sessionId, nullptr);
     }
-    // The refused authentication fields lead to an authentication without
-    // fields, which the server refuses.
-    EXPECT_GE(Fired(XMPP_EV_AUTH_FAILED), 1);
+    EXPECT_EQ(Fired(XMPP_EV_AUTH_FAILED), 0);
+}
+
+// A server that offers only a plain password (no digest): the client sends no
+// authentication at all (never the password in clear, never an empty one) and
+// tells the logon that the server lacks the digest.
+TEST_F(LoginTest, AServerWithoutDigestAuthenticationGetsNoPassword)
+{
+    Json::Value config;
+    config["op"] = "config";
+    config["auth_fields"].append("username");
+    config["auth_fields"].append("password");
+    config["auth_fields"].append("resource");
+    ASSERT_TRUE(server_.Ok(config));
+    ASSERT_EQ(HeadlessClient::Login(ALICE, "alice-pw"), 0);
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_LOGIN_IMPOSSIBLE, LOGIN_WAIT_MS,
+                                          baseline_[XMPP_EV_LOGIN_IMPOSSIBLE] + 1));
+    EXPECT_EQ(HeadlessClient::LastLoginFailure(), LOGIN_FAILURE_NO_DIGEST);
+    ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, LOGIN_WAIT_MS,
+                                          baseline_[XMPP_EV_CONNECTION_END] + 1));
+    Json::Value set;
+    set["dir"] = "in";
+    set["regex"] = "type=\"set\".*jabber:iq:auth";
+    EXPECT_EQ(server_.Transcript(set, mark_).size(), 0u);
+    EXPECT_TRUE(NotSeen("in", "alice-pw", 0.2));
+    EXPECT_FALSE(Seen("in", "</stream:stream>").isNull());
+    EXPECT_EQ(Fired(XMPP_EV_AUTH_FAILED) + Fired(XMPP_EV_LOGIN_OK), 0);
+    EXPECT_FALSE(g_clientContext->online);
+}
+
+// The authentication query goes to the own domain, as the stream header
+// does, also when the server is configured by its address: the server
+// (which refuses requests to hosts it does not know itself as) answers it.
+TEST_F(LoginTest, TheAuthenticationQueryIsAddressedToTheOwnDomain)
+{
+    ASSERT_STREQ(g_clientConfig.defaultServer, "127.0.0.1");
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    Json::Value fields = Seen("in", "localaddr=");
+    ASSERT_FALSE(fields.isNull());
+    EXPECT_NE(fields["text"].asString().find(" to=\"vantri.test\" "), std::string::npos) << fields["text"].asString();
 }
 
 // A request that is never answered stalls the chain for good (there is no

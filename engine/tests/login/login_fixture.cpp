@@ -1,6 +1,7 @@
 // The fixture of the login tests (see login_fixture.h).
 #include "engine/tests/login/login_fixture.h"
 
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/xmpp_connection.h"
@@ -27,6 +28,8 @@ void LoginTest::SetUp()
     g_reconnectLoopPauseMs = RECONNECT_LOOP_PAUSE_MS;
     g_xmppReconnectPauseMs = XMPP_RECONNECT_PAUSE_MS;
     g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
+    g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
+    g_chatOutboxPresenceGraceMs = CHAT_OUTBOX_PRESENCE_GRACE_MS;
     mark_ = server_.Reset();
     records_ = HeadlessClient::RecordCount();
     for (int code = 0; code < 64; code++)

@@ -1,19 +1,24 @@
-// Parts of the application object and its windows that need no window: the
-// chat font file, the main window's tray icon choice and the logon's version
-// text.
+// Parts of the application object and its windows that need no window of
+// their own: the chat font file, the main window's tray icon choice, where
+// the tray's clicks go, the logon's version text and its messages for logins
+// the server cannot complete.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 #include <stdlib.h>
 
 #include "engine/account.h"
+#include "engine/login_failure.h"
 #include "foundation/foundation.h"
 
 #include "res/resource.h"
+#include "shell/app_tray.h"
 #include "shell/font_settings.h"
+#include "shell/logon_failure_text.h"
 #include "shell/logon_version.h"
 #include "shell/main_dlg.h"
 #include "shell/tests/app/shell_test_support.h"
+#include "uikit/system_tray.h"
 
 namespace {
 
@@ -172,6 +177,21 @@ TEST(MainTrayIconFor, BlinksWhileMessagesWaitElseFollowsStatus)
     }
 }
 
+// The logon dialog makes the tray icon for itself: its clicks go to the
+// dialog, not to the tray's hidden window (which would post to itself).
+TEST(TrayCreateFor, TheCallbacksGoToTheWindowGiven)
+{
+    CSystemTray tray;
+    HWND owner = CreateWindowExW(0, L"STATIC", L"tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, owner);
+    TrayCreateFor(owner, IDI_TRAY_OFFLINE, L"Vantri");
+    EXPECT_TRUE(tray.IsEnabled());
+    EXPECT_EQ(owner, tray.GetTargetWindow());
+    EXPECT_NE(tray.GetHiddenWindow(), tray.GetTargetWindow());
+    TrayRemove();
+    DestroyWindow(owner);
+}
+
 // Width of text in the version label's font, measured on its own.
 int VersionTextWidth(HDC dc, const wchar_t* text)
 {
@@ -213,6 +233,29 @@ TEST(LogonVersionPlace, TheWholeTextEndsInsideTheWindow)
     }
     EXPECT_GT(VersionTextWidth(dc, LogonVersionText()), 340 - 234);   // the old place did cut it
     ReleaseDC(NULL, dc);
+}
+
+// The logon's message for each login the server cannot complete names what
+// is missing; none is the wrong-password message.
+TEST(LogonFailureText, EachReasonNamesWhatIsMissing)
+{
+    const struct {
+        int reason;
+        const wchar_t* names;
+    } cases[] = {
+        {LOGIN_FAILURE_NO_DIGEST, L"不支持摘要认证"},
+        {LOGIN_FAILURE_AUTH_QUERY_REFUSED, L"拒绝了登录方式的查询"},
+        {LOGIN_FAILURE_AUTH_REFUSED, L"服务器出错或缺少登录服务"},
+        {LOGIN_FAILURE_DIRECTORY_REFUSED, L"不提供本单位的组织架构和通讯录服务"},
+        {0, L"服务器无法完成本次登录"},
+        {99, L"服务器无法完成本次登录"},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = LogonFailureText(c.reason);
+        EXPECT_EQ(0u, text.find(L"无法登录：")) << c.reason;
+        EXPECT_NE(std::wstring::npos, text.find(c.names)) << c.reason;
+        EXPECT_EQ(std::wstring::npos, text.find(L"用户名或密码错误")) << c.reason;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // each in its own program folder and logged in to the scripted organisation
 // server once for the suite, chatting through it. This process drives them as
 // a user's input would reach them (tree clicks, typed characters, Enter, skin
-// element clicks, menu commands) and checks what the other client shows, what
+// element clicks, menu commands, the face picker, the capture dialog) and
+// checks what the other client shows (a sent capture pixel for pixel), what
 // the server carried, and what both message logs hold after the exit.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "engine/tests/login/orgserver_link.h"
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -131,6 +133,7 @@ protected:
     static DWORD s_start;
     // Set by the tests for the later ones.
     static HWND s_aliceChat, s_bobChat;
+    static ClientPicture s_capture; // the screen capture alice sent
 };
 
 OrgServerLink* ClientChatE2E::s_server = NULL;
@@ -139,6 +142,7 @@ ClientSession* ClientChatE2E::s_bob = NULL;
 DWORD ClientChatE2E::s_start = 0;
 HWND ClientChatE2E::s_aliceChat = NULL;
 HWND ClientChatE2E::s_bobChat = NULL;
+ClientPicture ClientChatE2E::s_capture;
 
 // alice opens bob's chat with a double click in her tree, types and presses
 // Enter: bob's client, without a window for her yet, opens one minimised and
@@ -275,13 +279,64 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     }
 }
 
-// alice makes a discussion group with bob from her main window's menu: it
+// alice picks a face with her face button and sends it alone: it travels as
+// its code and bob's view shows the smiley. Then she takes a screen capture
+// with the capture button and sends it with a word: bob's view shows the
+// picture pixel for pixel.
+TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
+{
+    ASSERT_NE(nullptr, s_aliceChat);
+    ASSERT_NE(nullptr, s_bobChat);
+    HWND input = ChatRichEdit(s_aliceChat, kChatInput);
+    HWND bobView = ChatRichEdit(s_bobChat, kChatView);
+    int bobObjects = ObjectsIn(bobView);
+
+    // Face 9 (得意), whose code is ";dy".
+    ASSERT_TRUE(PickFace(s_alice->job, s_aliceChat, 9));
+    ASSERT_TRUE(WaitFor([&] { return ObjectsIn(input) == 1; }));
+    int since = s_server->Mark();
+    PressEnter(input);
+    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
+    ASSERT_FALSE(sent.isNull());
+    EXPECT_NE(std::string::npos, sent["text"].asString().find(";dy")) << sent["text"].asString();
+    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(bobView) == bobObjects + 1; })) << Gbk(TextOf(bobView).c_str());
+    EXPECT_EQ(std::wstring::npos, TextOf(bobView).find(L"dy")) << "a smiley, no letters";
+
+    // A capture of part of alice's main window, then a word after it.
+    RECT main;
+    ASSERT_TRUE(GetWindowRect(s_alice->main, &main));
+    RECT area = {main.left + 20, main.top + 20, main.left + 140, main.top + 100};
+    ASSERT_TRUE(CaptureIntoInput(s_alice->job, s_aliceChat, area));
+    ASSERT_TRUE(ReadCaptureFile(s_alice->folder, &s_capture));
+    ASSERT_TRUE(WaitFor([&] { return ObjectsIn(input) == 1; })) << "the capture is in the input";
+    TypeText(input, L"截图", false);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(input).find(L"截图") != std::wstring::npos; }));
+    since = s_server->Mark();
+    PressEnter(input);
+    sent = s_server->Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since, kServerWaitS);
+    EXPECT_FALSE(sent.isNull()) << "the picture makes it a packed message";
+    EXPECT_TRUE(ViewContains(s_bobChat, L"截图"));
+    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(bobView) == bobObjects + 2; })) << Gbk(TextOf(bobView).c_str());
+    // On bob's screen: his window alone at its place (alice's stands there too).
+    ShowWindow(s_aliceChat, SW_HIDE);
+    ShowWindow(s_bobChat, SW_SHOWNORMAL);
+    SendMessageW(bobView, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_TRUE(WaitFor([&] { return ScreenShowsPicture(bobView, s_capture); }))
+        << s_capture.width << " x " << s_capture.height;
+    SaveWindowShot(s_bobChat, "chat_e2e_bob_face_capture");
+    ShowWindow(s_aliceChat, SW_SHOWNA);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(s_aliceChat) != FALSE; }));
+}
+
+// alice makes a discussion group with bob and 李娜 from her chat with bob: it
 // appears under 讨论组 in bob's tree, and her message in it reaches him.
 TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
 {
     int since = s_server->Mark();
     std::string why;
-    ASSERT_TRUE(CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", kRoomName, &why)) << why;
+    ASSERT_TRUE(
+        CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", L"bob@vantri.test", L"李娜", kRoomName, &why))
+        << why;
     Json::Value invitation = s_server->Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since,
                                             kServerWaitS);
     ASSERT_FALSE(invitation.isNull());
@@ -351,18 +406,32 @@ TEST_F(ClientChatE2E, BothLogsHoldTheRows)
         toBob + Utf8(kQuickSecond),
         toBob + Utf8(LongText().c_str()),
     };
-    // alice: the five messages, the shake, the group message.
-    ASSERT_EQ(7u, alice.size());
+    // alice: the five messages, the shake, the picked face (its code), the
+    // capture (its text: the picture is in the RTF), the group message.
+    ASSERT_EQ(9u, alice.size());
     for (size_t i = 0; i < 5; i++)
         EXPECT_TRUE(RowIs(sent[i], alice[i])) << i;
     EXPECT_TRUE(RowIs(toBob + Utf8(L"发送一个窗口振动"), alice[5]));
-    EXPECT_NE(std::string::npos, alice[6].find(Utf8(kRoomText))) << alice[6];
+    EXPECT_TRUE(RowIs(toBob + ";dy", alice[6]));
+    EXPECT_TRUE(RowIs(toBob + Utf8(L"截图"), alice[7]));
+    EXPECT_NE(std::string::npos, alice[8].find(Utf8(kRoomText))) << alice[8];
     // bob: the same five with the same text (no line break of the closing
-    // paragraph), then the shake and the group message.
-    ASSERT_EQ(7u, bob.size());
+    // paragraph), then the shake, the face, the capture and the group message.
+    ASSERT_EQ(9u, bob.size());
     for (size_t i = 0; i < 5; i++)
         EXPECT_TRUE(RowIs(sent[i], bob[i])) << i;
-    EXPECT_NE(std::string::npos, bob[6].find(Utf8(kRoomText))) << bob[6];
+    EXPECT_TRUE(RowIs(toBob + ";dy", bob[6]));
+    EXPECT_TRUE(RowIs(toBob + Utf8(L"截图"), bob[7]));
+    EXPECT_NE(std::string::npos, bob[8].find(Utf8(kRoomText))) << bob[8];
+    // Both logs keep the capture in the message's RTF, pixel for pixel.
+    ASSERT_GT(s_capture.width, 0);
+    const std::string group = PictureGroupOf(s_capture);
+    const char* bodies = "select tbody from messagelog order by rowid limit 1 offset 7";
+    for (const std::string& db : {MessageDb(s_alice->folder, "alice@vantri.test"), MessageDb(s_bob->folder, "bob@vantri.test")}) {
+        std::vector<std::string> capture = QueryRows(db, bodies);
+        ASSERT_EQ(1u, capture.size()) << db;
+        EXPECT_NE(std::string::npos, capture[0].find(group)) << db << ": " << capture[0].substr(0, 300);
+    }
     std::vector<std::string> body =
         QueryRows(MessageDb(s_bob->folder, "bob@vantri.test"), "select tbody from messagelog order by rowid limit 1");
     ASSERT_EQ(1u, body.size());

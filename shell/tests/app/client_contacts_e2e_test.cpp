@@ -3,9 +3,10 @@
 // user's clicks would reach them (element ids, menu commands, mouse
 // messages): one client run checks the search pop-up, deleting and adding a
 // friend (seen in the server's roster), the profile card with the vCard the
-// server holds and its photo, a new avatar published as the vCard photo, and
+// server holds and its photo, the own status text committed with Enter, a
+// new avatar published as the vCard photo and shown on the own entry, and
 // the settings; a second run of the same client folder shows the settings
-// read back from the configuration file.
+// read back from the configuration file and sends the saved status text.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -34,6 +35,17 @@ const int kOkElement = 32918;
 const int kFindElement = 29013;
 const int kAddElement = 29015;
 const int kCloseElement = 32908;
+const int kStatusElement = 29001;                    // the status element's editor
+const int kChatGroupElement = 14900;                 // a chat window's discussion-group element
+const wchar_t kOwnEntry[] = L"\u5f20\u4e3d(\u6211)"; // "张丽(我)"
+
+// The own status text typed in the status element: as typed, as the presence
+// carries it (UTF-8, escaped), as user.xml keeps it, as the log notes the own
+// entry's text (GBK).
+const wchar_t kStatusText[] = L"\u5f00\u4f1a\u4e2d <3"; // "开会中 <3"
+std::string StatusStanza() { return "<status>" + Utf8(L"\u5f00\u4f1a\u4e2d") + " &lt;3</status>"; }
+std::string StatusSaved() { return "<STATUS>" + Utf8(L"\u5f00\u4f1a\u4e2d") + " &lt;3</STATUS>"; }
+std::string StatusShown() { return Gbk(L"own status text \"\u5f00\u4f1a\u4e2d <3\""); }
 
 // bob's photo in the server's scenario (a 1 x 1 PNG).
 const char kBobPhoto[] =
@@ -262,14 +274,25 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         }
     }
 
-    // --- Discussion-group creation from the main window's menu: the picker
-    // tree holds the directory (the departments with their people, 其他部门
-    // with 赵伟).
+    // --- Discussion groups. "添加讨论组" on 服务器组, whose only person is
+    // 王博, makes none (a department's group needs two people of its own) and
+    // opens no dialog. The creation dialog of bob's chat window (opened by
+    // the search above): the picker tree holds the directory (the
+    // departments with their people, 其他部门 with 赵伟).
     {
         SCOPED_TRACE("discussion group");
+        HTREEITEM research = Nth(tree, TreeNext(tree, TVGN_ROOT), 1);
+        HTREEITEM serverGroup = Nth(tree, TreeNext(tree, TVGN_CHILD, research), 1);
+        ASSERT_TRUE(ClickContact(tree, serverGroup));
         Command(main, ID_NEW_DISCUSSION_GROUP);
+        HWND chat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+        ASSERT_NE(nullptr, chat);
+        Click(chat, kChatGroupElement);
         HWND groups = job().WaitWindow(L"创建讨论组");
         ASSERT_NE(nullptr, groups);
+        // The main window handled its command before the chat's click.
+        EXPECT_EQ(1, job().CountWindows(L"创建讨论组"));
+        EXPECT_EQ(0, folder().CountLog("discussion group ")) << "no group for one person";
         HWND picker = FindDescendant(groups, IDC_GD_TREE, L"SysTreeView32");
         ASSERT_NE(nullptr, picker);
         // 其他部门 + dave, 研发部, 客户端组 + alice, 服务器组 + bob, 市场部 + carol.
@@ -279,10 +302,40 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(job().WaitNoWindow(L"创建讨论组"));
     }
 
+    // --- Status text: a click on the status element opens its editor, the
+    // typed text and Enter commit it (not a search): user.xml keeps it, the
+    // server gets it in a presence, the own entry of the tree shows it.
+    {
+        SCOPED_TRACE("status text");
+        HWND editor = GetDlgItem(main, kStatusElement);
+        ASSERT_NE(nullptr, editor);
+        EXPECT_FALSE(IsWindowVisible(editor));
+        // The element spans (110, 53) to 18 pixels before the right edge, 74.
+        ASSERT_TRUE(RealClick(main, 150, 63, [&] { return IsWindowVisible(editor) != FALSE; })) << "the editor opens";
+        int since = server().Mark();
+        TypeText(editor, kStatusText, true);
+        Json::Value presence =
+            server().Wait(OrgServerLink::Match("in", StatusStanza().c_str(), "alice@vantri.test"), since, 30);
+        EXPECT_FALSE(presence.isNull()) << "the presence with the status text";
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); })) << "Enter ends the editing";
+        EXPECT_TRUE(folder().WaitLog(StatusShown())) << "the own entry shows it";
+        std::string settings = FileBytes(folder().Path() + "users\\alice@vantri.test\\conf\\user.xml");
+        EXPECT_NE(std::string::npos, settings.find(StatusSaved())) << settings;
+        SaveWindowShot(main, "e2e_main_status");
+    }
+
     // --- Avatar: the first built-in picture is copied into alice's folder,
-    // written to avatar.xml and published as her vCard photo.
+    // written to avatar.xml and published as her vCard photo; the own entry
+    // of the tree shows it at once.
     {
         SCOPED_TRACE("avatar");
+        HTREEITEM ownEntry = FindTreeItem(tree, kOwnEntry);
+        ASSERT_NE(nullptr, ownEntry);
+        ASSERT_TRUE(ClickContact(tree, ownEntry));
+        RECT ownPicture;
+        ASSERT_TRUE(ContactPictureRect(tree, ownEntry, &ownPicture));
+        std::vector<DWORD> pictureBefore = PaintedPixelsOf(tree, ownPicture);
+        ASSERT_FALSE(pictureBefore.empty());
         HWND own = GetDlgItem(main, IDC_MAIN_AVATAR);
         ASSERT_NE(nullptr, own);
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_AVATAR, STN_CLICKED), (LPARAM)own);
@@ -307,6 +360,10 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_FALSE(published.isNull());
         EXPECT_NE(std::string::npos, published["text"].asString().find("<BINVAL>" + Base64Of(FileBytes(builtIn))))
             << "the server gets the copied picture";
+        EXPECT_TRUE(WaitFor([&] { return PaintedPixelsOf(tree, ownPicture) != pictureBefore; }))
+            << "the own entry shows the new picture";
+        EXPECT_TRUE(folder().WaitLog("own tree avatar " + conf + "avatar.jpeg"));
+        SaveWindowShot(main, "e2e_main_avatar");
     }
 
     // --- Settings: two boxes changed and the server page's texts typed;
@@ -345,11 +402,20 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     g_clientConfig = saved;
 
     // --- A second run of the same folder: it connects with what the file
-    // holds and the settings dialog shows it again.
+    // holds and the settings dialog shows it again; the saved status text
+    // goes out with the state at once and stands in the status element and
+    // on the own entry without a click.
     Command(main, kExitCommand);
     ASSERT_TRUE(job().WaitNoProcesses());
+    int restart = server().Mark();
     main = StartLoggedIn();
     ASSERT_NE(nullptr, main) << "the client logs in with the server and port of the file";
+    EXPECT_FALSE(
+        server().Wait(OrgServerLink::Match("in", StatusStanza().c_str(), "alice@vantri.test"), restart, 30).isNull())
+        << "the saved status text is sent";
+    EXPECT_TRUE(folder().WaitLogCount(StatusShown(), 2)) << "the own entry shows it";
+    EXPECT_EQ(kStatusText, TextOf(GetDlgItem(main, kStatusElement)));
+    SaveWindowShot(main, "e2e_main_status_restored");
     Command(main, kSettingsCommand);
     HWND settings = job().WaitWindow(L"系统设置");
     ASSERT_NE(nullptr, settings);

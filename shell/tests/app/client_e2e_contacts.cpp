@@ -9,6 +9,8 @@
 namespace {
 
 const int kAddFriendElement = 29016;
+// A chat window's discussion-group element.
+const int kChatGroupElement = 14900;
 // The discussion-group dialog's elements: add the picked person, create.
 const int kGroupAddElement = 19300;
 const int kGroupCreateElement = 19500;
@@ -106,10 +108,18 @@ HWND OpenDeleteFriend(const ClientJob& job, HWND main, HTREEITEM item)
     return job.WaitWindow(L"删除好友");
 }
 
-bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* memberName, const std::wstring& name,
-                           std::string* why)
+bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* peerName, const wchar_t* peerJid,
+                           const wchar_t* memberName, const std::wstring& name, std::string* why)
 {
-    Command(main, ID_NEW_DISCUSSION_GROUP);
+    HWND tree = MainContactTree(main);
+    HTREEITEM peer = tree != NULL ? FindTreeItem(tree, peerName) : NULL;
+    if (peer == NULL || !ClickContact(tree, peer, true))
+        return *why = "the peer is not in the contact tree", false;
+    const std::wstring title = std::wstring(peerName) + L"(" + peerJid + L")";
+    HWND chat = job.WaitWindow(title.c_str());
+    if (chat == NULL)
+        return *why = "the peer's chat window does not open", false;
+    Click(chat, kChatGroupElement);
     HWND dialog = job.WaitWindow(kGroupDialogTitle);
     if (dialog == NULL)
         return *why = "the dialog does not open", false;

@@ -51,13 +51,14 @@ HWND OpenAddFriend(const ClientJob& job, HWND main);
 // "删除好友" from the menu; the confirmation dialog, or NULL.
 HWND OpenDeleteFriend(const ClientJob& job, HWND main, HTREEITEM item);
 
-// Makes the discussion group name with the one member of the directory
-// shown as memberName, as a user does from the main window's menu: the
-// "创建讨论组" dialog, the member picked in its tree and added, the name
-// typed, created. true once the dialog has closed; else false with *why
-// (the step that failed).
-bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* memberName, const std::wstring& name,
-                           std::string* why);
+// Makes the discussion group name with the peer of a chat (peerName, shown
+// so in the contact tree, peerJid) and one more member of the directory
+// (memberName), as a user does: the peer's chat opened from the main
+// window's tree, its discussion-group button, in the "创建讨论组" dialog the
+// member picked in the tree and added, the name typed, created. true once
+// the dialog has closed; else false with *why (the step that failed).
+bool CreateDiscussionGroup(const ClientJob& job, HWND main, const wchar_t* peerName, const wchar_t* peerJid,
+                           const wchar_t* memberName, const std::wstring& name, std::string* why);
 
 // The chat window's rich edit of id (the view 13400 or the input 13500),
 // not its scroll frame; NULL when missing.

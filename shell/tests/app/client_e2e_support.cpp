@@ -2,12 +2,14 @@
 #include "shell/tests/app/client_e2e_support.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include <commctrl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -427,6 +429,7 @@ bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password)
         return false;
     SendMessageW(accountEdit, WM_SETTEXT, 0, (LPARAM)account);
     SendMessageW(passwordEdit, WM_SETTEXT, 0, (LPARAM)password);
+    PostMessageW(passwordEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(passwordEdit, WM_KEYUP, VK_RETURN, 0xC01C0001);
     return true;
 }
@@ -673,6 +676,149 @@ void MouseClick(HWND window, int x, int y)
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+// One mouse event of real input; an absolute move when flags say so.
+static void SendMouseInput(DWORD flags, int x = 0, int y = 0)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = (x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+        input.mi.dy = (y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+void RealMouseMove(int x, int y)
+{
+    SetCursorPos(x, y);
+    SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+}
+
+void RealClick(int x, int y, bool right, bool twice)
+{
+    RealMouseMove(x, y);
+    for (int i = 0; i < (twice ? 2 : 1); i++) {
+        SendMouseInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+        SendMouseInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    }
+}
+
+void RealKey(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+bool TrayIconCentre(POINT* centre)
+{
+    HWND tray = FindWindowW(NULL, L"Wine System Tray");
+    if (tray == NULL || !IsWindowVisible(tray))
+        return false;
+    RECT client;
+    GetClientRect(tray, &client);
+    int cell = GetSystemMetrics(SM_CXSMICON) + 4;
+    POINT p = {cell / 2, (client.bottom - client.top) / 2};
+    ClientToScreen(tray, &p);
+    *centre = p;
+    return true;
+}
+
+// The first visible pop-up menu window into *found.
+static BOOL CALLBACK FindPopupMenu(HWND window, LPARAM found)
+{
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window)) {
+        *(HWND*)found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisiblePopupMenu()
+{
+    HWND found = NULL;
+    EnumWindows(FindPopupMenu, (LPARAM)&found);
+    return found;
+}
+
+HWND WaitPopupMenu(DWORD milliseconds)
+{
+    HWND menu = NULL;
+    WaitFor([&] { return (menu = VisiblePopupMenu()) != NULL; }, milliseconds);
+    return menu;
+}
+
+// Adds a visible window of the notifiers' size (237 x 160) to *found.
+static BOOL CALLBACK CollectNotifierWindow(HWND window, LPARAM found)
+{
+    RECT r;
+    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
+        ((std::set<HWND>*)found)->insert(window);
+    return TRUE;
+}
+
+std::set<HWND> NotifierWindows()
+{
+    std::set<HWND> found;
+    EnumWindows(CollectNotifierWindow, (LPARAM)&found);
+    return found;
+}
+
+HWND NewNotifierWindow(const std::set<HWND>& before)
+{
+    for (HWND window : NotifierWindows())
+        if (before.count(window) == 0)
+            return window;
+    return NULL;
+}
+
+bool WaitNotifierInThenOut(HWND notice, const char* shotName)
+{
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    bool in = WaitFor([&] {
+        RECT r;
+        return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
+    });
+    if (in)
+        SaveWindowShot(notice, shotName);
+    return in && WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
+}
+
+bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
+{
+    POINT point = {x, y};
+    if (!ClientToScreen(window, &point))
+        return false;
+    // Active first: a click that activates a window is not a click on it.
+    SetForegroundWindow(window);
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, keep);
+    bool reached = WaitUntil(
+        [&] { return GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window; },
+        CLIENT_E2E_WAIT_MS);
+    if (reached) {
+        // A hand arrives in a few steps: a skinned window takes the first
+        // move over an element as a non-client one and the next ones as its
+        // own.
+        SetCursorPos(point.x - 4, point.y);
+        for (int step = 3; step >= 0; step--)
+            SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, point.x - step, point.y);
+        SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+        SendMouseInput(MOUSEEVENTF_LEFTUP);
+        // The window takes the input from its queue later: it stays on top
+        // until the click did what it does.
+        reached = WaitUntil(done, CLIENT_E2E_WAIT_MS);
+    }
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+    return reached;
+}
+
 HTREEITEM TreeNext(HWND tree, UINT code, HTREEITEM item)
 {
     HTREEITEM next = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, code, (LPARAM)item);
@@ -713,6 +859,96 @@ bool ContactRowTop(HWND tree, HTREEITEM first, HTREEITEM target, int* top)
 }
 
 }  // namespace
+
+namespace {
+
+const int kFileNameCombo = 1148; // a file dialog's name box
+const int kFileNameEdit = 1152;  // its edit in the older dialog
+
+struct FoundDialog {
+    DWORD process;
+    HWND found;
+};
+
+// EnumWindows callback (named: stdcall on i686).
+BOOL CALLBACK MatchFileDialog(HWND window, LPARAM lParam)
+{
+    FoundDialog* search = (FoundDialog*)lParam;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (process == search->process && IsWindowVisible(window) && wcscmp(name, L"#32770") == 0 &&
+        (GetDlgItem(window, kFileNameCombo) != NULL || GetDlgItem(window, kFileNameEdit) != NULL)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FileNameBox(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, kFileNameCombo);
+    return box != NULL ? box : GetDlgItem(dialog, kFileNameEdit);
+}
+
+} // namespace
+
+HWND WaitFileDialog(HWND owner)
+{
+    FoundDialog search = {0, NULL};
+    GetWindowThreadProcessId(owner, &search.process);
+    WaitUntil(
+        [&]() {
+            search.found = NULL;
+            EnumWindows(MatchFileDialog, (LPARAM)&search);
+            return search.found != NULL;
+        },
+        CLIENT_E2E_WAIT_MS);
+    return search.found;
+}
+
+std::wstring FileDialogName(HWND dialog)
+{
+    HWND box = FileNameBox(dialog);
+    return box != NULL ? TextOf(box) : std::wstring();
+}
+
+bool ChooseInFileDialog(HWND dialog, const std::string& path)
+{
+    HWND box = FileNameBox(dialog);
+    if (box == NULL)
+        return false;
+    std::wstring wide(path.begin(), path.end());
+    SendMessageW(box, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+    return true;
+}
+
+// The client rectangle of item's row: the full width, 25 pixels high for a
+// group, 35 for a person.
+static bool ContactRowRect(HWND tree, HTREEITEM item, RECT* row)
+{
+    int top = 0;
+    RECT client;
+    if (item == NULL || !GetClientRect(tree, &client) || !ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), item, &top))
+        return false;
+    *row = RECT{0, top, client.right, top + (TreeNext(tree, TVGN_CHILD, item) != NULL ? 25 : 35)};
+    return true;
+}
+
+bool ContactPictureRect(HWND tree, HTREEITEM item, RECT* picture)
+{
+    RECT row;
+    if (!ContactRowRect(tree, item, &row))
+        return false;
+    int left = 16;
+    for (HTREEITEM up = TreeNext(tree, TVGN_PARENT, item); up != NULL; up = TreeNext(tree, TVGN_PARENT, up))
+        left += 16;
+    int top = row.top + (row.bottom - row.top - 27) / 2;
+    *picture = RECT{left + 1, top + 1, left + 26, top + 26};
+    return true;
+}
 
 bool ClickContact(HWND tree, HTREEITEM item, bool twice)
 {
@@ -826,6 +1062,8 @@ void SaveWindowShot(HWND window, const char* name)
     const char* folder = getenv("VANTRI_SHOT_DIR");
     if (folder == NULL || folder[0] == 0 || window == NULL)
         return;
+    // Above the other windows, so that the picture is the window's own.
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Let the window finish painting: a message sent to it returns once its
     // queue has been worked through up to here.
     DWORD_PTR answer = 0;
@@ -837,11 +1075,10 @@ void SaveWindowShot(HWND window, const char* name)
     SaveScreenShot(r, name);
 }
 
-
-std::vector<DWORD> ScreenPixelsOf(HWND window)
+// The screen's pixels over the screen rectangle r, row by row.
+static std::vector<DWORD> ScreenPixelsIn(const RECT& r)
 {
-    RECT r;
-    if (window == NULL || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top)
         return {};
     int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(NULL);
@@ -868,6 +1105,42 @@ std::vector<DWORD> ScreenPixelsOf(HWND window)
     return pixels;
 }
 
+std::vector<DWORD> ScreenPixelsOf(HWND window)
+{
+    RECT r;
+    if (window == NULL || !GetWindowRect(window, &r))
+        return {};
+    return ScreenPixelsIn(r);
+}
+
+std::vector<DWORD> ScreenPixelsOf(HWND window, const RECT& part)
+{
+    POINT from = {part.left, part.top}, to = {part.right, part.bottom};
+    if (window == NULL || !ClientToScreen(window, &from) || !ClientToScreen(window, &to))
+        return {};
+    RECT r = {from.x, from.y, to.x, to.y};
+    return ScreenPixelsIn(r);
+}
+
+std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part)
+{
+    HWND top = GetAncestor(window, GA_ROOT);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
+    std::vector<DWORD> last, now;
+    bool settled = WaitUntil(
+        [&] {
+            now = ScreenPixelsOf(window, part);
+            bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        CLIENT_E2E_WAIT_MS);
+    return settled ? now : std::vector<DWORD>();
+}
+
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference)
 {
     return WaitUntil([&] { return (ScreenPixelsOf(window) == reference) == same; }, CLIENT_E2E_WAIT_MS);
@@ -883,6 +1156,24 @@ HWND ClientJob::WaitWindowWithChild(int id, DWORD milliseconds) const
                     found = window;
                     return true;
                 }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+HWND ClientJob::WaitWindowSized(int width, int height, DWORD milliseconds) const
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&]() {
+            for (HWND window : JobWindows(job_, NULL, NULL)) {
+                RECT r;
+                if (GetWindowRect(window, &r) && r.right - r.left == width && r.bottom - r.top == height) {
+                    found = window;
+                    return true;
+                }
+            }
             return false;
         },
         milliseconds);

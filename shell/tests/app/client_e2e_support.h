@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // Waits for a visible top-level window of the job with a direct child of
     // id (for windows without a title); NULL at the bound.
     HWND WaitWindowWithChild(int id, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
+    // Waits for a visible top-level window of the job whose window rectangle
+    // is width x height (a window without title or children: the face
+    // picker); NULL at the bound.
+    HWND WaitWindowSized(int width, int height, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
     // Waits until the job holds no running process; false at the bound.
     bool WaitNoProcesses(DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
 
@@ -86,9 +91,9 @@ private:
 };
 
 // Types the account and the password into the logon dialog and presses
-// Enter there (WM_SETTEXT to controls 1015 and 1016, then a key-up of Enter
-// posted to the password edit, as typing would leave it). false when the
-// controls are missing.
+// Enter there (WM_SETTEXT to controls 1015 and 1016, then a key-down and a
+// key-up of Enter posted to the password edit, as typing would leave them).
+// false when the controls are missing.
 bool TypeLogon(HWND logon, const wchar_t* account, const wchar_t* password);
 
 // The GBK bytes of text (the client's log is written in GBK).
@@ -165,13 +170,24 @@ bool ControlVisible(HWND window, int id);
 // window has no area or the screen cannot be read).
 std::vector<DWORD> ScreenPixelsOf(HWND window);
 
+// The screen's pixels over part of window's client area (client
+// coordinates), row by row (empty when the part has no area).
+std::vector<DWORD> ScreenPixelsOf(HWND window, const RECT& part);
+
+// The pixels of part of window's client area as the window paints it now:
+// its top-level window is raised, window painted again (and asked for a
+// reply once the paint is done), and the screen read until two readings
+// agree (the screen takes the paint a little later). Empty when the part has
+// no area or the screen does not settle within the bound.
+std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part);
+
 // Waits until window's screen pixels equal reference (same) or differ from
 // it (!same); false at the bound.
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference);
 
-// When the environment names a folder in VANTRI_SHOT_DIR, saves the screen
-// area of window there as "<name>.bmp" once it has painted (for a person to
-// look at; nothing is checked). Does nothing otherwise.
+// When the environment names a folder in VANTRI_SHOT_DIR, raises window and
+// saves its screen area there as "<name>.bmp" once it has painted (for a
+// person to look at; nothing is checked). Does nothing otherwise.
 void SaveWindowShot(HWND window, const char* name);
 
 // A skin element's click (its id as a message with (1, 1)) or a menu
@@ -181,6 +197,44 @@ void Command(HWND window, int command);
 
 // A left click at (x, y) of window's client area, posted as mouse messages.
 void MouseClick(HWND window, int x, int y);
+
+// Real input, as a user's mouse and keyboard give it (SendInput): the
+// system routes it to the window under the pointer or with the keyboard.
+// Programs that use it run alone (RUN_SERIAL). A window has the keyboard
+// once it was clicked.
+void RealMouseMove(int x, int y);
+void RealClick(int x, int y, bool right = false, bool twice = false);
+// Enter, Escape, ... pressed and released.
+void RealKey(WORD key);
+
+// The screen point of the first icon in Wine's stand-alone notification
+// area ("Wine System Tray"); false when it does not show.
+bool TrayIconCentre(POINT* centre);
+
+// The visible pop-up menu (class "#32768") of any program, or NULL;
+// WaitPopupMenu waits for one (NULL at the bound).
+HWND VisiblePopupMenu();
+HWND WaitPopupMenu(DWORD milliseconds = CLIENT_E2E_WAIT_MS);
+
+// The slide-in notifiers on the screen (visible windows of their size,
+// 237 x 160, of any program), and one that is not in before (NULL when
+// there is none).
+std::set<HWND> NotifierWindows();
+HWND NewNotifierWindow(const std::set<HWND>& before);
+// Waits until a self-hiding notifier has slid fully in (its bottom edge at
+// the work area's bottom), saves a picture of it as shotName (SaveWindowShot),
+// then waits until it has gone; false when either wait reached its bound.
+bool WaitNotifierInThenOut(HWND notice, const char* shotName);
+
+// A real left click at (x, y) of window's client area, as a hand on the
+// mouse makes it: window is activated and raised above the others, the
+// pointer moved there and the button pressed and released through the input
+// queue (SendInput), so the window hit-tests and tracks the pointer as it
+// does for a user; window stays above the others until done holds (what the
+// click does: the window takes its input later). Only for programs that run
+// alone (the pointer is the screen's). false when the point stays covered by
+// another window or done does not hold at the bound.
+bool RealClick(HWND window, int x, int y, const std::function<bool()>& done);
 
 // TVM_GETNEXTITEM of code from item (NULL for the root). A closed item
 // without child items asked for its child is opened and closed again first:
@@ -197,6 +251,23 @@ bool Expanded(HWND tree, HTREEITEM item);
 // chat. The tree lays its rows out itself: 25 pixels for a group, 35 for a
 // person. false when a row is not shown.
 bool ClickContact(HWND tree, HTREEITEM item, bool twice = false);
+
+// A file dialog (open or save) of the process of owner, shown; NULL at the
+// bound.
+HWND WaitFileDialog(HWND owner);
+// The text of a file dialog's name box ("" when it has none).
+std::wstring FileDialogName(HWND dialog);
+// Names path in a file dialog's name box and presses its OK button (posted,
+// as a click would); false when the dialog has no name box.
+bool ChooseInFileDialog(HWND dialog, const std::string& path);
+
+// The inside of the picture on item's row (a person's) in the main window's
+// contact tree, in client coordinates, laid out as ClickContact lays the
+// rows out (every parent of item expanded): 27 pixels square, 16 pixels in
+// for each level from the left, centred in the 35-pixel row; its four corner
+// pixels, which the tree paints over, are left out. false when the row is
+// not shown.
+bool ContactPictureRect(HWND tree, HTREEITEM item, RECT* picture);
 
 // The first item of tree (depth first) whose text is text, read in the
 // tree's own process as TreeItemTexts reads them; NULL when there is none.

@@ -1,9 +1,11 @@
 // The real VantriClient.exe under Wine and Xvfb against the scripted
 // organisation server, driven from this process as another program would:
-// the logon (success, wrong password, an account without "@"), the main
-// window's own command line and its WM_COPYDATA (good and bad blocks), and
-// the launcher VTRActive.exe with the real client (main window up, empty
-// command line, only the logon up, no client running).
+// the logon (success, wrong password and the Enter that closes its box,
+// an account without "@", the tray icon's clicks, servers that cannot log it
+// in), a dropped and a silent line, the main window's own command line and
+// its WM_COPYDATA (good and bad blocks), and the launcher VTRActive.exe with
+// the real client (main window up, empty command line, only the logon up, no
+// client running).
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/tests/login/line_proxy.h"
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -50,6 +53,15 @@ protected:
         return job_.WaitWindow(kMainTitle);
     }
 
+    // A fresh folder and the client started in it: its logon window, or NULL.
+    HWND StartAtLogon()
+    {
+        MakeFolder();
+        if (HasFatalFailure() || !job_.StartClient(*folder_, ""))
+            return NULL;
+        return job_.WaitWindow(kLogonTitle);
+    }
+
     // Starts the client and logs in; the main window, or NULL.
     HWND StartLoggedIn(const std::string& arguments = "")
     {
@@ -67,11 +79,26 @@ protected:
 
 TEST_F(ClientE2E, LogonOpensTheMainWindow)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeFolder());
-    ASSERT_TRUE(job_.StartClient(*folder_, ""));
-    HWND logon = job_.WaitWindow(kLogonTitle);
+    HWND logon = StartAtLogon();
     ASSERT_NE(nullptr, logon);
     EXPECT_TRUE(folder_->WaitLog("VantriClient(2.0.0:201202021021) start..."));
+    // The two check boxes (at (142, 175) and (217, 175), 70 x 17) stand on
+    // the dialog's body: their background above the box and the text is the
+    // body's colour, not a patch of another one.
+    auto pixel = [&](int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(logon, &p);
+        HDC screen = GetDC(NULL);
+        COLORREF colour = GetPixel(screen, p.x, p.y);
+        ReleaseDC(NULL, screen);
+        return colour;
+    };
+    auto boxesOnTheBody = [&] {
+        COLORREF body = pixel(20, 175);
+        return body != RGB(0, 0, 0) && pixel(180, 175) == body && pixel(250, 175) == body && pixel(140, 175) == body;
+    };
+    EXPECT_TRUE(WaitFor(boxesOnTheBody, 10000))
+        << std::hex << pixel(20, 175) << " " << pixel(180, 175) << " " << pixel(250, 175);
     SaveWindowShot(logon, "logon");
     HWND main = LogInAlice(logon);
     ASSERT_NE(nullptr, main);
@@ -203,11 +230,10 @@ TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
     } cases[] = {
         {"wrong password", L"wrong-password", NULL, L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"},
         {"conflict", L"alice-pw", "conflict", L"\u670d\u52a1\u5668\u6b63\u5728\u6e05\u7406"},
-        {"server error", L"alice-pw", "error", L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"},
+        // Not a wrong password: "无法登录：服务器拒绝了本次登录"
+        {"server error", L"alice-pw", "error", L"\u65e0\u6cd5\u767b\u5f55\uff1a\u670d\u52a1\u5668\u62d2\u7edd\u4e86\u672c\u6b21\u767b\u5f55"},
     };
-    ASSERT_NO_FATAL_FAILURE(MakeFolder());
-    ASSERT_TRUE(job_.StartClient(*folder_, ""));
-    HWND logon = job_.WaitWindow(kLogonTitle);
+    HWND logon = StartAtLogon();
     ASSERT_NE(nullptr, logon);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +252,184 @@ TEST_F(ClientE2E, RefusedLoginsShowTheirBoxAndTheInputAgain)
     }
     // And the user may try again.
     EXPECT_NE(nullptr, LogInAlice(logon));
+}
+
+// The Enter that closes the "用户名或密码错误" box goes down in the box and
+// comes up in the logon dialog, which acts on a released Enter: it must not
+// start the login again (a loop of refusals only the mouse could end).
+TEST_F(ClientE2E, EnterThatClosesTheRefusalDoesNotLogInAgain)
+{
+    const wchar_t kRefused[] = L"\u7528\u6237\u540d\u6216\u5bc6\u7801\u9519\u8bef"; // "用户名或密码错误"
+    // The authentication sets the server received (before it, the line has
+    // no user yet).
+    Json::Value authSet(Json::objectValue);
+    authSet["dir"] = "in";
+    authSet["regex"] = "<iq type=\"set\"[^>]*><query xmlns=\"jabber:iq:auth\">";
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"wrong-password"));
+    HWND box = job_.WaitMessageBox(kRefused);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1u, server_.Transcript(authSet, mark_).size());
+
+    // As a user does it: a click into the box (beside its text) gives it the
+    // keyboard, then Enter.
+    POINT inside = {8, 8};
+    ClientToScreen(box, &inside);
+    RealClick(inside.x, inside.y);
+    RealKey(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "Enter did not reach the box";
+    EXPECT_TRUE(WaitInputView(logon));
+    // A second login would send its authentication and bring the box back.
+    EXPECT_EQ(nullptr, job_.WaitMessageBox(kRefused, 5000));
+    EXPECT_EQ(1u, server_.Transcript(authSet, mark_).size());
+    EXPECT_TRUE(InputViewShown(logon));
+    RealMouseMove(1200, 1000);
+}
+
+// The tray icon while the logon dialog is up: a right click opens the
+// dialog's tray menu, whose "登    录" logs in; a double click shows a
+// minimised dialog again; once the main window has taken the icon, no click
+// from that time opens a menu by itself.
+TEST_F(ClientE2E, TrayClicksReachTheLogonDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFolder());
+    ASSERT_TRUE(job_.StartClient(*folder_, ""));
+    HWND logon = job_.WaitWindow(kLogonTitle);
+    ASSERT_NE(nullptr, logon);
+    ASSERT_TRUE(WaitInputView(logon));
+    POINT icon = {};
+    ASSERT_TRUE(WaitFor([&] { return TrayIconCentre(&icon); })) << "Wine's tray window shows";
+
+    // Minimised, then shown again by a double click on the icon.
+    PostMessageW(logon, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(logon) != FALSE; }));
+    RealClick(icon.x, icon.y, false, true);
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(logon); }, 20000)) << "the double click did not reach the dialog";
+
+    // The right click's menu: "登    录" (the first item) logs in with what
+    // the edits hold.
+    SendMessageW(GetDlgItem(logon, 1015), WM_SETTEXT, 0, (LPARAM)L"alice@vantri.test");
+    SendMessageW(GetDlgItem(logon, 1016), WM_SETTEXT, 0, (LPARAM)L"alice-pw");
+    RealClick(icon.x, icon.y, true);
+    HWND menu = WaitPopupMenu(20000);
+    ASSERT_NE(nullptr, menu) << "the right click did not reach the dialog";
+    RECT place;
+    GetWindowRect(menu, &place);
+    RealClick(place.left + 20, place.top + 10);
+    HWND main = job_.WaitWindow(kMainTitle);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(job_.WaitNoWindow(kLogonTitle));
+    // Nothing opens a menu unasked (a click still going round in the tray's
+    // window would reach the main window now and open its status menu).
+    EXPECT_EQ(nullptr, WaitPopupMenu(3000));
+    RealMouseMove(1200, 1000);
+}
+
+// Servers that cannot log this client in: the box names what the server
+// lacks (never the wrong-password box, never nothing), the log has what the
+// server said, the input view comes back; then the right server logs in.
+TEST_F(ClientE2E, AServerThatCannotLogInSaysWhatIsMissing)
+{
+    const struct {
+        const char* name;
+        const char* ns;       // of the refused request, or NULL for a server offering a plain password only
+        const char* type;
+        const wchar_t* box;   // what the box names
+        const char* logged;   // what the log has of the server's answer
+    } cases[] = {
+        {"a plain password only", NULL, NULL, L"\u4e0d\u652f\u6301\u6458\u8981\u8ba4\u8bc1",   // "不支持摘要认证"
+         "no digest authentication offered (server: offered: username password resource)"},
+        {"the authentication query refused", "jabber:iq:auth", "get",
+         L"\u62d2\u7edd\u4e86\u767b\u5f55\u65b9\u5f0f\u7684\u67e5\u8be2",   // "拒绝了登录方式的查询"
+         "authentication fields refused (server: service-unavailable (503))"},
+        {"no directory", "vt:iq:group", NULL,
+         L"\u7ec4\u7ec7\u67b6\u6784\u548c\u901a\u8baf\u5f55",   // "组织架构和通讯录"
+         "directory query refused (server: service-unavailable (503))"},
+    };
+    HWND logon = StartAtLogon();
+    ASSERT_NE(nullptr, logon);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value config;
+        config["op"] = "config";
+        if (c.ns == NULL) {
+            for (const char* field : {"username", "password", "resource"})
+                config["auth_fields"].append(field);
+        } else {
+            config["auth_fields"].append("username");
+            config["auth_fields"].append("resource");
+            config["auth_fields"].append("digest");
+            Json::Value match;
+            match["ns"] = c.ns;
+            if (c.type != NULL)
+                match["type"] = c.type;
+            ASSERT_TRUE(server_.Fault(match, "unavailable"));
+        }
+        ASSERT_TRUE(server_.Ok(config));
+        ASSERT_TRUE(TypeLogon(logon, L"alice@vantri.test", L"alice-pw"));
+        HWND box = job_.WaitMessageBox(c.box);
+        ASSERT_NE(nullptr, box);
+        SaveWindowShot(box, (std::string("login_impossible_") + std::to_string(&c - cases)).c_str());
+        CloseMessageBox(box);
+        EXPECT_TRUE(WaitInputView(logon));
+        EXPECT_TRUE(folder_->WaitLog(std::string("login cannot succeed: ") + c.logged));
+        EXPECT_EQ(0, job_.CountWindows(kMainTitle));
+    }
+    // With a server that has it all, the same logon goes through.
+    Json::Value config;
+    config["op"] = "config";
+    for (const char* field : {"username", "resource", "digest"})
+        config["auth_fields"].append(field);
+    ASSERT_TRUE(server_.Ok(config));
+    EXPECT_NE(nullptr, LogInAlice(logon));
+}
+
+// A line that dies without a word (everything through the relay swallowed,
+// new lines too): within the bound the client notices it and, its new lines
+// silent too, shows itself and its contacts offline; once the line carries
+// again the reconnect loop logs in, and the own state and the contact's come
+// back.
+TEST_F(ClientE2E, ASilentLineShowsOfflineAndComesBack)
+{
+    PeerProcess bob;
+    ASSERT_TRUE(bob.Start(server_, "bob@vantri.test", "bob-pw"));
+    LineProxy proxy;
+    ASSERT_TRUE(proxy.Start(server_.xmppPort()));
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_.reset(new ClientFolder(std::string(info->test_suite_name()) + "_" + info->name()));
+    ASSERT_TRUE(folder_->Ready());
+    ASSERT_TRUE(folder_->WriteConfig(proxy.port()));
+    // A ping after 1 s of quiet, a silent line given up 1 s later.
+    SetEnvironmentVariableA("VANTRI_QUIET_WAIT_MS", "500");
+    SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", "300");
+    HWND main = StartLoggedIn();
+    SetEnvironmentVariableA("VANTRI_QUIET_WAIT_MS", NULL);
+    SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", NULL);
+    ASSERT_NE(nullptr, main);
+    const std::string online = "status caption " + Gbk(L"[\u5728\u7ebf]");  // "[在线]"
+    const std::string offline = "status caption " + Gbk(L"[\u79bb\u7ebf]"); // "[离线]"
+    const std::string bobOnline = "contact bob@vantri.test status 2";
+    ASSERT_TRUE(folder_->WaitLog(online));
+    ASSERT_TRUE(folder_->WaitLog(bobOnline));
+    SaveWindowShot(main, "silent_line_before");
+    int onlineBefore = folder_->CountLog(online);
+    int bobBefore = folder_->CountLog(bobOnline);
+
+    proxy.Silence(true);
+    EXPECT_TRUE(folder_->WaitLog("line silent: nothing heard"));
+    EXPECT_TRUE(folder_->WaitLog(offline));
+    EXPECT_TRUE(folder_->WaitLog("app set offline"));
+    SaveWindowShot(main, "silent_line_offline");
+
+    int since = server_.Mark();
+    proxy.Heal();
+    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok alice"), since, 60).isNull());
+    EXPECT_TRUE(folder_->WaitLogCount(online, onlineBefore + 1));
+    EXPECT_TRUE(folder_->WaitLogCount(bobOnline, bobBefore + 1));
+    SaveWindowShot(main, "silent_line_back");
 }
 
 // A server that does not answer: the connect-failure box names the server

@@ -3,16 +3,19 @@
 // the server receives them and as the status button shows them, a message
 // from a peer while no chat window exists (kept in the pending list, then
 // shown in a chat window that opens minimised), the automatic replies of busy
-// and away, and going offline and coming back (also straight into invisible).
-// The commands reach the main window as the menu would send them: WM_COMMAND
-// with the item's id.
+// and away, going offline and coming back (also straight into invisible),
+// the online notice of a contact coming back, a shake's line in the message
+// log and a new bulletin in the bulletin pane. The commands reach the main
+// window as the menu would send them: WM_COMMAND with the item's id.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,8 +107,8 @@ protected:
         return s_server->Ok(send);
     }
 
-    // A headline to alice from the server.
-    static bool SendHeadline(const char* subtype, const char* msgid, const char* body)
+    // A headline to alice from the server (with a subject when one is given).
+    static bool SendHeadline(const char* subtype, const char* msgid, const char* body, const char* subject = NULL)
     {
         Json::Value headline;
         headline["op"] = "headline";
@@ -115,6 +118,8 @@ protected:
         headline["mbtype"] = "inbox";
         headline["msgid"] = msgid;
         headline["body"] = body;
+        if (subject != NULL)
+            headline["subject"] = subject;
         return s_server->Ok(headline);
     }
 
@@ -277,23 +282,6 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
     }
 }
 
-// Counts a visible window of a notifier's size (237 x 160) into *counter.
-BOOL CALLBACK CountNotifierWindow(HWND window, LPARAM counter)
-{
-    RECT r;
-    if (IsWindowVisible(window) && GetWindowRect(window, &r) && r.right - r.left == 237 && r.bottom - r.top == 160)
-        ++*(int*)counter;
-    return TRUE;
-}
-
-// Visible windows of the notifiers' size (237 x 160) on the desktop.
-int CountNotifierWindows()
-{
-    int count = 0;
-    EnumWindows(CountNotifierWindow, (LPARAM)&count);
-    return count;
-}
-
 // Received chat messages go into the message log with their body type; mail
 // headlines share one notifier and are stored with the other headlines.
 TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
@@ -316,16 +304,16 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
     EXPECT_EQ(std::string::npos, rows[1].find("|0|")) << rows[1];
     EXPECT_EQ("|1", rows[1].substr(rows[1].size() - 2)) << rows[1];
 
-    ASSERT_EQ(0, CountNotifierWindows());
+    ASSERT_EQ(0u, NotifierWindows().size());
     ASSERT_TRUE(SendHeadline("mail", "m1", "mail one"));
     ASSERT_TRUE(SendHeadline("mail", "m2", "mail two"));
     ASSERT_TRUE(SendHeadline(NULL, "n1", "notice one"));
     ASSERT_TRUE(s_folder->WaitLog("headline  from"));
     // Two mails in one notifier, the plain notice in its own.
     DWORD start = GetTickCount();
-    while (CountNotifierWindows() < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
+    while (NotifierWindows().size() < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
         Sleep(50);
-    EXPECT_EQ(2, CountNotifierWindows());
+    EXPECT_EQ(2u, NotifierWindows().size());
     EXPECT_EQ(2, s_folder->CountLog("headline mail from"));
     std::vector<std::string> stored;
     start = GetTickCount();
@@ -446,6 +434,96 @@ TEST_F(ClientPresenceE2E, OfflineAndBackAgain)
     }
     Choose(CMD_ONLINE);
     EXPECT_TRUE(WaitCaption(kOnline));
+}
+
+// dave's presence as the server passes it on: none (available), "unavailable",
+// and a status text.
+bool DavePresence(OrgServerLink* server, const char* type, const char* status)
+{
+    Json::Value send;
+    send["op"] = "send";
+    send["user"] = kAlice;
+    send["text"] = std::string("<presence from=\"dave@vantri.test/VantriClient\" to=\"alice@vantri.test/"
+                               "VantriClient\"") +
+                   (type != NULL ? std::string(" type=\"") + type + "\"" : std::string()) + "><priority>8</priority>" +
+                   (status != NULL ? std::string("<status>") + status + "</status>" : std::string()) + "</presence>";
+    return server->Ok(send);
+}
+
+// The online notice: not for the first presence after the login, not for
+// a contact already online that changes its status text, and for one that
+// comes back from offline, reading "dave@vantri.test 上线了" (GBK, as the
+// notifier draws it).
+TEST_F(ClientPresenceE2E, TheOnlineNoticeComesOnlyForAContactComingBackOnline)
+{
+    // Notices of earlier cases (mail, hints) may still be up.
+    const std::set<HWND> before = NotifierWindows();
+    const std::string handled = "contact dave@vantri.test status 2";
+    int seen = s_folder->CountLog(handled);
+    ASSERT_TRUE(DavePresence(s_server, NULL, NULL));
+    ASSERT_TRUE(s_folder->WaitLogCount(handled, seen + 1));
+    // The presence is handled to its end: a notice would be up by now.
+    EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "first presence after the login";
+
+    ASSERT_TRUE(DavePresence(s_server, NULL, "in a meeting"));
+    ASSERT_TRUE(s_folder->WaitLogCount(handled, seen + 2));
+    EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "only the status text changed";
+    EXPECT_EQ(0, s_folder->CountLog("online notice:"));
+
+    ASSERT_TRUE(DavePresence(s_server, "unavailable", NULL));
+    ASSERT_TRUE(s_folder->WaitLog("contact dave@vantri.test status 1"));
+    ASSERT_TRUE(DavePresence(s_server, NULL, NULL));
+    EXPECT_TRUE(s_folder->WaitLog("online notice: " + Gbk(L"dave@vantri.test \u4e0a\u7ebf\u4e86")));
+    HWND notice = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
+    EXPECT_EQ(1, s_folder->CountLog("online notice:"));
+    // Slid fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice"));
+}
+
+// A shake's notice goes into the message log in GBK, as the chat window
+// shows it ("给您发送一个窗口振动").
+TEST_F(ClientPresenceE2E, AShakeIsLoggedInGbk)
+{
+    Json::Value send;
+    send["op"] = "send";
+    send["user"] = kAlice;
+    send["text"] = "<message from=\"bob@vantri.test/VantriClient\" to=\"alice@vantri.test/VantriClient\" "
+                   "id=\"shake1\"><vtraction type=\"shake\"/></message>";
+    ASSERT_TRUE(s_server->Ok(send));
+    std::string db = s_folder->Path() + "users\\alice@vantri.test\\data\\messagelog.db";
+    std::string gbk = Gbk(L"\u7ed9\u60a8\u53d1\u9001\u4e00\u4e2a\u7a97\u53e3\u632f\u52a8");
+    std::string escaped;
+    for (unsigned char b : gbk) {
+        char part[8];
+        snprintf(part, sizeof part, "\\'%02x", b);
+        escaped += part;
+    }
+    std::vector<std::string> rows;
+    EXPECT_TRUE(WaitFor([&] {
+        rows = QueryRows(db, "select tbody from messagelog where tfrom = 'bob@vantri.test' and "
+                             "tbody like '%\\red128\\green128\\blue128%'");
+        return !rows.empty();
+    }));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_NE(std::string::npos, rows[0].find(escaped)) << rows[0];
+}
+
+// A bulletin that arrives is the pane's current one at once: "阅读公告"
+// opens it (without it, the pane knew no bulletin until a restart).
+TEST_F(ClientPresenceE2E, ANewBulletinShowsAtOnce)
+{
+    ASSERT_TRUE(SendHeadline("bulletin", "b1", "<p>The server moves.</p>", "Server move on Friday"));
+    ASSERT_TRUE(s_folder->WaitLog("headline bulletin from"));
+    ASSERT_TRUE(s_folder->WaitLog(" stored"));
+    // "阅读公告", then the viewer "公告".
+    Click(s_main, 5027);
+    HWND view = s_job->WaitWindow(L"\u516c\u544a", 20000);
+    ASSERT_NE(nullptr, view) << "no viewer; a box saying there is no bulletin: "
+                             << (s_job->WaitMessageBox(L"\u6ca1\u6709\u6700\u65b0\u516c\u544a", 1000) != NULL);
+    EXPECT_TRUE(WaitChildTextContains(view, 10018, L"Server move on Friday"));
+    PostMessageW(view, 32908, 1, 1);
+    EXPECT_TRUE(s_job->WaitNoWindow(L"\u516c\u544a"));
 }
 
 }  // namespace

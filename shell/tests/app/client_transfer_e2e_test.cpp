@@ -23,11 +23,14 @@
 
 #include "conversation/tests/transfer/relay_stand_in.h"
 #include "foundation/zip_base64.h"
+#include "res/resource.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_session.h"
 
 namespace {
 
 const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(bob@vantri.test)"
+const wchar_t kBobName[] = L"\u738b\u535a";                         // "王博"
 const char kAlice[] = "alice@vantri.test";
 const int kReceiveButton = 24000;
 const int kRefuseButton = 26000;
@@ -40,8 +43,6 @@ const int kCaptureFinish = 16600;   // the capture dialog's finish button
 // How long alice's client waits for an accept (shortened for the suite).
 const char kAcceptWaitMs[] = "8000";
 const UINT kSendFileCommand = 15000; // the chat window's send-file element
-const int kSaveNameCombo = 1148; // the save dialog's file name box
-const int kSaveNameEdit = 1152;  // its edit in the older dialog
 
 struct FoundChild {
     int id;
@@ -72,42 +73,6 @@ HWND WaitChild(HWND window, int id)
     HWND found = NULL;
     WaitFor([&] { return (found = FindVisibleChild(window, id)) != NULL; });
     return found;
-}
-
-struct FoundDialog {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindSaveDialog(HWND window, LPARAM lParam)
-{
-    FoundDialog* search = (FoundDialog*)lParam;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (process == search->process && IsWindowVisible(window) && wcscmp(name, L"#32770") == 0 &&
-        (GetDlgItem(window, kSaveNameCombo) != NULL || GetDlgItem(window, kSaveNameEdit) != NULL)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The client's save dialog (a file dialog of the process of owner).
-HWND WaitSaveDialog(HWND owner)
-{
-    FoundDialog search = {0, NULL};
-    GetWindowThreadProcessId(owner, &search.process);
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < CLIENT_E2E_WAIT_MS) {
-        search.found = NULL;
-        EnumWindows(FindSaveDialog, (LPARAM)&search);
-        if (search.found != NULL)
-            return search.found;
-        Sleep(50);
-    }
-    return NULL;
 }
 
 class ClientTransferE2E : public ::testing::Test {
@@ -173,18 +138,12 @@ protected:
             return 0;
         HWND chat = s_job->WaitWindow(kBobChat);
         PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
-        HWND dialog = WaitSaveDialog(chat);
+        HWND dialog = WaitFileDialog(chat);
         if (dialog == NULL)
             return 0;
-        HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
-        if (nameBox == NULL)
-            nameBox = GetDlgItem(dialog, kSaveNameEdit);
-        wchar_t shown[MAX_PATH] = {};
-        SendMessageW(nameBox, WM_GETTEXT, MAX_PATH, (LPARAM)shown); // another process: ask the control
-        *suggested = shown;
-        std::wstring wide(target.begin(), target.end());
-        SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+        *suggested = FileDialogName(dialog);
+        if (!ChooseInFileDialog(dialog, target))
+            return 0;
         Json::Value match = OrgServerLink::Match("in", "result=\"accept\"", kAlice);
         Json::Value accept = s_server->Wait(match, since, 60);
         std::smatch port;
@@ -197,26 +156,33 @@ protected:
 
     // Alice sends the file at path from her chat window with bob, picked in
     // the open dialog; *id the transfer id of the offer the server saw. The
-    // chat window, or NULL when a step failed.
-    static HWND StartSending(const std::string& path, std::string* id)
+    // sending starts with the chat window's file button, or (fromMenu) with
+    // "发文件" of the contact menu on bob in her main window's tree. The chat
+    // window, or NULL when a step failed.
+    static HWND StartSending(const std::string& path, std::string* id, bool fromMenu = false)
     {
-        DWORD code = 0;
-        if (!s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
-            return NULL;
-        HWND chat = s_job->WaitWindow(kBobChat);
+        int since = s_server->Mark();
+        HWND chat = NULL;
+        if (fromMenu) {
+            HWND tree = MainContactTree(s_main);
+            HTREEITEM bob = FindTreeItem(tree, kBobName); // the friend under 我的好友
+            if (bob == NULL || !ClickContact(tree, bob))
+                return NULL;
+            Command(s_main, ID_FRIEND_SEND_FILE);
+            chat = s_job->WaitWindow(kBobChat);
+        } else {
+            DWORD code = 0;
+            if (!s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
+                return NULL;
+            chat = s_job->WaitWindow(kBobChat);
+            if (chat != NULL)
+                PostMessageW(chat, kSendFileCommand, 0, 0);
+        }
         if (chat == NULL)
             return NULL;
-        int since = s_server->Mark();
-        PostMessageW(chat, kSendFileCommand, 0, 0);
-        HWND dialog = WaitSaveDialog(chat);
-        if (dialog == NULL)
+        HWND dialog = WaitFileDialog(chat);
+        if (dialog == NULL || !ChooseInFileDialog(dialog, path))
             return NULL;
-        HWND nameBox = GetDlgItem(dialog, kSaveNameCombo);
-        if (nameBox == NULL)
-            nameBox = GetDlgItem(dialog, kSaveNameEdit);
-        std::wstring wide(path.begin(), path.end());
-        SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
         Json::Value offer = s_server->Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
         std::smatch found;
         std::string text = offer.isNull() ? "" : offer["text"].asString();
@@ -531,26 +497,44 @@ std::string WriteFileOf(const std::string& path, size_t size, unsigned seed)
     return whole ? bytes : "";
 }
 
-// Alice sends a file: bob's accept names no port that anyone reaches (he
-// has no address either), so the bytes go through the relay.
+// Alice sends a file, from her chat window's file button and with "发文件"
+// of the contact menu on bob (which starts the chat window's own sending):
+// the open dialog, the offer, the send panel. Bob's accept names no port that
+// anyone reaches (he has no address either), so the bytes go through the
+// relay.
 TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
 {
-    std::string source = s_folder->Path() + "outgoing.bin";
-    std::string bytes = WriteFileOf(source, 4097, 5);
-    ASSERT_EQ(4097u, bytes.size());
-    RelayAsBob relay;
-    RelayThread relayThread;
-    ASSERT_TRUE(relayThread.Start([&](SOCKET listener) { relay.Run(listener, bytes.size()); }));
+    struct Case {
+        const char* name;
+        size_t size;
+        bool fromMenu;
+    } cases[] = {{"outgoing.bin", 4097, false}, {"from_menu.bin", 3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = s_folder->Path() + c.name;
+        std::string bytes = WriteFileOf(source, c.size, 5);
+        ASSERT_EQ(c.size, bytes.size());
+        RelayAsBob relay;
+        RelayThread relayThread;
+        ASSERT_TRUE(relayThread.Start([&](SOCKET listener) { relay.Run(listener, bytes.size()); }));
 
-    std::string id;
-    ASSERT_NE(nullptr, StartSending(source, &id));
-    EXPECT_NE(std::string::npos, s_lastOffer.find("filename=\"outgoing.bin\" start=\"0\" size=\"4097\""));
-    ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
-    ASSERT_TRUE(s_folder->WaitLog("SendFile success to connect by transproxy"));
-    ASSERT_TRUE(relayThread.WaitDone());
-    EXPECT_EQ("alice@vantri.test@@" + id + "*2&4097%S", relay.line);
-    EXPECT_TRUE(relay.ended);
-    EXPECT_TRUE(bytes == relay.bytes);
+        std::string id;
+        int relayed = s_folder->CountLog("SendFile success to connect by transproxy");
+        HWND chat = StartSending(source, &id, c.fromMenu);
+        ASSERT_NE(nullptr, chat) << "bob's chat window and its open dialog";
+        const std::string size = std::to_string(c.size);
+        EXPECT_NE(std::string::npos,
+                  s_lastOffer.find("filename=\"" + std::string(c.name) + "\" start=\"0\" size=\"" + size + "\""));
+        EXPECT_NE(nullptr, WaitChild(chat, kCancelButton)) << "the send panel";
+        if (c.fromMenu)
+            SaveWindowShot(chat, "transfer_from_menu");
+        ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
+        ASSERT_TRUE(s_folder->WaitLogCount("SendFile success to connect by transproxy", relayed + 1));
+        ASSERT_TRUE(relayThread.WaitDone());
+        EXPECT_EQ("alice@vantri.test@@" + id + "*2&" + size + "%S", relay.line);
+        EXPECT_TRUE(relay.ended);
+        EXPECT_TRUE(bytes == relay.bytes);
+    }
 }
 
 // Alice presses her panel's cancel button in the middle of a sending: bob
@@ -732,24 +716,18 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
     int connected = to.CountLog(connectedLine);
     int received = to.CountLog("RecvFile 1");
     PostMessageW(fromChat, kSendFileCommand, 0, 0);
-    HWND open = WaitSaveDialog(fromChat);
+    HWND open = WaitFileDialog(fromChat);
     ASSERT_NE(nullptr, open);
-    HWND nameBox = GetDlgItem(open, kSaveNameCombo) ? GetDlgItem(open, kSaveNameCombo) : GetDlgItem(open, kSaveNameEdit);
-    std::wstring wide(source.begin(), source.end());
-    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wide.c_str());
-    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
+    ASSERT_TRUE(ChooseInFileDialog(open, source));
 
     HWND toChat = WaitTopWindowEndingWith(toChatEnding);
     ASSERT_NE(nullptr, toChat);
     HWND receive = WaitChild(toChat, kReceiveButton);
     ASSERT_NE(nullptr, receive);
     PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
-    HWND save = WaitSaveDialog(toChat);
+    HWND save = WaitFileDialog(toChat);
     ASSERT_NE(nullptr, save);
-    nameBox = GetDlgItem(save, kSaveNameCombo) ? GetDlgItem(save, kSaveNameCombo) : GetDlgItem(save, kSaveNameEdit);
-    std::wstring wideTarget(target.begin(), target.end());
-    SendMessageW(nameBox, WM_SETTEXT, 0, (LPARAM)wideTarget.c_str());
-    PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(save, IDOK));
+    ASSERT_TRUE(ChooseInFileDialog(save, target));
 
     ASSERT_TRUE(to.WaitLogCount("RecvFile 1", received + 1));
     std::string got;

@@ -2,11 +2,14 @@
 // presence stanza of each state, the own tree entry's look, the button label.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "engine/account.h"
 #include "res/resource.h"
 #include "shell/main_presence.h"
+#include "shell/online_notice.h"
 #include "shell/tree_defs.h"
 
 namespace {
@@ -72,6 +75,49 @@ TEST(PresenceModel, EachStateHasItsStanzaAndTreeLook)
         EXPECT_EQ(c.treeState, treeState);
         EXPECT_EQ(c.presence, presence);
     }
+}
+
+// The online notice comes only for a contact that was shown offline and is
+// online now, seen since the login, without the login flag, with the
+// setting on; a status text change of a contact already online brings none.
+TEST(OnlineNotice, OnlyAContactComingBackOnline)
+{
+    const int OFF = ACCOUNT_STATUS_OFFLINE, ON = ACCOUNT_STATUS_ONLINE, INV = ACCOUNT_STATUS_INVISIBLE,
+              BUSY = ACCOUNT_STATUS_BUSY, AWAY = ACCOUNT_STATUS_AWAY;
+    const struct {
+        const char* name;
+        int before;
+        bool seen;
+        int now;
+        bool login;
+        bool setting;
+        bool due;
+    } cases[] = {
+        {"offline to online", OFF, true, ON, false, true, true},
+        {"invisible to online", INV, true, ON, false, true, true},
+        {"online, new status text", ON, true, ON, false, true, false},
+        {"busy to online", BUSY, true, ON, false, true, false},
+        {"away to online", AWAY, true, ON, false, true, false},
+        {"offline to busy", OFF, true, BUSY, false, true, false},
+        {"offline to away", OFF, true, AWAY, false, true, false},
+        {"first presence after the login", OFF, false, ON, false, true, false},
+        {"the server's login announcement", OFF, true, ON, true, true, false},
+        {"setting off", OFF, true, ON, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.due, OnlineNoticeDue(c.before, c.seen, c.now, c.login, c.setting));
+    }
+}
+
+// The notice's text is GBK: the jid, a space and "上线了".
+TEST(OnlineNotice, TextIsTheJidAndShangXianLeInGbk)
+{
+    char* text = OnlineNoticeText("bob@vantri.test");
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(std::string("bob@vantri.test \xc9\xcf\xcf\xdf\xc1\xcb"), text);
+    free(text);
+    EXPECT_EQ(nullptr, OnlineNoticeText(NULL));
 }
 
 }  // namespace

@@ -16,27 +16,16 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/jid.h"
+#include "engine/tests/webmail_stand_in.h"
 #include "foundation/foundation.h"
 #include "shell/notice_rows.h"
 #include "shell/notices_list.h"
 #include "shell/tests/bulletins/bulletins_test_support.h"
 #include "shell/vantri_client_app.h"
+#include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/webmail_key_task.h"
 
 namespace {
-
-// Port of the webmail stand-in (ctest fixture "webmail"), 0 when unknown.
-int WebmailPort()
-{
-    const char* file = getenv("VANTRI_WEBMAIL_PORTFILE");
-    FILE* f = file != NULL ? fopen(file, "rb") : NULL;
-    if (f == NULL)
-        return 0;
-    char text[256] = {0};
-    fread(text, 1, sizeof(text) - 1, f);
-    fclose(f);
-    const char* http = strstr(text, "\"http\"");
-    return http != NULL ? atoi(http + 7) : 0;
-}
 
 // A loopback port nobody listens on.
 int ClosedPort()
@@ -91,6 +80,9 @@ protected:
         note.hdr.idFrom = IDC_NOTICES_LIST;
         note.hdr.code = NM_DBLCLK;
         list->SendMessage(WM_NOTIFY, IDC_NOTICES_LIST, (LPARAM)&note);
+        // A mail's sign-on key comes from a worker: its page opens once the
+        // key is back on this thread.
+        ASSERT_TRUE(WaitFor([] { return WebmailKeyFetchesPending() == 0; }));
     }
 };
 
@@ -255,7 +247,7 @@ TEST(BulletinTexts, TimesWithoutLeadingZeros)
 
 TEST_F(NoticesList, MailNoticeOpensItsWebmailPageAfterTheSignOn)
 {
-    int port = WebmailPort();
+    int port = WebmailStandInPort();
     ASSERT_GT(port, 0) << "the webmail stand-in is not running (ctest fixture \"webmail\")";
     PutHeadline("h1", "mail", "新邮件", 10, "p", "INBOX", "77");
     Account* account = g_clientContext->account;

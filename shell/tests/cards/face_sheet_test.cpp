@@ -1,7 +1,8 @@
 /*
  * The profile card as a real window: title and picture by whose card it is,
- * the fields filled when the vCard answer is stored (posted from another
- * thread, as the receive thread does), the fields that grow with long
+ * the fields filled from the contact store at once and again when the vCard
+ * answer came (posted from another thread, as the receive thread does), the
+ * fields that grow with long
  * texts, the white edit background, the close element, and an answer that
  * comes after the card was closed.
  */
@@ -94,14 +95,32 @@ TEST_F(FaceSheetTest, TitleAndPictureFollowWhoseCardItIs)
     }
 }
 
-TEST_F(FaceSheetTest, FieldsStayEmptyUntilTheAnswerThenShowTheContact)
+TEST_F(FaceSheetTest, FieldsShowTheStoreAtOnceAndAgainWhenTheAnswerCame)
+{
+    // 李四 has no vCard yet: name, department and account are known at once.
+    RosterContact* li = AddTestContact("lisi@example.com", Gbk(L"\x674E\x56DB").c_str(), "/Sales");
+    CFaceSheet* card = Open("lisi@example.com");
+    HWND page = card->m_page->m_hWnd;
+    ASSERT_TRUE(::IsWindow(page));
+    EXPECT_EQ(L"\x674E\x56DB", WindowText(::GetDlgItem(page, IDC_FACESHEET_NAME)));
+    EXPECT_EQ(L"/Sales", WindowText(::GetDlgItem(page, IDC_FACESHEET_DEPARTMENT)));
+    EXPECT_EQ(L"lisi@example.com", WindowText(::GetDlgItem(page, IDC_FACESHEET_MAIL)));
+    EXPECT_EQ(L"", WindowText(::GetDlgItem(page, IDC_FACESHEET_TELEPHONE)));
+    // The answer stored the telephones (an error answer stores nothing and
+    // reports alike): the fields are filled again.
+    li->telephone = StrDup("010-87654321");
+    li->mobile = StrDup("13900000000");
+    AnswerFromAnotherThread(page);
+    ASSERT_TRUE(WaitFor([&] { return !WindowText(::GetDlgItem(page, IDC_FACESHEET_TELEPHONE)).empty(); }));
+    EXPECT_EQ(L"010-87654321", WindowText(::GetDlgItem(page, IDC_FACESHEET_TELEPHONE)));
+    EXPECT_EQ(L"13900000000", WindowText(::GetDlgItem(page, IDC_FACESHEET_MOBILE)));
+    EXPECT_EQ(L"\x674E\x56DB", WindowText(::GetDlgItem(page, IDC_FACESHEET_NAME)));
+}
+
+TEST_F(FaceSheetTest, AllFiveFieldsShowTheContact)
 {
     CFaceSheet* card = Open("zhang@example.com");
     HWND page = card->m_page->m_hWnd;
-    ASSERT_TRUE(::IsWindow(page));
-    EXPECT_EQ(L"", WindowText(::GetDlgItem(page, IDC_FACESHEET_NAME)));
-    AnswerFromAnotherThread(page);
-    ASSERT_TRUE(WaitFor([&] { return !WindowText(::GetDlgItem(page, IDC_FACESHEET_NAME)).empty(); }));
     EXPECT_EQ(L"\x5F20\x4E09", WindowText(::GetDlgItem(page, IDC_FACESHEET_NAME)));
     EXPECT_EQ(L"010-12345678", WindowText(::GetDlgItem(page, IDC_FACESHEET_TELEPHONE)));
     EXPECT_EQ(L"13800000000", WindowText(::GetDlgItem(page, IDC_FACESHEET_MOBILE)));
@@ -128,13 +147,13 @@ TEST_F(FaceSheetTest, LongDepartmentAndMailFieldsGrowTwelvePixelsPerTwentyNineBy
     std::string mail = std::string(16, 'm') + "@example.com"; // 28 bytes
     AddTestContact(mail.c_str(), "Long", department.c_str());
     CFaceSheet* card = Open(mail.c_str());
-    int departmentBefore = FieldHeight(card, IDC_FACESHEET_DEPARTMENT);
-    int mailBefore = FieldHeight(card, IDC_FACESHEET_MAIL);
-    EXPECT_EQ(12, departmentBefore);
-    EXPECT_EQ(12, mailBefore);
-    card->m_page->FillFields();
-    EXPECT_EQ(departmentBefore + 24, FieldHeight(card, IDC_FACESHEET_DEPARTMENT));
-    EXPECT_EQ(mailBefore, FieldHeight(card, IDC_FACESHEET_MAIL));
+    // Filled as the card opened; each later fill measures from the first
+    // edges again, so the fields do not keep growing.
+    for (int fill = 0; fill < 2; fill++) {
+        EXPECT_EQ(12 + 24, FieldHeight(card, IDC_FACESHEET_DEPARTMENT)) << fill;
+        EXPECT_EQ(12, FieldHeight(card, IDC_FACESHEET_MAIL)) << fill;
+        card->m_page->FillFields();
+    }
 }
 
 TEST_F(FaceSheetTest, EditsGetAWhiteBackground)

@@ -85,6 +85,30 @@ void ClickElement(HWND window, int x, int y)
     SendMouse(window, x, y, WM_LBUTTONUP, WM_NCLBUTTONUP, 0);
 }
 
+// Whether a settings tab draws the box of a chosen tab: drawn with the
+// pointer elsewhere and no button pressed on a known colour, a pixel of its
+// right end (beyond icon and caption) is washed.
+bool DrawsPressedBox(CControlBase* tab)
+{
+    const COLORREF kGround = RGB(10, 20, 30);
+    CRect r = tab->m_rect;
+    HDC screen = ::GetDC(NULL);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.right + 4, r.bottom + 4);
+    ::ReleaseDC(NULL, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    HBRUSH ground = ::CreateSolidBrush(kGround);
+    RECT all = {0, 0, r.right + 4, r.bottom + 4};
+    ::FillRect(dc, &all, ground);
+    ::DeleteObject(ground);
+    tab->Draw(dc, -1, -1, 0, 0, r.right + 4, r.bottom + 4, FALSE);
+    COLORREF pixel = ::GetPixel(dc, r.right - 6, (r.top + r.bottom) / 2);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return pixel != kGround;
+}
+
 // Sets the configuration record to known values (server "old.example.com",
 // port 5222, every flag off).
 void KnownConfig()
@@ -225,21 +249,26 @@ TEST_F(SystemSetTest, TabClicksSwitchPagesAndKeepWhatWasTyped)
     ::SetDlgItemTextW(server, IDC_SETTINGS_SERVER, L"typed.example.com");
     ::CheckDlgButton(general, IDC_SETTINGS_AUTO_LOGIN, BST_CHECKED);
 
-    auto tab = [&](int id) { return static_cast<CSystemSetButton*>(dialog->m_skin.FindButton(id)); };
+    auto tab = [&](int id) { return dialog->m_skin.FindButton(id); };
+    ASSERT_NE(nullptr, tab(SETTINGS_ID_GENERAL_TAB));
     ASSERT_NE(nullptr, tab(SETTINGS_ID_SERVER_TAB));
-    EXPECT_EQ(1, tab(SETTINGS_ID_GENERAL_TAB)->m_toggled);
-    EXPECT_EQ(0, tab(SETTINGS_ID_SERVER_TAB)->m_toggled);
+    // The chosen tab is the highlighted one.
+    EXPECT_TRUE(DrawsPressedBox(tab(SETTINGS_ID_GENERAL_TAB)));
+    EXPECT_FALSE(DrawsPressedBox(tab(SETTINGS_ID_SERVER_TAB)));
 
-    // The server tab lies at (2, 105)-(152, 127): a click there switches.
+    // The server tab lies at (2, 105)-(152, 127): a click there switches,
+    // and the highlight moves with it.
     ClickElement(window_, 60, 115);
     EXPECT_TRUE(::IsWindowVisible(server));
     EXPECT_FALSE(::IsWindowVisible(general));
-    EXPECT_EQ(0, tab(SETTINGS_ID_GENERAL_TAB)->m_toggled);
-    EXPECT_EQ(1, tab(SETTINGS_ID_SERVER_TAB)->m_toggled);
+    EXPECT_FALSE(DrawsPressedBox(tab(SETTINGS_ID_GENERAL_TAB)));
+    EXPECT_TRUE(DrawsPressedBox(tab(SETTINGS_ID_SERVER_TAB)));
 
     ::SendMessageW(window_, SETTINGS_ID_GENERAL_TAB, 1, 1);
     EXPECT_TRUE(::IsWindowVisible(general));
     EXPECT_FALSE(::IsWindowVisible(server));
+    EXPECT_TRUE(DrawsPressedBox(tab(SETTINGS_ID_GENERAL_TAB)));
+    EXPECT_FALSE(DrawsPressedBox(tab(SETTINGS_ID_SERVER_TAB)));
     EXPECT_EQ(L"typed.example.com", ItemText(server, IDC_SETTINGS_SERVER));
     EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(general, IDC_SETTINGS_AUTO_LOGIN));
 

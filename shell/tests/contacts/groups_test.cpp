@@ -1,7 +1,8 @@
 // Discussion-group creation against the scripted server: alice's contact
 // store as the login filled it (王博 and 张丽 in 研发部, 李娜 in 市场部, 赵伟
 // outside the departments), the dialog driven with its element messages and
-// tree selections, the room checked in the room table and on the server.
+// tree selections, and the main window's department command; the room
+// checked in the room table and on the server.
 #include <gtest/gtest.h>
 
 #include "classlib/tests/test_windows.h"
@@ -14,6 +15,7 @@
 #include "foundation/list.h"
 #include "foundation/strings.h"
 #include "shell/contact_dialogs.h"
+#include "shell/discussion_group.h"
 #include "shell/gd_groups_dlg.h"
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/login/peer_process.h"
@@ -274,4 +276,65 @@ TEST_F(GroupCreation, ARoomChatAddsNewPeopleToItsMembersOnly)
     XMPPRequestUserConfig();
     ASSERT_FALSE(ContactsServer().Wait(OrgServerLink::Match("in", "vt:iq:userconfig", CONTACTS_OWN_JID), before, 20).isNull());
     EXPECT_EQ(0u, ContactsServer().Transcript(OrgServerLink::Match("in", "ROOMTEST1", CONTACTS_OWN_JID), mark_).size());
+}
+
+// The main window's "添加讨论组" on a department: the department's own people
+// (not those of its sub-departments) make the group, the user as its owner;
+// with fewer than two of them, or only the user besides one, nothing is made.
+TEST_F(GroupCreation, ADepartmentsOwnPeopleMakeItsGroup)
+{
+    // 测试组 below 研发部 with two people of its own (known to this client only).
+    const std::string testGroup = Gbk(L"/研发部/测试组");
+    for (const char* jid : {"erin@vantri.test", "frank@vantri.test"}) {
+        if (RosterFindByJid(jid) != NULL)
+            continue; // a repeated run
+        RosterContact* contact = RosterNewContact();
+        contact->jid = StrDup(jid);
+        contact->name = StrDup(jid);
+        contact->groupPath = StrDup(testGroup.c_str());
+        RosterAddContactToGroup(contact);
+        RosterAddUser(contact);
+    }
+    struct Case {
+        const wchar_t* path;
+        std::vector<std::string> members; // empty: no group made
+    } cases[] = {
+        {L"/研发部/测试组", {"alice@vantri.test", "erin@vantri.test", "frank@vantri.test"}},
+        {L"/研发部/客户端组", {}}, // the user alone
+        {L"/研发部/服务器组", {}}, // one person
+        {L"/研发部", {}},          // sub-departments only
+        {L"/无此部门", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Gbk(c.path));
+        int since = ContactsServer().Mark();
+        std::string path = Gbk(c.path);
+        char* roomJid = DepartmentGroupCreate(path.c_str());
+        if (c.members.empty()) {
+            EXPECT_EQ(nullptr, roomJid);
+            free(roomJid);
+            continue;
+        }
+        ASSERT_NE(nullptr, roomJid);
+        RoomRecord* room = RoomFind(roomJid);
+        ASSERT_NE(nullptr, room);
+        EXPECT_EQ(path, room->roomName) << "named by the department's path";
+        std::vector<std::string> jids;
+        for (ListNode* node = room->members; node != NULL; node = node->next)
+            jids.push_back(((RoomMemberItem*)node->value)->jid);
+        EXPECT_EQ(c.members, jids);
+        // The invitation reaches the server with the same members.
+        EXPECT_FALSE(ContactsServer().Wait(OrgServerLink::Match("in", roomJid, CONTACTS_OWN_JID), since, 20).isNull());
+        std::vector<std::string> served;
+        EXPECT_TRUE(WaitFor([&] {
+            return (served = ServerRoomMembers(HeadlessClient::Utf8(path.c_str()))) == c.members;
+        })) << served.size();
+        free(roomJid);
+    }
+    // Nothing went out for the departments that made no group.
+    int before = ContactsServer().Mark();
+    XMPPRequestUserConfig();
+    ASSERT_FALSE(
+        ContactsServer().Wait(OrgServerLink::Match("in", "vt:iq:userconfig", CONTACTS_OWN_JID), before, 20).isNull());
+    EXPECT_EQ(1u, ContactsServer().Transcript(OrgServerLink::Match("in", "roomname", CONTACTS_OWN_JID), mark_).size());
 }

@@ -2,21 +2,29 @@
 // bob's, each in its own program folder, started and logged in once for the
 // suite and driven from this process as a person would: a chat each way with
 // Chinese text and a smiley code, the receipt mark on the sender's echo; a
-// discussion group made in alice's client (the main window's menu) that
+// face picked with the face button and a screen capture, which bob's view
+// shows (the capture pixel for pixel) and his message log keeps; a
+// discussion group made in alice's client (from her chat with bob) that
 // comes up under "讨论组" in bob's, and a group message that reaches him; a
+// department's group made from alice's contact menu; profile cards with and
+// without a vCard on the server; a file offered from the contact menu; a
 // friend deleted and added again in bob's client, which changes the friends
-// Prosody keeps for him (read in its data folder).
+// Prosody keeps for him (read in its data folder); bob going busy and
+// offline and coming back, and the online notice alice's client shows.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/tests/prosody/prosody_link.h"
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -26,6 +34,9 @@ namespace {
 const wchar_t kAliceName[] = L"\u5f20\u4e3d"; // 张丽
 const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
 const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
+const wchar_t kDaveName[] = L"\u8d75\u4f1f";  // 赵伟
+const int kCloseElement = 32908;
+const int kRefuseButton = 26000; // a receive panel's refuse button
 const int kChatView = 13400;
 const int kChatInput = 13500;
 const int kOkElement = 32918;
@@ -92,6 +103,17 @@ bool EndsWithMark(const std::wstring& header)
     return !header.empty() && header.back() == L' ';
 }
 
+// alice's chat window with bob, opened with a double click on him under her
+// friends (我的好友 / 王博); NULL when it does not come.
+HWND OpenChatWithBob(ClientSession* alice)
+{
+    HWND tree = MainContactTree(alice->main);
+    HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT));
+    if (!ClickContact(tree, friendBob, true))
+        return NULL;
+    return WaitTopWindowEndingWith(L"(bob@vantri.test)");
+}
+
 // Prosody's record of bob's friends ("" while it keeps none of its own and
 // the directory's list stands).
 std::string BobsStoredFriends()
@@ -144,10 +166,7 @@ ClientSession* ClientProsodyChatE2E::s_bob = NULL;
 // answers there. Each sender's echo gets the receipt mark at its header.
 TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
 {
-    HWND tree = MainContactTree(s_alice->main);
-    HTREEITEM friendBob = TreeNext(tree, TVGN_CHILD, TreeNext(tree, TVGN_ROOT)); // 我的好友 / 王博
-    ASSERT_TRUE(ClickContact(tree, friendBob, true));
-    HWND aliceChat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+    HWND aliceChat = OpenChatWithBob(s_alice);
     ASSERT_NE(nullptr, aliceChat);
     HWND aliceInput = ChatRichEdit(aliceChat, kChatInput);
     ASSERT_NE(nullptr, aliceInput);
@@ -192,14 +211,73 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     SaveWindowShot(bobChat, "prosody_chat_bob");
 }
 
-// alice makes a discussion group with bob from her main window's menu: it
-// comes up under "讨论组" in bob's tree, and her message in it reaches him.
+// The message log of a client, logged in as jid.
+std::string MessageDbOf(const ClientSession* client, const char* jid)
+{
+    return client->folder.Path() + "users\\" + jid + "\\data\\messagelog.db";
+}
+
+// The newest row of a message log: its text and its RTF, joined by "|".
+std::string NewestRow(const std::string& db)
+{
+    std::vector<std::string> rows = QueryRows(db, "select txml, tbody from messagelog order by rowid desc limit 1");
+    return rows.empty() ? std::string() : rows[0];
+}
+
+// alice picks a face with her face button and sends it alone, then takes a
+// screen capture with the capture button and sends it with a word: bob's
+// view shows the smiley and the picture (pixel for pixel), and his message
+// log keeps the face's code and the picture.
+TEST_F(ClientProsodyChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
+{
+    HWND aliceChat = OpenChatWithBob(s_alice);
+    ASSERT_NE(nullptr, aliceChat);
+    HWND input = ChatRichEdit(aliceChat, kChatInput);
+    ASSERT_NE(nullptr, input);
+    const std::string bobLog = MessageDbOf(s_bob, "bob@vantri.test");
+
+    // Face 9 (得意), whose code is ";dy".
+    ASSERT_TRUE(PickFace(s_alice->job, aliceChat, 9));
+    PressEnter(input);
+    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).compare(0, 4, ";dy|") == 0; })) << NewestRow(bobLog);
+    HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
+    ASSERT_NE(nullptr, bobChat);
+    EXPECT_EQ(std::wstring::npos, ViewText(bobChat).find(L"dy")) << Escaped(ViewText(bobChat));
+
+    // A capture of part of alice's main window, then a word after it.
+    RECT main;
+    ASSERT_TRUE(GetWindowRect(s_alice->main, &main));
+    RECT area = {main.left + 20, main.top + 20, main.left + 140, main.top + 100};
+    ASSERT_TRUE(CaptureIntoInput(s_alice->job, aliceChat, area));
+    ClientPicture capture;
+    ASSERT_TRUE(ReadCaptureFile(s_alice->folder, &capture));
+    const std::wstring word = L"\u622a\u56fe"; // 截图
+    TypeText(input, word, true);
+    EXPECT_TRUE(WaitView(bobChat, word)) << Escaped(ViewText(bobChat));
+    const std::string group = PictureGroupOf(capture);
+    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).find(group) != std::string::npos; }))
+        << NewestRow(bobLog).substr(0, 300);
+    // On bob's screen: his window alone at its place (alice's stands there too).
+    ShowWindow(aliceChat, SW_HIDE);
+    ShowWindow(bobChat, SW_SHOWNORMAL);
+    HWND bobView = ChatRichEdit(bobChat, kChatView);
+    SendMessageW(bobView, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_TRUE(WaitFor([&] { return ScreenShowsPicture(bobView, capture); }))
+        << capture.width << " x " << capture.height;
+    SaveWindowShot(bobChat, "prosody_chat_bob_face_capture");
+    ShowWindow(aliceChat, SW_SHOWNA);
+}
+
+// alice makes a discussion group with bob and carol from her chat with bob:
+// it comes up under "讨论组" in bob's tree, and her message in it reaches him.
 TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
 {
     // A new name each run: Prosody keeps the groups of earlier runs.
     const std::wstring name = L"\u8ba8\u8bba" + std::to_wstring(GetTickCount() % 100000); // 讨论<n>
     std::string why;
-    ASSERT_TRUE(CreateDiscussionGroup(s_alice->job, s_alice->main, kBobName, name, &why)) << why;
+    ASSERT_TRUE(
+        CreateDiscussionGroup(s_alice->job, s_alice->main, kBobName, L"bob@vantri.test", kCarolName, name, &why))
+        << why;
 
     // Both trees list it under 讨论组.
     for (ClientSession* client : {s_bob, s_alice}) {
@@ -231,6 +309,122 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
     ASSERT_NE(nullptr, bobRoom);
     EXPECT_TRUE(WaitFor([&] { return ViewText(bobRoom).find(text) != std::wstring::npos; }))
         << Escaped(ViewText(bobRoom));
+}
+
+// "添加讨论组" on 服务器组 in alice's tree: its two people, bob and erin,
+// and alice make a group named by the department's path, which comes up
+// under "讨论组" in bob's tree and in hers.
+TEST_F(ClientProsodyChatE2E, ADepartmentsPeopleMakeItsDiscussionGroup)
+{
+    const std::wstring entry = L"  /\u7814\u53d1\u90e8/\u670d\u52a1\u5668\u7ec4"; // "  /研发部/服务器组"
+    auto entries = [&](ClientSession* client) {
+        std::vector<std::wstring> texts = WithoutCounts(TreeItemTexts(MainGroupTree(client->main)));
+        return std::count(texts.begin(), texts.end(), entry);
+    };
+    // Prosody keeps the groups of earlier runs: one more than before.
+    long bobBefore = entries(s_bob), aliceBefore = entries(s_alice);
+    int made = s_alice->folder.CountLog("discussion group ");
+    int ofThree = s_alice->folder.CountLog(" made with 3 members");
+    HWND tree = MainContactTree(s_alice->main);
+    HTREEITEM research = Nth(tree, TreeNext(tree, TVGN_ROOT), 1); // 研发部, after 我的好友
+    ASSERT_NE(nullptr, research);
+    HTREEITEM serverGroup = Nth(tree, TreeNext(tree, TVGN_CHILD, research), 1);
+    ASSERT_NE(nullptr, serverGroup);
+    ASSERT_TRUE(ClickContact(tree, serverGroup));
+    Command(s_alice->main, ID_NEW_DISCUSSION_GROUP);
+    EXPECT_TRUE(s_alice->folder.WaitLogCount("discussion group ", made + 1));
+    EXPECT_EQ(ofThree + 1, s_alice->folder.CountLog(" made with 3 members")) << "alice, bob and erin";
+    EXPECT_TRUE(WaitFor([&] { return entries(s_bob) == bobBefore + 1; })) << "bob's tree";
+    EXPECT_TRUE(WaitFor([&] { return entries(s_alice) == aliceBefore + 1; })) << "alice's tree";
+    if (getenv("VANTRI_SHOT_DIR") != NULL) {
+        // The picture shows bob's "讨论组" tab (the strip's second item).
+        const UINT selectTab = WM_USER + 100;
+        PostMessageW(s_bob->main, selectTab, 0, 1);
+        WaitFor([&] { return IsWindowVisible(MainGroupTree(s_bob->main)) != FALSE; });
+        SaveWindowShot(s_bob->main, "prosody_department_group_bob");
+        PostMessageW(s_bob->main, selectTab, 0, 0);
+        WaitFor([&] { return IsWindowVisible(MainContactTree(s_bob->main)) != FALSE; });
+    }
+}
+
+// alice's profile cards: dave's (Prosody holds no vCard of his: it answers
+// with an error) shows what the directory told her client; bob's shows his
+// vCard of the directory with telephone, mobile and photo.
+TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
+{
+    HWND tree = MainContactTree(s_alice->main);
+    HTREEITEM dave = FindTreeItem(tree, kDaveName);
+    ASSERT_NE(nullptr, dave);
+    ASSERT_TRUE(ClickContact(tree, dave));
+    Command(s_alice->main, ID_CONTACT_PROFILE);
+    const std::wstring daveTitle = std::wstring(kDaveName) + L"\u7684\u8d44\u6599"; // "赵伟的资料"
+    HWND card = s_alice->job.WaitWindow(daveTitle.c_str());
+    ASSERT_NE(nullptr, card);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")) == kDaveName; }));
+    EXPECT_EQ(L"dave@vantri.test", TextOf(FindDescendant(card, IDC_FACESHEET_MAIL, L"Edit")));
+    EXPECT_EQ(L"", TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")));
+    Click(card, kCloseElement);
+    EXPECT_TRUE(s_alice->job.WaitNoWindow(daveTitle.c_str()));
+
+    // alice's client asked for bob's vCard when it opened his chat and keeps
+    // his photo (avatar.xml names it once it is written); the card shows it.
+    std::string folder = s_alice->folder.Path() + "users\\alice@vantri.test\\roster\\bob@vantri.test\\";
+    std::string photo = folder + "avatar.png";
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
+    EXPECT_EQ(0, FileBytes(photo).compare(0, 8, "\x89PNG\r\n\x1a\n", 8)) << "the directory's PNG";
+    HTREEITEM bob = FindTreeItem(tree, kBobName); // under 我的好友
+    ASSERT_NE(nullptr, bob);
+    ASSERT_TRUE(ClickContact(tree, bob));
+    Command(s_alice->main, ID_FRIEND_PROFILE);
+    const std::wstring bobTitle = std::wstring(kBobName) + L"\u7684\u8d44\u6599"; // "王博的资料"
+    card = s_alice->job.WaitWindow(bobTitle.c_str());
+    ASSERT_NE(nullptr, card);
+    EXPECT_TRUE(
+        WaitFor([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")) == L"010-6201-1002"; }));
+    EXPECT_EQ(L"13800000002", TextOf(FindDescendant(card, IDC_FACESHEET_MOBILE, L"Edit")));
+    EXPECT_EQ(kBobName, TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")));
+    EXPECT_EQ(L"/\u7814\u53d1\u90e8/\u670d\u52a1\u5668\u7ec4",
+              TextOf(FindDescendant(card, IDC_FACESHEET_DEPARTMENT, L"Edit"))); // "/研发部/服务器组"
+    EXPECT_TRUE(s_alice->folder.WaitLog("profile card bob@vantri.test picture " + photo));
+    SaveWindowShot(card, "prosody_card_bob");
+    Click(card, kCloseElement);
+    EXPECT_TRUE(s_alice->job.WaitNoWindow(bobTitle.c_str()));
+}
+
+// "发文件" of alice's contact menu on bob: her chat window's open dialog, and
+// the offer reaches bob's client, whose chat window shows its panel; bob
+// refuses it.
+TEST_F(ClientProsodyChatE2E, TheContactMenusSendFileReachesThePeer)
+{
+    std::string source = s_alice->folder.Path() + "menu_file.txt";
+    FILE* out = fopen(source.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    fputs("from the contact menu", out);
+    fclose(out);
+    HWND tree = MainContactTree(s_alice->main);
+    HTREEITEM bob = FindTreeItem(tree, kBobName);
+    ASSERT_NE(nullptr, bob);
+    ASSERT_TRUE(ClickContact(tree, bob));
+    Command(s_alice->main, ID_FRIEND_SEND_FILE);
+    HWND aliceChat = s_alice->job.WaitWindow(L"\u738b\u535a(bob@vantri.test)"); // 王博(bob@vantri.test)
+    ASSERT_NE(nullptr, aliceChat);
+    HWND open = WaitFileDialog(aliceChat);
+    ASSERT_NE(nullptr, open) << "the chat window asks for the file";
+    ASSERT_TRUE(ChooseInFileDialog(open, source));
+    HWND bobChat = s_bob->job.WaitWindow(L"\u5f20\u4e3d(alice@vantri.test)"); // 张丽(alice@vantri.test)
+    ASSERT_NE(nullptr, bobChat);
+    HWND refuse = NULL;
+    EXPECT_TRUE(WaitFor([&] {
+        refuse = FindDescendant(bobChat, kRefuseButton);
+        return refuse != NULL && IsWindowVisible(refuse);
+    })) << "bob's chat window shows the offer's panel";
+    EXPECT_TRUE(WaitView(bobChat, L"menu_file.txt"));
+    if (IsIconic(bobChat)) // opened minimised by alice's first message
+        ShowWindow(bobChat, SW_RESTORE);
+    SaveWindowShot(bobChat, "prosody_menu_file_bob");
+    if (refuse != NULL)
+        PostMessageW(GetParent(refuse), WM_COMMAND, MAKEWPARAM(kRefuseButton, BN_CLICKED), (LPARAM)refuse);
+    EXPECT_TRUE(WaitView(aliceChat, L"\u5bf9\u65b9\u62d2\u7edd\u63a5\u6536\u6587\u4ef6")); // 对方拒绝接收文件
 }
 
 // bob deletes carol from his friends and adds her again from her department:
@@ -289,6 +483,36 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
     })) << BobsStoredFriends();
     EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 2));
     EXPECT_TRUE(WaitFor([&] { return isFriend(kCarolName) && isFriend(kAliceName); }));
+}
+
+// Bob's presence as alice's client sees it through Prosody: back from busy
+// brings no online notice; back from offline (his client logs in again)
+// brings "bob@vantri.test 上线了" in a notifier on alice's side.
+TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
+{
+    enum { CMD_OFFLINE = 32779, CMD_BUSY = 32782, CMD_ONLINE = 32783 };
+    const std::string busy = "contact bob@vantri.test status 4", online = "contact bob@vantri.test status 2";
+    const std::set<HWND> before = NotifierWindows();
+    int wasBusy = s_alice->folder.CountLog(busy), wasOnline = s_alice->folder.CountLog(online);
+    int notices = s_alice->folder.CountLog("online notice:");
+    Command(s_bob->main, CMD_BUSY);
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(busy, wasBusy + 1));
+    Command(s_bob->main, CMD_ONLINE);
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 1));
+    // The presence is handled to its end: a notice would be up by now.
+    EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "back from busy";
+    EXPECT_EQ(notices, s_alice->folder.CountLog("online notice:"));
+
+    Command(s_bob->main, CMD_OFFLINE);
+    ASSERT_TRUE(s_alice->folder.WaitLog("contact bob@vantri.test status 1"));
+    Command(s_bob->main, CMD_ONLINE);
+    EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
+    HWND notice = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
+    // Slid fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice_prosody"));
+    // bob is back for what follows.
+    EXPECT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 2));
 }
 
 }  // namespace

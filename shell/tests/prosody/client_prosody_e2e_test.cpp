@@ -198,21 +198,22 @@ TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
     s_main = s_job->WaitWindow(kMainTitle);
     ASSERT_NE(nullptr, s_main);
     EXPECT_TRUE(s_job->WaitNoWindow(kLogonTitle));
-    ASSERT_TRUE(s_folder->WaitLog("contact tree built: 11 items"));
+    ASSERT_TRUE(s_folder->WaitLog("contact tree built: 12 items"));
 
     std::vector<std::wstring> tree = WithoutCounts(TreeItemTexts(ContactTree()));
     const std::vector<std::wstring> expected = {
-        L"\u6211\u7684\u597d\u53cb",             // 我的好友
-        L"  \u738b\u535a",                       //   王博
-        L"\u7814\u53d1\u90e8",                   // 研发部
-        L"  \u5ba2\u6237\u7aef\u7ec4",           //   客户端组
-        L"    \u5f20\u4e3d(\u6211)",             //     张丽(我)
-        L"  \u670d\u52a1\u5668\u7ec4",           //   服务器组
-        L"    \u738b\u535a",                     //     王博
-        L"\u5e02\u573a\u90e8",                   // 市场部
-        L"  \u674e\u5a1c",                       //   李娜
-        L"\u5176\u4ed6\u90e8\u95e8",             // 其他部门
-        L"  \u8d75\u4f1f",                       //   赵伟
+        L"\u6211\u7684\u597d\u53cb",   // 我的好友
+        L"  \u738b\u535a",             //   王博
+        L"\u7814\u53d1\u90e8",         // 研发部
+        L"  \u5ba2\u6237\u7aef\u7ec4", //   客户端组
+        L"    \u5f20\u4e3d(\u6211)",   //     张丽(我)
+        L"  \u670d\u52a1\u5668\u7ec4", //   服务器组
+        L"    \u738b\u535a",           //     王博
+        L"    \u9648\u9759",           //     陈静
+        L"\u5e02\u573a\u90e8",         // 市场部
+        L"  \u674e\u5a1c",             //   李娜
+        L"\u5176\u4ed6\u90e8\u95e8",   // 其他部门
+        L"  \u8d75\u4f1f",             //   赵伟
     };
     EXPECT_EQ(expected, tree);
     // dave is online from the start: "其他部门" counts him.
@@ -242,17 +243,17 @@ TEST_F(ClientProsodyE2E, APeerComesOnlineAndGoesAway)
 {
     ASSERT_NE(nullptr, s_main);
     const wchar_t kServerGroup[] = L"  \u670d\u52a1\u5668\u7ec4"; // "  服务器组"
-    ASSERT_TRUE(WaitGroupCount(kServerGroup, L"[0/1]"));
+    ASSERT_TRUE(WaitGroupCount(kServerGroup, L"[0/2]"));
     int offlineBefore = s_folder->CountLog("contact bob@vantri.test status 1");
     {
         ProsodyPeer bob;
         ASSERT_TRUE(bob.Start(g_server, VANTRI_LOGIN_PEER_EXE, "bob@vantri.test", "bob-pw"));
         EXPECT_TRUE(s_folder->WaitLog("contact bob@vantri.test status 2"));
-        EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[1/1]"));
+        EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[1/2]"));
         SaveWindowShot(s_main, "prosody_main_bob_online");
     }
     EXPECT_TRUE(s_folder->WaitLogCount("contact bob@vantri.test status 1", offlineBefore + 1));
-    EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[0/1]"));
+    EXPECT_TRUE(WaitGroupCount(kServerGroup, L"[0/2]"));
 }
 
 // The status menu's states as Prosody passes them on to the other users
@@ -309,12 +310,12 @@ TEST_F(ClientProsodyE2E, RememberedPasswordLogsInByItself)
     s_job = new ClientJob;
     s_main = NULL;
     ASSERT_TRUE(WaitAlicePresence(since, [](const PostedRecord& r) { return r.Get("type") == "unavailable"; }));
-    int built = s_folder->CountLog("contact tree built: 11 items");
+    int built = s_folder->CountLog("contact tree built: 12 items");
     ASSERT_TRUE(s_job->StartClient(*s_folder, ""));
     // Nobody types: the main window comes by itself.
     s_main = s_job->WaitWindow(kMainTitle);
     ASSERT_NE(nullptr, s_main);
-    EXPECT_TRUE(s_folder->WaitLogCount("contact tree built: 11 items", built + 1));
+    EXPECT_TRUE(s_folder->WaitLogCount("contact tree built: 12 items", built + 1));
     EXPECT_TRUE(WaitAlicePresence(since, [](const PostedRecord& r) { return r.Get("type") != "unavailable"; }));
 
     std::string logs = s_folder->Logs();

@@ -4,7 +4,7 @@
 // reference counting.
 #include <gtest/gtest.h>
 
-#include "conversation/rtc_client.h"
+#include "shell/rtc_client.h"
 #include "engine/window_messages.h"
 #include "shell/tests/rtc/rtc_test_support.h"
 #include "uikit/tests/html/html_test_util.h"

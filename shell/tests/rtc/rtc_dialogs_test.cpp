@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "conversation/call_incoming_dlg.h"
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 #include "conversation/video_dlg.h"
 #include "engine/tests/stanza_test_support.h"
 #include "shell/tests/rtc/rtc_test_support.h"

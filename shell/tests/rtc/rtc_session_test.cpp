@@ -9,7 +9,8 @@
 #include <string>
 
 #include "conversation/call_incoming_dlg.h"
-#include "conversation/rtc_invitation.h"
+#include "conversation/shell_hooks.h"
+#include "shell/rtc_invitation.h"
 #include "conversation/video_dlg.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/window_messages.h"
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         StanzaTestContext();
+        ConversationInstall(); // the real invitation and video dialogs
         ASSERT_TRUE(wire.connected());
         ASSERT_NE(nullptr, host.m_hWnd);
         ASSERT_TRUE(control.Attach(&host));
@@ -96,7 +98,7 @@ TEST_F(RtcSession, AcceptedVideoWithoutRtcSaysItCannotStartAndEndsWithThePeer)
     std::string sent = wire.Sent([&] {
         ASSERT_TRUE(control.OnInvitationAction());
         EXPECT_TRUE(WaitFor([&] {
-            if (control.m_videoDlg != NULL) video = control.m_videoDlg->m_hWnd;
+            if (control.m_videoDlg != NULL) video = static_cast<CVideoDlg*>(control.m_videoDlg)->m_hWnd;
             return box.Answered() && control.m_videoDlg == NULL;
         }));
     });

@@ -1,7 +1,7 @@
 // Shared pieces of the video and whiteboard tests.
 #include "shell/tests/rtc/rtc_test_support.h"
 
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 
 HostWindow::HostWindow()
 {

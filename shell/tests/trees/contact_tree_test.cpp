@@ -13,7 +13,9 @@
 #include "res/resource.h"
 #include "shell/tests/trees/trees_test_support.h"
 #include "shell/tree_actions.h"
+#include "uikit/browser_link.h"
 #include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/webmail_key_task.h"
 
 namespace {
 
@@ -306,11 +308,11 @@ TEST_F(ContactTreeTest, DoubleClickOpensByModeAndIgnoresOwnEntryAndPlaceholder)
         g_chats.push_back({jid, path, name, room});
     };
     g_treeActions.showHistory = [](const char* jid) { g_histories.push_back(jid); };
-    g_treeActions.openUrl = [](const wchar_t* url) -> INT_PTR {
+    SetBrowserOpenFunction([](const wchar_t* url) -> INT_PTR {
         g_urls.push_back(url);
         return 33;
-    };
-    g_treeActions.webmailKey = []() -> char* { return _strdup("0123abcd"); };
+    });
+    SetWebmailKeySource([]() -> char* { return _strdup("0123abcd"); });
     auto rowOf = [&](const char* jid) { return tree.RowRect(ItemOfJid(&tree, jid)); };
 
     DoubleClickAt(tree.m_hWnd, 60, rowOf("alice@example.com").top + 10);
@@ -337,6 +339,10 @@ TEST_F(ContactTreeTest, DoubleClickOpensByModeAndIgnoresOwnEntryAndPlaceholder)
     g_clientContext->account->webmailServer = _strdup("mail.example.com");
     g_clientContext->account->webmailPort = 8080;
     DoubleClickAt(tree.m_hWnd, 60, rowOf("bob@example.com").top + 10);
+    // The key comes from a worker; the address opens when it is back here.
+    ASSERT_TRUE(WaitFor([] { return WebmailKeyFetchesPending() == 0; }));
+    SetWebmailKeySource(NULL);
+    SetBrowserOpenFunction(NULL);
     ASSERT_EQ(1u, g_urls.size());
     EXPECT_EQ(0u, g_urls[0].find(L"http://mail.example.com:8080/mailmain?type=login&md5sid=0123abcd&uid=me&"
                                  L"domain=example.com&"));

@@ -10,7 +10,9 @@
 #include "shell/tree_actions.h"
 #include "shell/tree_ctrl_bt.h"
 #include "shell/tree_defs.h"
+#include "uikit/browser_link.h"
 #include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/webmail_key_task.h"
 
 namespace {
 
@@ -152,12 +154,15 @@ TEST_F(TreeCtrlBtTest, WebmailModeWithoutKeyOpensNothing)
 {
     static int opens = 0;
     opens = 0;
-    g_treeActions.webmailKey = []() -> char* { return NULL; };
-    g_treeActions.openUrl = [](const wchar_t*) -> INT_PTR { return ++opens, 33; };
+    SetWebmailKeySource([]() -> char* { return NULL; });
+    SetBrowserOpenFunction([](const wchar_t*) -> INT_PTR { return ++opens, 33; });
     tree.Expand(sales, TVE_EXPAND);
     tree.m_doubleClickMode = TREE_MODE_WEBMAIL;
     tree.SelectItem(alice);
     DoubleClickAt(tree.m_hWnd, 60, RowOf(alice).top + 12);
+    ASSERT_TRUE(WaitFor([] { return WebmailKeyFetchesPending() == 0; }));
+    SetWebmailKeySource(NULL);
+    SetBrowserOpenFunction(NULL);
     EXPECT_EQ(0, opens);
 }
 

@@ -1,5 +1,5 @@
 /*
- * The trees' plain helpers: photo pixels (gray, scaling), the webmail folder
+ * The trees' plain helpers: photos (CEnBitmap's steps), the webmail folder
  * address, the own-jid check, the buddy tree's layout.
  */
 #include <gtest/gtest.h>
@@ -10,70 +10,60 @@
 #include "shell/tree_actions.h"
 #include "shell/tree_avatar.h"
 #include "shell/tree_ctrl_bt.h"
+#include "uikit/en_bitmap.h"
+#include "uikit/image_processors.h"
+#include "uikit/tests/controls/controls_test_util.h"
+#include "uikit/tests/imaging/imaging_test_util.h"
 
 namespace {
 
-uint32_t Bgr(int r, int g, int b) { return (uint32_t)(b | (g << 8) | (r << 16)); }
-
-TEST(TreeAvatarPixelsTest, GrayWeighsGreenRedBlue)
+TEST(TreeAvatarTest, PhotosAreCEnBitmapsScaledAndGrayed)
 {
-    const struct {
-        uint32_t in;
-        uint32_t gray;
-    } cases[] = {{Bgr(255, 0, 0), 76}, {Bgr(0, 255, 0), 153}, {Bgr(0, 0, 255), 25}, {Bgr(255, 255, 255), 255},
-                 {Bgr(0, 0, 0), 0},    {Bgr(10, 20, 30), (6 * 20 + 3 * 10 + 30) / 10}};
-    for (const auto& c : cases) {
-        uint32_t p = c.in | 0xFF000000u;
-        TreeGrayPixels(&p, 1);
-        EXPECT_EQ(c.gray | (c.gray << 8) | (c.gray << 16), p) << std::hex << c.in;
+    // The tree's photo in colour and in gray is exactly what CEnBitmap's
+    // resizer and grayer make of the file: one set of image steps serves both.
+    struct Case {
+        const wchar_t* name;
+        int width, height;
+        int shownWidth, shownHeight;
+    } cases[] = {{L"tree_photo_big.bmp", 54, 40, 27, 20}, {L"tree_photo_tall.bmp", 30, 60, 13, 27},
+                 {L"tree_photo_small.bmp", 9, 6, 27, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        std::wstring path = std::wstring(temp) + c.name;
+        ASSERT_TRUE(WriteBmpFile(path, c.width, c.height, [](int x, int y) {
+            return RGB((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y * 7) % 256);
+        }));
+        TreeAvatar avatar;
+        ASSERT_TRUE(TreeAvatarLoad(path.c_str(), &avatar));
+        EXPECT_EQ(c.shownWidth, avatar.width);
+        EXPECT_EQ(c.shownHeight, avatar.height);
+
+        CEnBitmap colour, gray;
+        ASSERT_NE(nullptr, colour.LoadFromFile(path.c_str(), RGB(255, 255, 255)));
+        ASSERT_TRUE(gray.CopyFromHandle((HBITMAP)colour.m_hObject));
+        CImageResizer resizer(27.0 / (c.width > c.height ? c.width : c.height));
+        CImageGrayer grayer;
+        C32BitImageProcessorArray grayThenScale;
+        grayThenScale.Add(&grayer);
+        grayThenScale.Add(&resizer);
+        ASSERT_TRUE(colour.ProcessImage(&resizer));
+        ASSERT_TRUE(gray.ProcessImage(grayThenScale));
+        int w = 0, h = 0, rw = 0, rh = 0;
+        std::vector<DWORD> shown = ColoursOf((HBITMAP)avatar.colour.m_hObject, &w, &h);
+        std::vector<DWORD> reference = ColoursOf((HBITMAP)colour.m_hObject, &rw, &rh);
+        EXPECT_EQ(rw, w);
+        EXPECT_EQ(rh, h);
+        EXPECT_EQ(reference, shown) << "colour";
+        shown = ColoursOf((HBITMAP)avatar.gray.m_hObject, &w, &h);
+        reference = ColoursOf((HBITMAP)gray.m_hObject, &rw, &rh);
+        EXPECT_EQ(reference, shown) << "gray";
+        ::DeleteFileW(path.c_str());
     }
-}
-
-TEST(TreeAvatarPixelsTest, ShrinkingAveragesBoxesAndOneCopies)
-{
-    // 54 x 40 of distinct values, halved to 27 x 20: each output pixel is the
-    // integer mean of its box (checked against a direct sum).
-    const int w = 54, h = 40;
-    std::vector<uint32_t> src(w * h);
-    for (int i = 0; i < w * h; i++)
-        src[i] = Bgr(i % 251, (i * 7) % 253, (i * 13) % 255);
-    int ow, oh;
-    TreeScaledSize(w, h, 27.0 / 54, &ow, &oh);
-    ASSERT_EQ(27, ow);
-    ASSERT_EQ(20, oh);
-    std::vector<uint32_t> dst(ow * oh, 0xFFFFFF);
-    ASSERT_TRUE(TreeScalePixels(src.data(), w, h, 27.0 / 54, dst.data()));
-    // Column 0 covers source columns 0..2, column 1 covers 3..4.
-    auto mean = [&](int x0, int x1, int y0, int y1, int shift) {
-        int sum = 0, n = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++, n++)
-                sum += (src[y * w + x] >> shift) & 0xFF;
-        return (uint32_t)(sum / n);
-    };
-    for (int shift : {0, 8, 16}) {
-        EXPECT_EQ(mean(0, 2, 0, 2, shift), (dst[0] >> shift) & 0xFF);
-        EXPECT_EQ(mean(3, 4, 0, 2, shift), (dst[1] >> shift) & 0xFF);
-        EXPECT_EQ(mean(3, 4, 3, 4, shift), (dst[ow + 1] >> shift) & 0xFF);
-    }
-    std::vector<uint32_t> copy(w * h);
-    ASSERT_TRUE(TreeScalePixels(src.data(), w, h, 1.0, copy.data()));
-    EXPECT_EQ(src, copy);
-    EXPECT_FALSE(TreeScalePixels(src.data(), w, h, 0.0, copy.data()));
-    EXPECT_FALSE(TreeScalePixels(src.data(), 0, h, 0.5, copy.data()));
-}
-
-TEST(TreeAvatarPixelsTest, EnlargingASmallPhotoKeepsAFlatColour)
-{
-    std::vector<uint32_t> src(9 * 9, Bgr(40, 80, 120));
-    double factor = 27.0 / 9;
-    int ow, oh;
-    TreeScaledSize(9, 9, factor, &ow, &oh);
-    ASSERT_EQ(27, ow);
-    std::vector<uint32_t> dst(ow * oh, 0);
-    ASSERT_TRUE(TreeScalePixels(src.data(), 9, 9, factor, dst.data()));
-    for (uint32_t p : dst)
-        ASSERT_EQ(Bgr(40, 80, 120), p);
+    TreeAvatar untouched;
+    EXPECT_FALSE(TreeAvatarLoad(L"Z:\\no\\such\\photo.jpg", &untouched));
+    EXPECT_EQ(nullptr, untouched.colour.m_hObject);
 }
 
 TEST(TreeActionsTest, WebmailFolderAddresses)

@@ -10,6 +10,10 @@ next drop kind is drawn and taken at the first point that fits it:
   before_write   the line is dropped and the text kept for the session
   during_write   part of the text goes out, then the line is dropped
   after_write    the whole text goes out, then the line is dropped
+  silent         the line dies without a word (taken at the next read or
+                 write): nothing written arrives, nothing read is handled, and
+                 nothing is closed; only asked for by name (kinds), never drawn
+                 among the others
 
 After a drop, with the probability resume_share, the next resume request of
 the session is dropped too (each counted as a drop of its own):
@@ -18,13 +22,15 @@ the session is dropped too (each counted as a drop of its own):
   resume_answered  "<<00>>" goes out, then the line is dropped before anything
                    that waited for the session is written
 
-A drop is a reset (no orderly close), as when a line dies. Only the standard
+A drop is a reset (no orderly close), as when a line dies, except the silent
+kind, which is no close at all. Only the standard
 library is used; the same seed gives the same sequence of gaps and kinds.
 """
 
 import random
 
 LINE_KINDS = ("before_read", "after_read", "before_write", "during_write", "after_write")
+SILENT_KIND = "silent"
 RESUME_KINDS = ("resume_silent", "resume_answered")
 
 
@@ -34,7 +40,7 @@ class Chaos:
         self.rng = random.Random(seed)
         self.left = int(drops)
         self.gap = (max(1, int(gap[0])), max(1, int(gap[1])))
-        self.kinds = [k for k in kinds if k in LINE_KINDS] or list(LINE_KINDS)
+        self.kinds = [k for k in kinds if k in LINE_KINDS + (SILENT_KIND,)] or list(LINE_KINDS)
         self.resume_share = float(resume_share)
         self.armed = None           # the line kind waiting for its point
         self.resume_armed = None    # the resume kind waiting for the next resume
@@ -58,7 +64,7 @@ class Chaos:
     def _take(self, kind):
         self.left -= 1
         self.done[kind] = self.done.get(kind, 0) + 1
-        if kind in LINE_KINDS:
+        if kind in LINE_KINDS or kind == SILENT_KIND:
             self.armed = None
             self.countdown = self._draw_gap()
             if self.left > 0 and self.rng.random() < self.resume_share:
@@ -68,16 +74,16 @@ class Chaos:
         return kind
 
     def on_read(self):
-        """A stanza of the user was read: None, "before_read" or "after_read"."""
+        """A stanza of the user was read: None, "before_read", "after_read" or "silent"."""
         self._tick()
-        if self.left > 0 and self.armed in ("before_read", "after_read"):
+        if self.left > 0 and self.armed in ("before_read", "after_read", SILENT_KIND):
             return self._take(self.armed)
         return None
 
     def on_write(self):
         """A text is about to be written to the user: None or a write kind."""
         self._tick()
-        if self.left > 0 and self.armed in ("before_write", "during_write", "after_write"):
+        if self.left > 0 and self.armed in ("before_write", "during_write", "after_write", SILENT_KIND):
             return self._take(self.armed)
         return None
 

@@ -10,7 +10,9 @@ senddata), answers packed as compress="zip"/orglen, vcard-temp, ping, presence
 stamped with clientaddr/clientport/localaddr/localport (and login on the state
 sent at login), discussion-group rooms with orgfrom fan-out, headlines, routing
 between several logged-in clients with a bare "from", session resume
-("<<id>>" answered "<<00>>"/"<<01>>"), and offline storage.
+("<<id>>" answered "<<00>>"/"<<01>>"), and offline storage (each stored
+message stamped with urn:xmpp:delay). Like a real server it refuses an iq
+addressed to a host it does not know itself as (remote-server-not-found).
 
 Accounts, departments, rosters and settings come from a JSON scenario file (see
 scenarios/default.json). A test steers it over a line-based JSON control
@@ -32,7 +34,10 @@ bulletinusecas, transproxy); userconfig (defaults); modules (id, name, url,
 desc, icon, cas); disco_items; rooms; roster_directory (the roster carries
 every user with a department, default true); compress ("never", "always" or
 {"min_bytes": n}); session_grace_seconds (how long a dropped session waits for
-its resume); on_duplicate_login ("conflict", "replace" or "allow"); resume_mode
+its resume); on_duplicate_login ("conflict", "replace" or "allow"; a session
+whose line went silent is always replaced); auth_fields (the fields the
+authentication query offers, default username, resource, digest; a server
+without the extensions offers username, password, resource); resume_mode
 ("continue": the old stream goes on after "<<00>>"; "header": a new stream
 header follows it).
 
@@ -43,7 +48,7 @@ user, contains}, action "error"|"conflict"|"silence"|"drop"|"badzip", times}
 (stanza "stream" matches the client's stream start tag); clear_faults; shape
 {user ("" for all), split, split_at, merge, delay_ms, merge_ms}; resume
 {answers ["00"|"01"|"garbage"|"silence"...], mode}; config {compress,
-on_duplicate, grace, direct_port (clients out of each other's direct reach:
+on_duplicate, grace, auth_fields, direct_port (clients out of each other's direct reach:
 the port given in place of each client's own in the presences stamped from
 then on, as localport, and in the transfer accepts routed, 0 gives theirs)};
 state {user} (every available presence, stamped now, to user, as at login); drop {user}; end_stream {user}; server_ping {user};
@@ -52,7 +57,8 @@ text}; sessions; transcript {since, match {dir, user, conn, contains, regex}};
 wait {match, since, timeout}; rooms; friends {user}; stats (time and size of
 the directory answers); chaos {user, seed, drops, gap [min, max], kinds,
 resume_share} (seeded drops of one user's line before, during and after reads
-and writes and during resumes, see chaos.py; no user: off); chaos_status
+and writes and during resumes, or lines that go silent, see chaos.py; no
+user: off); chaos_status
 (drops done by kind, and what waits in session pending lists and offline
 storage); shutdown.
 """
@@ -97,6 +103,7 @@ ERRORS = {
     "forbidden": ("403", "auth", "forbidden"),
     "unavailable": ("503", "cancel", "service-unavailable"),
     "not-implemented": ("501", "cancel", "feature-not-implemented"),
+    "remote-server-not-found": ("404", "cancel", "remote-server-not-found"),
 }
 
 
@@ -456,6 +463,7 @@ class Connection:
         self.local_port = ""
         self.closed = False
         self.doomed = False       # a drop is on its way: nothing more is written
+        self.silent = False       # the line died without a word: writes vanish, reads are dropped
         self.out = asyncio.Queue()
         self.merge_buf = []
         self.writer_task = asyncio.ensure_future(self._write_loop())
@@ -471,6 +479,9 @@ class Connection:
             return
         while text.endswith("\n") or text.endswith("\r"):
             text = text[:-1]   # the client only completes a receive on ">"
+        if self.silent:
+            self.server.record(self, "out", text)   # written into a dead line: it never arrives
+            return
         chaos = self.server.chaos
         if chaos is not None and chaos.watches(self.user):
             kind = chaos.on_write()
@@ -510,6 +521,10 @@ class Connection:
     def chaos_write(self, kind, text):
         """A drop before, during or after writing text."""
         self.server.record(self, "event", "chaos %s" % kind)
+        if kind == "silent":
+            self.go_silent()
+            self.server.record(self, "out", text)
+            return
         self.doomed = True
         if kind == "before_write":
             if self.session is not None:
@@ -522,6 +537,12 @@ class Connection:
             data = data[:self.server.chaos.cut(len(data))]
         self.out.put_nowait((data, 0))
         self.out.put_nowait((b"", "abort"))
+
+    def go_silent(self):
+        """The line dies without a word: from now on nothing written arrives
+        and nothing read is handled; it stays open until the client gives
+        it up, a resume takes its session or a new login replaces it."""
+        self.silent = True
 
     def hard_abort(self):
         """Drops the line with a reset, as a dead line ends."""
@@ -583,6 +604,8 @@ class Connection:
                 data = await self.reader.read(65536)
                 if not data:
                     break
+                if self.silent:
+                    continue   # what a dead line carries never arrives
                 for tok in self.scanner.feed(self.decoder.decode(data)):
                     if tok.kind == "close":
                         self.server.record(self, "in", tok.raw)
@@ -593,6 +616,9 @@ class Connection:
                     drop = self.server.chaos_read(self, tok)
                     if drop == "before_read":
                         self.hard_abort()
+                        break
+                    if drop == "silent":
+                        self.go_silent()
                         break
                     await self.server.handle_token(self, tok)
                     if drop == "after_read":
@@ -632,6 +658,7 @@ class OrgServer:
         self.compress = sc.get("compress", "never")
         self.resume_mode = sc.get("resume_mode", "continue")
         self.direct_port = 0          # nonzero: the port given for every client's direct transfers
+        self.auth_fields = list(sc.get("auth_fields", ["username", "resource", "digest"]))
         self.resume_answers = []      # forced answers for the next resume requests
         self.faults = []
         self.shapes = {}              # user (lower) or "" -> Shape
@@ -891,14 +918,21 @@ class OrgServer:
     def handle_iq(self, conn, el, child, ns, stype):
         if stype in ("result", "error"):
             return   # answers to server pings; kept in the transcript only
+        to = el.get("to")
+        if to and bare(to).lower() != self.domain.lower() and self.dir.find(to) is None:
+            # Addressed to a host this server does not know itself as (a
+            # client configured with the server's address, not its name).
+            self.error(conn, el, "remote-server-not-found")
+            return
         local = split_tag(child.tag)[1] if child is not None else ""
         if ns == NS_AUTH:
             if stype == "get":
                 conn.local_addr = el.get("localaddr", "")
                 conn.local_port = el.get("localport", "")
                 user = child.findtext("{%s}username" % NS_AUTH) or ""
-                self.result(conn, el, '<query xmlns="%s"><username>%s</username><resource/><digest/></query>'
-                            % (NS_AUTH, qt(user)))
+                fields = "".join("<username>%s</username>" % qt(user) if f == "username" else "<%s/>" % f
+                                 for f in self.auth_fields)
+                self.result(conn, el, '<query xmlns="%s">%s</query>' % (NS_AUTH, fields))
             else:
                 self.handle_auth(conn, el, child)
             return
@@ -979,8 +1013,13 @@ class OrgServer:
         for other in list(self.sessions.values()):
             if other is own or other.bare.lower() != bare_jid.lower() or other.resource != resource:
                 continue
-            if other.conn is None:
-                self.end_session(other)   # its socket is gone: a new login takes its place
+            if other.conn is None or other.conn.silent:
+                # its line is gone (or dead without a word): a new login takes its place
+                if other.conn is not None:
+                    other.conn.session = None
+                    asyncio.ensure_future(other.conn.close(abort=True))
+                    other.conn = None
+                self.end_session(other)
                 continue
             if self.on_duplicate == "conflict":
                 self.record(conn, "event", "auth conflict %s/%s" % (bare_jid, resource))
@@ -1093,7 +1132,15 @@ class OrgServer:
             for t in targets:
                 t.send(text)
         else:
-            self.offline.setdefault(bare(to).lower(), []).append(text)
+            self.offline.setdefault(bare(to).lower(), []).append(self.delayed(text))
+
+    def delayed(self, text):
+        """A message kept in offline storage carries when it was stored."""
+        if not text.startswith("<message") or not text.endswith("</message>"):
+            return text
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+        return text[:-len("</message>")] + ('<delay xmlns="urn:xmpp:delay" from="%s" stamp="%s">Offline Storage'
+                                            "</delay></message>" % (qa(self.domain), stamp))
 
     # -- presence
 
@@ -1231,7 +1278,7 @@ class OrgServer:
                 self.resume_mode = cmd["mode"]
             return {}
         if op == "config":
-            for key in ("compress", "on_duplicate", "grace", "direct_port"):
+            for key in ("compress", "on_duplicate", "grace", "direct_port", "auth_fields"):
                 if key in cmd:
                     setattr(self, key, cmd[key])
             return {}

@@ -92,8 +92,8 @@ class Client:
     def login(self, user, password=None, resource="VantriClient"):
         jid = "%s@%s" % (user, DOMAIN)
         fields, _ = self.iq('<query xmlns="jabber:iq:auth"><username>%s</username></query>' % jid,
-                            attrs=' to="127.0.0.1" localaddr="192.168.1.%d" localport="40%02d"'
-                            % (len(user), len(user)))
+                            attrs=' to="%s" localaddr="192.168.1.%d" localport="40%02d"'
+                            % (DOMAIN, len(user), len(user)))
         digest = hashlib.sha1((self.sid + (password or PASSWORDS[user])).encode("utf-8")).hexdigest()
         return self.iq('<query xmlns="jabber:iq:auth"><username>%s</username><resource>%s</resource>'
                        '<digest>%s</digest></query>' % (jid, resource, digest), "set")
@@ -294,6 +294,11 @@ class OrgServerTest(unittest.TestCase):
         self.assertEqual(state.get("login"), "true")
         msg, _ = c.stanza("留言")
         self.assertEqual(msg.get("from"), "alice@vantri.test")
+        # stored for the offline peer: when it was stored, in UTC
+        delay = msg.find("{urn:xmpp:delay}delay")
+        self.assertIsNotNone(delay)
+        stored = time.mktime(time.strptime(delay.get("stamp"), "%Y-%m-%dT%H:%M:%SZ")) - time.timezone
+        self.assertLess(abs(stored - time.time()), 60)
         c.send('<iq type="get"><query xmlns="vt:iq:refreshrosterstate"/></iq>')
         again, _ = c.stanza('from="alice@vantri.test/')
         self.assertEqual(again.get("login"), "true")
@@ -399,6 +404,51 @@ class OrgServerTest(unittest.TestCase):
         self.ctl(op="fault", match={"ns": "jabber:iq:roster"}, action="drop")
         c.send('<iq type="get" id="D1"><query xmlns="jabber:iq:roster"/></iq>')
         self.assertEqual(c.recv_raw(), b"")
+
+    def test_what_a_server_without_the_extensions_does(self):
+        """Requests to a host the server does not know itself as are refused;
+        the authentication fields offered can be set (a plain password only)."""
+        c = self.client()
+        res, _ = c.iq('<query xmlns="jabber:iq:auth"><username>alice@vantri.test</username></query>',
+                      attrs=' to="127.0.0.1"')
+        self.assertEqual(res.get("type"), "error")
+        self.assertIsNotNone(res.find("{jabber:client}error/{urn:ietf:params:xml:ns:xmpp-stanzas}"
+                                      "remote-server-not-found"))
+        self.ctl(op="config", auth_fields=["username", "password", "resource"])
+        res, _ = c.iq('<query xmlns="jabber:iq:auth"><username>alice@vantri.test</username></query>',
+                      attrs=' to="vantri.test"')
+        q = res.find("{jabber:iq:auth}query")
+        self.assertEqual([split[1] for split in (orgserver.split_tag(e.tag) for e in q)],
+                         ["username", "password", "resource"])
+
+    def test_a_silent_line(self):
+        """A line gone silent writes nothing and handles nothing, and stays
+        open; a resume on a new line takes its session, and so does a new
+        login of the same resource."""
+        a = self.client().online("alice")
+        b = self.client().online("bob")
+        self.ctl(op="chaos", user="alice@vantri.test", seed=1, drops=1, gap=[1, 1], kinds=["silent"],
+                 resume_share=0)
+        b.send('<message type="chat" id="S1" to="alice@vantri.test"><body>into the silence</body></message>')
+        self.ctl(op="wait", match={"dir": "event", "contains": "chaos silent"}, timeout=5)
+        self.assertTrue(a.silent("into the silence", 1))
+        a.send('<iq type="get" id="P9"><ping xmlns="urn:xmpp:ping"/></iq>')
+        self.assertTrue(a.silent('id="P9"', 1))
+        self.assertEqual(self.ctl(op="sessions")["sessions"][0]["attached"], True)
+        r = self.client(resume_sid=a.sid)
+        r.send("<<%s>>" % a.sid)
+        self.assertEqual(r.recv_raw(6), b"<<00>>")
+        r.scanner.implicit_stream()
+        r.send('<iq type="get" id="P10"><ping xmlns="urn:xmpp:ping"/></iq>')
+        r.stanza('id="P10"')
+        # a new login while the session's line is silent replaces it
+        self.ctl(op="chaos", user="alice@vantri.test", seed=1, drops=1, gap=[1, 1], kinds=["silent"],
+                 resume_share=0)
+        r.send('<iq type="get" id="P11"><ping xmlns="urn:xmpp:ping"/></iq>')
+        self.ctl(op="wait", match={"dir": "event", "contains": "chaos silent"}, timeout=5)
+        n = self.client()
+        res, _ = n.login("alice")
+        self.assertEqual(res.get("type"), "result")
 
     def test_chaos_drops(self):
         """Each drop kind at its point, what the session keeps, the same seed

@@ -212,6 +212,30 @@ class ProsodyCheck(unittest.TestCase):
         ping = c.iq('<ping xmlns="urn:xmpp:ping"/>', attrs=' to="vantri.test"')
         self.assertEqual("result", ping.get("type"))
 
+    def test_vcards_of_the_directory_and_an_error_without_one(self):
+        c = self.client()
+        c.login("alice@vantri.test", "alice-pw")
+        with open(DIRECTORY, encoding="utf-8") as f:
+            bob = [a for a in json.load(f)["accounts"] if a["jid"] == "bob@vantri.test"][0]["vcard"]
+        answer = c.iq('<vCard xmlns="vcard-temp"/>', attrs=' to="bob@vantri.test"')
+        self.assertEqual("result", answer.get("type"))
+        card = child(answer, "vCard")
+        self.assertEqual(bob["FN"], child(card, "FN").text)
+        self.assertEqual(bob["ORGNAME"], child(child(card, "ORG"), "ORGNAME").text)
+        numbers = {local(kind.tag): child(tel, "NUMBER").text
+                   for tel in card if local(tel.tag) == "TEL" for kind in tel if local(kind.tag) != "NUMBER"}
+        self.assertEqual({"VOICE": bob["VOICE"], "CELL": bob["CELL"]}, numbers)
+        photo = child(card, "PHOTO")
+        self.assertEqual(bob["PHOTO_TYPE"], child(photo, "TYPE").text)
+        self.assertEqual(bob["PHOTO_BINVAL"], child(photo, "BINVAL").text)
+        # the own card, asked without "to"
+        own = c.iq('<vCard xmlns="vcard-temp"/>')
+        self.assertEqual("result", own.get("type"))
+        self.assertEqual("张丽", child(child(own, "vCard"), "FN").text)
+        # dave has none: the server's error
+        none = c.iq('<vCard xmlns="vcard-temp"/>', attrs=' to="dave@vantri.test"')
+        self.assertEqual("error", none.get("type"))
+
     def test_user_settings_of_the_account_win(self):
         c = self.client()
         c.login("carol@vantri.test", "carol-pw")
@@ -267,6 +291,19 @@ class ProsodyCheck(unittest.TestCase):
         signal = bob.wait(lambda e: local(e.tag) == "iq" and e.get("type") == "set")
         self.assertEqual("alice@vantri.test", signal.get("from"))
         self.assertEqual("报告 & 1.txt", child(signal, "query").get("filename"))
+
+    def test_a_large_message_after_login_is_delivered(self):
+        # A packed picture in a message passes the 10,000 bytes that a stream
+        # takes before it is authenticated; after the digest login it is taken.
+        alice = self.client().online("alice@vantri.test", "alice-pw")
+        bob = self.client().online("bob@vantri.test", "bob-pw")
+        body = "".join("%06x" % i for i in range(20000))  # 120,000 bytes
+        alice.send('<message type="chat" id="BIG1" to="bob@vantri.test" from="alice@vantri.test" compress="zip" '
+                   'orglen="240000"><body>%s</body></message>' % body)
+        message = bob.wait(lambda e: local(e.tag) == "message" and e.get("id") == "BIG1")
+        self.assertEqual(body, child(message, "body").text)
+        # alice's stream is still open
+        self.assertEqual("result", alice.iq('<query xmlns="jabber:iq:roster"/>').get("type"))
 
     def test_signal_to_an_absent_user_is_an_error(self):
         alice = self.client().online("alice@vantri.test", "alice-pw")

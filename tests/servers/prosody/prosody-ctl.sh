@@ -8,7 +8,9 @@
 #       script), creates the directory's accounts with prosodyctl and starts
 #       Prosody in the background on 127.0.0.1 with a free port, as the user
 #       "prosody" when run as root (Prosody refuses to run as root); the
-#       port is VANTRI_PROSODY_PORT when that is set. Then
+#       port is VANTRI_PROSODY_PORT when that is set; VANTRI_WEBMAIL_PORT
+#       (the webmail stand-in's, tests/servers/webmail) replaces the login
+#       result's webmail port, and the host becomes 127.0.0.1. Then
 #       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}.
 #       The data, log and pid file stay in <folder>. Without Prosody installed
 #       it says so and ends with code 77 (the tests that need it then skip).
@@ -70,7 +72,7 @@ start() {
 
     # The configuration and the account list, from the directory file.
     python3 - "$directory" "$config" "$port" "$folder" "$here/modules" >"$folder/accounts.txt" <<'PY'
-import json, sys
+import json, os, sys
 directory, config, port, folder, modules = sys.argv[1:]
 with open(directory, encoding="utf-8") as f:
     d = json.load(f)
@@ -79,6 +81,9 @@ result = d.get("login_result", {
     "webmailserver": "127.0.0.1", "webmailport": "8080", "webmailprefix": "/webmail",
     "bulletinurl": "http://127.0.0.1:8080/bulletin?user=^useraccount", "bulletinusecas": "TRUE",
     "transproxy": "all:7010:1;relay.vantri.test:7011:0"})
+webmail_port = os.environ.get("VANTRI_WEBMAIL_PORT", "")
+if webmail_port.isdigit():   # the stand-in on this machine answers for the accounts
+    result = dict(result, webmailserver="127.0.0.1", webmailport=webmail_port)
 lua = lambda s: json.dumps(str(s), ensure_ascii=False)   # a JSON string is a valid Lua string here
 with open(config, "w", encoding="utf-8") as f:
     f.write("""-- Written by prosody-ctl.sh: Prosody as the organisation's server for Vantri.

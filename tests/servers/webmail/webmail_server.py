@@ -18,14 +18,21 @@ broken, truncated or wrongly typed JSON, a missing or absurd Content-Length
 ("counter" gains a new mail at every query). Tests choose the behaviour by
 logging in as that account.
 
+With --directory FILE (a directory.json of tests/servers/prosody) the
+accounts of that directory are served too, each answering rightly with its
+own password (in place of a test account of the same node), so that the
+demo clients of scripts/run.sh see new mails and folders: alice 3, bob 12
+(two digits), everyone else 1.
+
 Test helpers (never used by the client):
   /_expect?user=ID   the key the client must compute for account ID (hashlib)
   /_seen?user=ID     JSON list of the raw request paths seen for account ID
                      (&clear=1 empties it)
 
 Usage:
-  webmail_server.py serve [--port 0] [--port-file FILE]
-  webmail_server.py start --dir DIR    (background server, DIR/webmail.port
+  webmail_server.py serve [--port 0] [--port-file FILE] [--directory FILE]
+  webmail_server.py start --dir DIR [--directory FILE]
+                                       (background server, DIR/webmail.port
                                         holds {"http": port, "pid": pid})
   webmail_server.py stop --dir DIR
 Only the Python standard library is used.
@@ -94,6 +101,25 @@ USERS = {
     "deep": dict(node="deep", password="pw", key="ok", answer="deep", newmsgs=5),
     "deepmember": dict(node="deepmember", password="pw", key="ok", answer="deepmember", newmsgs=5),
 }
+
+
+# New mails of the demo directory's accounts (--directory); others have 1.
+DEMO_NEW_MAILS = {"alice": 3, "bob": 12}
+
+
+def add_directory(path):
+    """Serves the accounts of a directory.json: each answers rightly with its
+    password, in place of a test account of the same node."""
+    with open(path, encoding="utf-8") as f:
+        directory = json.load(f)
+    for account in directory.get("accounts", []):
+        node, _, domain = account["jid"].partition("@")
+        if (domain or directory.get("domain", DOMAIN)) != DOMAIN:
+            continue
+        for uid in [uid for uid, u in USERS.items() if u["node"] == node]:
+            del USERS[uid]
+        USERS["demo:" + node] = dict(node=node, password=account.get("password", ""), key="ok", answer="ok",
+                                     newmsgs=DEMO_NEW_MAILS.get(node, 1))
 
 
 def md5hex(data):
@@ -245,7 +271,9 @@ class Handler(BaseHTTPRequestHandler):
         return self.send_raw(200, body, delay=DELAY if mode == "slow" else 0.0)
 
 
-def serve(port, port_file):
+def serve(port, port_file, directory=None):
+    if directory:
+        add_directory(directory)
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.daemon_threads = True
     server.seen = {}
@@ -281,12 +309,15 @@ def stop(directory):
     return 0
 
 
-def start(directory):
+def start(directory, accounts=None):
     os.makedirs(directory, exist_ok=True)
     stop(directory)
     port_file = port_file_of(directory)
+    command = [sys.executable, os.path.abspath(__file__), "serve", "--port-file", port_file]
+    if accounts:
+        command += ["--directory", os.path.abspath(accounts)]
     with open(os.path.join(directory, "webmail.log"), "w", encoding="utf-8") as out:
-        proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", "--port-file", port_file],
+        proc = subprocess.Popen(command,
                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                 start_new_session=True)
     deadline = time.monotonic() + 20
@@ -306,12 +337,13 @@ def main():
     ap.add_argument("--dir")
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--port-file")
+    ap.add_argument("--directory", help="a directory.json whose accounts are served too")
     args = ap.parse_args()
     if args.action == "serve":
-        return serve(args.port, args.port_file)
+        return serve(args.port, args.port_file, args.directory)
     if not args.dir:
         ap.error("--dir is required")
-    return start(args.dir) if args.action == "start" else stop(args.dir)
+    return start(args.dir, args.directory) if args.action == "start" else stop(args.dir)
 
 
 if __name__ == "__main__":

@@ -120,3 +120,56 @@ TEST_F(SkinTabTest, ItemToolTipsComeFromTheTextMap)
 }
 
 } // namespace
+
+namespace {
+
+// A 20 x 20 icon of one colour (the strip owns and destroys it).
+HICON SolidIcon(COLORREF colour)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, 20, 1, 32, BI_RGB};
+    void* bits = NULL;
+    HBITMAP image = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    for (int i = 0; i < 400; i++)
+        ((DWORD*)bits)[i] = 0xFF000000 | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    HBITMAP mask = CreateBitmap(20, 20, 1, 1, NULL);
+    ICONINFO icon = {TRUE, 0, 0, mask, image};
+    HICON made = CreateIconIndirect(&icon);
+    DeleteObject(image);
+    DeleteObject(mask);
+    return made;
+}
+
+// Side by side (the chat window's strip: items 81 x 22), each icon stands
+// whole in the middle of its own item; stacked, 8 pixels below the item's top.
+TEST_F(SkinTabTest, IconsStandInTheirOwnItems)
+{
+    const COLORREF colours[3] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200)};
+    tab.MoveWindow(10, 10, 243, 22);
+    tab.m_vertical = 0;
+    tab.m_iconStyle = 1;
+    for (int i = 0; i < 3; i++) {
+        tab.m_itemRects[i] = CRect(81 * i, 0, 81 * (i + 1), 22);
+        tab.m_icons[i] = SolidIcon(colours[i]);
+    }
+    for (int i = 0; i < 3; i++) {
+        CRect icon = tab.IconRect(i);
+        EXPECT_EQ(CRect(81 * i + 30, 1, 81 * i + 50, 21), icon) << i;
+    }
+    tab.Invalidate(FALSE);
+    tab.UpdateWindow();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(colours[i], ClientPixel(tab.m_hWnd, 81 * i + 40, 11)) << "middle of item " << i;
+        EXPECT_EQ(colours[i], ClientPixel(tab.m_hWnd, 81 * i + 49, 20)) << "bottom right of its icon " << i;
+    }
+    // Stacked, as the main window's strip: the place is kept.
+    tab.m_vertical = 1;
+    for (int i = 0; i < 3; i++)
+        tab.m_itemRects[i] = CRect(0, i * 30, 80, i * 30 + 30);
+    EXPECT_EQ(CRect(30, 38, 50, 58), tab.IconRect(1));
+    tab.m_iconStyle = 0;
+    EXPECT_TRUE(tab.IconRect(1).IsRectEmpty());
+    EXPECT_TRUE(tab.IconRect(7).IsRectEmpty());
+}
+
+} // namespace

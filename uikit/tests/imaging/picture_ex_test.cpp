@@ -6,6 +6,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "uikit/picture_ex.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/imaging/imaging_test_util.h"
@@ -267,6 +269,59 @@ TEST(PictureExLifetimeTest, DeletingThePlayingObjectLeavesNoThread)
     delete picture;
     EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, 0));
     ::CloseHandle(thread);
+    parent.DestroyWindow();
+}
+
+// The frame hook below: blocks the animation thread before its second frame
+// until released, and notes whether the surface it is about to draw into
+// still exists then.
+HANDLE g_inFrame = NULL, g_letGo = NULL;
+std::atomic<int> g_hookCalls{0};
+std::atomic<DWORD> g_surfaceKind{0};
+
+void BlockingFrameHook(HDC surface)
+{
+    if (++g_hookCalls != 2)
+        return;
+    ::SetEvent(g_inFrame);
+    ::WaitForSingleObject(g_letGo, INFINITE);
+    g_surfaceKind = ::GetObjectType(surface);
+}
+
+TEST(PictureExLifetimeTest, AThreadOutlivingTheStopKeepsItsFramesAndSurface)
+{
+    // The thread is held inside a frame for longer than the stop waits: the
+    // control lets go, is deleted, and only then does the thread go on.
+    RecordingParent parent;
+    ASSERT_TRUE(parent.CreateShown(100, 100));
+    g_inFrame = ::CreateEventW(NULL, TRUE, FALSE, NULL);
+    g_letGo = ::CreateEventW(NULL, TRUE, FALSE, NULL);
+    g_hookCalls = 0;
+    g_surfaceKind = 0;
+    CPictureEx::SetFrameHook(BlockingFrameHook);
+    CPictureEx* picture = new CPictureEx;
+    ASSERT_TRUE(picture->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 1));
+    picture->SetStopWait(50);
+    DWORD size = 0;
+    HGLOBAL memory = ReadToGlobal(ImagingData(L"anim3.gif"), &size);
+    ASSERT_TRUE(picture->LoadFromMemory(memory, size));
+    ::GlobalFree(memory);
+    picture->StartPlayback();
+    HANDLE thread = NULL;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), picture->GetThreadHandle(), ::GetCurrentProcess(), &thread, 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(g_inFrame, 10000));
+    picture->ReleasePicture();
+    EXPECT_EQ(0, picture->GetFrameCount());
+    EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(thread, 0)) << "the thread is still inside its frame";
+    delete picture;
+    ::SetEvent(g_letGo);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, 10000)) << "the thread ends once let go";
+    EXPECT_EQ((DWORD)OBJ_MEMDC, g_surfaceKind.load()) << "the surface it draws into was not freed under it";
+    CPictureEx::SetFrameHook(NULL);
+    ::CloseHandle(thread);
+    ::CloseHandle(g_inFrame);
+    ::CloseHandle(g_letGo);
     parent.DestroyWindow();
 }
 

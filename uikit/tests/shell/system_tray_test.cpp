@@ -247,6 +247,29 @@ TEST(SystemTray, OnlyDoubleClicksAndRightButtonUpsAreForwarded)
     later.DestroyWindow();
 }
 
+// With no other target, the hidden window is the record's window: a click
+// must not be posted back to it (it would come back on every dispatch and
+// reach a later target as a click nobody made).
+TEST(SystemTray, TheHiddenWindowPostsNothingToItself)
+{
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create(::GetModuleHandleW(NULL), NULL, L"Vantri", AppIcon()));
+    HWND hidden = tray.GetHiddenWindow();
+    ASSERT_EQ(hidden, tray.GetTargetWindow());
+    for (LPARAM mouse : {(LPARAM)WM_RBUTTONUP, (LPARAM)WM_LBUTTONDBLCLK}) {
+        ::SendMessageW(hidden, WM_IM_TRAYNOTIFY, 0, mouse);
+        MSG queued;
+        EXPECT_FALSE(::PeekMessageW(&queued, hidden, WM_IM_TRAYNOTIFY, WM_IM_TRAYNOTIFY, PM_REMOVE)) << mouse;
+    }
+    // A target set later gets only what happens from then on.
+    TrayOwner owner;
+    ASSERT_TRUE(owner.Create());
+    tray.SetTargetWindow(owner.m_hWnd);
+    PumpPostedMessages();
+    EXPECT_TRUE(owner.notes.empty());
+    owner.DestroyWindow();
+}
+
 // The icon's place on screen: the first cell of Wine's stand-alone tray window.
 bool FindTrayIcon(POINT* centre, RECT* trayRect)
 {

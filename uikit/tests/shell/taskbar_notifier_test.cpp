@@ -21,6 +21,7 @@
 #include "uikit/taskbar_notifier.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/shell/shell_test_util.h"
+#include "uikit/webmail_key_task.h"
 
 namespace {
 
@@ -296,20 +297,32 @@ TEST_F(NotifierTest, ClickRectangleFollowsTheTextLength)
 
 TEST_F(NotifierTest, LinksOpenWithTheShellOrAreLogged)
 {
-    // Kind 0: the first link; "&md5sid=" without a webmail key stays as it is.
+    // Kind 0: the first link; a webmail link ("&md5sid=") gets the key once
+    // it has been fetched off this thread, and stays as it is without one.
+    auto fetched = [] { return WebmailKeyFetchesPending() == 0; };
     CTaskbarNotifier* notifier = MakeNotifier(CTaskbarNotifier::CLICK_OPEN_LINK);
     notifier->SetFirstLink(L"http://mail.example.com/sso?a=1&md5sid=");
+    SetWebmailKeySource([]() -> char* { return _strdup("0123abcd"); });
     Click(notifier->m_hWnd, 20, 40);
+    ASSERT_TRUE(WaitFor(fetched));
     ASSERT_EQ(1u, g_opened.size());
-    EXPECT_EQ(L"http://mail.example.com/sso?a=1&md5sid=", g_opened[0]);
+    EXPECT_EQ(L"http://mail.example.com/sso?a=1&md5sid=0123abcd", g_opened[0]);
+    SetWebmailKeySource([]() -> char* { return NULL; });
+    Click(notifier->m_hWnd, 20, 40);
+    ASSERT_TRUE(WaitFor(fetched));
+    ASSERT_EQ(2u, g_opened.size());
+    EXPECT_EQ(L"http://mail.example.com/sso?a=1&md5sid=", g_opened[1]);
     EXPECT_EQ(CTaskbarNotifier::STATE_HIDDEN, notifier->GetState()) << "kind 0 stays";
     // Outside the click area nothing happens.
     Click(notifier->m_hWnd, 200, 100);
-    EXPECT_EQ(1u, g_opened.size());
+    ASSERT_TRUE(WaitFor(fetched));
+    EXPECT_EQ(2u, g_opened.size());
 
     // The shell failing is logged with the kind's code.
     g_openResult = SE_ERR_FNF;
     Click(notifier->m_hWnd, 20, 40);
+    ASSERT_TRUE(WaitFor(fetched));
+    SetWebmailKeySource(NULL);
     EXPECT_NE(std::string::npos, LogText().find("[ERROR]\t[9815]\tfail to open browser(err:2)"));
     notifier->DestroyWindow();
 

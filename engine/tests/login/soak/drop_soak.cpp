@@ -4,8 +4,10 @@
 // with its receipt, as the chat window does) through the scripted
 // organisation server, while the server drops one client's line at seeded
 // moments: before, during and after reads and writes, and during the resume
-// that follows (the server's chaos op). At the end it prints, one figure a
-// line as "name: value unit":
+// that follows (the server's chaos op). With the kind "silent" the lines die
+// without a word instead (nothing arrives, nothing is closed) and the client
+// must notice them itself. At the end it prints, one figure a line as
+// "name: value unit":
 //   messages_sent        chat messages handed to the engine
 //   messages_delivered   distinct messages bob's engine posted
 //   messages_duplicated  copies beyond the first that bob's engine posted
@@ -18,13 +20,19 @@
 //   resumes              sessions resumed by the server; logins: fresh logins
 //   send_failures        failed writes the engine reported
 //   seconds              wall time of the sending and settling
+//   silent_bound_ms      (silent lines) the bound within which a silent line
+//                        must be noticed at the quiet wait in use;
+//   silent_noticed_max_ms, silent_noticed_mean_ms: from each line going
+//                        silent to the client's next line
 // and, for every lost message, where it went missing (lost_* lines): never
 // read by the server, read but thrown away by a drop, written to bob but not
 // posted by bob's engine, or held by the server and never written.
 // This is a measurement, not a test: tests/servers/orgserver/run_soak.sh
 // starts a server, runs it under Wine and stops the server.
 // Usage: drop_soak.exe [messages] [drops] [seed] [dropped: alice|bob]
-//   (VANTRI_ORGSERVER_PORTFILE set; defaults 10000 100 1 alice)
+//                      [kinds: comma-separated chaos kinds] [quiet wait ms]
+//   (VANTRI_ORGSERVER_PORTFILE set; defaults 10000 100 1 alice, every kind
+//   but silent, the client's own quiet wait)
 #include <stdio.h>
 #include <stdlib.h>
 #include <map>
@@ -38,6 +46,7 @@
 #include "engine/stanza_builders.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
+#include "engine/xmpp_transport.h"
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
@@ -168,6 +177,27 @@ int CountEvents(OrgServerLink& server, const char* user, const char* contains, i
     return (int)server.Transcript(OrgServerLink::Match("event", contains, user), since).size();
 }
 
+// From each "chaos silent" event of user to the next new line (a "connect"
+// event) in milliseconds.
+std::vector<double> SilentNoticeTimes(OrgServerLink& server, const char* user, int since)
+{
+    std::vector<double> times;
+    Json::Value match;
+    match["dir"] = "event";
+    Json::Value events = server.Transcript(match, since);
+    for (Json::ArrayIndex i = 0; i < events.size(); i++) {
+        if (events[i]["text"].asString() != "chaos silent" || events[i]["user"].asString() != user)
+            continue;
+        for (Json::ArrayIndex j = i + 1; j < events.size(); j++) {
+            if (events[j]["text"].asString().compare(0, 8, "connect ") == 0) {
+                times.push_back((events[j]["t"].asDouble() - events[i]["t"].asDouble()) * 1000.0);
+                break;
+            }
+        }
+    }
+    return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +207,9 @@ int main(int argc, char** argv)
     int seed = argc > 3 ? atoi(argv[3]) : 1;
     std::string dropped = argc > 4 ? argv[4] : "alice";
     const char* droppedJid = dropped == "bob" ? BOB : ALICE;
+    std::string kinds = argc > 5 ? argv[5] : "";
+    if (argc > 6 && atoi(argv[6]) > 0)
+        g_xmppQuietWaitMs = (DWORD)atoi(argv[6]);
 
     OrgServerLink server;
     if (!server.Open()) {
@@ -215,6 +248,11 @@ int main(int argc, char** argv)
     chaos["gap"].append(gap / 2 > 0 ? gap / 2 : 1);
     chaos["gap"].append(gap * 3 / 2 > 1 ? gap * 3 / 2 : 1);
     chaos["resume_share"] = 0.2;
+    for (size_t at = 0; at < kinds.size();) {
+        size_t comma = kinds.find(',', at);
+        chaos["kinds"].append(kinds.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        at = comma == std::string::npos ? kinds.size() : comma + 1;
+    }
     if (!server.Ok(chaos)) {
         fprintf(stderr, "the server has no chaos op\n");
         return HeadlessClient::EndProcess(5);
@@ -300,6 +338,17 @@ int main(int argc, char** argv)
     printf("logins: %d logins\n", CountEvents(server, droppedJid, "auth ok ", since));
     printf("send_failures: %d failures\n", HeadlessClient::EventCount(XMPP_EV_SEND_FAILED) - sendFailuresBefore);
     printf("seconds: %.1f s\n", seconds);
+    std::vector<double> notice = SilentNoticeTimes(server, droppedJid, since);
+    if (!notice.empty()) {
+        double most = 0, sum = 0;
+        for (double t : notice) {
+            most = t > most ? t : most;
+            sum += t;
+        }
+        printf("silent_bound_ms: %lu ms\n", (unsigned long)(4 * g_xmppQuietWaitMs));
+        printf("silent_noticed_max_ms: %.0f ms\n", most);
+        printf("silent_noticed_mean_ms: %.0f ms\n", sum / notice.size());
+    }
 
     // Where the lost ones went missing.
     if (!lost.empty()) {

@@ -22,6 +22,12 @@ local vantri = module:require("vantri");
 local NS_AUTH = "jabber:iq:auth";
 local DEFAULT_RESOURCE = "VantriClient";
 local login_result = module:get_option("vantri_login_result", {});
+-- Stanzas an authenticated stream takes, as mod_c2s allows them after SASL.
+-- mod_c2s raises the limit from its unauthenticated 10,000 bytes on the
+-- "authentication-success" event, which this login never goes through: a
+-- client's message of more than 10,000 bytes (a picture) would end its
+-- connection with "XML stanza is too big".
+local authed_stanza_size_limit = module:get_option_number("c2s_stanza_size_limit", 1024 * 256, 10000);
 
 -- The query of a jabber:iq:auth iq, or nil.
 local function auth_query(stanza)
@@ -110,6 +116,10 @@ module:hook("stanza/iq/jabber:iq:auth:query", function(event)
 		session.username, session.type = nil, "c2s_unauthed";
 		session.send(st.error_reply(stanza, err_type or "auth", err or "not-authorized", err_text));
 		return true;
+	end
+	if session.stream then
+		session.stanza_size_limit = authed_stanza_size_limit;
+		session.stream:set_stanza_size_limit(authed_stanza_size_limit);
 	end
 	local reply = st.reply(stanza);
 	for name, value in pairs(login_result) do reply.attr[name] = tostring(value); end

@@ -13,11 +13,16 @@
 --   vt:iq:module        <modulelist><module id name url><desc/><icon/><cas/>
 --   vt:iq:setuserroster / vt:iq:deluserroster   add or remove friends (kept
 --                       in the module's storage)
--- The roster query is answered here instead of by mod_roster.
+--   vcard-temp          (get) an account's "vcard" of the directory (FN,
+--                       ORGNAME, VOICE, CELL, PHOTO_TYPE, PHOTO_BINVAL) while
+--                       the user has published no card of their own
+-- The roster query is answered here instead of by mod_roster; a vCard that a
+-- user published, and the error for a user without any, stay mod_vcard's.
 
 local st = require "util.stanza";
 local json = require "util.json";
 local jid_bare = require "util.jid".bare;
+local jid_split = require "util.jid".split;
 
 local path = module:get_option_string("vantri_directory");
 local directory = {};
@@ -157,3 +162,32 @@ end
 
 module:hook("iq-set/self/vt:iq:setuserroster:query", function(event) return change_friends(event, true); end);
 module:hook("iq-set/self/vt:iq:deluserroster:query", function(event) return change_friends(event, false); end);
+
+-- The directory's vCard of an account, nil when it has none.
+local function directory_vcard(account)
+	local card = account and account.vcard;
+	if not card then return nil; end
+	local vcard = st.stanza("vCard", { xmlns = "vcard-temp" });
+	if card.FN then vcard:text_tag("FN", card.FN); end
+	if card.ORGNAME then vcard:tag("ORG"):text_tag("ORGNAME", card.ORGNAME):up(); end
+	if card.VOICE then vcard:tag("TEL"):tag("VOICE"):up():text_tag("NUMBER", card.VOICE):up(); end
+	if card.CELL then vcard:tag("TEL"):tag("CELL"):up():text_tag("NUMBER", card.CELL):up(); end
+	if card.PHOTO_BINVAL then
+		vcard:tag("PHOTO"):text_tag("TYPE", card.PHOTO_TYPE or "image/png"):text_tag("BINVAL", card.PHOTO_BINVAL):up();
+	end
+	return vcard;
+end
+
+local published = module:open_store("vcard"); -- mod_vcard's cards
+
+-- Ahead of mod_vcard (a get to a user, or without "to" for the own card).
+module:hook("iq/bare/vcard-temp:vCard", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if stanza.attr.type ~= "get" then return; end
+	local node = stanza.attr.to and jid_split(stanza.attr.to) or origin.username;
+	if not node or published:get(node) then return; end
+	local vcard = directory_vcard(account_of[(node .. "@" .. module.host):lower()]);
+	if not vcard then return; end
+	origin.send(st.reply(stanza):add_child(vcard));
+	return true;
+end, 10);

@@ -1,7 +1,7 @@
 /*
  * rtc_invitation.cpp - the one invitation record.
  */
-#include "conversation/rtc_invitation.h"
+#include "shell/rtc_invitation.h"
 
 #include <cstdlib>
 #include <cstring>

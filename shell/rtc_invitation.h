@@ -4,10 +4,10 @@
  * text, peer label and jid, whiteboard flag) and the flags the session
  * control, the invitation and video dialogs and the chat windows share.
  * The application object shows these fields as its own members; the
- * conversation windows reach them here without the shell. UI thread only.
+ * session control and the conversation windows reach them here. UI thread only.
  */
-#ifndef VANTRI_CONVERSATION_RTC_INVITATION_H
-#define VANTRI_CONVERSATION_RTC_INVITATION_H
+#ifndef VANTRI_SHELL_RTC_INVITATION_H
+#define VANTRI_SHELL_RTC_INVITATION_H
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 /*
  * rtc_client.cpp - the RTC client, its event sink and its audio controls.
  */
-#include "conversation/rtc_client.h"
+#include "shell/rtc_client.h"
 
 #include <ocidl.h>
 

@@ -11,8 +11,8 @@
  * (where the client is missing, as under Wine, the rest is never reached).
  * UI thread only (the client is apartment-threaded).
  */
-#ifndef VANTRI_CONVERSATION_RTC_CLIENT_H
-#define VANTRI_CONVERSATION_RTC_CLIENT_H
+#ifndef VANTRI_SHELL_RTC_CLIENT_H
+#define VANTRI_SHELL_RTC_CLIENT_H
 
 #include <windows.h>
 #include <ole2.h>

@@ -1,0 +1,141 @@
+// What the end-to-end suites do in a chat window besides typing (see
+// client_e2e_chat.h).
+#include "shell/tests/app/client_e2e_chat.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "conversation/rtf_picture.h"
+
+namespace {
+
+// The chat window's elements, the picker's grid and the capture dialog's
+// controls, as the client has them.
+const int kFaceElement = 11801;
+const int kCaptureElement = 14700;
+const int kPickerWidth = 300, kPickerHeight = 200;
+const int kCaptureToolBarFrame = 10027;
+const int kCaptureFinish = 16600;
+// How long one try of a selection waits for the tool bar (the capture dialog
+// ignores the mouse until it has painted the frozen screen once).
+const DWORD kSelectionTryMs = 3000;
+
+bool Gone(HWND window)
+{
+    return WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+} // namespace
+
+DWORD ClientPicture::At(int x, int y) const
+{
+    const BYTE* p = &pixels[((size_t)(height - 1 - y) * width + x) * 4];
+    return ((DWORD)p[2] << 16) | ((DWORD)p[1] << 8) | p[0];
+}
+
+bool PickFace(const ClientJob& job, HWND chat, int face)
+{
+    Click(chat, kFaceElement);
+    HWND picker = job.WaitWindowSized(kPickerWidth, kPickerHeight);
+    if (picker == NULL)
+        return false;
+    // The middle of the face's cell (cells 27 x 28, 29 apart, from (7, 29)).
+    int x = 7 + (face % 10) * 29 + 13, y = 29 + (face / 10) * 29 + 14;
+    // The cursor itself goes there too: the picker tracks the mouse's
+    // leaving, and a cursor left outside it would clear the hovered face
+    // between the posted move and the click.
+    POINT cell = {x, y};
+    ClientToScreen(picker, &cell);
+    SetCursorPos(cell.x, cell.y);
+    PostMessageW(picker, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(picker, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    return Gone(picker);
+}
+
+bool CaptureIntoInput(const ClientJob& job, HWND chat, const RECT& area)
+{
+    Click(chat, kCaptureElement);
+    HWND capture = job.WaitWindowWithChild(kCaptureToolBarFrame);
+    if (capture == NULL)
+        return false;
+    // The dialog covers the screen from (0, 0): its client points are screen
+    // points. A selection made before its first paint is ignored: tried again.
+    HWND finish = NULL;
+    bool selected = WaitFor([&] {
+        PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(area.left, area.top));
+        PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON,
+                     MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2));
+        PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(area.right, area.bottom));
+        PostMessageW(capture, WM_LBUTTONUP, 0, MAKELPARAM(area.right, area.bottom));
+        return WaitFor(
+            [&] {
+                finish = GetDlgItem(capture, kCaptureFinish);
+                return finish != NULL && IsWindowVisible(finish);
+            },
+            kSelectionTryMs);
+    });
+    if (!selected)
+        return false;
+    PostMessageW(capture, WM_COMMAND, MAKEWPARAM(kCaptureFinish, BN_CLICKED), (LPARAM)finish);
+    return Gone(capture);
+}
+
+bool ReadCaptureFile(const ClientFolder& folder, ClientPicture* out)
+{
+    std::string bytes = FileBytes(folder.Path() + "themes\\blue\\zh-cn\\CatchScreen\\Capture.bmp");
+    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return false;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+    memcpy(&file, bytes.data(), sizeof(file));
+    memcpy(&info, bytes.data() + sizeof(file), sizeof(info));
+    int bits = info.biBitCount;
+    if (file.bfType != 0x4D42 || (bits != 24 && bits != 32) || info.biWidth < 1 || info.biHeight < 1)
+        return false;
+    size_t stride = ((size_t)info.biWidth * bits + 31) / 32 * 4;
+    if (file.bfOffBits + stride * info.biHeight > bytes.size())
+        return false;
+    out->width = info.biWidth;
+    out->height = info.biHeight;
+    out->pixels.assign((size_t)out->width * out->height * 4, 0);
+    for (int row = 0; row < out->height; row++) // both bottom-up
+        for (int x = 0; x < out->width; x++) {
+            const BYTE* from = (const BYTE*)bytes.data() + file.bfOffBits + stride * row + x * (bits / 8);
+            BYTE* to = &out->pixels[((size_t)row * out->width + x) * 4];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    return true;
+}
+
+bool ScreenShowsPicture(HWND window, const ClientPicture& picture)
+{
+    RECT r;
+    std::vector<DWORD> screen = ScreenPixelsOf(window);
+    if (screen.empty() || picture.width < 2 || !GetWindowRect(window, &r))
+        return false;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    auto at = [&](int x, int y) { return screen[(size_t)y * width + x] & 0xFFFFFF; };
+    for (int y = 0; y + picture.height <= height; y++)
+        for (int x = 0; x + picture.width <= width; x++) {
+            if (at(x, y) != picture.At(0, 0) || at(x + 1, y) != picture.At(1, 0))
+                continue;
+            bool same = true;
+            for (int py = 0; py < picture.height && same; py++)
+                for (int px = 0; px < picture.width && same; px++)
+                    same = at(x + px, y + py) == picture.At(px, py);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+std::string PictureGroupOf(const ClientPicture& picture)
+{
+    char* group = RtfPictureGroup(picture.pixels.data(), picture.width, picture.height);
+    std::string text = group != NULL ? group : "";
+    free(group);
+    return text;
+}

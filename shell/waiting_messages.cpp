@@ -1,0 +1,72 @@
+// Waiting chat messages on their way to chat windows (see waiting_messages.h).
+#include "shell/waiting_messages.h"
+
+#include <stdlib.h>
+
+#include "engine/client_context.h"
+#include "engine/pending_messages.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "foundation/foundation.h"
+#include "shell/main_chat_hooks.h"
+
+#define LOG_CODE_INBOUND 3980
+
+void KeepWaitingMessage(const char* jid, MessageRecord* record)
+{
+    if (AddPendingMessage(jid, record) != 0) {
+        MessageRecordFree(record);
+        return;
+    }
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+             "message from %s kept for later (%d waiting)", jid, PendingMessageTotal());
+}
+
+int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpener opener, void* owner)
+{
+    ListNode* records = TakePendingMessages(sender->jid);
+    int shown = 0;
+    for (ListNode* node = records; node != NULL; node = node->next) {
+        MessageRecord* record = (MessageRecord*)node->value;
+        node->value = NULL;
+        CChat* chat = FindChatWindow(sender->jid);
+        BOOL alert = FALSE;
+        if (chat == NULL && opener != NULL) {
+            chat = opener(owner, sender->jid, sender->path, sender->name, sender->isRoom, sender->room, show);
+            alert = !show;
+        }
+        if (chat != NULL && g_mainChatHooks.showIncomingMessage != NULL &&
+            g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
+            MessageRecordFree(record);
+            shown++;
+            continue;
+        }
+        // No window took it: it waits in the list (the tray blinks).
+        KeepWaitingMessage(sender->jid, record);
+    }
+    ListFree(records, MessageRecordFree);
+    return shown;
+}
+
+BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner)
+{
+    char* jid = PendingFirstSender();
+    if (jid == NULL)
+        return FALSE;
+    WaitingSender sender = {jid, jid, jid, FALSE, NULL};
+    RosterContact* contact = RosterFindByJid(jid);
+    RoomRecord* room = contact == NULL ? RoomFind(jid) : NULL;
+    if (contact != NULL) {
+        sender.path = contact->storePath != NULL ? contact->storePath : jid;
+        sender.name = contact->name != NULL ? contact->name : jid;
+    } else if (room != NULL) {
+        sender.name = ROOM_WINDOW_NAME_GBK;
+        sender.isRoom = TRUE;
+        sender.room = room;
+    }
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "tray: messages of %s shown", jid);
+    ShowWaitingMessages(&sender, TRUE, opener, owner);
+    free(jid);
+    return TRUE;
+}

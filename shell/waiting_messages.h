@@ -1,0 +1,53 @@
+// Chat messages that wait in their sender's pending list (engine/
+// pending_messages.h) on their way to a chat window: the main window hands
+// them over when they arrive, and the tray icon's double-click shows the
+// first sender's. Plain functions over the pending lists, the contact store,
+// the room table and the chat hooks (main_chat_hooks.h); the window that
+// opens chats is passed in, so tests run them without windows. UI thread.
+#ifndef VANTRI_SHELL_WAITING_MESSAGES_H
+#define VANTRI_SHELL_WAITING_MESSAGES_H
+
+#include <windows.h>
+
+class CChat;
+struct MessageRecord;
+struct RoomRecord;
+
+// The name of a discussion group's chat window, "讨论组" in GBK.
+#define ROOM_WINDOW_NAME_GBK "\xcc\xd6\xc2\xdb\xd7\xe9"
+
+// Opens a chat window (the main window's OpenChat): jid, group path, display
+// name (GBK), room or not, shown or hidden. NULL when none could be opened.
+typedef CChat* (*WaitingChatOpener)(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
+                                    RoomRecord* room, BOOL show);
+
+// Whose records are shown and how a chat window for them is opened.
+struct WaitingSender {
+    const char* jid;  // the pending list's key
+    const char* path; // group path for OpenChat
+    const char* name; // GBK display name
+    BOOL isRoom;
+    RoomRecord* room; // or NULL
+};
+
+// Puts record at the end of jid's pending list; when that fails the record
+// is freed. Logs the number of records waiting.
+void KeepWaitingMessage(const char* jid, MessageRecord* record);
+
+// Hands sender's waiting records, oldest first, to chat windows through
+// g_mainChatHooks.showIncomingMessage. An open window of the sender takes
+// each with the alert flag clear (it shows itself); without one, opener
+// opens a window: with show set it is shown and takes
+// the record with the alert flag clear; with show clear it is made hidden
+// and takes it with the alert flag set (it presents itself). A record no
+// window takes goes back to the list. Returns the number shown.
+int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpener opener, void* owner);
+
+// The tray icon's double-click: the first sender whose list holds records
+// (PendingFirstSender), known as a contact (jid, group path, name), else as
+// a discussion group (its window, named "讨论组"), else by its address alone,
+// gets its records shown in a shown window (ShowWaitingMessages with show
+// set). FALSE when no record waits.
+BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner);
+
+#endif
