@@ -88,6 +88,14 @@ STDMETHODIMP CBlinkfacePrefetchPart::PrefetchFiles(const wchar_t* const* files, 
     return ImagePrefetchQueue(files, count > 0 ? count : 0, height) < 0 ? E_FAIL : S_OK;
 }
 
+STDMETHODIMP CBlinkfacePrefetchPart::PendingFiles(int* pending)
+{
+    if (pending == NULL)
+        return E_POINTER;
+    *pending = ImagePrefetchPending();
+    return S_OK;
+}
+
 // ---- object
 
 CBlinkfaceCtrl::CBlinkfaceCtrl()

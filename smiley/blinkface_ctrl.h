@@ -54,6 +54,7 @@ public:
     STDMETHOD_(ULONG, AddRef)() override;
     STDMETHOD_(ULONG, Release)() override;
     STDMETHOD(PrefetchFiles)(const wchar_t* const* files, int count, int height) override;
+    STDMETHOD(PendingFiles)(int* pending) override;
 
 private:
     CBlinkfaceCtrl* m_control;

@@ -22,6 +22,9 @@ struct IBlinkfacePrefetch : public IUnknown {
     // files with a count; E_FAIL when GDI+ or the background thread is
     // unavailable. Returns at once: the decoding runs behind.
     virtual HRESULT STDMETHODCALLTYPE PrefetchFiles(const wchar_t* const* files, int count, int height) = 0;
+    // The number of named files not decoded yet (waiting or being decoded)
+    // into *pending: 0 once the decoder has caught up. E_POINTER for NULL.
+    virtual HRESULT STDMETHODCALLTYPE PendingFiles(int* pending) = 0;
 };
 
 #endif

@@ -205,6 +205,20 @@ int ImagePrefetchCount()
     return count;
 }
 
+int ImagePrefetchPending()
+{
+    PrefetchTable* table = g_table;
+    if (table == NULL)
+        return 0;
+    int pending = 0;
+    EnterCriticalSection(&table->lock);
+    for (const PrefetchEntry* entry : table->entries)
+        if (entry->state == PREFETCH_QUEUED || entry->state == PREFETCH_DECODING)
+            pending++;
+    LeaveCriticalSection(&table->lock);
+    return pending;
+}
+
 void ImagePrefetchStop()
 {
     PrefetchTable* table = g_table;

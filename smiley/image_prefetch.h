@@ -33,6 +33,9 @@ bool ImagePrefetchTake(const wchar_t* name, int height, ImageStrip* strip, int* 
 // Number of files queued or prepared (for tests).
 int ImagePrefetchCount();
 
+// Number of files not decoded yet: waiting in the queue or being decoded.
+int ImagePrefetchPending();
+
 // Ends the worker (a decode in progress is finished first) and disposes
 // every prepared strip; later queues start a new worker.
 void ImagePrefetchStop();

@@ -263,6 +263,16 @@ TEST_F(ImageCacheTest, PrefetchedFileIsDecodedOnceAndShared)
     std::wstring path = FixturePath(L"anim4.gif");
     ASSERT_EQ(S_OK, Prefetch(holder->p, {path, FixturePath(L"still.png"), path}, 0));
     EXPECT_EQ(2, ImagePrefetchCount()) << "a file named twice is queued once";
+    // The decoder catches up on its own: nothing is left pending.
+    IBlinkfacePrefetch* prefetch = NULL;
+    ASSERT_EQ(S_OK, holder->p->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch));
+    int pending = -1;
+    EXPECT_EQ(E_POINTER, prefetch->PendingFiles(NULL));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(1))
+        if (prefetch->PendingFiles(&pending) != S_OK || pending == 0)
+            break;
+    prefetch->Release();
+    EXPECT_EQ(0, pending) << "the background decoder never finished";
     ImageStrip prepared = NULL;
     int frames = 0;
     SIZE frame = {};

@@ -2,9 +2,11 @@
 // edit doing the same append in the same run. One figure a line,
 // "name: value unit":
 //   - opening a chat window (created, shown and painted);
-//   - showing an incoming one-line message with two smileys, the first
-//     time its faces are seen and again, and a line with two other faces
-//     not seen before;
+//   - how long the face pictures take to decode behind the first window
+//     (off the UI thread), and then, as for a client logged in for a
+//     moment, showing an incoming one-line message with two smileys, the
+//     first time its faces are seen and again, and a line with two other
+//     faces not seen before;
 //   - a view filled to 500 messages and then to 2,000 (two in five with a
 //     smiley): the next message at each size (the median of several, each
 //     beside the bare edit's at the same size), and the parts of such an
@@ -32,6 +34,8 @@
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
 #include "foundation/precise_clock.h"
+#include "smiley/blinkface.h"
+#include "smiley/blinkface_prefetch.h"
 #include "smiley/smiley_draw_notify.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
@@ -278,6 +282,22 @@ void Fill(WireCapture& wire, CChat* chat, HWND bare, int from, int target, int b
     *bareMs += SysPreciseMs() - start;
 }
 
+// Waits until the smiley module's background decoder has decoded every face
+// the client named (as a client that has been logged in for a moment has):
+// the milliseconds from since, or -1 when it cannot be asked.
+double WaitFacesDecoded(double since)
+{
+    IBlinkfacePrefetch* prefetch = NULL;
+    if (FAILED(CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER, IID_IBlinkfacePrefetch,
+                                (void**)&prefetch)))
+        return -1;
+    int pending = 1;
+    while (prefetch->PendingFiles(&pending) == S_OK && pending > 0)
+        Sleep(1);
+    prefetch->Release();
+    return SysPreciseMs() - since;
+}
+
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
@@ -305,6 +325,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
 
     // Opening: the first window loads the faces and the smiley control.
     double start = SysPreciseMs();
+    double opened = start;
     CChat* chat = OpenChat();
     double open = SysPreciseMs() - start;
     if (chat == NULL)
@@ -320,6 +341,8 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");
     delete second;
+    // The faces are decoded behind the window, off this thread.
+    Figure("faces_decoded_behind_after_open", WaitFacesDecoded(opened), "ms");
 
     // One line with two smileys.
     std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
