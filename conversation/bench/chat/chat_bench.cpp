@@ -13,7 +13,9 @@
 //     append timed one by one (receipt, header, body, thaw, the posted
 //     scroll with the paint), so that whatever grows with the view shows;
 //   - how many smileys redraw while the full view scrolls a page;
-//   - a burst of 1,000 messages from the peer, all shown and receipted.
+//   - a burst of 1,000 messages from the peer, all shown and receipted,
+//     beside the bare edit appending and painting each, and the bare edit's
+//     stream-ins alone with its painting off (Wine's own floor).
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -432,12 +434,29 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     for (int i = 0; i < burstCount; i++)
         BareAppend(bare, MessageRtf(burst));
     double bareBurst = SysPreciseMs() - start;
+    // Wine's own floor for such a burst: the bare edit's stream-ins alone,
+    // no paint and no scroll until the end (and no smiley objects).
+    SetWindowTextW(bare, L"");
+    start = SysPreciseMs();
+    SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < burstCount; i++) {
+        std::string rtf = MessageRtf(burst);
+        StreamSource source = {rtf.c_str(), rtf.size(), 0};
+        EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+        SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
+        SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    }
+    SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
+    BareAppend(bare, "");
+    double frozenBurst = SysPreciseMs() - start;
     snprintf(name, sizeof(name), "burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / burstMs, "messages/s");
     snprintf(name, sizeof(name), "burst_%d_receipts", burstCount);
     Figure(name, receipts, "receipts");
     snprintf(name, sizeof(name), "bare_burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
+    snprintf(name, sizeof(name), "bare_frozen_burst_%d_rate", burstCount);
+    Figure(name, burstCount * 1000.0 / frozenBurst, "messages/s");
     if (picture != NULL) {
         // The view at the end of the burst, to look at what the frozen
         // appends left on the screen.
