@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string.h>
 
+#include "conversation/chat_rtf.h"
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
 #include "conversation/outgoing_message.h"
@@ -268,6 +269,27 @@ void CChat::CreateRichEdits()
     view.SendMessage(EM_SETOPTIONS, ECOOP_OR, ECO_AUTOVSCROLL);
     view.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
     input.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+    PrimeView();
+}
+
+void CChat::PrimeView()
+{
+    // A rich edit's first text makes it realise its fonts and its OLE
+    // interface, and the first header reads the time zone (some 5 ms under
+    // Wine together): paid here, with the window, rather than by the first
+    // message. Frozen as a message's append is.
+    view.FreezeRedraw();
+    char* header = ChatHeaderText(peerName != NULL ? peerName : "", time(NULL), FALSE);
+    for (const char* rtfTemplate : {PeerRtfTemplate, BodyRtfTemplate}) {
+        const char* text = header != NULL ? header : " ";
+        char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
+        if (rtf != NULL)
+            view.ReplaceRangeRtf(rtf, (int)strlen(rtf), 0, -1);
+        free(rtf);
+    }
+    free(header);
+    view.SetWindowText(L"");
+    view.ThawRedraw();
 }
 
 void CChat::EnsureScratch()

@@ -318,6 +318,9 @@ protected:
 
 private:
     void CreateRichEdits();
+    // Streams the header and body templates into the empty view and empties
+    // it again, so that its fonts are made before the first message.
+    void PrimeView();
     void CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly);
     // The status line under the caption, the header and format buttons, the
     // side edge, send and close buttons.

@@ -3,7 +3,9 @@
 #include <shlwapi.h>
 #include <stdlib.h>
 
+#include "conversation/face_aliases.h"
 #include "engine/client_context.h"
+#include "smiley/blinkface_prefetch.h"
 
 CString GetFaceFilePath(int face)
 {
@@ -20,4 +22,27 @@ CString GetFaceFilePath(int face)
 cleanup:
     free(folder);
     return path;
+}
+
+int PrefetchFacePictures(IUnknown* smileyControl)
+{
+    static bool s_done = false;
+    if (s_done || smileyControl == NULL)
+        return 0;
+    IBlinkfacePrefetch* prefetch = NULL;
+    if (FAILED(smileyControl->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch)) || prefetch == NULL)
+        return 0;
+    CString paths[FACE_COUNT];
+    const wchar_t* files[FACE_COUNT];
+    int count = 0;
+    for (int face = 0; face < FACE_COUNT; face++) {
+        paths[face] = GetFaceFilePath(face);
+        if (!paths[face].IsEmpty())
+            files[count++] = paths[face];
+    }
+    // Height 0: the natural size, as the rich edits insert their smileys.
+    if (count > 0 && SUCCEEDED(prefetch->PrefetchFiles(files, count, 0)))
+        s_done = true;
+    prefetch->Release();
+    return s_done ? count : 0;
 }

@@ -11,4 +11,11 @@
 // there is no skin folder or memory ran out).
 CString GetFaceFilePath(int face);
 
+// Hands every face picture that exists to the smiley control's background
+// decoder (IBlinkfacePrefetch), once for the process, so that the first
+// showing of a face does not decode it on the UI thread. Returns the number
+// of pictures handed over; 0 after the first successful call, without a
+// skin folder, or when the control has no decoder.
+int PrefetchFacePictures(IUnknown* smileyControl);
+
 #endif

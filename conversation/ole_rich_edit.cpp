@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/face_files.h"
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
 #include "foundation/background_queues.h"
@@ -16,6 +17,7 @@
 
 BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
     ON_WM_CREATE()
+    ON_WM_VSCROLL()
     ON_NOTIFY_REFLECT(EN_LINK, OnLink)
     ON_NOTIFY_REFLECT(EN_DROPFILES, OnLink)
     ON_EN_CHANGE_REFLECT(OnChange)
@@ -104,6 +106,8 @@ int COleRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
                                         IID_IBlinkfaceCtrl, (void**)&m_insertCtrl);
         if (FAILED(hr))
             m_insertCtrl = NULL; // no smileys: face codes stay text
+        else
+            PrefetchFacePictures(m_insertCtrl); // the first rich edit of the run starts the decoding
     }
     return 0;
 }
@@ -150,13 +154,35 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
         return length;
     if (FillStreamIn(bytes, length)) {
         SetSel(-1, -1);
-        SetSelectionLink(FALSE); // text after a link is no link
+        EndLinkBeforeAppend(); // text after a link is no link
         StreamInSelection(plainText ? SF_TEXT : SF_RTF);
-        PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        PostScrollToBottom();
         MarkHistoryAppended();
     }
     UnlockStream();
     return length;
+}
+
+// A posted scroll not seen within this many ms is taken for lost (a loop
+// that dropped it): the next append posts again.
+#define SCROLL_POST_PATIENCE_MS 1000
+
+void COleRichEditCtrl::PostScrollToBottom()
+{
+    DWORD now = GetTickCount();
+    if (m_scrollPosted && now - m_scrollPostedAt < SCROLL_POST_PATIENCE_MS)
+        return; // the one in the queue brings this text into view too
+    m_scrollPostedAt = now;
+    m_scrollPosted = PostMessage(WM_VSCROLL, SB_BOTTOM, 0) != FALSE;
+}
+
+void COleRichEditCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    (void)pos;
+    (void)bar;
+    if (code == SB_BOTTOM)
+        m_scrollPosted = false;
+    Default();
 }
 
 void COleRichEditCtrl::FreezeRedraw()
@@ -167,6 +193,11 @@ void COleRichEditCtrl::FreezeRedraw()
     m_frozenScroll = CPoint(0, 0);
     SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&m_frozenScroll);
     SetRedraw(FALSE);
+    // Selection and scroll notices of every append would only go unread to
+    // the owner; the changes stay announced (smileys come from them).
+    m_frozenMask = GetEventMask();
+    if ((m_frozenMask & ~ENM_CHANGE) != 0)
+        SetEventMask(m_frozenMask & ENM_CHANGE);
 }
 
 // Line numbers are not asked for: the rich edit counts them from the top of
@@ -176,6 +207,8 @@ void COleRichEditCtrl::ThawRedraw()
 {
     if (m_hWnd == NULL || m_freezeDepth <= 0 || --m_freezeDepth > 0)
         return;
+    if ((m_frozenMask & ~ENM_CHANGE) != 0)
+        SetEventMask(m_frozenMask);
     SetRedraw(TRUE);
     CRect changed;
     GetClientRect(&changed);

@@ -21,6 +21,8 @@
 #ifndef VANTRI_CONVERSATION_OLE_RICH_EDIT_H
 #define VANTRI_CONVERSATION_OLE_RICH_EDIT_H
 
+#include <atomic>
+
 #include "classlib/classlib.h"
 #include "classlib/rich_edit.h"
 #include "conversation/token_parse.h"
@@ -67,7 +69,8 @@ public:
     // plainText is set; scrolls to the bottom and marks the history as
     // appended (see history_flag.h). Returns length; 0 and no change for NULL
     // bytes or length 0. A failed lock wait (ERR_TIMEOUT) skips the work but
-    // still answers length.
+    // still answers length. The scroll is posted (WM_VSCROLL SB_BOTTOM);
+    // appends made before it came share it.
     int AppendRtf(const char* bytes, int length, BOOL plainText);
 
     // Streams RTF bytes in place of the characters [start, end) ((0, -1):
@@ -80,10 +83,11 @@ public:
 
     // Redraw off while several appends go in (one message's header and
     // body), so that the view neither paints nor scrolls on the screen for
-    // each of them. Calls nest; the last ThawRedraw turns drawing on again
-    // and invalidates what changed: from the first character added while
-    // frozen down to the bottom, or the whole view when it scrolled
-    // meanwhile. UI thread only.
+    // each of them, and it tells its owner only of changes (EN_CHANGE, for
+    // the face codes) meanwhile. Calls nest; the last ThawRedraw turns
+    // drawing and the other notifications on again and invalidates what
+    // changed: from the first character added while frozen down to the
+    // bottom, or the whole view when it scrolled meanwhile. UI thread only.
     void FreezeRedraw();
     void ThawRedraw();
 
@@ -149,6 +153,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnLink(NMHDR* header, LRESULT* result);
     void OnChange();
     void PreSubclassWindow() override;
@@ -168,6 +173,11 @@ private:
     // Sets or clears the link effect of the selection (at a caret: of the
     // text typed or streamed in next).
     void SetSelectionLink(BOOL link);
+    // Clears the link effect of the insertion point at the end when the text
+    // there is a link (a file link, a detected address); else nothing.
+    void EndLinkBeforeAppend();
+    // Posts WM_VSCROLL SB_BOTTOM to the window unless one is still queued.
+    void PostScrollToBottom();
     void ApplySelectionFormat(CHARFORMATW& format);
     void ForgetLinks();
 
@@ -189,6 +199,11 @@ private:
     long m_frozenFrom = 0;   // text length at the first of them
     CPoint m_frozenScroll;    // scroll position then
     BOOL m_facesCapped = FALSE;
+    // A WM_VSCROLL SB_BOTTOM waits in the queue, posted at that tick (appends
+    // of worker threads read them; the window's thread clears the first).
+    std::atomic<bool> m_scrollPosted{false};
+    std::atomic<DWORD> m_scrollPostedAt{0};
+    DWORD m_frozenMask = 0;      // the event mask before FreezeRedraw
 };
 
 #endif

@@ -25,6 +25,17 @@ void COleRichEditCtrl::SetSelectionLink(BOOL link)
     SetSelectionCharFormat(format);
 }
 
+void COleRichEditCtrl::EndLinkBeforeAppend()
+{
+    // Reading the insertion point's format is cheap; setting one makes the
+    // rich edit search all its formats, which grow with the text.
+    CHARFORMAT2W format;
+    memset(&format, 0, sizeof(format));
+    GetSelectionCharFormat(format);
+    if ((format.dwMask & CFM_LINK) == 0 || (format.dwEffects & CFE_LINK) != 0)
+        SetSelectionLink(FALSE);
+}
+
 static char* NewKey(int start, int end)
 {
     char key[32];
@@ -52,7 +63,7 @@ int COleRichEditCtrl::AppendLink(const char* text, const char* payload, int type
         SetSel(start, end);
         SetSelectionLink(TRUE);
         SetSel(end, end);
-        PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        PostScrollToBottom();
         SetSelectionLink(FALSE); // later text is no link
         LinkRecord* link = (LinkRecord*)calloc(1, sizeof(LinkRecord));
         char* key = NewKey((int)start, (int)end);

@@ -99,3 +99,18 @@ void XmlDomThreadRelease(void)
     state->factory->Release();
     state->factory = NULL;
 }
+
+static DWORD WINAPI PreloadProc(void*)
+{
+    // Kept for the run: the module count keeps the library however the
+    // threads' apartments come and go.
+    LoadLibraryW(L"msxml3.dll");
+    return 0;
+}
+
+void XmlDomPreload(void)
+{
+    HANDLE thread = CreateThread(NULL, 0, PreloadProc, NULL, 0, NULL);
+    if (thread != NULL)
+        CloseHandle(thread);
+}

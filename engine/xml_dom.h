@@ -31,4 +31,11 @@ IXMLDOMDocument2* XmlDomLoadBstr(BSTR text, bool* loaded);
 // with CoUninitialize). The next XmlDomCreate on the thread obtains a new one.
 void XmlDomThreadRelease(void);
 
+// Loads the platform's XML library (msxml3.dll) on a short-lived background
+// thread and keeps it loaded for the run, so that the first stanza parsed
+// after a login does not wait for the library to load. Any thread; returns at
+// once; nothing happens when the thread cannot start (the first document
+// then loads the library as before).
+void XmlDomPreload(void);
+
 #endif

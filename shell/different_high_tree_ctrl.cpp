@@ -100,9 +100,11 @@ HANDLE CDifferentHighTreeCtrl::MapMutex(BOOL lock) const
     return m_mapMutex;
 }
 
+// A fill is one guarded section, traced as a find (section 1): the items
+// it puts in are not guarded one by one.
 BOOL CDifferentHighTreeCtrl::BeginFill()
 {
-    if (SysLockMutex(MAP_WAIT_SECONDS, m_mapMutex) != 0)
+    if (!TreeTraceFillEnter(1, m_mapMutex, MAP_WAIT_SECONDS))
         return FALSE;
     m_fillThread = GetCurrentThreadId();
     m_fillDepth++;
@@ -114,8 +116,7 @@ void CDifferentHighTreeCtrl::EndFill()
     if (m_fillDepth <= 0)
         return;
     m_fillDepth--;
-    if (m_mapMutex != NULL)
-        ReleaseMutex(m_mapMutex);
+    TreeTraceFillLeave(1, m_mapMutex);
 }
 
 void CDifferentHighTreeCtrl::MarkLayoutChanged()

@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "shell/app_tray.h"
 #include "shell/connection_ui.h"
+#include "shell/login_timing.h"
 #include "shell/logon_failure_text.h"
 #include "shell/logon_version.h"
 #include "shell/shell_messages.h"
@@ -362,6 +363,7 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
         OnSettingsButton();
         return 1;
     }
+    LoginTimingStart();
     CString password = m_password.GetWindowText();
     SaveLoginConfig(account, password);
 

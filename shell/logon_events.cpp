@@ -13,6 +13,7 @@
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
 #include "shell/connection_ui.h"
+#include "shell/login_timing.h"
 #include "shell/logon_dlg.h"
 #include "shell/shell_messages.h"
 
@@ -48,6 +49,7 @@ static void StoreLocalAddress(ClientContext* context)
 // Event 0: the server accepted the login.
 static int OnLoginAccepted(void*, void*)
 {
+    LoginTimingMark("login accepted");
     ClientContext* context = g_clientContext;
     Account* account = context->account;
     context->online = true;
@@ -123,6 +125,7 @@ static int OnLoginImpossible(void*, void* reason)
 // Event 4: the roster arrived; the dialog closes itself with success.
 static int OnRosterLoaded(void*, void*)
 {
+    LoginTimingMark("roster loaded");
     PostLogonEvent(LOGON_EVENT_ROSTER_LOADED);
     Account* account = g_clientContext->account;
     RosterContact* own = RosterFindByJid(account->jidParts != NULL ? account->jidParts->bareJid : account->jid);

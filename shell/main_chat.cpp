@@ -10,6 +10,7 @@
 #include "engine/room_table.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
+#include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
@@ -41,8 +42,24 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
         return NULL;
     }
     CChat* chat = FindChatWindow(jid);
+    // A window being made may run this thread's messages (a wait that keeps
+    // the windows answering), and one of them may ask for the same window:
+    // that one is left to the opening under way, which shows it, rather
+    // than made twice (the second would replace the first in the table and
+    // the first's pending log row would be lost).
+    static const char* s_opening = NULL;
+    if (chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s while it is being made",
+                 jid);
+        if (g_openChatMutex != NULL)
+            ReleaseMutex(g_openChatMutex);
+        return NULL;
+    }
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (room %d, show %d)%s", jid,
              isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
+    const char* outerOpening = s_opening;
+    if (chat == NULL)
+        s_opening = jid;
     if (chat != NULL) {
         if (show && g_mainChatHooks.presentChat != NULL)
             g_mainChatHooks.presentChat(chat, TRUE);
@@ -63,6 +80,7 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
                 AddRoomEntry(jid, room);
         }
     }
+    s_opening = outerOpening;
     if (g_openChatMutex != NULL)
         ReleaseMutex(g_openChatMutex);
     return chat;

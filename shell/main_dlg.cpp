@@ -18,6 +18,7 @@
 #include "shell/contact_dialogs.h"
 #include "shell/notices_list.h"
 #include "shell/popup_menu.h"
+#include "shell/login_timing.h"
 #include "shell/main_presence.h"
 #include "shell/shell_messages.h"
 #include "shell/tree_actions.h"
@@ -226,8 +227,6 @@ BOOL CMAINDlg::OnInitDialog()
     AddElements();
     AddTabStrip();
     AddPanes();
-    m_rtc.Attach(this);
-    CreateHiddenRichEdit();
 
     CenterWindow();
     SetTimer(MAIN_TIMER_AVATARS, 200);
@@ -283,6 +282,16 @@ void CMAINDlg::StartReceiving()
     RestoreOwnStatusText();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE_ID);
+    LoginTimingMark("main window created");
+    // Shown and painted now rather than when the queue runs dry: the records
+    // the engine posted meanwhile (presences, answers) follow the first paint.
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    LoginTimingEnd("main window painted");
+    // What the first paint does not show comes after it.
+    m_rtc.Attach(this);
+    if (m_hiddenRichEdit == NULL)
+        CreateHiddenRichEdit();
 }
 
 void CMAINDlg::CreateTrees()

@@ -184,6 +184,10 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
     if (tree.m_hWnd == NULL)
         return;
     tree.SetRedraw(FALSE);
+    // One fill from the emptying to the counts: the item map is held once
+    // (and traced once) for the whole build.
+    RosterStoreLock();
+    BOOL batch = tree.BeginFill();
     tree.DeleteAllItems();
     GbkText friendsPath(kFriendsRootPath);
     m_friendsRoot = tree.InsertItem(kFriendsRootText, NULL, friendsPath, NULL, NULL, FALSE);
@@ -194,8 +198,6 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
         m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
         m_groupsRoot = m_groupTree.AddItem(L"讨论组", NULL, groupsRoot, NULL, NULL, FALSE, 0);
     }
-    RosterStoreLock();
-    BOOL batch = tree.BeginFill();
     FillDepartmentTree();
     FillOtherUsersAndFriends();
     tree.RecountAll(); // the waiting users' figures, once for the whole fill

@@ -9,10 +9,32 @@
 
 #define TREE_TRACE_CODE 47777
 
+// Fills open on this thread: their sections write no lines.
+static thread_local int t_fillDepth = 0;
+
 static void Trace(const char* format, int number)
 {
-    if (number > 0 && g_clientConfig.detailTraces)
+    if (number > 0 && t_fillDepth == 0 && g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, TREE_TRACE_CODE, format, number);
+}
+
+BOOL TreeTraceFillEnter(int number, HANDLE mutex, int seconds)
+{
+    Trace("SysLockMutex %d b", number);
+    if (mutex != NULL && SysLockMutex(seconds, mutex) != 0)
+        return FALSE;
+    Trace("SysLockMutex %d", number);
+    t_fillDepth++;
+    return TRUE;
+}
+
+void TreeTraceFillLeave(int number, HANDLE mutex)
+{
+    if (t_fillDepth > 0)
+        t_fillDepth--;
+    if (mutex != NULL)
+        ReleaseMutex(mutex);
+    Trace("SysLockMutex %d end", number);
 }
 
 CTreeTraceSection::CTreeTraceSection(int number, HANDLE mutex, int seconds)

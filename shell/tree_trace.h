@@ -3,6 +3,10 @@
  * with the three trace lines the detail-trace switch asks for ("SysLockMutex
  * N b" before entering, "SysLockMutex N" once in, "SysLockMutex N end" on
  * leaving; level 2, code 47777).
+ *
+ * A fill that holds the mutex across many operations is one guarded
+ * section: it writes the three lines once, and the sections inside it on
+ * the same thread write none (each line is a synchronous, flushed write).
  */
 #ifndef VANTRI_SHELL_TREE_TRACE_H
 #define VANTRI_SHELL_TREE_TRACE_H
@@ -26,5 +30,15 @@ private:
     HANDLE m_mutex;
     BOOL m_entered;
 };
+
+// Enters a fill as section number: its first two lines (none when a fill
+// is already open on this thread), the wait for mutex (seconds -1: no
+// limit; NULL: none). FALSE after a failed wait (ERR_TIMEOUT recorded; the
+// fill is not open then). Until the matching TreeTraceFillLeave the
+// sections of this thread write no lines. Pairs nest.
+BOOL TreeTraceFillEnter(int number, HANDLE mutex, int seconds);
+// Leaves the fill entered with the same number: releases mutex (when not
+// NULL) and writes the last line when the outermost fill ends.
+void TreeTraceFillLeave(int number, HANDLE mutex);
 
 #endif

@@ -13,6 +13,7 @@
 #include "engine/iq_request_table.h"
 #include "engine/reconnect.h"
 #include "engine/stanza_builders.h"
+#include "engine/xml_dom.h"
 #include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
@@ -135,6 +136,7 @@ BOOL CVantriClientApp::StartUp()
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, NULL);
 
     g_clientContext = new ClientContext();
+    XmlDomPreload(); // loads while the person types the password
     RegisterSmileyControl();
 
     InitClientTables();

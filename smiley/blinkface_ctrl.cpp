@@ -9,6 +9,7 @@
 
 #include "smiley/blinkface_state.h"
 #include "smiley/gdiplus_runtime.h"
+#include "smiley/image_prefetch.h"
 
 static CComTypeInfoHolder g_ctrlTypeInfo(&IID_IBlinkfaceCtrl);
 static CComTypeInfoHolder g_ctrl2TypeInfo(&IID_IBlinkfaceCtrl2);
@@ -63,11 +64,44 @@ STDMETHODIMP CBlinkfaceStockProps::get_FileName(BSTR* pVal)
     return m_control->GetFileName(pVal);
 }
 
+// ---- IBlinkfacePrefetch part
+
+STDMETHODIMP CBlinkfacePrefetchPart::QueryInterface(REFIID riid, void** ppv)
+{
+    return m_control->QueryInterface(riid, ppv);
+}
+
+STDMETHODIMP_(ULONG) CBlinkfacePrefetchPart::AddRef()
+{
+    return m_control->AddRef();
+}
+
+STDMETHODIMP_(ULONG) CBlinkfacePrefetchPart::Release()
+{
+    return m_control->Release();
+}
+
+STDMETHODIMP CBlinkfacePrefetchPart::PrefetchFiles(const wchar_t* const* files, int count, int height)
+{
+    if (count > 0 && files == NULL)
+        return E_POINTER;
+    return ImagePrefetchQueue(files, count > 0 ? count : 0, height) < 0 ? E_FAIL : S_OK;
+}
+
+STDMETHODIMP CBlinkfacePrefetchPart::PendingFiles(int* pending)
+{
+    if (pending == NULL)
+        return E_POINTER;
+    *pending = ImagePrefetchPending();
+    return S_OK;
+}
+
 // ---- object
 
 CBlinkfaceCtrl::CBlinkfaceCtrl()
     : CComControlBase(&CLSID_BlinkfaceCtrl, CONTROL_WINDOW_STYLE),
       m_stockProps(this),
+      m_prefetch(this),
       m_strip(NULL),
       m_delays(NULL),
       m_frameCount(0),
@@ -134,6 +168,11 @@ STDMETHODIMP CBlinkfaceCtrl::QueryInterface(REFIID riid, void** ppv)
     if (ppv && IsEqualIID(riid, IID_IBlinkfaceCtrl)) {
         m_stockProps.AddRef();
         *ppv = static_cast<IBlinkfaceCtrl*>(&m_stockProps);
+        return S_OK;
+    }
+    if (ppv && IsEqualIID(riid, IID_IBlinkfacePrefetch)) {
+        m_prefetch.AddRef();
+        *ppv = static_cast<IBlinkfacePrefetch*>(&m_prefetch);
         return S_OK;
     }
     return ComQueryInterfaceTable(this, GetInterfaceTable(), riid, ppv);

@@ -21,6 +21,7 @@
 #include "classlib/com/com_control.h"
 #include "classlib/com/com_dispatch.h"
 #include "smiley/blinkface.h"
+#include "smiley/blinkface_prefetch.h"
 #include "smiley/image_cache.h"
 
 class CBlinkfaceCtrl;
@@ -39,6 +40,21 @@ public:
     STDMETHOD(SetHostWindow)(LONG hwndHostWindow, int nNotyfyMode) override;
     STDMETHOD(InsertAniSmiley)(LONG hwndHostWindow, BSTR bstrFileName, OLE_COLOR clr, int cy) override;
     STDMETHOD(get_FileName)(BSTR* pVal) override;
+
+private:
+    CBlinkfaceCtrl* m_control;
+};
+
+// IBlinkfacePrefetch of a control: queues files on the module's decoder.
+class CBlinkfacePrefetchPart : public IBlinkfacePrefetch {
+public:
+    explicit CBlinkfacePrefetchPart(CBlinkfaceCtrl* control) : m_control(control) {}
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
+    STDMETHOD(PrefetchFiles)(const wchar_t* const* files, int count, int height) override;
+    STDMETHOD(PendingFiles)(int* pending) override;
 
 private:
     CBlinkfaceCtrl* m_control;
@@ -123,6 +139,7 @@ public:
 
 private:
     CBlinkfaceStockProps m_stockProps;  // IBlinkfaceCtrl
+    CBlinkfacePrefetchPart m_prefetch;  // IBlinkfacePrefetch
     std::wstring m_hint;
     ImageStrip m_strip;                 // shared with the cache entry, not owned
     const int* m_delays;                // shared with the cache entry

@@ -5,6 +5,7 @@
 
 #include "smiley/gdiplus_runtime.h"
 #include "smiley/image_cache.h"
+#include "smiley/image_prefetch.h"
 
 BlinkfaceState g_blinkface;
 
@@ -16,6 +17,7 @@ int ReleaseSharedState()
     g_blinkface.tooltipOwner = NULL;
     g_blinkface.frameTimers.clear();
     ImageCacheClear();
+    ImagePrefetchStop();
     StopGdiplus();
     return 0;
 }

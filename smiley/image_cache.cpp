@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smiley/blinkface_state.h"
+#include "smiley/image_prefetch.h"
 
 using namespace Gdiplus;
 
@@ -15,7 +16,8 @@ static const GUID FRAME_DIMENSION_TIME = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa
 static const PROPID PROPERTY_FRAME_DELAY = 0x5100;
 static const REAL SHRINK_GAMMA = 1.2f;
 
-ImageItem::ImageItem() : m_height(0), m_strip(NULL), m_refCount(0), m_delays(NULL), m_frameCount(0)
+ImageItem::ImageItem()
+    : m_height(0), m_strip(NULL), m_refCount(0), m_delays(NULL), m_frameCount(0), m_prefetched(false)
 {
     m_frameSize.cx = 0;
     m_frameSize.cy = 0;
@@ -23,6 +25,8 @@ ImageItem::ImageItem() : m_height(0), m_strip(NULL), m_refCount(0), m_delays(NUL
 
 ImageItem::~ImageItem()
 {
+    if (m_prefetched)
+        return;
     if (m_strip && !GdiplusUnavailable())
         g_gdip.GdipDisposeImage(m_strip);
     delete[] m_delays;
@@ -42,14 +46,20 @@ ImageStrip ImageItem::Load(const wchar_t* name, int height)
     }
     if (m_strip)
         return NULL;  // entries are loaded once
-    SIZE requested = {0, height};
-    SIZE natural;
     ImageStrip strip = NULL;
-    int* delays = NULL;
-    if (!LoadImageStrip(name, requested, &strip, &m_frameCount, &m_frameSize, &delays, &natural))
-        return NULL;
+    const int* shared = NULL;
+    if (ImagePrefetchTake(name, height, &strip, &m_frameCount, &m_frameSize, &shared)) {
+        m_prefetched = true;
+        m_delays = shared;
+    } else {
+        SIZE requested = {0, height};
+        SIZE natural;
+        int* delays = NULL;
+        if (!LoadImageStrip(name, requested, &strip, &m_frameCount, &m_frameSize, &delays, &natural))
+            return NULL;
+        m_delays = delays;
+    }
     m_strip = strip;
-    m_delays = delays;
     m_name = name;
     m_height = height;
     m_refCount = 1;

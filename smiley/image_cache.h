@@ -3,8 +3,9 @@
  * once into a strip of frames (one 32-bit ARGB GDI+ bitmap, frames side by
  * side, scaled to the height) with a table of frame delays, and shared by every
  * control that shows it. Entries no control shows any more are deleted by a
- * sweep 10 s later. Used by CBlinkfaceCtrl; UI thread only (the sweep is a
- * thread timer).
+ * sweep 10 s later. A strip decoded in advance (image_prefetch.h) is taken
+ * from there instead of decoded, and stays there when its entry goes. Used
+ * by CBlinkfaceCtrl; UI thread only (the sweep is a thread timer).
  */
 #ifndef VT_SMILEY_IMAGE_CACHE_H
 #define VT_SMILEY_IMAGE_CACHE_H
@@ -29,7 +30,9 @@ public:
     // True when the entry holds name (compared ignoring case) at height.
     bool Matches(const wchar_t* name, int height) const;
     // A matching entry gains a reference; an empty one is loaded (reference
-    // count 1). Returns the strip, or NULL when the image cannot be loaded.
+    // count 1): from the prefetch table when the file was decoded in advance,
+    // else decoded here. Returns the strip, or NULL when the image cannot be
+    // loaded.
     ImageStrip Load(const wchar_t* name, int height);
     // Drops a reference; true when none is left.
     bool Release();
@@ -46,9 +49,10 @@ private:
     int m_height;         // requested height, 0 = natural
     ImageStrip m_strip;   // NULL until loaded
     int m_refCount;
-    int* m_delays;        // ms per frame; NULL for a still image
+    const int* m_delays;  // ms per frame; NULL for a still image
     int m_frameCount;
     SIZE m_frameSize;     // one frame after scaling
+    bool m_prefetched;    // strip and delays are the prefetch table's
 };
 
 // Scale that fits natural into requested (a 0 side is free; both 0 = 1); fills

@@ -105,16 +105,60 @@ void CSkinScrollWnd::OnPaint()
     ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
+void CSkinScrollWnd::StartPolling()
+{
+    m_quietTicks = 0;
+    if (m_polling || m_hWnd == NULL)
+        return;
+    m_polling = SetTimer(SKINSCROLL_SYNC_TIMER, SKINSCROLL_SYNC_MS) != 0;
+}
+
 void CSkinScrollWnd::OnTimer(UINT_PTR id)
 {
     if (id != SKINSCROLL_SYNC_TIMER) {
         CWnd::OnTimer(id);
         return;
     }
-    if (m_vBar.IsWindowVisible() && !m_vBar.IsDragging())
-        SyncBar(SB_VERT, TRUE);
-    if (m_hBar.IsWindowVisible() && !m_hBar.IsDragging())
-        SyncBar(SB_HORZ, TRUE);
+    BOOL changed = FALSE;
+    BOOL dragging = FALSE;
+    if (m_vBar.IsWindowVisible()) {
+        if (m_vBar.IsDragging())
+            dragging = TRUE;
+        else
+            changed |= SyncBar(SB_VERT, TRUE);
+    }
+    if (m_hBar.IsWindowVisible()) {
+        if (m_hBar.IsDragging())
+            dragging = TRUE;
+        else
+            changed |= SyncBar(SB_HORZ, TRUE);
+    }
+    m_quietTicks = changed || dragging ? 0 : m_quietTicks + 1;
+    if (m_quietTicks >= SKINSCROLL_QUIET_TICKS) {
+        KillTimer(SKINSCROLL_SYNC_TIMER);
+        m_polling = FALSE;
+    }
+}
+
+// Messages after which the control's scroll state cannot have changed:
+// painting, the caret's blink, and the pointer passing without a button.
+static BOOL LeavesScrollState(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_GETTEXTLENGTH:
+    case 0x0118: // WM_SYSTIMER: the caret's blink
+        return TRUE;
+    case WM_MOUSEMOVE:
+        return (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+    default:
+        return FALSE;
+    }
 }
 
 LRESULT CSkinScrollWnd::OnLayout(WPARAM hasVertical, LPARAM leftBar)
@@ -208,7 +252,7 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame)
     frame->GetClientRect(&client);
     frame->m_limit.MoveWindow(&client, FALSE);
     ::SetWindowPos(hControl, NULL, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    frame->SetTimer(SKINSCROLL_SYNC_TIMER, SKINSCROLL_SYNC_MS);
+    frame->StartPolling();
     return 1;
 }
 
@@ -244,6 +288,8 @@ LRESULT CALLBACK SkinScrollTargetProc(HWND hWnd, UINT message, WPARAM wParam, LP
         return ::CallWindowProcW(prev, hWnd, message, wParam, lParam);
     }
     LRESULT result = ::CallWindowProcW(prev, hWnd, message, wParam, lParam);
+    if (!LeavesScrollState(message, wParam))
+        frame->StartPolling();
     if (frame->m_busy)
         return result;
     DWORD style = (DWORD)::GetWindowLongPtrW(hWnd, GWL_STYLE);

@@ -10,6 +10,13 @@
  * procedure becomes SkinScrollTargetProc. Destroying the control (or calling
  * DetachSkinScrollBars) puts it back and destroys the frame, which deletes
  * itself. UI thread only.
+ *
+ * The control changes its scroll state without telling anyone, so the frame
+ * polls it every 20 ms. It polls only while something may change: any
+ * message the control handles (other than painting, the caret's blink and
+ * the pointer merely passing) starts the poll, and the poll stops once the
+ * state stayed the same for SKINSCROLL_QUIET_TICKS polls. A frame whose
+ * control is left alone costs nothing.
  */
 #ifndef VANTRI_UIKIT_SKIN_SCROLL_WND_H
 #define VANTRI_UIKIT_SKIN_SCROLL_WND_H
@@ -22,6 +29,8 @@
 #define SKINSCROLL_LIMIT_ID 200
 #define SKINSCROLL_SYNC_TIMER 100
 #define SKINSCROLL_SYNC_MS 20
+// Unchanged polls after which the poll stops until the control's next message.
+#define SKINSCROLL_QUIET_TICKS 10
 // The layout request: wParam the control has a vertical bar, lParam it is on the left.
 #define WM_SKINSCROLL_LAYOUT (WM_USER + 100)
 
@@ -37,6 +46,8 @@ public:
     WNDPROC m_prevProc = NULL;   // the wrapped control's procedure before ours
     HWND m_control = NULL;
     BOOL m_destroying = FALSE;
+    BOOL m_polling = FALSE;      // the sync timer runs
+    int m_quietTicks = 0;        // polls in a row that changed nothing
 
     // Copies the control's state of one native bar (SB_HORZ or SB_VERT) to
     // its skinned bar when minimum, maximum, position or page differ;
@@ -48,6 +59,8 @@ public:
     // Makes the skinned bar for which (SB_VERT or SB_HORZ), hidden, when it
     // does not exist yet; FALSE when it cannot be made.
     BOOL EnsureBar(int which);
+    // Starts the 20 ms poll of the control's scroll state unless it runs.
+    void StartPolling();
 
 protected:
     void OnSize(UINT type, int cx, int cy);

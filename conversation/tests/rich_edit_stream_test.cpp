@@ -5,6 +5,8 @@
 
 #include <process.h>
 
+#include <vector>
+
 #include "conversation/history_flag.h"
 
 namespace {
@@ -258,4 +260,61 @@ TEST_F(RichEditStreamTest, FrozenAppendsRepaintOnlyWhatChanged)
     frame.edit.GetClientRect(&client); // narrower now: the scroll bar shows
     EXPECT_TRUE(client == dirty) << dirty.left << "," << dirty.top << "," << dirty.right << "," << dirty.bottom
                                  << " in " << client.right << "," << client.bottom;
+}
+
+// Appends made before the queue runs share one posted scroll to the bottom;
+// once it came, the next append posts again. While frozen, the view tells
+// its owner only of changes.
+TEST_F(RichEditStreamTest, AppendsShareOnePostedScrollAndFrozenViewsOnlyTellChanges)
+{
+    RichEditFrame frame;
+    auto append = [&](const char* text) { frame.edit.AppendRtf(text, (int)strlen(text), TRUE); };
+    auto queuedScrolls = [&] {
+        std::vector<MSG> taken;
+        MSG msg;
+        while (PeekMessageW(&msg, frame.edit.m_hWnd, WM_VSCROLL, WM_VSCROLL, PM_REMOVE))
+            taken.push_back(msg);
+        for (const MSG& m : taken)
+            DispatchMessageW(&m);
+        return taken.size();
+    };
+    DWORD mask = frame.edit.GetEventMask();
+    ASSERT_NE(0u, mask & ENM_SELCHANGE);
+    frame.edit.FreezeRedraw();
+    EXPECT_EQ((DWORD)ENM_CHANGE, frame.edit.GetEventMask());
+    for (int i = 0; i < 30; i++)
+        append("a line\r\n");
+    frame.edit.ThawRedraw();
+    EXPECT_EQ(mask, frame.edit.GetEventMask());
+    EXPECT_EQ(1u, queuedScrolls()) << "thirty appends, one scroll";
+    EXPECT_GT(frame.edit.SendMessage(EM_GETFIRSTVISIBLELINE), 0) << "and it brought the end into view";
+    append("one more\r\n");
+    EXPECT_EQ(1u, queuedScrolls()) << "after it came, the next append posts again";
+}
+
+// Text appended after a link (one the rich edit marked itself) is no link;
+// after plain text nothing needs changing.
+TEST_F(RichEditStreamTest, TextAfterALinkIsNoLink)
+{
+    RichEditFrame frame;
+    auto linkAt = [&](long position) {
+        frame.edit.SetSel(position, position + 1);
+        CHARFORMAT2W format = {};
+        frame.edit.GetSelectionCharFormat(format);
+        return (format.dwEffects & CFE_LINK) != 0;
+    };
+    frame.edit.ReplaceSel(L"see ");
+    long start = frame.edit.GetTextLength();
+    frame.edit.ReplaceSel(L"link");
+    frame.edit.SetSel(start, start + 4);
+    CHARFORMAT2W format = {};
+    format.dwMask = CFM_LINK;
+    format.dwEffects = CFE_LINK;
+    frame.edit.SetSelectionCharFormat(format);
+    ASSERT_TRUE(linkAt(start));
+    frame.edit.AppendRtf("after", 5, TRUE);
+    EXPECT_FALSE(linkAt(start + 4)) << "the appended text";
+    EXPECT_TRUE(linkAt(start)) << "the link itself stays";
+    frame.edit.AppendRtf(" more", 5, TRUE);
+    EXPECT_FALSE(linkAt(start + 9));
 }

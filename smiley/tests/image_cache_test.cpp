@@ -4,12 +4,31 @@
 // and starting again with the next.
 #include "smiley/tests/smiley_test_support.h"
 
+#include <string>
+#include <vector>
+
 #include "smiley/blinkface_ctrl.h"
 #include "smiley/blinkface_state.h"
 #include "smiley/gdiplus_runtime.h"
 #include "smiley/image_cache.h"
+#include "smiley/image_prefetch.h"
 
 namespace {
+
+// Queues files on a control's background decoder through its interface.
+HRESULT Prefetch(CBlinkfaceCtrl* control, const std::vector<std::wstring>& paths, int height)
+{
+    IBlinkfacePrefetch* prefetch = NULL;
+    HRESULT hr = control->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch);
+    if (FAILED(hr))
+        return hr;
+    std::vector<const wchar_t*> files;
+    for (const std::wstring& path : paths)
+        files.push_back(path.c_str());
+    hr = prefetch->PrefetchFiles(files.data(), (int)files.size(), height);
+    prefetch->Release();
+    return hr;
+}
 
 // Holds one in-process control for the duration of a test.
 struct Control {
@@ -233,5 +252,90 @@ TEST(GdiplusLifetime, LastControlStopsGdiplusAndTheNextStartsIt)
     Control b;
     EXPECT_FALSE(GdiplusUnavailable());
     EXPECT_EQ(S_OK, b.Load(FixturePath(L"anim4.gif")));
+    EXPECT_EQ(4, b.p->GetFrameCount());
+}
+
+// Files named in advance are decoded once on the background thread: a
+// control loading one takes that strip (any case of the name), also again
+// after the sweep deleted its entry; another height is decoded as before.
+TEST_F(ImageCacheTest, PrefetchedFileIsDecodedOnceAndShared)
+{
+    std::wstring path = FixturePath(L"anim4.gif");
+    ASSERT_EQ(S_OK, Prefetch(holder->p, {path, FixturePath(L"still.png"), path}, 0));
+    EXPECT_EQ(2, ImagePrefetchCount()) << "a file named twice is queued once";
+    // The decoder catches up on its own: nothing is left pending.
+    IBlinkfacePrefetch* prefetch = NULL;
+    ASSERT_EQ(S_OK, holder->p->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch));
+    int pending = -1;
+    EXPECT_EQ(E_POINTER, prefetch->PendingFiles(NULL));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(1))
+        if (prefetch->PendingFiles(&pending) != S_OK || pending == 0)
+            break;
+    prefetch->Release();
+    EXPECT_EQ(0, pending) << "the background decoder never finished";
+    ImageStrip prepared = NULL;
+    int frames = 0;
+    SIZE frame = {};
+    const int* delays = NULL;
+    ASSERT_TRUE(ImagePrefetchTake(path.c_str(), 0, &prepared, &frames, &frame, &delays));
+    EXPECT_EQ(4, frames);
+    ASSERT_NE(nullptr, delays);
+    EXPECT_EQ(250, delays[2]);
+
+    Control a;
+    ASSERT_EQ(S_OK, a.Load(Upper(path)));
+    EXPECT_EQ(prepared, a.p->GetStrip()) << "the prepared strip, not a new decode";
+    EXPECT_EQ(4, a.p->GetFrameCount());
+    EXPECT_EQ(24, a.p->GetFrameSize().cx);
+    EXPECT_EQ(delays, a.p->GetDelays());
+    a.p->Unload();
+    UINT_PTR sweep = g_blinkface.sweepTimer;
+    ASSERT_NE(0u, sweep);
+    CacheSweepTimerProc(NULL, WM_TIMER, sweep, 0);
+    EXPECT_TRUE(g_blinkface.imageCache.empty());
+    ASSERT_EQ(S_OK, a.Load(path));
+    EXPECT_EQ(prepared, a.p->GetStrip()) << "the sweep leaves the prepared strip";
+    EXPECT_EQ(0xFF0000FFu, StripPixel(a.p->GetStrip(), 2 * 24 + 12, 12)) << "third frame blue";
+
+    Control other;
+    ASSERT_EQ(S_OK, other.Load(path, 12));
+    EXPECT_NE(prepared, other.p->GetStrip());
+    EXPECT_EQ(12, other.p->GetFrameSize().cy);
+}
+
+// A named file that does not decode fails its load as before; the last
+// control takes the decoder's strips along.
+TEST_F(ImageCacheTest, PrefetchOfABadFileFailsTheLoadAndGoesWithTheLastControl)
+{
+    std::wstring bad = FixturePath(L"corrupt.gif");
+    ASSERT_EQ(S_OK, Prefetch(holder->p, {bad, FixturePath(L"still.bmp")}, 0));
+    IBlinkfacePrefetch* prefetch = NULL;
+    ASSERT_EQ(S_OK, holder->p->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch));
+    EXPECT_EQ(E_POINTER, prefetch->PrefetchFiles(NULL, 1, 0));
+    prefetch->Release();
+    Control a;
+    EXPECT_EQ(E_FAIL, a.Load(bad));
+    EXPECT_EQ(nullptr, a.p->GetStrip());
+    Control b;
+    ASSERT_EQ(S_OK, b.Load(FixturePath(L"still.bmp")));
+    EXPECT_EQ(1, b.p->GetFrameCount());
+    EXPECT_EQ(nullptr, b.p->GetDelays());
+    EXPECT_EQ(2, ImagePrefetchCount());
+}
+
+TEST(ImagePrefetchLifetime, LastControlEndsTheDecoderAndItsStrips)
+{
+    ASSERT_EQ(0, g_blinkface.instanceCount);
+    {
+        Control a;
+        ASSERT_EQ(S_OK, Prefetch(a.p, {FixturePath(L"anim4.gif")}, 0));
+        ASSERT_EQ(S_OK, a.Load(FixturePath(L"anim4.gif")));
+        EXPECT_EQ(1, ImagePrefetchCount());
+    }
+    EXPECT_EQ(0, ImagePrefetchCount()) << "gone with the last control";
+    EXPECT_TRUE(GdiplusUnavailable());
+    Control b;
+    EXPECT_EQ(S_OK, Prefetch(b.p, {FixturePath(L"anim4.gif")}, 0)) << "a later control starts a new decoder";
+    ASSERT_EQ(S_OK, b.Load(FixturePath(L"anim4.gif")));
     EXPECT_EQ(4, b.p->GetFrameCount());
 }

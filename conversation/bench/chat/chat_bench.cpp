@@ -2,11 +2,20 @@
 // edit doing the same append in the same run. One figure a line,
 // "name: value unit":
 //   - opening a chat window (created, shown and painted);
-//   - showing an incoming one-line message with two smileys, the first
-//     time its faces are seen and again;
-//   - a view of 5,000 messages with 2,000 smileys: the next message, and
-//     how many smileys redraw while it scrolls a page;
-//   - a burst of 1,000 messages from the peer, all shown and receipted.
+//   - how long the face pictures take to decode behind the first window
+//     (off the UI thread), and then, as for a client logged in for a
+//     moment, showing an incoming one-line message with two smileys, the
+//     first time its faces are seen and again, and a line with two other
+//     faces not seen before;
+//   - a view filled to 500 messages and then to 2,000 (two in five with a
+//     smiley): the next message at each size (the median of several, each
+//     beside the bare edit's at the same size), and the parts of such an
+//     append timed one by one (receipt, header, body, thaw, the posted
+//     scroll with the paint), so that whatever grows with the view shows;
+//   - how many smileys redraw while the full view scrolls a page;
+//   - a burst of 1,000 messages from the peer, all shown and receipted,
+//     beside the bare edit appending and painting each, and the bare edit's
+//     stream-ins alone with its painting off (Wine's own floor).
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -15,15 +24,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "conversation/chat_dlg.h"
 #include "conversation/chat_rtf.h"
+#include "engine/stanza_builders.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
 #include "foundation/precise_clock.h"
+#include "smiley/blinkface.h"
+#include "smiley/blinkface_prefetch.h"
 #include "smiley/smiley_draw_notify.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
@@ -152,6 +166,140 @@ double TimedIncoming(WireCapture& wire, CChat* chat, const MessageRecord* record
     return SysPreciseMs() - start;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Appends of one size: each measured this many times, the median kept.
+const int kRepeats = 9;
+
+// The parts of one incoming message's append, in the order the window does
+// them (chat_incoming.cpp): the receipt, the header, the body (with its
+// face codes turned into smileys), the thaw that invalidates what changed,
+// and the posted scroll to the bottom with the paint.
+struct AppendParts {
+    std::vector<double> receipt, header, body, thaw, scrollPaint;
+};
+
+void TimedParts(CChat* chat, const MessageRecord* record, AppendParts* parts)
+{
+    char* body = ChatFillRtfTemplate(BodyRtfTemplate, record->body, (int)strlen(record->body));
+    double t0 = SysPreciseMs();
+    XMPPSendMessageReached(record->id, record->from, "alice@example.com");
+    double t1 = SysPreciseMs();
+    chat->view.FreezeRedraw();
+    chat->AppendPeerHeader(&chat->view, chat->peerName, (time_t)record->arrivalTime, FALSE);
+    double t2 = SysPreciseMs();
+    chat->view.AppendRtf(body, (int)strlen(body), FALSE);
+    double t3 = SysPreciseMs();
+    chat->view.ThawRedraw();
+    double t4 = SysPreciseMs();
+    ShownAtTheBottom(chat);
+    double t5 = SysPreciseMs();
+    free(body);
+    parts->receipt.push_back(t1 - t0);
+    parts->header.push_back(t2 - t1);
+    parts->body.push_back(t3 - t2);
+    parts->thaw.push_back(t4 - t3);
+    parts->scrollPaint.push_back(t5 - t4);
+}
+
+// The next message at the view's present size, beside the bare edit's
+// append at the same size (taken in turns, so both see the same load), and
+// the parts of the chat's append; figures named "..._at_<size>".
+void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string& body, int size)
+{
+    std::vector<double> chatMs, bareMs;
+    AppendParts parts;
+    std::string bareRtf = MessageRtf(body);
+    for (int i = 0; i < kRepeats; i++) {
+        MessageRecord next = Incoming(body, "next");
+        chatMs.push_back(TimedIncoming(wire, chat, &next));
+        double start = SysPreciseMs();
+        BareAppend(bare, bareRtf);
+        bareMs.push_back(SysPreciseMs() - start);
+    }
+    wire.Sent([&] {
+        for (int i = 0; i < kRepeats; i++) {
+            MessageRecord next = Incoming(body, "part");
+            TimedParts(chat, &next, &parts);
+        }
+    });
+    char name[64];
+    double chatMedian = Median(chatMs), bareMedian = Median(bareMs);
+    snprintf(name, sizeof(name), "append_at_%d", size);
+    Figure(name, chatMedian, "ms");
+    snprintf(name, sizeof(name), "bare_append_at_%d", size);
+    Figure(name, bareMedian, "ms");
+    snprintf(name, sizeof(name), "append_ratio_at_%d", size);
+    Figure(name, bareMedian > 0 ? chatMedian / bareMedian : 0, "x");
+    const struct {
+        const char* part;
+        const std::vector<double>* values;
+    } rows[] = {{"receipt", &parts.receipt},
+                {"header", &parts.header},
+                {"body", &parts.body},
+                {"thaw", &parts.thaw},
+                {"scroll_paint", &parts.scrollPaint}};
+    for (const auto& row : rows) {
+        snprintf(name, sizeof(name), "append_part_%s_at_%d", row.part, size);
+        Figure(name, Median(*row.values), "ms");
+    }
+}
+
+// Fills the chat view and the bare edit from message from to target, two
+// in five with a smiley; each tenth of the chat's fill is timed
+// ("fill_block_to_<n>", ms a message: shows whether an append grows with
+// the text). Adds the chat's and the bare edit's milliseconds to *chatMs
+// and *bareMs.
+void Fill(WireCapture& wire, CChat* chat, HWND bare, int from, int target, int block, double* chatMs, double* bareMs)
+{
+    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    char name[64];
+    double start = SysPreciseMs();
+    wire.Sent([&] {
+        double blockStart = SysPreciseMs();
+        for (int i = from; i < target; i++) {
+            MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
+            chat->ShowIncomingMessage(&r, TRUE);
+            if (i % 50 == 0)
+                Pump();
+            if ((i + 1) % block == 0) {
+                snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
+                Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
+                blockStart = SysPreciseMs();
+            }
+        }
+        Pump();
+    });
+    *chatMs += SysPreciseMs() - start;
+    start = SysPreciseMs();
+    for (int i = from; i < target; i++)
+        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
+    *bareMs += SysPreciseMs() - start;
+}
+
+// Waits until the smiley module's background decoder has decoded every face
+// the client named (as a client that has been logged in for a moment has):
+// the milliseconds from since, or -1 when it cannot be asked.
+double WaitFacesDecoded(double since)
+{
+    IBlinkfacePrefetch* prefetch = NULL;
+    if (FAILED(CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER, IID_IBlinkfacePrefetch,
+                                (void**)&prefetch)))
+        return -1;
+    int pending = 1;
+    while (prefetch->PendingFiles(&pending) == S_OK && pending > 0)
+        Sleep(1);
+    prefetch->Release();
+    return SysPreciseMs() - since;
+}
+
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
@@ -179,6 +327,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
 
     // Opening: the first window loads the faces and the smiley control.
     double start = SysPreciseMs();
+    double opened = start;
     CChat* chat = OpenChat();
     double open = SysPreciseMs() - start;
     if (chat == NULL)
@@ -194,6 +343,8 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");
     delete second;
+    // The faces are decoded behind the window, off this thread.
+    Figure("faces_decoded_behind_after_open", WaitFacesDecoded(opened), "ms");
 
     // One line with two smileys.
     std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
@@ -202,47 +353,31 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     // The same line again: its two faces are decoded by now.
     MessageRecord again = Incoming(line, "again");
     double shownAgain = TimedIncoming(wire, chat, &again);
+    // Two faces not shown before, in a window that has shown others.
+    std::string other = Gbk(L"再来两个新的表情 ;cy 还有 ;fn");
+    MessageRecord third = Incoming(other, "third");
+    double shownNext = TimedIncoming(wire, chat, &third);
     std::string lineRtf = MessageRtf(line);
     start = SysPreciseMs();
     BareAppend(bare, lineRtf);
     Figure("incoming_line_two_smileys", shown, "ms");
     Figure("incoming_line_two_known_smileys", shownAgain, "ms");
+    Figure("incoming_line_two_new_smileys_next", shownNext, "ms");
     Figure("bare_append_line", SysPreciseMs() - start, "ms");
 
-    // The fill: fillCount messages, two in five with a smiley (5,000 and
-    // 2,000 by default). Each block of a tenth is timed, which shows whether
-    // an append grows with the text.
-    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    // The fill, in two stages: to 500 messages, then to fillCount (2,000
+    // by default), with the next message timed at each.
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     int block = fillCount / 10 > 0 ? fillCount / 10 : 1;
-    char name[64];
-    start = SysPreciseMs();
-    wire.Sent([&] {
-        double blockStart = SysPreciseMs();
-        for (int i = 0; i < fillCount; i++) {
-            MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "fill");
-            chat->ShowIncomingMessage(&r, TRUE);
-            if (i % 50 == 0)
-                Pump();
-            if ((i + 1) % block == 0) {
-                snprintf(name, sizeof(name), "fill_block_to_%d", i + 1);
-                Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
-                blockStart = SysPreciseMs();
-            }
-        }
-    });
-    double fill = SysPreciseMs() - start;
-    start = SysPreciseMs();
-    double blockStart = start;
-    for (int i = 0; i < fillCount; i++) {
-        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
-        if ((i + 1) % block == 0) {
-            snprintf(name, sizeof(name), "bare_fill_block_to_%d", i + 1);
-            Figure(name, (SysPreciseMs() - blockStart) / block, "ms/message");
-            blockStart = SysPreciseMs();
-        }
+    double fill = 0, bareFill = 0;
+    int firstMark = fillCount > 500 ? 500 : fillCount;
+    Fill(wire, chat, bare, 0, firstMark, block, &fill, &bareFill);
+    AppendFigures(wire, chat, bare, smiley, firstMark);
+    if (fillCount > firstMark) {
+        Fill(wire, chat, bare, firstMark, fillCount, block, &fill, &bareFill);
+        AppendFigures(wire, chat, bare, smiley, fillCount);
     }
-    double bareFill = SysPreciseMs() - start;
+    char name[64];
     snprintf(name, sizeof(name), "fill_%d_messages", fillCount);
     Figure(name, fill, "ms");
     snprintf(name, sizeof(name), "bare_fill_%d_messages", fillCount);
@@ -252,14 +387,6 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     if (ole != NULL)
         ole->Release();
     Pump();
-    MessageRecord next = Incoming(smiley, "next");
-    double appended = TimedIncoming(wire, chat, &next);
-    snprintf(name, sizeof(name), "append_to_%d", fillCount);
-    Figure(name, appended, "ms");
-    start = SysPreciseMs();
-    BareAppend(bare, MessageRtf(smiley));
-    snprintf(name, sizeof(name), "bare_append_to_%d", fillCount);
-    Figure(name, SysPreciseMs() - start, "ms");
 
     // Scrolling a page up: the time, and the smiley redraws within a second.
     HWND parent = ::GetParent(chat->view.m_hWnd);
@@ -307,12 +434,29 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     for (int i = 0; i < burstCount; i++)
         BareAppend(bare, MessageRtf(burst));
     double bareBurst = SysPreciseMs() - start;
+    // Wine's own floor for such a burst: the bare edit's stream-ins alone,
+    // no paint and no scroll until the end (and no smiley objects).
+    SetWindowTextW(bare, L"");
+    start = SysPreciseMs();
+    SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < burstCount; i++) {
+        std::string rtf = MessageRtf(burst);
+        StreamSource source = {rtf.c_str(), rtf.size(), 0};
+        EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+        SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
+        SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    }
+    SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
+    BareAppend(bare, "");
+    double frozenBurst = SysPreciseMs() - start;
     snprintf(name, sizeof(name), "burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / burstMs, "messages/s");
     snprintf(name, sizeof(name), "burst_%d_receipts", burstCount);
     Figure(name, receipts, "receipts");
     snprintf(name, sizeof(name), "bare_burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
+    snprintf(name, sizeof(name), "bare_frozen_burst_%d_rate", burstCount);
+    Figure(name, burstCount * 1000.0 / frozenBurst, "messages/s");
     if (picture != NULL) {
         // The view at the end of the burst, to look at what the frozen
         // appends left on the screen.
@@ -328,14 +472,14 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
 
 }  // namespace
 
-// Arguments: the number of messages of the fill (5,000 when none) and of
+// Arguments: the number of messages of the fill (2,000 when none) and of
 // the burst (1,000 when none), and where to save a picture of the window
 // after the burst (none when missing).
 int main(int argc, char** argv)
 {
-    int fillCount = argc > 1 ? atoi(argv[1]) : 5000;
+    int fillCount = argc > 1 ? atoi(argv[1]) : 2000;
     if (fillCount <= 0)
-        fillCount = 5000;
+        fillCount = 2000;
     int burstCount = argc > 2 ? atoi(argv[2]) : 1000;
     if (burstCount <= 0)
         burstCount = 1000;

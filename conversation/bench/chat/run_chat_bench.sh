@@ -11,5 +11,5 @@ wine_x_session "$0" "$build" "${@:2}"
 mkdir -p "$build/gallery"
 folder=$build/conversation
 wine_run "$VANTRI_WINEPREFIX" regsvr32 /s "Z:$folder/Blinkface.dll" > "$build/gallery/chat_bench.log" 2>&1
-wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_chat_bench.exe" ${2:-5000} ${3:-1000} "Z:$build/gallery/chat_bench.png" > "$build/gallery/chat_bench.txt" 2>>"$build/gallery/chat_bench.log"
+wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_chat_bench.exe" ${2:-2000} ${3:-1000} "Z:$build/gallery/chat_bench.png" > "$build/gallery/chat_bench.txt" 2>>"$build/gallery/chat_bench.log"
 cat "$build/gallery/chat_bench.txt"

@@ -42,6 +42,7 @@
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
 #include "foundation/precise_clock.h"
+#include "shell/bench/bench_figures.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
@@ -49,20 +50,6 @@ namespace {
 const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
 const wchar_t kMainTitle[] = L"Vantri";
 const int kRuns = 5;
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Figure(const char* name, double value, const char* unit)
-{
-    printf("%s: %.1f %s\n", name, value, unit);
-    fflush(stdout);
-}
 
 void Ratio(const char* name, double value, double baseline)
 {
@@ -77,19 +64,6 @@ double WorkingSetMb(HANDLE process)
     if (!GetProcessMemoryInfo(process, &counters, sizeof(counters)))
         return -1;
     return (double)counters.WorkingSetSize / (1024.0 * 1024.0);
-}
-
-// A visible top-level window titled title, polled every millisecond.
-HWND WaitShown(const wchar_t* title, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        HWND window = FindWindowW(NULL, title);
-        if (window != NULL && IsWindowVisible(window))
-            return window;
-        Sleep(1);
-    }
-    return NULL;
 }
 
 // Sends a raw stanza to user's connection through the server.

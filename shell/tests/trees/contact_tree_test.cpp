@@ -5,8 +5,11 @@
  */
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/account.h"
 #include "engine/client_context.h"
+#include "foundation/foundation.h"
 #include "res/resource.h"
 #include "shell/tests/trees/trees_test_support.h"
 #include "shell/tree_actions.h"
@@ -542,6 +545,88 @@ TEST_F(ContactTreeTest, AFillHoldsTheMapOnceAndLetsItGoAtItsEnd)
     CloseHandle(thread);
     ASSERT_NE(nullptr, reader.found);
     EXPECT_EQ("fay@example.com", reader.found->jid);
+}
+
+// The process's log written to a folder of its own for one test, with the
+// detail traces on; the log as it was comes back afterwards.
+class TraceLog {
+public:
+    TraceLog() : saved_(g_moduleLog), traces_(g_clientConfig.detailTraces)
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder_ = std::string(temp) + "vt_tree_trace_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder_.c_str(), NULL);
+        CreateDirectoryA((folder_ + "\\logs").c_str(), NULL);
+        LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT);
+        SysSnprintf(g_moduleLog.programDir, sizeof(g_moduleLog.programDir), "%s", folder_.c_str());
+        g_moduleLog.threadsStarted = 1; // written here, synchronously
+        g_clientConfig.detailTraces = true;
+        opened_ = LogOpenFile(&g_moduleLog) == 0;
+    }
+    ~TraceLog() { Close(); }
+    bool Opened() const { return opened_; }
+    // Closes the file and gives the log back; the lines stay readable.
+    void Close()
+    {
+        if (!opened_)
+            return;
+        opened_ = false;
+        FileClose(g_moduleLog.file);
+        CloseHandle(g_moduleLog.mutex);
+        CloseHandle(g_moduleLog.event);
+        g_moduleLog = saved_;
+        g_clientConfig.detailTraces = traces_;
+    }
+    // Occurrences of line (a whole line) in the day's file, once closed.
+    int Count(const std::string& line) const
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder_ + "\\logs\\imclient\\*.log").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return -1;
+        FindClose(search);
+        char* bytes = ReadWholeFile((folder_ + "\\logs\\imclient\\" + found.cFileName).c_str());
+        std::string text = bytes != NULL ? bytes : "";
+        free(bytes);
+        int count = 0;
+        for (size_t at = text.find("\t" + line + "\r\n"); at != std::string::npos;
+             at = text.find("\t" + line + "\r\n", at + 1))
+            count++;
+        return count;
+    }
+
+private:
+    ModuleLog saved_;
+    bool traces_;
+    std::string folder_;
+    bool opened_ = false;
+};
+
+// A fill is one guarded section: it writes the three trace lines once, and
+// the items, counts and finds inside it write none (each line is a flushed
+// write). Outside a fill every insert is a section of its own.
+TEST_F(ContactTreeTest, AFillWritesItsTraceLinesOnce)
+{
+    MakeDirectory();
+    Show();
+    TraceLog log;
+    ASSERT_TRUE(log.Opened());
+    ASSERT_TRUE(tree.BeginFill());
+    HTREEITEM group = tree.InsertItem(L"Ops", NULL, "/Ops", NULL, NULL, FALSE);
+    for (int i = 0; i < 5; i++) {
+        std::string jid = "ops" + std::to_string(i) + "@example.com";
+        HTREEITEM user = tree.InsertItem(L"Ops user", group, "/Ops", jid.c_str(), L"Ops user", TRUE);
+        tree.UpdateGroupCounts(TRUE, user);
+        EXPECT_NE(nullptr, tree.FindItem(user));
+    }
+    tree.EndFill();
+    tree.InsertItem(L"Late", group, "/Ops", "late@example.com", L"Late", TRUE);
+    log.Close();
+    EXPECT_EQ(2, log.Count("SysLockMutex 1 b")) << "the fill's and the late insert's";
+    EXPECT_EQ(2, log.Count("SysLockMutex 1"));
+    EXPECT_EQ(2, log.Count("SysLockMutex 1 end"));
+    EXPECT_EQ(0, log.Count("SysLockMutex 4 b")) << "no counts' lines inside the fill";
 }
 
 TEST_F(ContactTreeTest, ThousandsOfContactsFillScrollAndPaint)

@@ -101,6 +101,23 @@ TEST_F(SkinScrollWndTest, SkinnedBarFollowsTheListAndCoversItsBar)
     EXPECT_GT(frame->m_vBar.State().nPos, 0);
 }
 
+// Left alone, the frame stops polling the list; the list's next message
+// starts the poll again, and the bar follows.
+TEST_F(SkinScrollWndTest, PollingStopsWhileTheListIsLeftAlone)
+{
+    ASSERT_TRUE(WaitFor([&] { return frame->m_vBar.IsWindowVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return !frame->m_polling; })) << "a quiet list keeps the frame's timer running";
+    // Painting the list leaves its scroll state alone: no poll for that.
+    list.Invalidate();
+    list.UpdateWindow();
+    EXPECT_FALSE(frame->m_polling);
+    list.SetTopIndex(40);
+    EXPECT_TRUE(frame->m_polling);
+    ASSERT_TRUE(WaitFor([&] { return frame->m_vBar.State().nPos == list.GetScrollPos(SB_VERT); }));
+    EXPECT_GT(frame->m_vBar.State().nPos, 0);
+    ASSERT_TRUE(WaitFor([&] { return !frame->m_polling; }));
+}
+
 TEST_F(SkinScrollWndTest, BarRequestsScrollTheList)
 {
     ASSERT_TRUE(WaitFor([&] { return frame->m_vBar.IsWindowVisible(); }));

@@ -1,0 +1,44 @@
+// Helpers of the shell's benchmark programs (mainwin, client): figures
+// printed one a line as "name: value unit", the median of repeated runs, and
+// waiting for the real client's top-level window to show.
+#ifndef VANTRI_SHELL_BENCH_BENCH_FIGURES_H
+#define VANTRI_SHELL_BENCH_BENCH_FIGURES_H
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The median of values (the upper one of an even count); -1 when empty.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One figure line on stdout, flushed at once.
+inline void Figure(const char* name, double value, const char* unit)
+{
+    printf("%s: %.1f %s\n", name, value, unit);
+    fflush(stdout);
+}
+
+// A visible top-level window titled title, asked for every 2 ms (each look
+// costs the Wine server a walk of the windows: more often would slow the
+// client measured); NULL after milliseconds.
+inline HWND WaitShown(const wchar_t* title, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        HWND window = FindWindowW(NULL, title);
+        if (window != NULL && IsWindowVisible(window))
+            return window;
+        Sleep(2);
+    }
+    return NULL;
+}
+
+#endif
