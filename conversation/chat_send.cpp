@@ -29,6 +29,7 @@
 #include "foundation/charset.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -175,8 +176,8 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         BOOL rtfForm = PeerTakesRtf();
         ObjectTrouble trouble = CheckObjects(input, rtfForm);
         if (trouble != OBJECTS_TRAVEL) {
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3971, "fail to send picture: %s",
-                     trouble == OBJECT_UNREADABLE ? "not readable" : "too large");
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_PICTURE_FAILED,
+                     "fail to send picture: %s", trouble == OBJECT_UNREADABLE ? "not readable" : "too large");
             MessageBox(trouble == OBJECT_UNREADABLE ? L"图片无法发送" : L"图片过大，无法发送", L"Vantri",
                        MB_OK | MB_ICONWARNING);
             goto cleanup;
@@ -186,7 +187,8 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
         if (packed != NULL && strlen(packed) > CHAT_BODY_LIMIT) {
             // The server would end the connection on it.
             free(packed);
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3972, "fail to send message: too large");
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_TOO_LARGE,
+                     "fail to send message: too large");
             MessageBox(L"消息过大，无法发送", L"Vantri", MB_OK | MB_ICONWARNING);
             goto cleanup;
         }
@@ -588,7 +590,8 @@ void CChat::WriteMessageLog()
     entry.tbodytype = 1;
     int result = MessageLogInsert(&entry, &account->messageDb);
     if (result != MESSAGE_DB_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3962, "fail to log a sent message(%d)", result);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SENT_NOT_LOGGED,
+                 "fail to log a sent message(%d)", result);
     free(plain);
     free(lastEcho);
     lastEcho = NULL;

@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
+#include "foundation/log_codes.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 extern HANDLE g_openChatMutex;
@@ -41,8 +42,8 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
         return NULL;
     }
     CChat* chat = FindChatWindow(jid);
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (room %d, show %d)%s", jid,
-             isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT,
+             "open chat %s (room %d, show %d)%s", jid, isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
     if (chat != NULL) {
         if (show && g_mainChatHooks.presentChat != NULL)
             g_mainChatHooks.presentChat(chat, TRUE);
@@ -50,7 +51,8 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
         ChatWindowSpec spec = {jid, groupPath, name, isRoom, room, owner != NULL ? owner : this};
         chat = g_mainChatHooks.createChat(&spec);
         if (chat == NULL) {
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3961, "chat window for %s not created", jid);
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CHAT_NOT_CREATED,
+                     "chat window for %s not created", jid);
         } else {
             if (show && g_mainChatHooks.presentChat != NULL)
                 g_mainChatHooks.presentChat(chat, FALSE);

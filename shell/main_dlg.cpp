@@ -30,6 +30,7 @@
 #include "uikit/skin_path.h"
 #include "uikit/skin_tool_tips.h"
 #include "shell/system_set.h"
+#include "foundation/log_codes.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 HANDLE g_openChatMutex = NULL;
@@ -130,7 +131,7 @@ BOOL CMAINDlg::CreateHiddenRichEdit()
 
 BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
-    ON_MESSAGE(WM_IM_RUNCOMMANDLINE_ID, OnRunCommandLine)
+    ON_MESSAGE(WM_IM_RUNCOMMANDLINE, OnRunCommandLine)
     ON_MESSAGE(WM_IM_TRAYNOTIFY, OnTrayNotify)
     ON_SHELL_TRAY_POSTS()
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
@@ -158,8 +159,8 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
     ON_MESSAGE(WM_SHELL_MAIL_COUNT, OnMailCount)
     ON_MESSAGE(WM_SHELL_MAIL_FOLDER, OnMailFolder)
-    ON_COMMAND(ID_MAIN_SETTINGS, OnSystemSettings)
-    ON_COMMAND(ID_MAIN_EXIT, OnExit)
+    ON_COMMAND(ID_STATUS_SETTINGS, OnSystemSettings)
+    ON_COMMAND(ID_STATUS_EXIT, OnExit)
     ON_COMMAND(ID_CONTACT_HISTORY, OnContactHistory)
     ON_COMMAND(ID_FRIEND_HISTORY, OnContactHistory)
     ON_COMMAND(ID_CONTACT_SEND_FILE, OnContactSendFile)
@@ -273,7 +274,7 @@ BOOL CMAINDlg::OnInitDialog()
     SetOwnStatusTextHook(ShowOwnStatusText);
     RestoreOwnStatusText();
     RequestModuleList();
-    PostMessage(WM_IM_RUNCOMMANDLINE_ID);
+    PostMessage(WM_IM_RUNCOMMANDLINE);
     return TRUE;
 }
 
@@ -460,7 +461,8 @@ void CMAINDlg::SetStatusCaption(const wchar_t* name)
     InvalidateRect(&button->m_rect, FALSE);
     // The caption in the log: tests and support read the look from there.
     char* text = CString(button->m_caption).DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3963, "status caption %s", text != NULL ? text : "");
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_STATUS_CAPTION, "status caption %s",
+             text != NULL ? text : "");
     free(text);
 }
 
@@ -471,7 +473,7 @@ void CMAINDlg::SetOwnStatusText(const wchar_t* text)
     m_contactPanel.SetItemText(bare, text != NULL ? text : L"");
     // The text in the log: tests and support read the own entry from there.
     char* shown = CString(text != NULL ? text : L"").DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3973, "own status text \"%s\"",
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_STATUS_TEXT, "own status text \"%s\"",
              shown != NULL ? shown : "");
     free(shown);
 }
@@ -523,7 +525,7 @@ void CMAINDlg::OnAvatarClicked()
     if (bare != NULL && !picture.IsEmpty())
         m_contactPanel.m_tree.SetUserAvatar(bare, picture);
     char* logged = picture.DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3974, "own tree avatar %s",
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_TREE_AVATAR, "own tree avatar %s",
              logged != NULL ? logged : "");
     free(logged);
 }
@@ -559,7 +561,7 @@ LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnMailboxButton(WPARAM, LPARAM)
 {
-    OpenWebmailMailbox(MAIN_LOG_BROWSER);
+    OpenWebmailMailbox(LOG_CODE_MAIN_BROWSER);
     return 0;
 }
 
@@ -581,14 +583,14 @@ LRESULT CMAINDlg::OnAddFriendButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHelpButton(WPARAM, LPARAM)
 {
-    OpenInBrowser(MAIN_HELP_SITE, MAIN_LOG_BROWSER);
+    OpenInBrowser(MAIN_HELP_SITE, LOG_CODE_MAIN_BROWSER);
     Invalidate(FALSE);
     return 0;
 }
 
 LRESULT CMAINDlg::OnMailProductSite(WPARAM, LPARAM)
 {
-    OpenInBrowser(MAIN_MAIL_PRODUCT_SITE, MAIN_LOG_BROWSER);
+    OpenInBrowser(MAIN_MAIL_PRODUCT_SITE, LOG_CODE_MAIN_BROWSER);
     return 0;
 }
 

@@ -35,7 +35,7 @@
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
 #include "uikit/webmail_key_task.h"
-
+#include "foundation/log_codes.h"
 
 // The mail system's own sender of "mail" and "approve" headline rows.
 static const char kMailSystemSender[] = "postmaster@mailsystem";
@@ -43,8 +43,6 @@ static const char kMailSystemSender[] = "postmaster@mailsystem";
 static const char kShakeNotice[] = // "给您发送一个窗口振动"
     "\xb8\xf8\xc4\xfa\xb7\xa2\xcb\xcd\xd2\xbb\xb8\xf6\xb4\xb0\xbf\xda\xd5\xf1\xb6\xaf";
 // The rich edit that indents incoming messages.
-#define LOG_CODE_NOT_RTF 13978
-#define LOG_CODE_INBOUND 3980
 
 static const char kRtfHead[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
@@ -341,8 +339,8 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
             if (contact != NULL) {
                 contact->state = ACCOUNT_STATUS_OFFLINE;
                 contact->flag = 1;
-                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
-                         contact->state);
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONTACT_STATUS,
+                         "contact %s status %d", jid, contact->state);
             }
             if (chat != NULL && g_mainChatHooks.updateCaption != NULL)
                 g_mainChatHooks.updateCaption(chat);
@@ -373,8 +371,8 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
                     g_mainChatHooks.updateCaption(chat);
                 if (panel != NULL)
                     panel->SetItemText(jid, CString::FromGbk(record->status));
-                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3965, "contact %s status %d", jid,
-                         contact->state);
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONTACT_STATUS,
+                         "contact %s status %d", jid, contact->state);
                 ReplaceText(&contact->resource, parts->resource);
                 ReplaceText(&contact->publicAddr, record->clientAddr);
                 contact->publicPort = record->clientPort;

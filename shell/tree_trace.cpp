@@ -5,14 +5,13 @@
 
 #include "foundation/client_config.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/threads.h"
-
-#define TREE_TRACE_CODE 47777
 
 static void Trace(const char* format, int number)
 {
     if (number > 0 && g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, TREE_TRACE_CODE, format, number);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_TREE_TRACE, format, number);
 }
 
 CTreeTraceSection::CTreeTraceSection(int number, HANDLE mutex, int seconds)

@@ -9,9 +9,8 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/main_chat_hooks.h"
-
-#define LOG_CODE_INBOUND 3980
 
 void KeepWaitingMessage(const char* jid, MessageRecord* record)
 {

@@ -16,14 +16,13 @@
 
 #include "classlib/classlib.h"
 #include "uikit/skin_scrollbar.h"
+#include "uikit/uikit_messages.h"
 
 #define SKINSCROLL_HBAR_ID 100
 #define SKINSCROLL_VBAR_ID 101
 #define SKINSCROLL_LIMIT_ID 200
 #define SKINSCROLL_SYNC_TIMER 100
 #define SKINSCROLL_SYNC_MS 20
-// The layout request: wParam the control has a vertical bar, lParam it is on the left.
-#define WM_SKINSCROLL_LAYOUT (WM_USER + 100)
 
 class CSkinScrollWnd : public CWnd {
 public:
