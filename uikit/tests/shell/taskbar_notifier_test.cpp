@@ -244,7 +244,7 @@ TEST_F(NotifierTest, MailQueuePagesWithTheButtons)
     EXPECT_STREQ(L"二", notifier->GetText());
     ::UpdateWindow(window);
     EXPECT_TRUE(WaitFor([&] { return ScreenShowsWindow(window, CRect(5, 5, 230, 130)); }));
-    ShootScreen(shown, L"taskbar_notifier");
+    SaveScreenShot(shown, L"taskbar_notifier");
 
     // Clicking the second mail opens it and shows the first (its predecessor).
     Click(window, 100, 40);
