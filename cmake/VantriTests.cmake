@@ -45,11 +45,12 @@ endfunction()
 #                         [PROPERTIES <test property> <value> ...])
 # PROPERTIES are set on every test of the program, e.g. FIXTURES_REQUIRED of a
 # test server and the ENVIRONMENT that tells the program where to find it.
-# OWN_SESSION: see vantri_add_suite_tests.
+# OWN_SESSION: see vantri_add_suite_tests. Every test program links
+# vt_test_support (tests/support: waits, screen copies).
 function(vantri_add_test_program name)
     cmake_parse_arguments(T "OWN_SESSION" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} vt_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     vantri_test_precompile(${name} ${T_LIBS})
     if(CMAKE_CROSSCOMPILING_EMULATOR)
         set(own_session)
@@ -61,9 +62,10 @@ function(vantri_add_test_program name)
 endfunction()
 
 # vantri_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>]): a program
-# that prints one figure a line as "name: value unit"; never run by ctest.
+# that prints one figure a line as "name: value unit"; never run by ctest. It
+# links vt_test_support, as the tests' support sources it shares need it.
 function(vantri_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE ${B_LIBS})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} vt_test_support)
 endfunction()

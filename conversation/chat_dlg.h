@@ -48,6 +48,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
+#include "conversation/conversation_messages.h"
 #include "conversation/ole_rich_edit.h"
 #include "res/resource.h"
 #include "shell/tree_ctrl_bt.h"
@@ -100,10 +101,6 @@ struct ChatFont;
 #define CHAT_ID_PAGE_FIRST 14200
 #define CHAT_ID_PAGE_LAST 14300
 #define CHAT_ID_PROFILE 22000
-
-// Messages of the window.
-#define WM_CHAT_SPLITTER_MOVED 3052 // wParam new top, lParam new bottom
-#define WM_CHAT_SHRUNK 3053         // the window shrank: the splitter comes down when needed
 
 // Timers.
 #define CHAT_TIMER_ROOM_CAPTION 2

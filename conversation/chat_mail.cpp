@@ -9,6 +9,7 @@
 #include "engine/jid.h"
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "uikit/webmail_key_task.h"
 
 char* ChatComposeMailAddress(const Account* account, const char* key, const char* peerJid)
@@ -45,5 +46,5 @@ int ChatComposeMail(const char* peerJid)
     char* peer = peerJid != NULL ? StrDup(peerJid) : NULL;
     if (peer == NULL)
         return 0;
-    return WebmailOpenPageLater(ComposeAddress, free, peer, CHAT_MAIL_LOG_BROWSER);
+    return WebmailOpenPageLater(ComposeAddress, free, peer, LOG_CODE_CHAT_MAIL_BROWSER);
 }

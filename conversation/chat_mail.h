@@ -3,11 +3,11 @@
 // key. UI thread (the key is fetched off it, uikit/webmail_key_task.h).
 #ifndef VANTRI_CONVERSATION_CHAT_MAIL_H
 #define VANTRI_CONVERSATION_CHAT_MAIL_H
+#include "foundation/log_codes.h"
 
 struct Account;
 
 // Log code of a browser that did not start.
-#define CHAT_MAIL_LOG_BROWSER 9805
 
 // The compose page's address for account, key and peerJid: the webmail host
 // (with "http://" in front unless it already starts with "http" in any
@@ -19,7 +19,7 @@ char* ChatComposeMailAddress(const Account* account, const char* key, const char
 
 // Runs the command: the key is fetched off this thread; once it has come the
 // address goes to the browser (a failure is logged with
-// CHAT_MAIL_LOG_BROWSER), without a key nothing happens. Non-zero when the
+// LOG_CODE_CHAT_MAIL_BROWSER), without a key nothing happens. Non-zero when the
 // fetch started.
 int ChatComposeMail(const char* peerJid);
 

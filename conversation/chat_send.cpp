@@ -29,6 +29,7 @@
 #include "engine/stanza_builders.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/threads.h"
 #include "shell/font_settings.h"
 
@@ -413,7 +414,8 @@ void CChat::WriteMessageLog()
         return;
     int result = MessageLogInsert(&entry, &account->messageDb);
     if (result != MESSAGE_DB_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3962, "fail to log a sent message(%d)", result);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SENT_NOT_LOGGED,
+                 "fail to log a sent message(%d)", result);
     free(plain);
     free(lastEcho);
     lastEcho = NULL;

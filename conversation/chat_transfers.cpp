@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 #define TEXT_OFFER_LINE "\xBD\xD3\xCA\xD5\xCE\xC4\xBC\xFE\xA3\xBA" "%s " // "接收文件：%s "
 
@@ -118,7 +119,7 @@ void CChatTransfers::ShowOffer(const TransferReport* report)
         record->panelKey = key;
         m_keys[report->transferId] = key;
     } else {
-        TransferLog(LOG_LEVEL_ERROR, CHAT_LOG_OFFER_PANEL, "fail to add file transport template");
+        TransferLog(LOG_LEVEL_ERROR, LOG_CODE_CHAT_OFFER_PANEL, "fail to add file transport template");
     }
     AppendPlain("\r\n");
 }
@@ -192,7 +193,7 @@ LRESULT CChatTransfers::OnSendPanel(WPARAM wParam, LPARAM lParam)
         record->panelKey = key;
         m_keys[record->transferId] = key;
     } else {
-        TransferLog(LOG_LEVEL_ERROR, CHAT_LOG_SEND_PANEL, "fail to add file transport template");
+        TransferLog(LOG_LEVEL_ERROR, LOG_CODE_CHAT_SEND_PANEL, "fail to add file transport template");
     }
     m_view->ShowTransferTab();
     return 0;
@@ -259,8 +260,8 @@ static void OpenLinkPath(const LinkRecord* link, bool folder)
     }
     INT_PTR result = s_hooks.shellOpen(folder ? L"explore" : L"open", CString::FromGbk(path.c_str()));
     if (result <= 32)
-        TransferLog(LOG_LEVEL_ERROR, folder ? CHAT_LOG_OPEN_FOLDER : CHAT_LOG_OPEN_FILE, "fail to open browser(err:%d)",
-                    (int)result);
+        TransferLog(LOG_LEVEL_ERROR, folder ? LOG_CODE_CHAT_OPEN_FOLDER : LOG_CODE_CHAT_OPEN_FILE,
+                    "fail to open browser(err:%d)", (int)result);
 }
 
 LRESULT CChatTransfers::OnOpenFileLink(WPARAM wParam, LPARAM lParam)

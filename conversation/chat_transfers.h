@@ -18,10 +18,6 @@ class COleRichEditCtrl;
 struct LinkRecord;
 
 // Log codes of the chat window's transfer handlers.
-#define CHAT_LOG_SEND_PANEL 4161
-#define CHAT_LOG_OFFER_PANEL 4162
-#define CHAT_LOG_OPEN_FILE 9806
-#define CHAT_LOG_OPEN_FOLDER 9807
 
 // What the transfer side needs of its chat window.
 class ChatTransferView {

@@ -37,14 +37,7 @@
 #define HISTORY_ID_PAGE_PREFIX 105
 #define HISTORY_ID_PAGE_SUFFIX 106
 #define HISTORY_ID_PAGE_FRAME 107
-// The splitter's messages: moved (wParam new left, lParam new right) and
-// "check the right pane's width".
-#define HISTORY_MSG_SPLITTER_MOVED 3051
-#define HISTORY_MSG_SPLITTER_SIZED 3053
-// The view's commands.
-#define HISTORY_CMD_COPY 32806
-#define HISTORY_CMD_SELECT_ALL 32808
-
+// The view's commands: HISTORY_CMD_* (res/command_ids.h).
 
 class CMessageManager : public CDialog {
 public:

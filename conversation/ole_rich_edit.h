@@ -25,6 +25,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/rich_edit.h"
+#include "conversation/conversation_messages.h"
 #include "conversation/token_parse.h"
 #include "foundation/hash_table.h"
 #include "foundation/list.h"
@@ -32,12 +33,7 @@
 
 struct IBlinkfaceCtrl;
 
-// Messages posted to the owner window when a registered link is clicked
-// (wParam 0, lParam the LinkRecord, which stays the rich edit's).
-#define WM_LINK_RECEIVE 3034 // type 0, and a plain link reading "接收" (lParam 0)
-#define WM_LINK_TYPE1 3035
-#define WM_LINK_TYPE2 3039
-#define WM_LINK_TYPE3 3040
+// The messages a clicked link posts to the owner: WM_LINK_* (conversation_messages.h).
 
 // One registered link, owned by the rich edit.
 struct LinkRecord {

@@ -9,12 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "foundation/log_codes.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 #include "uikit/browser_link.h"
 
 // Log code of a failed or refused browser start from a conversation view.
-#define OLE_RICH_EDIT_LINK_LOG_CODE 9814
 
 void COleRichEditCtrl::SetSelectionLink(BOOL link)
 {
@@ -157,5 +157,5 @@ void COleRichEditCtrl::OnLink(NMHDR* header, LRESULT* result)
     if (text == L"接收")
         m_owner->PostMessage(WM_LINK_RECEIVE, 0, 0);
     else
-        OpenInBrowser(text, OLE_RICH_EDIT_LINK_LOG_CODE);
+        OpenInBrowser(text, LOG_CODE_RICH_EDIT_LINK);
 }

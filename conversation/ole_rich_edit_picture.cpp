@@ -7,9 +7,9 @@
 
 #include "conversation/bitmap_data_object.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 
 // Log code of a picture that could not be inserted.
-#define OLE_RICH_EDIT_PICTURE_LOG_CODE 9815
 
 HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)
 {
@@ -59,8 +59,8 @@ HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)
     hr = ole->InsertObject(&reo);
 cleanup:
     if (FAILED(hr))
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, OLE_RICH_EDIT_PICTURE_LOG_CODE,
-                 "fail to insert picture(err:0x%08lX)", (unsigned long)hr);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_RICH_EDIT_PICTURE, "fail to insert picture(err:0x%08lX)",
+                 (unsigned long)hr);
     if (object != NULL)
         object->Release();
     if (site != NULL)

@@ -15,6 +15,7 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/user_settings.h"
+#include "foundation/log_codes.h"
 #include "foundation/charset.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -47,12 +48,12 @@ const wchar_t* OutgoingRefusalReport(OutgoingRefusal refusal)
     case OUTGOING_PICTURE_UNREADABLE:
     case OUTGOING_PICTURES_TOO_LARGE: {
         bool unreadable = refusal == OUTGOING_PICTURE_UNREADABLE;
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3971, "fail to send picture: %s",
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_PICTURE_FAILED, "fail to send picture: %s",
                  unreadable ? "not readable" : "too large");
         return unreadable ? L"图片无法发送" : L"图片过大，无法发送";
     }
     case OUTGOING_TOO_LARGE:
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3972, "fail to send message: too large");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_TOO_LARGE, "fail to send message: too large");
         return L"消息过大，无法发送";
     default: return NULL;
     }

@@ -10,16 +10,10 @@
 
 #include <windows.h>
 
+#include "conversation/conversation_messages.h"
 #include "engine/transfer_registry.h"
 
 struct SendDataRecord;
-
-// Posted to the chat window by the send thread once the offer went out
-// (wparam 0, lparam the OutgoingTransfer): add the send panel.
-#define WM_TRANSFER_SENDPANEL 3038
-// Posted to the chat window by a transfer thread (wparam 0, lparam a
-// TransferReport that the window frees with TransferReportFree).
-#define WM_TRANSFER_REPORT 3050
 
 // The data phase moves the file in blocks as large as serve the speed: each
 // block costs calls into the system and a wait of its own, so small ones

@@ -6,11 +6,6 @@
 #include "conversation/transfer.h"
 
 // Log codes of the transfer threads.
-#define TRANSFER_LOG_SEND_RELAY 4100
-#define TRANSFER_LOG_SEND_RELAY_OK 4101
-#define TRANSFER_LOG_RECV_DIRECT_FAIL 4102
-#define TRANSFER_LOG_RECV 4103
-#define TRANSFER_LOG_SEND_DIRECT_OK 4104
 
 // Writes a line to the client log.
 void TransferLog(int level, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -10,6 +10,7 @@
 #define VANTRI_CONVERSATION_TRANSFER_PANELS_H
 
 #include "classlib/classlib.h"
+#include "conversation/conversation_messages.h"
 #include "uikit/skin_btn.h"
 #include "uikit/skin_scrollbar.h"
 #include "uikit/we_progress_ctrl.h"
@@ -17,22 +18,6 @@
 
 // Control id of the host in the chat window (the list's template is IDD_SENDFILE).
 #define IDC_CHAT_TRANSFER_HOST 10041
-
-// To the host: content height changed (wparam the height), a wheel turn
-// (wparam 1 up, 0 down), the list became empty. The host passes the last on
-// to the chat window with wparam = content height.
-#define WM_TRANSFER_CONTENT_HEIGHT 32932
-#define WM_TRANSFER_WHEEL 32933
-#define WM_TRANSFER_LIST_EMPTY 32934
-
-// To the chat window from panel buttons (wparam 0, lparam a transfer id the
-// panel or the registry keeps alive): cancel a sending, cancel a receiving,
-// refuse an offer, save as, receive.
-#define WM_TRANSFER_CANCEL_SEND 3041
-#define WM_TRANSFER_CANCEL_RECEIVE 3042
-#define WM_TRANSFER_REFUSE 3043
-#define WM_TRANSFER_SAVE_AS 3044
-#define WM_TRANSFER_RECEIVE 3045
 
 // Panel geometry.
 #define TRANSFER_PANEL_X 48

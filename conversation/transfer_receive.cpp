@@ -11,6 +11,7 @@
 #include "engine/stanza_builders.h"
 #include "engine/transfer_channels.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 #define RECEIVE_SECONDS 5
 #define END_ANSWER_SECONDS 1
@@ -30,12 +31,13 @@ static int Connect(IncomingTransfer* record)
     TransferOffer* offer = record->offer;
     int sock = P2PAcceptPeer(offer->transferId, TransferLocalPort());
     if (sock >= 0) {
-        TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile success to connect by P2P");
+        TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile success to connect by P2P");
         return sock;
     }
-    TransferLog(LOG_LEVEL_ERROR, TRANSFER_LOG_RECV_DIRECT_FAIL, "RecvFile fail to connect by P2P");
+    TransferLog(LOG_LEVEL_ERROR, LOG_CODE_TRANSFER_RECV_DIRECT_FAIL, "RecvFile fail to connect by P2P");
     sock = TransProxy(offer->transferId, offer->fileSize, false);
-    if (sock >= 0) TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile success to connect by transproxy");
+    if (sock >= 0)
+        TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile success to connect by transproxy");
     return sock;
 }
 
@@ -64,7 +66,7 @@ static int ReceiveData(IncomingTransfer* record, int sock)
             if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) break;
             if (FileFlush(record->openFile) < 0) break;
             TransferPostProgress(record->chatWindow, true, record->offer->transferId, size, (int)size);
-            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 1");
+            TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
             if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);
             state = RECEIVE_DONE;
@@ -74,12 +76,12 @@ static int ReceiveData(IncomingTransfer* record, int sock)
         TransferPaceProgress(&pace, record->chatWindow, true, record->offer->transferId, total, (int)size);
         if (FileWrite(received, record->openFile, block) < 0) break;
         if (record->refused) {
-            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 2");
+            TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile 2");
             state = RECEIVE_REFUSED;
             break;
         }
         if (record->cancelledByPeer) {
-            TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_RECV, "RecvFile 3");
+            TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile 3");
             state = RECEIVE_PEER_CANCELLED;
             break;
         }

@@ -11,6 +11,7 @@
 #include "engine/stanza_id.h"
 #include "engine/transfer_channels.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 #define SEND_PART_SECONDS 10
 #define END_ANSWER_SECONDS 10
@@ -31,12 +32,13 @@ static int Connect(OutgoingTransfer* record, const char* peerJid)
 {
     int sock = P2PConnectPeer(record->transferId, record->peerPort, peerJid);
     if (sock >= 0) {
-        TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_SEND_DIRECT_OK, "SendFile success to connect by P2P");
+        TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_SEND_DIRECT_OK, "SendFile success to connect by P2P");
         return sock;
     }
-    TransferLog(LOG_LEVEL_ERROR, TRANSFER_LOG_SEND_RELAY, "SendFile fail to P2P connect,try transproxy ...");
+    TransferLog(LOG_LEVEL_ERROR, LOG_CODE_TRANSFER_SEND_RELAY, "SendFile fail to P2P connect,try transproxy ...");
     sock = TransProxy(record->transferId, record->fileSize, true);
-    if (sock >= 0) TransferLog(LOG_LEVEL_MESSAGE, TRANSFER_LOG_SEND_RELAY_OK, "SendFile success to connect by transproxy");
+    if (sock >= 0)
+        TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_SEND_RELAY_OK, "SendFile success to connect by transproxy");
     return sock;
 }
 

@@ -20,6 +20,7 @@
 #include <rtccore.h>
 
 #include "classlib/classlib.h"
+#include "conversation/conversation_messages.h"
 #include "res/resource.h"
 #include "shell/main_rtc.h"
 #include "uikit/bit_slider.h"
@@ -43,8 +44,6 @@
 #define VIDEO_PREVIEW_WIDTH 176
 #define VIDEO_PREVIEW_HEIGHT 144
 #define VIDEO_VOLUME_MAX 65535
-// Posted to itself when the session cannot start.
-#define WM_VIDEO_CANNOT_START (WM_USER + 1102)
 
 // The texts of the session that cannot start.
 #define VIDEO_CANNOT_START_CAPTION L"视频会话无法启动"

@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/user_files.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "foundation/xml_nesting.h"
 
 static void SetText(char** field, const char* text)
@@ -63,8 +64,8 @@ int AvatarLoad(AvatarInfo* avatar, const char* jid)
     bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
     if (!parsed) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 842, "Error in ServerConfig file(%s): %s", path,
-                 document.ErrorDesc());
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_AVATAR_CONFIG_PARSE,
+                 "Error in ServerConfig file(%s): %s", path, document.ErrorDesc());
         free(path);
         return 1;
     }

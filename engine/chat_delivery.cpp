@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/iq_dispatcher.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "foundation/zip_base64.h"
 
 void ChatDeliveryNoticeFree(ChatDeliveryNotice* notice)
@@ -90,7 +91,7 @@ char* ChatStanzaBody(const char* stanza)
 
 void ChatDeliveryReport(const char* peer, const char* id, const char* body, const char* condition, bool kept)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), CHAT_DELIVERY_LOG_CODE,
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CHAT_DELIVERY,
              "message %s to %s not delivered (%s)%s", id != NULL ? id : "", peer != NULL ? peer : "",
              condition != NULL ? condition : "no receipt", kept ? ", kept for a later try" : ", given up");
     // The chat window is kept under the peer's bare jid.

@@ -12,7 +12,6 @@
 #include "engine/window_messages.h"
 
 // Log code of the report's entry.
-#define CHAT_DELIVERY_LOG_CODE 3985
 
 // One message that did not reach its peer. Texts are heap texts in the ANSI
 // code page (GBK) or NULL.

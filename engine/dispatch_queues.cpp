@@ -13,13 +13,11 @@
 #include "engine/window_messages.h"
 #include "foundation/client_config.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/quit_flag.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
-
-#define TRACE_MESSAGE_CODE 852
-#define TRACE_OTHER_CODE 853
 
 // One queued record: exactly one of the three pointers is set.
 struct InboundNode {
@@ -185,7 +183,7 @@ static void DispatchNode(InboundNode* node)
     if (node->message) {
         MessageRecord* record = node->message;
         if (traces)
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_MESSAGE_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), LOG_CODE_DISPATCH_MESSAGE,
                      "start to process message(from:%s)", Text(record->from));
         if (IsHeadline(record))
             QueueHeadline(record);
@@ -194,14 +192,14 @@ static void DispatchNode(InboundNode* node)
     } else if (node->presence) {
         PresenceRecord* record = node->presence;
         if (traces)
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_OTHER_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), LOG_CODE_DISPATCH_OTHER,
                      "start to process Presence(from:%s Status:%s Show:%s)", Text(record->from), Text(record->status),
                      Text(record->show));
         if (!Post(WM_IM_PRESENCE, record)) PresenceRecordFree(record);
     } else if (node->sendData) {
         SendDataRecord* record = node->sendData;
         if (traces)
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), TRACE_OTHER_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, SessionText(), LOG_CODE_DISPATCH_OTHER,
                      "start to process XMPPSendData(from:%s)", Text(record->from));
         const Account* account = g_clientContext ? g_clientContext->account : NULL;
         // Signals of another login of the own account are not for this client.

@@ -22,6 +22,7 @@
 #include "engine/transfer_channels.h"
 #include "engine/xmpp_event_table.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 static Account* CurrentAccount(void)
 {
@@ -129,7 +130,7 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
         free(resource);
     }
     if (wantDigest) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 3270, "auth sessionid(%s)",
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_AUTH_SESSION, "auth sessionid(%s)",
                  account->sessionId != NULL ? account->sessionId : "");
         char* digest = XMPPAuthDigest(account->sessionId, account->password);
         body = AppendElement(body, "digest", digest);

@@ -8,6 +8,7 @@
 #include "engine/iq_dispatcher.h"
 #include "engine/xmpp_event_table.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 const char* LoginFailureName(int reason)
 {
@@ -23,7 +24,7 @@ const char* LoginFailureName(int reason)
 void XMPPLoginImpossible(int reason, IXMLDOMDocument2* answer, const wchar_t* errorPath, const char* detail)
 {
     char* condition = answer != NULL && errorPath != NULL ? IqAnswerErrorCondition(answer, errorPath) : NULL;
-    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOGIN_FAILURE_LOG_CODE,
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_LOGIN_FAILURE,
              "login cannot succeed: %s (server: %s)", LoginFailureName(reason),
              condition != NULL && condition[0] != 0 ? condition : (detail != NULL ? detail : "no error condition"));
     free(condition);

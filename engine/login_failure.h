@@ -21,7 +21,6 @@ enum LoginFailure {
 };
 
 // Log code of the entry XMPPLoginImpossible writes.
-#define LOGIN_FAILURE_LOG_CODE 3271
 
 // The reason's name in the log ("no digest", ...); "unknown" for other values.
 const char* LoginFailureName(int reason);

@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/message_db_internal.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 // The schema, exactly as old files were made (they must keep opening).
 static const char kCreateMessageLog[] =
@@ -143,8 +144,8 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
         rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", NULL, NULL, NULL);
     }
     if (rc != SQLITE_OK) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3029, "fail to open messagelog(%s): %s",
-                 database->path, db != NULL ? sqlite3_errmsg(db) : "out of memory");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_MESSAGE_DB_OPEN,
+                 "fail to open messagelog(%s): %s", database->path, db != NULL ? sqlite3_errmsg(db) : "out of memory");
         if (db != NULL)
             sqlite3_close(db);
         free(database->path);
@@ -256,8 +257,9 @@ int MessageLogInsert(const MessageLogEntry* entry, MessageLogDb* database)
     MessageBind values;
     values.entry = entry;
     values.utf8Text = entry->plainText != NULL ? GbkToUtf8(entry->plainText) : NULL;
-    int result = RunInsert(database, database->messageInsertSql, BindMessage, &values, 3030,
-                           "fail to prepare messagelog(retcode:%d)", 3031, "fail to insert messagelog(retcode:%d)");
+    int result = RunInsert(database, database->messageInsertSql, BindMessage, &values, LOG_CODE_MESSAGE_DB_PREPARE,
+                           "fail to prepare messagelog(retcode:%d)", LOG_CODE_MESSAGE_DB_INSERT,
+                           "fail to insert messagelog(retcode:%d)");
     free((char*)values.utf8Text);
     return result;
 }
@@ -283,8 +285,9 @@ int HeadlineInsert(MessageLogDb* database, const char* sno, const char* tfrom, c
     if (database == NULL || database->db == NULL)
         return MESSAGE_DB_NO_DATABASE;
     NoticeBind values = {{sno, tfrom, tsubtype, tmbtype, tmsgid, tcontent, tparam1}, ttime};
-    return RunInsert(database, database->headlineInsertSql, BindNotice, &values, 3040,
-                     "fail to prepare headline(retcode:%d)", 3041, "fail to insert headline(retcode:%d)");
+    return RunInsert(database, database->headlineInsertSql, BindNotice, &values, LOG_CODE_HEADLINE_PREPARE,
+                     "fail to prepare headline(retcode:%d)", LOG_CODE_HEADLINE_INSERT,
+                     "fail to insert headline(retcode:%d)");
 }
 
 int BulletinInsert(MessageLogDb* database, const char* sno, const char* tfrom, const char* tsendtime,
@@ -293,6 +296,7 @@ int BulletinInsert(MessageLogDb* database, const char* sno, const char* tfrom, c
     if (database == NULL || database->db == NULL)
         return MESSAGE_DB_NO_DATABASE;
     NoticeBind values = {{sno, tfrom, tsendtime, tsubject, tcontent, turl, tparam1}, ttime};
-    return RunInsert(database, database->bulletinInsertSql, BindNotice, &values, 3047,
-                     "fail to prepare bulletin(retcode:%d)", 3048, "fail to insert bulletin(retcode:%d)");
+    return RunInsert(database, database->bulletinInsertSql, BindNotice, &values, LOG_CODE_BULLETIN_PREPARE,
+                     "fail to prepare bulletin(retcode:%d)", LOG_CODE_BULLETIN_INSERT,
+                     "fail to insert bulletin(retcode:%d)");
 }

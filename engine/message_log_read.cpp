@@ -15,6 +15,7 @@
 #include "engine/client_context.h"
 #include "engine/message_db_internal.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 static const char kRowColumns[] = "tfrom,tfrom_resource,tto,tto_resource,tsessionid,ttime,txml,tbody,tbodytype,ttype";
 
@@ -109,8 +110,8 @@ static int CountConversation(MessageLogDb* database, const char* tfrom, const ch
     int count = 0;
     char* error = NULL;
     if (MessageDbQuery(database->db, sql, values, pattern == NULL ? 2 : 3, SqlCountCallback, &count, &error) < 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
-                 error != NULL ? error : "");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_MESSAGE_LOG_READ,
+                 "fail to get chat recored(err:%s)", error != NULL ? error : "");
         count = 0;
     }
     free(error);
@@ -188,8 +189,8 @@ int MessageLogLoadPage(int page, const char* tfrom, MessageLogDb* database, void
         char* error = NULL;
         rows = MessageDbQuery(database->db, sql, values, pattern != NULL ? 5 : 4, rowCallback, userData, &error);
         if (rows < 0)
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3035, "fail to get chat recored(err:%s)",
-                     error != NULL ? error : "");
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_MESSAGE_LOG_READ,
+                     "fail to get chat recored(err:%s)", error != NULL ? error : "");
         free(error);
         free(sql);
     }

@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/message_db_internal.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 static const char kHeadlineColumns[] = "sno,tfrom,tsubtype,tmbtype,tmsgid ,tcontent,tparam1,tparam2,tparam3,ttime";
 static const char kBulletinColumns[] = "sno,tfrom,tsendtime,tsubject,tcontent,turl,tparam1,tparam2,tparam3,ttime";
@@ -27,7 +28,7 @@ void HeadlineLoadRecent(MessageLogDb* database, void* userData, MessageDbRowCall
         return;
     char* error = NULL;
     if (MessageDbQuery(database->db, sql, NULL, 0, rowCallback, userData, &error) < 0)
-        LogReadFailure(3038, "fail to get chat recored(err:%s)", error);
+        LogReadFailure(LOG_CODE_HEADLINE_LIST_READ, "fail to get chat recored(err:%s)", error);
     free(error);
     free(sql);
 }
@@ -82,7 +83,7 @@ int HeadlineLoadBySno(const char* sno, MessageLogDb* database, HeadlineRecord* r
     char* error = NULL;
     int rows = MessageDbQuery(database->db, sql, &value, 1, HeadlineRowCallback, record, &error);
     if (rows < 0)
-        LogReadFailure(3041, "fail to get chat recored(err:%s)", error);
+        LogReadFailure(LOG_CODE_HEADLINE_READ, "fail to get chat recored(err:%s)", error);
     free(error);
     free(sql);
     return rows < 0 ? -1 : (rows > 0 ? 0 : 1);
@@ -120,7 +121,7 @@ void BulletinLoadRecent(MessageLogDb* database, void* userData, MessageDbRowCall
         return;
     char* error = NULL;
     if (MessageDbQuery(database->db, sql, NULL, 0, rowCallback, userData, &error) < 0)
-        LogReadFailure(3040, "fail to get bulletin recored(err:%s)", error);
+        LogReadFailure(LOG_CODE_BULLETIN_LIST_READ, "fail to get bulletin recored(err:%s)", error);
     free(error);
     free(sql);
 }
@@ -186,7 +187,7 @@ static BulletinRecord* LoadOneBulletin(MessageLogDb* database, const char* sql, 
         return record;
     char* error = NULL;
     if (MessageDbQuery(database->db, sql, values, count, BulletinRowCallback, record, &error) < 0)
-        LogReadFailure(3039, "fail to get bulletin recored(err:%s)", error);
+        LogReadFailure(LOG_CODE_BULLETIN_READ, "fail to get bulletin recored(err:%s)", error);
     free(error);
     return record;
 }
@@ -239,7 +240,7 @@ static int DeleteNoticeBySno(MessageLogDb* database, const char* sql, const char
     char* error = NULL;
     int result = MessageDbQuery(database->db, sql, &value, 1, NULL, NULL, &error) < 0 ? -1 : 0;
     if (result < 0)
-        LogReadFailure(3049, "fail to delete notice(err:%s)", error);
+        LogReadFailure(LOG_CODE_NOTICE_DELETE, "fail to delete notice(err:%s)", error);
     free(error);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "engine/xmpp_connection.h"
 #include "engine/xmpp_event_table.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 #define TRAY_ICON_OFFLINE 162
 #define TRAY_TIP_OFFLINE "\xD2\xD1\xC0\xEB\xCF\xDF"                                      // "已离线"
@@ -116,11 +117,12 @@ void ReconnectMain(void)
     if (context == NULL)
         return;
     if (context->connThreadActive) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34015, "in reconntect main");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_ENTER, "in reconntect main");
         return;
     }
     if (s_loopsEntered > 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34016, "has reconntect thread running");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_RUNNING,
+                 "has reconntect thread running");
         return;
     }
     if (!context->loggedInOnce || context->offlineByChoice)
@@ -129,7 +131,8 @@ void ReconnectMain(void)
     SysOnceLockEnter(&s_reconnectLock);
     s_loopsEntered++;
     if (s_reconnectBusy) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 34010, "other already in reconect...");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_BUSY,
+                 "other already in reconect...");
         s_loopsEntered--;
         SysOnceLockLeave(&s_reconnectLock);
         return;
@@ -140,10 +143,12 @@ void ReconnectMain(void)
         if (QuitFlag || context->offlineByChoice)
             break;
         if (context->connThreadActive) {
-            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3429, "connection main thread runing...");
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONNECTION_THREAD_RUNNING,
+                     "connection main thread runing...");
             ReconnectPause(context);
             if (busyWaits > RECONNECT_MAX_BUSY_WAITS - 1) {
-                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3430, "try too many times reconnect");
+                LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_TOO_MANY,
+                         "try too many times reconnect");
                 break;
             }
             busyWaits++;
@@ -152,7 +157,7 @@ void ReconnectMain(void)
         ReconnectPause(context);
         if (context->xmpp.connection.connected || QuitFlag || context->offlineByChoice)
             break;
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3401, "reconect...");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT, "reconect...");
         SetTip(TRAY_TIP_RECONNECTING);
         XMPPSetCallback(OnConnected, context->mainWindow, XMPP_EV_LOGIN_OK);
         context->connThreadActive = true;
@@ -175,7 +180,8 @@ int OnConnectFailed(void* userData, void* argument)
         g_connectionUiHooks.showConnectFailed(g_clientConfig.defaultServer != NULL ? g_clientConfig.defaultServer : "",
                                               g_clientConfig.defaultPort);
     if (g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 870, "fail to connect server");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_RECONNECT_CONNECT_FAIL,
+                 "fail to connect server");
     if (beforeFirstLogin && g_connectionUiHooks.restoreLogonInput != NULL)
         g_connectionUiHooks.restoreLogonInput();
     return 0;
@@ -186,7 +192,7 @@ int OnSendFailed(void* userData, void* argument)
     (void)userData;
     (void)argument;
     if (g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 871, "fail to send");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_RECONNECT_IO_FAIL, "fail to send");
     StartReconnectThread();
     return 0;
 }
@@ -196,7 +202,7 @@ int OnRecvFailed(void* userData, void* argument)
     (void)userData;
     (void)argument;
     if (g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 871, "fail to recv");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_RECONNECT_IO_FAIL, "fail to recv");
     return 0;
 }
 
@@ -232,7 +238,7 @@ int OnConnected(void* userData, void* argument)
 
 void SetOffline(void)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3437, "app set offline");
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_SET_OFFLINE, "app set offline");
     SetTip(TRAY_TIP_OFFLINE);
     ClientContext* context = g_clientContext;
     if (context != NULL) {

@@ -22,11 +22,11 @@
 #include "engine/xmpp.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/quit_flag.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
-#define SEND_LOG_CODE 851
 // How long XMPPSendQueueStop waits for the send thread to end its write.
 #define SEND_STOP_WAIT_MS 15000
 
@@ -385,7 +385,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             const char* digest = strstr(entry->text, DIGEST_OPEN);
             char* masked = digest ? MaskDigest(entry->text, digest) : NULL;
             const char* logged = digest ? (masked ? masked : "(authentication)") : entry->text;
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, SEND_LOG_CODE,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_SEND,
                      "send success:%s", logged);
             free(masked);
             ChatOutboxWritten(entry->text);

@@ -14,14 +14,13 @@
 #include "foundation/client_config.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/sockets.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
 ListNode* RelayServerList = NULL;
 
-#define P2P_LOG_CODE 870
-#define P2P_ACCEPT_FAIL_CODE 871
 #define LISTEN_BACKLOG 5
 #define RELAY_PAIR_LINE "%s@@%s*%d&%d%%%c"
 #define RELAY_KIND_NUMBER 2
@@ -127,7 +126,7 @@ static int SendText(int sock, const char* text, int seconds)
 
 int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
 {
-    ALWAYS(LOG_LEVEL_DEBUG, P2P_LOG_CODE, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
+    ALWAYS(LOG_LEVEL_DEBUG, LOG_CODE_P2P, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
     int sock = -1;
     int result = 0;
     const Account* account = CurrentAccount();
@@ -146,32 +145,32 @@ int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
     char answer[P2P_READ_MAX + 1];
     int received = 0;
     if (!transferId || target.sin_addr.s_addr == INADDR_NONE) {
-        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 3");
+        TRACE(LOG_CODE_P2P, "P2PConnectPeer fail 3");
         result = Failed(0, ERR_CONNECT);
         goto cleanup;
     }
-    TRACE(P2P_LOG_CODE, "P2PConnectPeer 2 server: %s port:%d", address, port);
+    TRACE(LOG_CODE_P2P, "P2PConnectPeer 2 server: %s port:%d", address, port);
     sock = SockCreate(true);
     result = sock == -1 ? Failed(0, ERR_SOCKET_CREATE) : SockConnectWait(P2P_CONNECT_SECONDS, sock, &target);
     if (result != 0) {
-        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 4");
+        TRACE(LOG_CODE_P2P, "P2PConnectPeer fail 4");
         result = Failed(result, ERR_CONNECT);
         goto cleanup;
     }
-    TRACE(P2P_LOG_CODE, "P2PConnectPeer pszID:%s", transferId);
+    TRACE(LOG_CODE_P2P, "P2PConnectPeer pszID:%s", transferId);
     result = SendText(sock, transferId, P2P_ANSWER_SECONDS);
     received = result == 0 ? ReadShortText(sock, answer) : result;
     if (received <= 0) {
-        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 5");
+        TRACE(LOG_CODE_P2P, "P2PConnectPeer fail 5");
         result = Failed(received, ERR_NETWORK);
         goto cleanup;
     }
     if (!SameText(answer, received, "ok")) {
-        TRACE(P2P_LOG_CODE, "P2PConnectPeer fail 6");
+        TRACE(LOG_CODE_P2P, "P2PConnectPeer fail 6");
         result = Failed(0, ERR_INVALID_MESSAGE);
         goto cleanup;
     }
-    ALWAYS(LOG_LEVEL_DEBUG, P2P_LOG_CODE, "P2PConnectPeer end sendid");
+    ALWAYS(LOG_LEVEL_DEBUG, LOG_CODE_P2P, "P2PConnectPeer end sendid");
     result = sock;
 cleanup:
     if (result < 0) SockClose(sock);
@@ -182,7 +181,7 @@ std::atomic<int> g_p2pAcceptSeconds(P2P_ACCEPT_SECONDS);
 
 int P2PAcceptPeer(const char* transferId, int port)
 {
-    TRACE(P2P_LOG_CODE, "P2PAcceptPeer 2 port:%d", port);
+    TRACE(LOG_CODE_P2P, "P2PAcceptPeer 2 port:%d", port);
     int listeners[1] = {-1};
     int listenerCount = 0;
     int accepted[SOCK_ACCEPT_MAX];
@@ -192,36 +191,36 @@ int P2PAcceptPeer(const char* transferId, int port)
     int received = 0;
     int result = ListenOnPort(listeners, port, LISTEN_BACKLOG, &listenerCount);
     if (result != 0) {
-        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 3 %d", result);
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 3 %d", result);
         result = Failed(result, ERR_SOCKET_BIND);
         goto cleanup;
     }
     result = AcceptAnyWithin(listeners, listenerCount, g_p2pAcceptSeconds, accepted, &acceptedCount);
     if (result != 0 || acceptedCount < 1) {
-        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 4");
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 4");
         result = Failed(result, ERR_NETWORK);
         goto cleanup;
     }
     sock = accepted[0];
-    TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid");
+    TRACE(LOG_CODE_P2P, "P2PAcceptPeer starting recvid");
     received = ReadShortText(sock, id);
     if (received <= 0) {
-        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 5");
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 5");
         result = Failed(received, ERR_NETWORK);
         goto cleanup;
     }
-    TRACE(P2P_LOG_CODE, "P2PAcceptPeer starting recvid 1 %s", id);
+    TRACE(LOG_CODE_P2P, "P2PAcceptPeer starting recvid 1 %s", id);
     if (!transferId || !SameText(id, received, transferId)) {
-        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 6 szBuffer:%s pszID:%s", id, transferId ? transferId : "");
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 6 szBuffer:%s pszID:%s", id, transferId ? transferId : "");
         result = Failed(0, ERR_INVALID_MESSAGE);
         goto cleanup;
     }
     result = SendText(sock, "ok", P2P_ANSWER_SECONDS);
     if (result != 0) {
-        TRACE(P2P_ACCEPT_FAIL_CODE, "P2PAcceptPeer fail 7");
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 7");
         goto cleanup;
     }
-    TRACE(P2P_LOG_CODE, "P2PAcceptPeer end recvid ");
+    TRACE(LOG_CODE_P2P, "P2PAcceptPeer end recvid ");
     result = sock;
 cleanup:
     // The listening socket goes in every case; a failed handshake closes the
@@ -253,11 +252,11 @@ int TransProxy(const char* transferId, int fileSize, bool sender)
     char answer = 0;
     struct sockaddr_in target;
     if (address == INADDR_NONE || !transferId || !account || !account->jidParts) {
-        ALWAYS(LOG_LEVEL_ERROR, 400, "TransProxy fail 1");
+        ALWAYS(LOG_LEVEL_ERROR, LOG_CODE_RELAY_CONNECT_FAIL, "TransProxy fail 1");
         result = Failed(0, ERR_CONNECT);
         goto cleanup;
     }
-    TRACE(401, "TransProxy 2 server: %s port:%d", relay->host, relay->port);
+    TRACE(LOG_CODE_RELAY_SERVER, "TransProxy 2 server: %s port:%d", relay->host, relay->port);
     memset(&target, 0, sizeof(target));
     target.sin_family = AF_INET;
     target.sin_port = htons((u_short)relay->port);
@@ -265,26 +264,26 @@ int TransProxy(const char* transferId, int fileSize, bool sender)
     sock = SockCreate(true);
     result = sock == -1 ? Failed(0, ERR_SOCKET_CREATE) : SockConnectWait(RELAY_CONNECT_SECONDS, sock, &target);
     if (result != 0) {
-        ALWAYS(LOG_LEVEL_ERROR, 402, "TransProxy fail 4");
+        ALWAYS(LOG_LEVEL_ERROR, LOG_CODE_RELAY_SEND_FAIL, "TransProxy fail 4");
         result = Failed(result, ERR_CONNECT);
         goto cleanup;
     }
-    ALWAYS(LOG_LEVEL_DEBUG, 403, "P2PConnectPeer starting sendid %s", transferId);
+    ALWAYS(LOG_LEVEL_DEBUG, LOG_CODE_P2P_CONNECT_START, "P2PConnectPeer starting sendid %s", transferId);
     line = StrPrintf(RELAY_PAIR_LINE, account->jidParts->bareJid, transferId, RELAY_KIND_NUMBER, fileSize,
                      sender ? 'S' : 'R');
     if (!line) {
         result = ERR_MEMORY;   // recorded by StrPrintf
         goto cleanup;
     }
-    TRACE(404, "TransProxy TransID:%s", line);
+    TRACE(LOG_CODE_RELAY_REPLY, "TransProxy TransID:%s", line);
     result = SendText(sock, line, RELAY_CONNECT_SECONDS);
     if (result != 0 || SockRecvByte(&answer, sock) != 1) {
-        ALWAYS(LOG_LEVEL_ERROR, 404, "TransProxy fail to recv return code");
+        ALWAYS(LOG_LEVEL_ERROR, LOG_CODE_RELAY_REPLY, "TransProxy fail to recv return code");
         result = Failed(result, ERR_NETWORK);
         goto cleanup;
     }
     if (answer != 'S') {
-        ALWAYS(LOG_LEVEL_ERROR, 405, "TransProxy recv return fail code");
+        ALWAYS(LOG_LEVEL_ERROR, LOG_CODE_RELAY_REFUSED, "TransProxy recv return fail code");
         result = Failed(0, ERR_INVALID_MESSAGE);
         goto cleanup;
     }

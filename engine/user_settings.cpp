@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "engine/user_files.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "foundation/xml_nesting.h"
 
 // Replaces *field by a copy of text.
@@ -48,8 +49,8 @@ bool UserSettingsLoad(const char* jid, UserSettings* settings)
     bool parsed = XmlParseBounded(&document, text, TIXML_ENCODING_UTF8);
     free(text);
     if (!parsed) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 832, "Error in ServerConfig file(%s): %s",
-                 settings->path, document.ErrorDesc());
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_USER_SETTINGS_PARSE,
+                 "Error in ServerConfig file(%s): %s", settings->path, document.ErrorDesc());
         return false;
     }
     const TiXmlElement* root = document.FirstChildElement();

@@ -17,10 +17,9 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 // Log codes of the key steps (level 4).
-#define WEBMAIL_LOG_KEY_REPLY 3000
-#define WEBMAIL_LOG_KEY_RESULT 3001
 
 // Deepest nesting of arrays and objects read from a reply: the replies nest
 // three levels; the reader recurses once per level and throws beyond this.
@@ -90,13 +89,14 @@ char* WebmailGetMd5Sid(void)
         return NULL;
     }
     char* key = NULL;
-    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), WEBMAIL_LOG_KEY_REPLY, "MD5Sid  sno:%s bytesRead:%d",
-             reply, bytesRead);
+    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_WEBMAIL_KEY_REPLY,
+             "MD5Sid  sno:%s bytesRead:%d", reply, bytesRead);
     if (StrICompare(reply, "nouser") == 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), WEBMAIL_LOG_KEY_RESULT, "nouser");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_WEBMAIL_KEY_RESULT, "nouser");
         SetError(WEBMAIL_ERR_REPLY, NULL);
     } else {
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), WEBMAIL_LOG_KEY_RESULT, "MD5Sid sno:%s", reply);
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_WEBMAIL_KEY_RESULT, "MD5Sid sno:%s",
+                 reply);
         const char* password = account->password != NULL ? account->password : "";
         char passwordHex[DIGEST_HEX_SIZE] = {0};
         Md5Hex(password, (int)strlen(password), passwordHex);

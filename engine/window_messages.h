@@ -12,6 +12,8 @@
 
 #include <atomic>
 
+#include "foundation/id_check.h"
+
 #define WM_IM_RTCEVENT (WM_USER + 1100)      // wparam RTC event type, lparam event interface
 #define WM_IM_PRESENCE (WM_USER + 1310)      // lparam PresenceRecord
 #define WM_IM_MESSAGE (WM_USER + 1311)       // lparam MessageRecord (any type but headline)
@@ -28,6 +30,14 @@
 #define WM_IM_TRAYNOTIFY 12500               // wparam icon id, lparam mouse message
 #define WM_IM_RUNCOMMANDLINE 5032
 #define WM_IM_STARTRTC 32926                 // wparam 0 video or 4 whiteboard
+
+// Every message above, once; the layers above check theirs against it.
+constexpr UINT ENGINE_MESSAGE_IDS[] = {
+    WM_IM_RTCEVENT,     WM_IM_PRESENCE,   WM_IM_MESSAGE,        WM_IM_OPENCHAT,  WM_IM_HEADLINE,   WM_IM_SENDDATA,
+    WM_IM_MODULES,      WM_IM_SEARCHOPEN, WM_IM_ROSTERREFRESH,  WM_IM_MSGFAILED, WM_IM_MSGREACHED, WM_IM_OPENROOM,
+    WM_IM_OPENROOM_NEW, WM_IM_TRAYNOTIFY, WM_IM_RUNCOMMANDLINE, WM_IM_STARTRTC,
+};
+static_assert(IdsDistinct(ENGINE_MESSAGE_IDS), "two engine messages share a number");
 
 // Window handle of the main window; NULL until it exists. The main window sets
 // it together with the ClientContext's mainWindow, before it sets uiReady.

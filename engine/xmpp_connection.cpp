@@ -24,6 +24,7 @@
 #include "engine/xml_dom.h"
 #include "engine/xmpp_router.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 // Handle and id of the last connection thread started (the handle is closed
 // when the next starts). Start, restart and the waits of other threads take
@@ -198,7 +199,8 @@ static void WaitPreviousThreadEnded(XMPPConnection* connection)
     if (thread == NULL)
         return;
     if (SysWaitPumping(thread, XMPP_PREVIOUS_THREAD_WAIT_MS) != 0)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 6327, "previous connection thread still running");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_CONNECTION_THREAD_BUSY,
+                 "previous connection thread still running");
     CloseHandle(thread);
 }
 
@@ -349,9 +351,10 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     if (XMPPTransportConnect(transport, connection->serverName, connection->port) != 0)
         return false;   // the transport has fired XMPP_EV_CONNECT_FAILED
     if (reconnect)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 6325, "success to reconnect to server");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_RECONNECTED,
+                 "success to reconnect to server");
     else
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 6326, "success to connect to server");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_RESULT, "success to connect to server");
     if (connection->tlsAtOnce)
         XMPPTransportStartTls(transport);
     XMPPTransportSetNonBlocking(transport, 1);
@@ -369,7 +372,7 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     if (resuming && connection->splitter != NULL)
         XMPPStreamDropPartial(connection->splitter);
     if (XMPPOpenStream(connection, reconnect) != XMPP_OPEN_OK) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 6326, "fail to connect to xmppserver");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_CONNECT_RESULT, "fail to connect to xmppserver");
         return false;
     }
     XMPPSendQueueRelease(connection);
@@ -384,8 +387,8 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
     if (reconnect && account->sessionId != NULL) {
         if (XMPPResumeSession(connection) != XMPP_RESUME_OK)
             return XMPP_OPEN_RESUME_FAILED;
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 8328, "success to reconnect(sessionid:%s)",
-                 account->sessionId != NULL ? account->sessionId : "");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_RECONNECT_SESSION,
+                 "success to reconnect(sessionid:%s)", account->sessionId != NULL ? account->sessionId : "");
         // The resumed session is logged in: whatever waited may go. The old
         // line may have swallowed what was written last: chat messages still
         // without their receipt go out again first (the queue is held until
@@ -459,7 +462,7 @@ int XMPPReceiveStep(XMPPConnection* connection)
             DWORD heard = connection->transport.heardAt;
             if (connection->pingUnanswered && (LONG)(heard - connection->pingSentAt) < 0) {
                 connection->pingUnanswered = false;
-                LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 844,
+                LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_SOCKET_RECV_CLOSED,
                          "line silent: nothing heard for %lu ms after the ping",
                          (unsigned long)(GetTickCount() - connection->pingSentAt));
                 return XMPP_STEP_RECONNECT;
@@ -469,7 +472,7 @@ int XMPPReceiveStep(XMPPConnection* connection)
             XMPPSendPing();
             return XMPP_STEP_CONTINUE;
         }
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 843, "socket recv error(%d)", error);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_SOCKET_RECV_ERROR, "socket recv error(%d)", error);
         return XMPP_STEP_RECONNECT;
     }
     connection->pingUnanswered = false;
@@ -487,12 +490,13 @@ int XMPPReceiveStep(XMPPConnection* connection)
     // The log is kept in the ANSI code page.
     char* logged = g_clientConfig.syncLogging ? XMPPWideToAnsi(wide, -1) : NULL;
     if (logged != NULL)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 850, "recv:%s", logged);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_RECV, "recv:%s", logged);
     bool fed = connection->splitter != NULL ? XMPPStreamFeed(connection->splitter, wide, -1) : true;
     int result = XMPP_STEP_CONTINUE;
     if (!fed) {
         if (logged != NULL)
-            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), 860, "fail to parse xml(%s)", logged);
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_XML_PARSE_FAILED, "fail to parse xml(%s)",
+                     logged);
         result = XMPP_STEP_STOP;
     }
     free(logged);
@@ -539,11 +543,11 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     connection->connected = up;
     if (connection->stopped) {
         XMPPClearSessionId();
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 447, "disconnect by other");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECTED_BY_OTHER, "disconnect by other");
     } else {
         while (connection->connected) {
             if (QuitFlag) {
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 446, "system quit");
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_SYSTEM_QUIT, "system quit");
                 break;
             }
             if (connection->tlsRequested) {
@@ -556,7 +560,7 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                 int step = XMPPReceiveStep(connection);
                 if (step == XMPP_STEP_STOP) {
                     XMPPClearSessionId();
-                    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 445, "finish connect");
+                    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_FINISHED, "finish connect");
                     break;
                 }
                 // A line that fails after a close was asked for ended as asked.
@@ -564,9 +568,10 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                     connection->stopped = true;
                 if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection)) {
                     if (!connection->stopped) {
-                        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), 489, "fail to reconnect");
+                        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_RECONNECT_FAILED,
+                                 "fail to reconnect");
                         XMPPClearSessionId();
-                        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 445, "finish connect");
+                        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_FINISHED, "finish connect");
                         exhausted = true;
                         break;
                     }
@@ -574,7 +579,8 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
             }
             if (connection->stopped) {
                 XMPPClearSessionId();
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 447, "disconnect by other");
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECTED_BY_OTHER,
+                         "disconnect by other");
                 break;
             }
         }
@@ -599,7 +605,7 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     connection->ended = true;
     connection->connected = false;
     SetOffline();
-    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), 4872, "disconnect,then set offline");
+    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECT_OFFLINE, "disconnect,then set offline");
     XMPPFireCallback(NULL, XMPP_EV_CONNECTION_END);
     if (context != NULL)
         context->connThreadActive = false;

@@ -21,6 +21,7 @@
 #include "engine/xml_dom.h"
 #include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
 bool XMPPRouteStanza(const wchar_t* elementName, IXMLDOMDocument2* document)
 {
@@ -65,8 +66,8 @@ void XMPPOnMessage(IXMLDOMDocument2* document)
     if (record == NULL)
         return;
     if (g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 831, "new message reach(from:%s)",
-                 record->from != NULL ? record->from : "");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_MESSAGE_REACHED,
+                 "new message reach(from:%s)", record->from != NULL ? record->from : "");
     if (record->type != NULL && StrICompare(record->type, "error") == 0) {
         OnDeliveryError(document, record);
         MessageRecordFree(record);
@@ -89,8 +90,8 @@ void XMPPOnPresence(IXMLDOMDocument2* document)
     if (record == NULL)
         return;
     if (g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 852, "new presence reach(from:%s)",
-                 record->from != NULL ? record->from : "");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_PRESENCE_REACHED,
+                 "new presence reach(from:%s)", record->from != NULL ? record->from : "");
     // A peer's availability decides when unanswered chat messages to it go
     // out again (chat_outbox.h); room presences say nothing of it.
     if (record->from != NULL && record->mucNamespace == NULL) {
@@ -202,7 +203,7 @@ void XMPPReportParseError(IXMLDOMDocument2* document, const wchar_t* text)
     char* reasonText = BstrToAnsi(reason);
     char* sourceText = BstrToAnsi(source);
     char* stanzaText = XMPPWideToAnsi(text != NULL ? text : L"", -1);
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 850,
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_PARSE_ERROR_REPORT,
              "ERROR: MSXML2::IXMLDOMDocument::loadXML failed while attempting to load XML received from the "
              "XMPP server\r\nERROR: Error code:    0x%08lX\r\nERROR: Line number:   %ld\r\n"
              "ERROR: Line position: %ld\r\nERROR: Reason:        %s\r\nERROR: Line Source:   %s\r\n"

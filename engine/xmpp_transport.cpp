@@ -12,6 +12,7 @@
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/sockets.h"
 
 // A socket with the 5000 ms send and receive time-outs (and SO_REUSEADDR when
@@ -179,8 +180,8 @@ char* XMPPTransportReceive(XMPPTransport* transport, int* error)
             if (received == -1)
                 SetError(ERR_NETWORK, "recv failed");
             char* text = FormatError(code);
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 854, "recv network error:%s",
-                     text != NULL ? text : "");
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_RECV_NETWORK_ERROR,
+                     "recv network error:%s", text != NULL ? text : "");
             free(text);
             *error = code;
             free(gathered);
@@ -314,9 +315,11 @@ static int SendLocked(XMPPTransport* transport, const char* bytes, int length)
         if (result < 0) {
             char* text = FormatError(result);
             if (text != NULL && text[0] != '\0')
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 857, "send network error:%s", text);
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_SEND_NETWORK_ERROR,
+                         "send network error:%s", text);
             else
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), 858, "send network error");
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_SEND_NETWORK_FAILED,
+                         "send network error");
             free(text);
             goto failed;
         }

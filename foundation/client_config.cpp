@@ -17,13 +17,13 @@
 #include <tinyxml.h>
 #include "foundation/files.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/stored_password.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/xml_nesting.h"
 
 /* Log code of a configuration file that is not XML. */
-#define CONFIG_LOG_PARSE_ERROR 831
 #define CONFIG_DEFAULT_PORT 5222
 #define CONFIG_DEFAULT_LOGIN_STATUS 2
 
@@ -105,7 +105,7 @@ bool LoadClientConfig(const char* text)
     if (text == NULL) return false;
     TiXmlDocument document;
     if (!XmlParseBounded(&document, text, TIXML_ENCODING_LEGACY)) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, CONFIG_LOG_PARSE_ERROR, "Error in ServerConfig file(%s): %s",
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_CONFIG_PARSE_ERROR, "Error in ServerConfig file(%s): %s",
                  document.Value(), document.ErrorDesc());
         return false;
     }

@@ -48,10 +48,8 @@
 // Menus (owner-drawn when shown).
 #define IDR_MENU_LOGON_STATUS 191 // logon dialog status choice, submenu 0
 
-// Commands of the logon dialog's status menu.
-#define ID_LOGON_STATUS_ONLINE 32801
-#define ID_LOGON_STATUS_INVISIBLE 32802
-#define ID_LOGON_STATUS_OFFLINE 32803
+// The commands of every menu.
+#include "command_ids.h"
 
 // Dialogs.
 #define IDD_WEBVIEW 217           // the small skinned browser window

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "foundation/log_codes.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_trace.h"
 #include "uikit/skin_mem_dc.h"
 #include "uikit/tool_tip_text.h"
 
-#define DOUBLE_CLICK_LOG_CODE 9808
 #define PAINT_WAIT_SECONDS 5
 #define TIP_MAX_WIDTH 228
 
@@ -299,8 +299,8 @@ BOOL CDifferentHighTreeCtrl::PreTranslateMessage(MSG* msg)
         if (record != NULL && record->isUser && record->hasParent && !record->placeholder) {
             std::string jid = record->jid, path = record->path;
             CString name = record->name;
-            TreeRunDoubleClick(m_doubleClickMode, m_roomEntries, jid.empty() ? NULL : jid.c_str(), path.c_str(),
-                               name, DOUBLE_CLICK_LOG_CODE);
+            TreeRunDoubleClick(m_doubleClickMode, m_roomEntries, jid.empty() ? NULL : jid.c_str(), path.c_str(), name,
+                               LOG_CODE_TREE_DOUBLE_CLICK);
         }
         return TRUE;
     }

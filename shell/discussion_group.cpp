@@ -12,9 +12,9 @@
 #include "engine/stanza_id.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
+#include "foundation/log_codes.h"
 
 // Log code of a group made here.
-#define DISCUSSION_GROUP_LOG_MADE 3975
 
 static Account* OwnAccount() { return g_clientContext != NULL ? g_clientContext->account : NULL; }
 
@@ -72,7 +72,7 @@ char* DiscussionGroupCreate(const char* name, const char* const* jids, int count
     if (roomJid == NULL)
         goto done;
     RoomAdd(roomJid, name, account->jid, members, 1);
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), DISCUSSION_GROUP_LOG_MADE,
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_DISCUSSION_GROUP_MADE,
              "discussion group %s made with %d members", roomJid, others + 1);
     // The server passes the invitation to the other members only: the main
     // window opens the new group here as an invitation would, so that it gets

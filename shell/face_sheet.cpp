@@ -14,6 +14,7 @@
 #include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_tool_tips.h"
+#include "foundation/log_codes.h"
 
 // Field heights grow by this many pixels for each full run of bytes.
 #define FIELD_GROW_PIXELS 12
@@ -223,8 +224,8 @@ BOOL CFaceSheet::OnInitDialog()
         char* path = AvatarImagePath(avatar);
         if (path != NULL)
             m_picturePath = CString::FromGbk(path);
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3968, "profile card %s picture %s",
-                 m_jid != NULL ? m_jid : "", path != NULL ? path : "(default)");
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_PROFILE_CARD,
+                 "profile card %s picture %s", m_jid != NULL ? m_jid : "", path != NULL ? path : "(default)");
         free(path);
         AvatarInfoFree(avatar);
     }

@@ -15,10 +15,8 @@
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
 #include "res/resource.h"
+#include "shell/shell_messages.h"
 #include "uikit/skin_dlg.h"
-
-// Posted to a page when its vCard answer (or an error answer) came.
-#define WM_FACESHEET_VCARD_LOADED (WM_APP + 0x1C0)
 
 // Card and page sizes, the page's place in the card, the picture's place.
 #define FACESHEET_WIDTH 600

@@ -11,12 +11,10 @@
 
 #include "res/resource.h"
 #include "shell/contact_dialog_base.h"
+#include "shell/shell_messages.h"
 #include "uikit/skin_list_ctrl.h"
 
 #define GET_FIND_ID_ADD 29015
-// Posted to the dialog by UserListCallback: lparam the RosterContact list,
-// which the dialog frees.
-#define WM_GET_FIND_USERS (WM_APP + 0x2F1)
 
 class CGetFind : public CContactDialog {
 public:

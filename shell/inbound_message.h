@@ -10,10 +10,7 @@
 struct Account;
 struct MessageRecord;
 
-// Log codes of the inbound handling.
-#define LOG_CODE_INBOUND 3980
-#define LOG_CODE_NOT_RTF 13978
-#define LOG_CODE_CONTACT_STATUS 3965
+#include "foundation/log_codes.h"
 
 // The action a chat message carries (the vtraction element's type).
 enum InboundAction {

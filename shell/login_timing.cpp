@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/engine_ui.h"
+#include "foundation/log_codes.h"
 #include "foundation/foundation.h"
 #include "foundation/precise_clock.h"
 
@@ -20,7 +21,7 @@ void LoginTimingMark(const char* step)
     double start = g_loginStart;
     if (start < 0 || step == NULL)
         return;
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3972, "login timing: %s +%.0f ms", step,
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_LOGIN_TIMING, "login timing: %s +%.0f ms", step,
              SysPreciseMs() - start);
 }
 

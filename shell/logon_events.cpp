@@ -16,6 +16,7 @@
 #include "shell/login_timing.h"
 #include "shell/logon_dlg.h"
 #include "shell/shell_messages.h"
+#include "foundation/log_codes.h"
 
 static void PostLogonEvent(LogonEvent event, LPARAM detail = 0)
 {
@@ -85,7 +86,7 @@ static int OnLoginAccepted(void*, void*)
 // comes back.
 static int OnConnectionEnded(void*, void*)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3708, "connection end");
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONNECTION_END, "connection end");
     ClientContext* context = g_clientContext;
     if (context->loggedInOnce && !context->online && !context->loginRefused)
         PostLogonEvent(LOGON_EVENT_RESTORE_INPUT);

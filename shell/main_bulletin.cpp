@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/jid.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/bulletin_list.h"
 #include "shell/bulletin_view.h"
 #include "shell/notice_dialog_util.h"
@@ -113,7 +114,7 @@ BOOL CMainBulletin::Create(CWnd* host, int width, int height)
         m_pane.m_newWindowInWebView = TRUE;
         m_pane.m_pfnComplete = OnSingleSignOnPage;
         m_pane.m_pCompleteArg = NULL;
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, NULL, 13920, "bulletin is cas login");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, NULL, LOG_CODE_BULLETIN_CAS_LOGIN, "bulletin is cas login");
     } else {
         m_pane.NavigateBlankPage();
     }
@@ -207,7 +208,7 @@ void CMainBulletin::OnSourcePage()
         Notice(L"没有公告原文");
         return;
     }
-    OpenInBrowser(CString::FromGbk(m_current->turl), BULLETIN_LOG_BROWSER);
+    OpenInBrowser(CString::FromGbk(m_current->turl), LOG_CODE_BULLETIN_BROWSER);
 }
 
 void CMainBulletin::OnOpenAddress()
@@ -277,7 +278,8 @@ static char* ModuleAddress(const char* url)
 {
     char* address = ExpandUrlTemplate(url);
     if (address != NULL && _strnicmp(address, "http://", 7) != 0 && _strnicmp(address, "https://", 8) != 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, 9805, "module address refused: %s", address);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_MODULE_ADDRESS_REFUSED, "module address refused: %s",
+                 address);
         free(address);
         address = NULL;
     }

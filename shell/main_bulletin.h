@@ -17,6 +17,7 @@
 #include "engine/message_db.h"
 #include "engine/window_messages.h"
 #include "foundation/background_queues.h"
+#include "shell/shell_messages.h"
 #include "uikit/html_tab.h"
 
 // Commands and messages of the pane.
@@ -26,8 +27,6 @@
 #define IDC_BULLETIN_OPEN_LIST 5026
 #define IDC_BULLETIN_READ 5027
 #define IDC_BULLETIN_SOURCE 5028
-#define WM_IM_BULLETIN_ADDRESS 5029
-#define BULLETIN_LOG_BROWSER 9804
 // The first module tab's index and its views' id base.
 #define MODULE_FIRST_TAB 4
 #define MODULE_VIEW_ID_BASE 10115

@@ -13,6 +13,7 @@
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
+#include "foundation/log_codes.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 extern HANDLE g_openChatMutex;
@@ -49,13 +50,13 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
     // the first's pending log row would be lost).
     static const char* s_opening = NULL;
     if (chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s while it is being made",
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT, "open chat %s while it is being made",
                  jid);
         if (g_openChatMutex != NULL)
             ReleaseMutex(g_openChatMutex);
         return NULL;
     }
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3960, "open chat %s (room %d, show %d)%s", jid,
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT, "open chat %s (room %d, show %d)%s", jid,
              isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
     const char* outerOpening = s_opening;
     if (chat == NULL)
@@ -67,7 +68,8 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
         ChatWindowSpec spec = {jid, groupPath, name, isRoom, room, owner != NULL ? owner : this};
         chat = g_mainChatHooks.createChat(&spec);
         if (chat == NULL) {
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3961, "chat window for %s not created", jid);
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CHAT_NOT_CREATED,
+                     "chat window for %s not created", jid);
         } else {
             if (show && g_mainChatHooks.presentChat != NULL)
                 g_mainChatHooks.presentChat(chat, FALSE);

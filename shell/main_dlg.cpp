@@ -32,6 +32,7 @@
 #include "uikit/skin_path.h"
 #include "uikit/skin_tool_tips.h"
 #include "shell/system_set.h"
+#include "foundation/log_codes.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 HANDLE g_openChatMutex = NULL;
@@ -132,7 +133,7 @@ BOOL CMAINDlg::CreateHiddenRichEdit()
 
 BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_COPYDATA, OnCopyDataMessage)
-    ON_MESSAGE(WM_IM_RUNCOMMANDLINE_ID, OnRunCommandLine)
+    ON_MESSAGE(WM_IM_RUNCOMMANDLINE, OnRunCommandLine)
     ON_MESSAGE(WM_IM_TRAYNOTIFY, OnTrayNotify)
     ON_SHELL_TRAY_POSTS()
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
@@ -160,8 +161,8 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
     ON_MESSAGE(WM_SHELL_MAIL_COUNT, OnMailCount)
     ON_MESSAGE(WM_SHELL_MAIL_FOLDER, OnMailFolder)
-    ON_COMMAND(ID_MAIN_SETTINGS, OnSystemSettings)
-    ON_COMMAND(ID_MAIN_EXIT, OnExit)
+    ON_COMMAND(ID_STATUS_SETTINGS, OnSystemSettings)
+    ON_COMMAND(ID_STATUS_EXIT, OnExit)
     ON_COMMAND(ID_CONTACT_HISTORY, OnContactHistory)
     ON_COMMAND(ID_FRIEND_HISTORY, OnContactHistory)
     ON_COMMAND(ID_CONTACT_SEND_FILE, OnContactSendFile)
@@ -281,7 +282,7 @@ void CMAINDlg::StartReceiving()
     SetOwnStatusTextHook(ShowOwnStatusText);
     RestoreOwnStatusText();
     RequestModuleList();
-    PostMessage(WM_IM_RUNCOMMANDLINE_ID);
+    PostMessage(WM_IM_RUNCOMMANDLINE);
     LoginTimingMark("main window created");
     // Shown and painted now rather than when the queue runs dry: the records
     // the engine posted meanwhile (presences, answers) follow the first paint.
@@ -477,7 +478,8 @@ void CMAINDlg::SetStatusCaption(const wchar_t* name)
     InvalidateRect(&button->m_rect, FALSE);
     // The caption in the log: tests and support read the look from there.
     char* text = CString(button->m_caption).DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3963, "status caption %s", text != NULL ? text : "");
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_STATUS_CAPTION, "status caption %s",
+             text != NULL ? text : "");
     free(text);
 }
 
@@ -488,7 +490,7 @@ void CMAINDlg::SetOwnStatusText(const wchar_t* text)
     m_contactPanel.SetItemText(bare, text != NULL ? text : L"");
     // The text in the log: tests and support read the own entry from there.
     char* shown = CString(text != NULL ? text : L"").DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3973, "own status text \"%s\"",
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_STATUS_TEXT, "own status text \"%s\"",
              shown != NULL ? shown : "");
     free(shown);
 }
@@ -540,7 +542,7 @@ void CMAINDlg::OnAvatarClicked()
     if (bare != NULL && !picture.IsEmpty())
         m_contactPanel.m_tree.SetUserAvatar(bare, picture);
     char* logged = picture.DupGbk();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3974, "own tree avatar %s",
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_TREE_AVATAR, "own tree avatar %s",
              logged != NULL ? logged : "");
     free(logged);
 }
@@ -576,7 +578,7 @@ LRESULT CMAINDlg::OnHistoryButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnMailboxButton(WPARAM, LPARAM)
 {
-    OpenWebmailMailbox(MAIN_LOG_BROWSER);
+    OpenWebmailMailbox(LOG_CODE_MAIN_BROWSER);
     return 0;
 }
 
@@ -598,14 +600,14 @@ LRESULT CMAINDlg::OnAddFriendButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnHelpButton(WPARAM, LPARAM)
 {
-    OpenInBrowser(MAIN_HELP_SITE, MAIN_LOG_BROWSER);
+    OpenInBrowser(MAIN_HELP_SITE, LOG_CODE_MAIN_BROWSER);
     Invalidate(FALSE);
     return 0;
 }
 
 LRESULT CMAINDlg::OnMailProductSite(WPARAM, LPARAM)
 {
-    OpenInBrowser(MAIN_MAIL_PRODUCT_SITE, MAIN_LOG_BROWSER);
+    OpenInBrowser(MAIN_MAIL_PRODUCT_SITE, LOG_CODE_MAIN_BROWSER);
     return 0;
 }
 

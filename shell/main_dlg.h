@@ -20,6 +20,7 @@
 #include "shell/main_bulletin.h"
 #include "shell/main_rtc.h"
 #include "shell/search_dlg.h"
+#include "shell/shell_messages.h"
 #include "shell/tree_ctrl_bt.h"
 #include "shell/user_tree_ctrl.h"
 #include "uikit/skin_dlg.h"
@@ -33,9 +34,7 @@ struct RosterGroup;
 class CTaskbarNotifier;
 struct RoomRecord;
 
-// Message and element ids of the main window (elements send their id).
-#define WM_IM_RUNCOMMANDLINE_ID 5032
-#define WM_MAIN_REFRESH_STATUS 32938
+// Element ids of the main window (elements send their id).
 #define IDC_MAIN_STATUS 14600
 #define IDC_MAIN_STATUS_TEXT 29001
 #define IDC_MAIN_HISTORY 12600
@@ -50,9 +49,6 @@ struct RoomRecord;
 #define MAIN_NAME_LABEL 37
 #define MAIN_BULLETIN_LABEL 36
 #define MAIN_TAB_BAND 5
-#define ID_MAIN_SETTINGS 32778
-#define ID_MAIN_EXIT 32797
-#define WM_MAIN_MAIL_PRODUCT_SITE 1147
 #define MAIN_TIMER_AVATARS 12
 #define MAIN_TIMER_TRAY 11
 #define MAIN_TAB_COUNT 3
@@ -75,8 +71,6 @@ int MailCountExtraDigits(int count);
 // the mail product's home pages).
 #define MAIN_HELP_SITE L"http://www.vantri.com/help/"
 #define MAIN_MAIL_PRODUCT_SITE L"http://www.vantri.com/mail/"
-// Log codes of a browser that does not open.
-#define MAIN_LOG_BROWSER 9803
 
 // The contact-tree state and presence (TREE_STATE_*, TREE_PRESENCE_*) of an
 // account status (1 offline, 2 online, 3 invisible, 4 busy, 5 away).

@@ -15,6 +15,7 @@
 #include "shell/tree_defs.h"
 #include "shell/user_tree_ctrl.h"
 #include "uikit/skin_edit.h"
+#include "foundation/log_codes.h"
 
 static const StatusChoice kStatusChoices[] = {
     {32783, ACCOUNT_STATUS_ONLINE, 0, L"在线"},
@@ -95,7 +96,7 @@ static void SendStatePresence(int state)
     StatusPresenceFor(state, &type, &show);
     const char* status = account->settings != NULL ? account->settings->statusText : NULL;
     XMPPSendPresence(status, type, show);
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3970, "own presence %d sent", state);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_PRESENCE, "own presence %d sent", state);
 }
 
 // The own bare jid, or NULL before the account is parsed.
@@ -248,5 +249,6 @@ void CMAINDlg::ApplyRequestedStatus()
     SetStatusCaption(StatusLabelFor(state));
     SetOwnTreeIcon();
     ShowLoggedInTip();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3961, "apply requested status %d", state);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_APPLY_STATUS, "apply requested status %d",
+             state);
 }

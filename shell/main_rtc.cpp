@@ -10,6 +10,7 @@
 #include "engine/window_messages.h"
 #include "foundation/log.h"
 #include "shell/vantri_client_app.h"
+#include "foundation/log_codes.h"
 
 RtcDialogHooks g_rtcDialogHooks = {};
 
@@ -113,7 +114,7 @@ void CRtcSessionControl::OnSessionIncoming(IRTCSession* session, int type)
     }
     BSTR uri = NULL, name = NULL;
     if (session != NULL && RtcFirstParticipant(session, &uri, &name) == S_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, g_clientContext ? g_clientContext->sessionId : NULL, RTC_LOG_CODE,
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_RTC,
                  "rtc session offered by %ls", uri != NULL ? uri : L"");
     SysFreeString(uri);
     SysFreeString(name);

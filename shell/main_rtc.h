@@ -24,6 +24,7 @@
 
 #include "classlib/classlib.h"
 #include "shell/rtc_client.h"
+#include "shell/shell_messages.h"
 #include "uikit/subclass_wnd.h"
 
 // The answer of the invitation question that accepts the session.
@@ -64,11 +65,6 @@ struct RtcDialogHooks {
 // The hooks of the process (empty at start).
 extern RtcDialogHooks g_rtcDialogHooks;
 
-// Ends the current whiteboard session (sent to the main window).
-#define WM_IM_ENDRTCSESSION 32927
-// Posted to the main window by OnInvitationAction without an RTC client:
-// wparam 1 for a whiteboard invitation, 0 for video.
-#define WM_IM_RTCINVITATION (WM_USER + 1101)
 // The whiteboard poll timer and its period.
 #define RTC_TIMER_WHITEBOARD 5
 #define RTC_WHITEBOARD_POLL_MS 20

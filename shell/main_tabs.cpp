@@ -9,6 +9,7 @@
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_normal_button.h"
 #include "uikit/skin_path.h"
+#include "foundation/log_codes.h"
 
 static const wchar_t* const kTabTexts[MAIN_TAB_COUNT] = {L"我的好友", L"讨论组", L"邮件"};
 static const wchar_t* const kTabIcons[MAIN_TAB_COUNT] = {L"MainSkin\\man.ico", L"MainSkin\\dGroupsTab.ico",
@@ -54,8 +55,8 @@ void CMAINDlg::OnModuleTabAdded(void* owner, const ModuleTab* tab)
         return;
     self->FillTabStrip();
     if (tab->index > SKINTAB_MAX_ITEMS)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3964, "module tab %d beyond the strip",
-                 tab->index);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_MODULE_TAB_BEYOND,
+                 "module tab %d beyond the strip", tab->index);
     // The strip grows downwards: move it now and repaint it.
     CRect client;
     self->GetClientRect(&client);

@@ -20,6 +20,7 @@
 #include "shell/popup_menu.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
+#include "foundation/log_codes.h"
 
 // Paths of the roots that no department owns.
 static const wchar_t kFriendsRootText[] = L"我的好友";
@@ -208,8 +209,8 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
     tree.RebuildDrawList();
     tree.Invalidate();
     // Rows and users waiting in unopened departments alike.
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3964, "contact tree built: %d items",
-             tree.RecordCount());
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONTACT_TREE_BUILT,
+             "contact tree built: %d items", tree.RecordCount());
 }
 
 void CMAINDlg::ShowContactStatus(const char* jid, int status)

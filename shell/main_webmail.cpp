@@ -9,6 +9,7 @@
 
 #include "engine/engine_ui.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/shell_messages.h"
 #include "uikit/skin_control_base.h"
 
@@ -93,7 +94,7 @@ void CMAINDlg::SetNewMailCount(int count)
     CRect top(0, 0, client.Width(), 97);
     InvalidateRect(&top, FALSE);
     // The count in the log: support reads what the user saw from there.
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3967, "new mail count %d", count);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_MAIL_COUNT, "new mail count %d", count);
 }
 
 void CMAINDlg::AddMailFolder(const char* name, const char* description)

@@ -7,6 +7,7 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/notice_dialog_util.h"
 #include "shell/notice_rows.h"
 #include "shell/vantri_client_app.h"
@@ -186,7 +187,7 @@ void CGDispalyMessage::OpenMail(char** fields)
         return;
     notice->mbtype = StrDup(fields[2]);
     notice->msgid = StrDup(fields[3]);
-    WebmailOpenPageLater(MailNoticeAddress, FreeMailNotice, notice, NOTICES_LOG_MAIL);
+    WebmailOpenPageLater(MailNoticeAddress, FreeMailNotice, notice, LOG_CODE_NOTICES_MAIL_BROWSER);
 }
 
 void CGDispalyMessage::OpenHtmlHeadline(const char* sno)
@@ -209,7 +210,7 @@ void CGDispalyMessage::OpenHeadline(const char* address)
 {
     char* expanded = ExpandUrlTemplate(address);
     if (expanded != NULL)
-        OpenInBrowser(CString::FromGbk(expanded), NOTICES_LOG_HEADLINE);
+        OpenInBrowser(CString::FromGbk(expanded), LOG_CODE_NOTICES_HEADLINE_BROWSER);
     free(expanded);
 }
 

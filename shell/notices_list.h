@@ -15,8 +15,6 @@
 // The elements and log codes of the list.
 #define IDC_NOTICES_SELECT_ALL 32939
 #define IDC_NOTICES_DELETE 19900
-#define NOTICES_LOG_MAIL 9809
-#define NOTICES_LOG_HEADLINE 9810
 
 class CGDispalyMessage : public CNoticeListDialog {
 public:

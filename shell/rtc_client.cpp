@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/window_messages.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 
 HRESULT STDMETHODCALLTYPE RtcEventSink::QueryInterface(REFIID iid, void** out)
 {
@@ -44,7 +45,7 @@ HRESULT STDMETHODCALLTYPE RtcEventSink::Event(RTC_EVENT type, IDispatch* event)
 
 static void LogUnavailable(const char* step, HRESULT hr)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, g_clientContext ? g_clientContext->sessionId : NULL, RTC_LOG_CODE,
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_RTC,
              "rtc client not available (%s, 0x%08lX)", step, (unsigned long)hr);
 }
 

@@ -19,7 +19,6 @@
 #include <rtccore.h>
 
 // The log code of the RTC lines.
-#define RTC_LOG_CODE 9840
 
 // The events the client asks for.
 #define RTC_CLIENT_EVENT_FILTER (RTCEF_CLIENT | RTCEF_SESSION_STATE_CHANGE | RTCEF_MEDIA | RTCEF_INTENSITY)

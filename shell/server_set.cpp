@@ -2,6 +2,7 @@
 #include "shell/system_set.h"
 
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/logon_dlg.h"
 #include "shell/vantri_client_app.h"
 #include "uikit/dialog_icon.h"
@@ -111,5 +112,6 @@ void StoreSharedServerSettings(void)
         return;
     StoreServerTexts(app->m_sharedServerText, app->m_sharedPortText);
     if (SaveClientConfigFile() != 0)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, 3723, "settings: configuration file not written");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_SERVER_SET_NOT_WRITTEN,
+                 "settings: configuration file not written");
 }

@@ -13,6 +13,7 @@
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_path.h"
 #include "uikit/skin_tool_tips.h"
+#include "foundation/log_codes.h"
 
 // One scroll unit of the page, in pixels; a page step is five units.
 #define PAGE_SCROLL_UNIT 10
@@ -250,7 +251,7 @@ void CSetAvatar::OnTimer(UINT_PTR id)
             m_changed = TRUE;
             m_skin.DrawAvatar();
             char* shown = m_shownPath.DupGbk();
-            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), 3969, "avatar preview %s",
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_AVATAR_PREVIEW, "avatar preview %s",
                      shown != NULL ? shown : "");
             free(shown);
         }
@@ -346,7 +347,8 @@ LRESULT CSetAvatar::OnConfirm(WPARAM, LPARAM)
         SetOwnAvatarFile(picked);
         int result = PublishOwnAvatar(picked);
         if (result != 0)
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), 3310, "set avatar: publish result %d", result);
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_AVATAR_PUBLISH,
+                     "set avatar: publish result %d", result);
     }
     EndDialog(IDOK);
     return 0;

@@ -5,6 +5,7 @@
 
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/logon_dlg.h"
 #include "uikit/dialog_icon.h"
 #include "uikit/skin_app_state.h"
@@ -116,7 +117,8 @@ void CSystemSet::StoreAndSave()
     if (m_server != NULL && m_server->m_hWnd != NULL)
         m_server->StoreChoices();
     if (SaveClientConfigFile() != 0)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, 3722, "settings: configuration file not written");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_SETTINGS_NOT_WRITTEN,
+                 "settings: configuration file not written");
 }
 
 LRESULT CSystemSet::OnConfirm(WPARAM, LPARAM)

@@ -5,6 +5,7 @@
 #include <wchar.h>
 
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/skin_file.h"
 
 // Paints a page through a back buffer: white client area, the background
@@ -59,7 +60,8 @@ BOOL CConventional::OnInitDialog()
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // A missing picture leaves the page white (the boxes still work).
     if (!LoadSkinImage(m_background, L"SystemSet\\StartAndLogin.bmp"))
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, 3720, "settings: general page picture missing");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_SETTINGS_GENERAL_PICTURE,
+                 "settings: general page picture missing");
     static const RECT places[5] = {{39, 50, 70, 17}, {39, 75, 70, 17}, {39, 100, 150, 17},
                                    {39, 125, 150, 17}, {39, 150, 280, 17}}; // x, y, width, height
     for (int i = 0; i < 5; i++) {
@@ -98,7 +100,8 @@ BOOL CSSServerSet::OnInitDialog()
     loaded = LoadSkinImage(m_serverFrame, L"SystemSet\\Edit.bmp") && loaded;
     loaded = LoadSkinImage(m_portFrame, L"SystemSet\\Edit.bmp") && loaded;
     if (!loaded)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, 3721, "settings: server page picture missing");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_SETTINGS_SERVER_PICTURE,
+                 "settings: server page picture missing");
     LOGFONTW font = {};
     font.lfHeight = 15;
     wcscpy(font.lfFaceName, L"Arial");

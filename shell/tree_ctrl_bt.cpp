@@ -3,6 +3,7 @@
  */
 #include "shell/tree_ctrl_bt.h"
 
+#include "foundation/log_codes.h"
 #include "res/resource.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
@@ -354,7 +355,7 @@ BOOL CTreeCtrlBT::PreTranslateMessage(MSG* msg)
             std::string jid = record->jid, key = record->key;
             CString name = record->name;
             TreeRunDoubleClick(m_doubleClickMode, m_roomEntries, jid.empty() ? NULL : jid.c_str(), key.c_str(), name,
-                               TREE_BT_DOUBLE_CLICK_LOG_CODE);
+                               LOG_CODE_TREE_BT_DOUBLE_CLICK);
         }
         return TRUE;
     }

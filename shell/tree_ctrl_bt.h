@@ -21,7 +21,6 @@
 #include "shell/press_point_tree_ctrl.h"
 
 #define TREE_BT_ROW_HEIGHT 25
-#define TREE_BT_DOUBLE_CLICK_LOG_CODE 9818
 
 struct TreeBtItem {
     HTREEITEM item = NULL;

@@ -5,17 +5,7 @@
 #ifndef VANTRI_SHELL_TREE_DEFS_H
 #define VANTRI_SHELL_TREE_DEFS_H
 
-// Tree -> panel: the content has a new total height (wParam, lParam 1).
-#define WM_TREE_CONTENT_HEIGHT 3054
-// To the panel: scroll one step up (wParam non-zero) or down (zero).
-#define WM_TREE_SCROLL_STEP 3055
-// Tree -> panel -> main window: a right click asks for the contact menu
-// (wParam 1, lParam 1).
-#define WM_TREE_CONTACT_MENU 3056
-
-// The contact tree to itself: draw everything again once the message that
-// moved the tree view's own rows has ended.
-#define WM_TREE_REDRAW_LATER (WM_APP + 0x154)
+#include "shell/shell_messages.h"
 
 // Presence states of a contact-tree item.
 #define TREE_STATE_AWAY 32928

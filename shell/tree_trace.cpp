@@ -5,9 +5,8 @@
 
 #include "foundation/client_config.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "foundation/threads.h"
-
-#define TREE_TRACE_CODE 47777
 
 // Fills open on this thread: their sections write no lines.
 static thread_local int t_fillDepth = 0;
@@ -15,7 +14,7 @@ static thread_local int t_fillDepth = 0;
 static void Trace(const char* format, int number)
 {
     if (number > 0 && t_fillDepth == 0 && g_clientConfig.detailTraces)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, TREE_TRACE_CODE, format, number);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_TREE_TRACE, format, number);
 }
 
 BOOL TreeTraceFillEnter(int number, HANDLE mutex, int seconds)

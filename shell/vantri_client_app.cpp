@@ -21,6 +21,7 @@
 #include "shell/logon_dlg.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
+#include "foundation/log_codes.h"
 
 extern HANDLE g_openChatMutex;
 
@@ -155,8 +156,8 @@ BOOL CVantriClientApp::StartUp()
     XMPPInitRequests();
     ServerModuleListMutex = SysCreateMutex();
     AllGroupRequestSender = SendAllGroupRequest;
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, 3000, "VantriClient(%s:%s) start...", VANTRI_CLIENT_VERSION,
-             VANTRI_CLIENT_BUILD);
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_CLIENT_START, "VantriClient(%s:%s) start...",
+             VANTRI_CLIENT_VERSION, VANTRI_CLIENT_BUILD);
     return TRUE;
 }
 

@@ -12,9 +12,9 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "shell/main_chat_hooks.h"
 
-#define LOG_CODE_INBOUND 3980
 
 // The jids of the chats that wait unseen, oldest first (UI thread only).
 static std::vector<std::string> g_unseenChats;

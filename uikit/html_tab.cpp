@@ -9,6 +9,7 @@
 
 #include "engine/client_context.h"
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "res/resource.h"
 #include "uikit/web_view.h"
 
@@ -100,13 +101,14 @@ BOOL CHtmlTab::OpenInSystemBrowser(const char* url)
     if (url == NULL)
         return FALSE;
     if (!IsWebAddress(url)) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, HTMLTAB_LOG_BROWSER, "not a web address, not opened: %.200s",
-                 url);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_HTML_TAB_BROWSER,
+                 "not a web address, not opened: %.200s", url);
         return FALSE;
     }
     INT_PTR result = (INT_PTR)::ShellExecuteA(NULL, "open", url, NULL, NULL, SW_SHOW);
     if (result <= 32) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, HTMLTAB_LOG_BROWSER, "fail to open browser(err:%d)", (int)result);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_HTML_TAB_BROWSER, "fail to open browser(err:%d)",
+                 (int)result);
         return FALSE;
     }
     return TRUE;
@@ -130,7 +132,7 @@ void CHtmlTab::OnNewWindow3(IDispatch** dispatch, BOOL& cancel, DWORD flags, LPC
             webView->Navigate(address);
         } else {
             delete webView;
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, HTMLTAB_LOG_BROWSER, "browser window not created");
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_HTML_TAB_BROWSER, "browser window not created");
         }
     } else {
         OpenInSystemBrowser(address);

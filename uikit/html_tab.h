@@ -9,13 +9,13 @@
 #ifndef VANTRI_UIKIT_HTML_TAB_H
 #define VANTRI_UIKIT_HTML_TAB_H
 
+#include "foundation/log_codes.h"
 #include "uikit/kej_html_view.h"
 
 // The owner's document-complete callback: its argument, or the view itself.
 typedef void (*HtmlTabCallback)(void* argument);
 
 // Log code of a failed browser start from a tab.
-#define HTMLTAB_LOG_BROWSER 9811
 
 class CHtmlTab : public CKejHtmlView {
     DECLARE_DYNAMIC(CHtmlTab)
@@ -46,7 +46,7 @@ public:
 
     // Opens a GBK address in the system's browser; only http, https and
     // mailto addresses are handed on. A refusal or a failed start is logged
-    // (code HTMLTAB_LOG_BROWSER). TRUE when the browser was started.
+    // (code LOG_CODE_HTML_TAB_BROWSER). TRUE when the browser was started.
     static BOOL OpenInSystemBrowser(const char* url);
 
     HtmlTabCallback m_pfnComplete = NULL; // set directly by owners

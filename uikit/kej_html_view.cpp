@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/log.h"
+#include "foundation/log_codes.h"
 #include "uikit/doc_host_site.h"
 
 IMPLEMENT_DYNAMIC(CKejHtmlView, CHtmlView)
@@ -72,7 +73,7 @@ COleControlSite* CKejHtmlView::CreateControlSite()
 
 void CKejHtmlView::OnBrowserUnavailable(HRESULT reason)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, KEJ_HTML_LOG_CODE,
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_HTML_VIEW_UNAVAILABLE,
              "html view: no HTML engine (error 0x%08lX), the page area stays empty", (unsigned long)reason);
 }
 

@@ -27,7 +27,6 @@ enum KejContextMenuMode {
 // Host flags every view starts with: themed controls, no 3-D border.
 #define KEJ_HOST_FLAGS (DOCHOSTUIFLAG_THEME | DOCHOSTUIFLAG_NO3DBORDER)
 // Log code of the view's lines.
-#define KEJ_HTML_LOG_CODE 9810
 
 class CKejHtmlView : public CHtmlView {
     DECLARE_DYNAMIC(CKejHtmlView)

@@ -38,22 +38,10 @@
 #include <vector>
 
 #include "uikit/skin_control_base.h"
+#include "uikit/skin_ids.h"
 #include "uikit/skin_records.h"
 #include "uikit/subclass_wnd.h"
-
-// Caption button ids and the other ids the skin knows.
-#define SKIN_ID_CLOSE 32908
-#define SKIN_ID_MAXIMIZE 11700
-#define SKIN_ID_RESTORE 32909
-#define SKIN_ID_MINIMIZE 11800
-#define SKIN_ID_STATUS_ELEMENT 29001
-#define SKIN_ID_EDIT_FRAME 51
-// Sent to the dialog (wParam: the element id, lParam 1) when the mouse moves
-// onto an element.
-#define SKIN_MSG_HOVER 32798
-// Sent at the start of every paint while m_layoutNotify is set: wParam the
-// client left (0), lParam the client width.
-#define SKIN_MSG_LAYOUT 5031
+#include "uikit/uikit_messages.h"
 
 class CImageButton;
 class CNormalButton;

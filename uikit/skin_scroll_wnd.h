@@ -23,6 +23,7 @@
 
 #include "classlib/classlib.h"
 #include "uikit/skin_scrollbar.h"
+#include "uikit/uikit_messages.h"
 
 #define SKINSCROLL_HBAR_ID 100
 #define SKINSCROLL_VBAR_ID 101
@@ -31,8 +32,6 @@
 #define SKINSCROLL_SYNC_MS 20
 // Unchanged polls after which the poll stops until the control's next message.
 #define SKINSCROLL_QUIET_TICKS 10
-// The layout request: wParam the control has a vertical bar, lParam it is on the left.
-#define WM_SKINSCROLL_LAYOUT (WM_USER + 100)
 
 class CSkinScrollWnd : public CWnd {
 public:

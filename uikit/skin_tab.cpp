@@ -209,7 +209,7 @@ void CSkinTab::OnMouseMove(UINT flags, CPoint point)
     if (item != -1) {
         m_hovered = item;
         if (m_owner != NULL)
-            ::SendMessageW(m_owner, SKINTAB_HOVER_MSG, item, 1);
+            ::SendMessageW(m_owner, SKIN_MSG_HOVER, item, 1);
         Invalidate(FALSE);
     }
     m_leaveRequest.hwndTrack = m_hWnd;

@@ -1,7 +1,7 @@
 /*
  * skin_tab.h - CSkinTab: a strip of up to twenty items drawn as translucent
  * white washes over the skin colour, each with an optional icon. Moving onto
- * an item sends SKINTAB_HOVER_MSG to the owner window (wParam the index,
+ * an item sends SKIN_MSG_HOVER to the owner window (wParam the index,
  * lParam 1); clicking an item that is not selected selects it and posts
  * SKINTAB_SELECT_MSG to the parent (wParam 0, lParam the index). The owner
  * sets the item count, then fills m_itemRects (client coordinates).
@@ -11,10 +11,9 @@
 #define VANTRI_UIKIT_SKIN_TAB_H
 
 #include "classlib/classlib.h"
+#include "uikit/uikit_messages.h"
 
 #define SKINTAB_MAX_ITEMS 20
-#define SKINTAB_HOVER_MSG 32798
-#define SKINTAB_SELECT_MSG (WM_USER + 100)
 
 class CSkinTab : public CStatic {
 public:

@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "classlib/classlib.h"
-
-#define WM_XSPLITTER_MOVED 3051 // wParam new left, lParam new right
-#define WM_YSPLITTER_MOVED 3052 // wParam new top, lParam new bottom
+#include "uikit/uikit_messages.h"
 
 // What the two bars share; vertical = a bar dragged along x.
 class CSplitterBar : public CWnd {

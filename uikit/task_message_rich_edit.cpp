@@ -3,6 +3,7 @@
  */
 #include "uikit/task_message_rich_edit.h"
 
+#include "foundation/log_codes.h"
 #include "uikit/browser_link.h"
 
 BEGIN_MESSAGE_MAP(CTaskMessageRichEdit, CRichEditCtrl)
@@ -18,7 +19,7 @@ void CTaskMessageRichEdit::OnLink(NMHDR* header, LRESULT* result)
     } else if (link->msg == WM_LBUTTONDOWN) {
         CString text = GetTextRange(link->chrg.cpMin, link->chrg.cpMax);
         HCURSOR previous = ::SetCursor(::LoadCursorW(NULL, IDC_WAIT));
-        OpenInBrowser(text, TASK_MESSAGE_LINK_LOG_CODE);
+        OpenInBrowser(text, LOG_CODE_TASK_MESSAGE_LINK);
         ::SetCursor(previous);
         *result = 1;
     }

@@ -11,7 +11,6 @@
 #include "classlib/rich_edit.h"
 
 // Log code of a failed or refused browser start from this edit.
-#define TASK_MESSAGE_LINK_LOG_CODE 9817
 
 class CTaskMessageRichEdit : public CRichEditCtrl {
 protected:

@@ -10,6 +10,7 @@
 
 #include "engine/webmail.h"
 #include "engine/window_messages.h"
+#include "foundation/log_codes.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "uikit/browser_link.h"
@@ -51,7 +52,7 @@ BEGIN_MESSAGE_MAP(CTaskbarNotifier, CWnd)
     ON_WM_LBUTTONUP()
     ON_WM_TIMER()
     ON_WM_DESTROY()
-    ON_MESSAGE(NOTIFIER_CLOSE_ID, OnClose)
+    ON_MESSAGE(SKIN_ID_CLOSE, OnClose)
     ON_MESSAGE(NOTIFIER_PREVIOUS_ID, OnPrevious)
     ON_MESSAGE(NOTIFIER_NEXT_ID, OnNext)
 END_MESSAGE_MAP()
@@ -84,7 +85,7 @@ int CTaskbarNotifier::OnCreate(LPCREATESTRUCT cs)
     (void)cs;
     m_background = GetAppSkinColour();
     CRect client(0, 0, WIDTH, HEIGHT);
-    m_buttons.push_back(new CNormalButton(m_hWnd, NOTIFIER_CLOSE_ID, client, CRect(-27, 4, -5, 24),
+    m_buttons.push_back(new CNormalButton(m_hWnd, SKIN_ID_CLOSE, client, CRect(-27, 4, -5, 24),
                                           L"MainSkin\\CloseNormal.png", 0, 0, L"", 0, 0, FALSE));
     SetWindowPos((HWND)NULL, 0, 0, WIDTH, HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_areas.push_back(new CArea(m_hWnd, client, CRect(1, 5, -1, 35), 100, 15));
@@ -275,9 +276,7 @@ void CTaskbarNotifier::OpenLink(const CString& link, int code)
 void CTaskbarNotifier::RunClickAction()
 {
     switch (m_clickKind) {
-    case CLICK_OPEN_LINK:
-        OpenLink(m_firstLink, NOTIFIER_LOG_OPEN_FAILED);
-        break;
+    case CLICK_OPEN_LINK: OpenLink(m_firstLink, LOG_CODE_NOTIFIER_OPEN_FAILED); break;
     case CLICK_OPEN_CHAT: {
         char* jid = m_firstLink.DupGbk();
         if (jid != NULL && (m_mainWindow == NULL || !m_mainWindow->PostMessage(WM_IM_OPENCHAT, 0, (LPARAM)jid)))
@@ -289,7 +288,7 @@ void CTaskbarNotifier::RunClickAction()
             StartSlideOut();
             break;
         }
-        OpenLink(m_currentItem->link, NOTIFIER_LOG_OPEN_FAILED);
+        OpenLink(m_currentItem->link, LOG_CODE_NOTIFIER_OPEN_FAILED);
         if (m_currentNode->prev != NULL)
             m_index--;
         MessageItem* removed = m_currentItem;
@@ -309,7 +308,7 @@ void CTaskbarNotifier::RunClickAction()
         break;
     }
     case CLICK_APPROVAL:
-        OpenLink(m_secondLink, NOTIFIER_LOG_OPEN_FAILED_APPROVAL);
+        OpenLink(m_secondLink, LOG_CODE_NOTIFIER_APPROVAL_OPEN_FAILED);
         StartSlideOut();
         break;
     case CLICK_SLIDE_OUT:

@@ -21,14 +21,9 @@
 
 #include "classlib/classlib.h"
 #include "foundation/list.h"
+#include "uikit/skin_ids.h"
 
 class CControlBase;
-
-#define NOTIFIER_CLOSE_ID 32908
-#define NOTIFIER_PREVIOUS_ID 32940
-#define NOTIFIER_NEXT_ID 32941
-#define NOTIFIER_LOG_OPEN_FAILED 9815          // log code of a link that did not open
-#define NOTIFIER_LOG_OPEN_FAILED_APPROVAL 9816 // the same for the approval link
 
 class CTaskbarNotifier : public CWnd {
 public:

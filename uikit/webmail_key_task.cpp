@@ -12,9 +12,7 @@
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
 #include "uikit/browser_link.h"
-
-// To the helper window: lparam the finished KeyTask.
-#define WM_WEBMAIL_KEY_READY (WM_APP + 0x40)
+#include "uikit/uikit_messages.h"
 
 namespace {
 

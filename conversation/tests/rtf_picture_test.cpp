@@ -5,6 +5,7 @@
 
 #include "conversation/rtf_picture.h"
 #include "docformat/rtf_picture_marks.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -71,48 +72,17 @@ TEST_F(RtfPictureTest, NoGroupWithoutAPicture)
     EXPECT_FALSE(RtfPictureAvailable(NULL));
 }
 
-// The screen's pixels over a window, read in one go (0x00BBGGRR, rows top
-// first).
-struct Screen {
-    RECT rect = {0, 0, 0, 0};
-    std::vector<DWORD> pixels;
-    COLORREF At(int x, int y) const
-    {
-        DWORD p = pixels[(size_t)y * (rect.right - rect.left) + x];
-        return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-    }
-};
-
-Screen Grab(CWnd& window)
-{
-    Screen s;
-    window.GetWindowRect(&s.rect);
-    int w = s.rect.right - s.rect.left, h = s.rect.bottom - s.rect.top;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = NULL;
-    HDC screen = GetDC(NULL);
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, s.rect.left, s.rect.top, SRCCOPY);
-    GdiFlush();
-    s.pixels.assign((DWORD*)bits, (DWORD*)bits + (size_t)w * h);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(dib);
-    ReleaseDC(NULL, screen);
-    return s;
-}
+// The screen's pixels where a window stands (CaptureWindowArea); Colour
+// gives a COLORREF.
+typedef CapturedPixels Screen;
 
 // Where the screen shows picture (its top-left pixel and the one right of
 // it), in the grabbed window's coordinates; (-1, -1) when it is not there.
 POINT Find(const Screen& s, const Picture& picture)
 {
-    int w = s.rect.right - s.rect.left, h = s.rect.bottom - s.rect.top;
-    for (int y = 0; y + picture.height <= h; y++)
-        for (int x = 0; x + picture.width <= w; x++)
-            if (s.At(x, y) == Picture::Colour(0, 0) && s.At(x + 1, y) == Picture::Colour(1, 0))
+    for (int y = 0; y + picture.height <= s.height; y++)
+        for (int x = 0; x + picture.width <= s.width; x++)
+            if (s.Colour(x, y) == Picture::Colour(0, 0) && s.Colour(x + 1, y) == Picture::Colour(1, 0))
                 return POINT{x, y};
     return POINT{-1, -1};
 }
@@ -123,7 +93,7 @@ int DifferentPixels(const Screen& s, POINT at, const Picture& picture)
     int different = 0;
     for (int y = 0; y < picture.height; y++)
         for (int x = 0; x < picture.width; x++)
-            if (s.At(at.x + x, at.y + y) != Picture::Colour(x, y))
+            if (s.Colour(at.x + x, at.y + y) != Picture::Colour(x, y))
                 different++;
     return different;
 }
@@ -145,15 +115,17 @@ TEST_F(RtfPictureTest, RichEditShowsTheGroupPixelForPixel)
     EXPECT_EQ(7, frame.ObjectPosition(0));
     Screen screen;
     POINT at = {-1, -1};
-    ASSERT_TRUE(PumpUntil([&] {
-        screen = Grab(frame.edit);
-        at = Find(screen, picture);
-        return at.x >= 0;
-    }, 10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            screen = CaptureWindowArea(frame.edit.m_hWnd);
+            at = Find(screen, picture);
+            return at.x >= 0;
+        },
+        10000));
     EXPECT_EQ(0, DifferentPixels(screen, at, picture));
     // Its own size: the pixels right of and below it are the page's.
-    EXPECT_EQ(RGB(255, 255, 255), screen.At(at.x + picture.width, at.y + picture.height - 1));
-    EXPECT_EQ(RGB(255, 255, 255), screen.At(at.x, at.y + picture.height));
+    EXPECT_EQ(RGB(255, 255, 255), screen.Colour(at.x + picture.width, at.y + picture.height - 1));
+    EXPECT_EQ(RGB(255, 255, 255), screen.Colour(at.x, at.y + picture.height));
 }
 
 // A static picture (a capture put into the input box) gives the group of its

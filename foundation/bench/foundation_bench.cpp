@@ -19,6 +19,7 @@
 #include "foundation/log.h"
 #include "foundation/precise_clock.h"
 #include "foundation/threads.h"
+#include "foundation/log_codes.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ const int LOG_LINES = 1000;
 double LineMicros(ModuleLog* log)
 {
     return BestOf([&] {
-        for (int i = 0; i < LOG_LINES; i++) LogWrite(log, LOG_LEVEL_MESSAGE, NULL, 47777, "SysLockMutex %d b", i);
-    }) * 1e6 / LOG_LINES;
+               for (int i = 0; i < LOG_LINES; i++)
+                   LogWrite(log, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_BENCH, "SysLockMutex %d b", i);
+           }) *
+           1e6 / LOG_LINES;
 }
 
 // The log's per-line cost and its mutex's share, in a log folder of its own

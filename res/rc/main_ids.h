@@ -13,20 +13,7 @@
 #define IDR_MENU_DEPARTMENT 228   // a department with members
 #define IDR_MENU_FRIEND 250       // a contact under "我的好友"
 
-// Commands of the tray menu 210.
-#define ID_LOGON_TRAY_LOGIN 32810
-#define ID_LOGON_TRAY_EXIT 32811
-
-// Contact commands.
-#define ID_CONTACT_HISTORY 32775
-#define ID_CONTACT_SEND_FILE 32776
-#define ID_CONTACT_PROFILE 32777
-#define ID_OWN_PROFILE 32809
-#define ID_NEW_DISCUSSION_GROUP 32816
-#define ID_FRIEND_HISTORY 32819
-#define ID_FRIEND_SEND_FILE 32820
-#define ID_FRIEND_PROFILE 32821
-#define ID_DELETE_FRIEND 32822
+// The menus' commands: res/command_ids.h.
 
 // Controls of the two dialogs' templates.
 #define IDC_LOGON_ACCOUNT 1015

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "smiley/blinkface.h"
+#include "tests/support/wait.h"
 
 // Folder of the test program (Blinkface.dll and fixtures\ are there), with a
 // trailing backslash.
@@ -29,9 +30,7 @@ DWORD RunRegsvr32(bool unregister);
 // Registers the control once per process.
 void EnsureBlinkfaceRegistered();
 
-// Pumps this thread's messages until done() or about timeoutMs passed;
-// returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Pumps this thread's messages for ms (PumpUntil: tests/support/wait.h).
 void PumpFor(DWORD ms);
 
 // A BSTR that frees itself.

@@ -20,41 +20,18 @@
 #include "engine/client_context.h"
 // PumpUntil
 #include "smiley/tests/smiley_test_support.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
 // 0x00RRGGBB pixels, top row first.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<DWORD> data;
-    DWORD At(int x, int y) const { return data[(size_t)y * width + x] & 0xFFFFFF; }
-};
+typedef CapturedPixels Pixels;
 
 DWORD Rgb(COLORREF c) { return ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c); }
 
 HBITMAP MakeDib(int w, int h, DWORD** bits) { return CreateDib32(w, h, (void**)bits); }
 
-Pixels GrabScreen(const RECT& r)
-{
-    Pixels p;
-    p.width = r.right - r.left;
-    p.height = r.bottom - r.top;
-    DWORD* bits = NULL;
-    HBITMAP dib = MakeDib(p.width, p.height, &bits);
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, p.width, p.height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    p.data.assign(bits, bits + (size_t)p.width * p.height);
-    for (DWORD& px : p.data)
-        px &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    DeleteObject(dib);
-    return p;
-}
+Pixels GrabScreen(const RECT& r) { return CaptureScreen(r); }
 
 // Reads a 24- or 32-bit BMP as written by WriteBitmapFile.
 bool ReadBmp(const wchar_t* path, Pixels* out)
@@ -82,12 +59,12 @@ bool ReadBmp(const wchar_t* path, Pixels* out)
         return false;
     out->width = w;
     out->height = h;
-    out->data.assign((size_t)w * h, 0);
+    out->pixels.assign((size_t)w * h, 0);
     for (int y = 0; y < h; y++) {
         const unsigned char* row = &b[fh.bfOffBits + stride * (ih.biHeight > 0 ? h - 1 - y : y)];
         for (int x = 0; x < w; x++) {
             const unsigned char* px = row + x * (ih.biBitCount / 8);
-            out->data[(size_t)y * w + x] = ((DWORD)px[2] << 16) | ((DWORD)px[1] << 8) | px[0];
+            out->pixels[(size_t)y * w + x] = ((DWORD)px[2] << 16) | ((DWORD)px[1] << 8) | px[0];
         }
     }
     return true;
@@ -140,21 +117,10 @@ Step Command(UINT id)
     return [=](HWND h) { return PostMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) != FALSE; };
 }
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 30000)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-
 // Waits until the control id of the dialog is shown (or hidden).
 Step WaitShown(UINT id, bool shown = true)
 {
-    return [=](HWND h) { return WaitFor([=] { return (IsWindowVisible(GetDlgItem(h, id)) != FALSE) == shown; }); };
+    return [=](HWND h) { return PumpUntil([=] { return (IsWindowVisible(GetDlgItem(h, id)) != FALSE) == shown; }); };
 }
 
 // A dragged selection from a to b; waits until the tool bar shows.
@@ -217,10 +183,10 @@ protected:
     INT_PTR Run(CCaptureDlg& dlg, const std::vector<Step>& steps)
     {
         // An earlier dialog's picture leaves the screen once the windows beneath have repainted.
-        EXPECT_TRUE(PumpUntil([&] { return GrabScreen(kPicture).data == Before(kPicture).data; }, 30000));
+        EXPECT_TRUE(PumpUntil([&] { return GrabScreen(kPicture).pixels == Before(kPicture).pixels; }, 30000));
         std::atomic<bool> failed(false);
         std::thread driver([&] {
-            if (!WaitFor([&] { return dlg.HasPainted(); })) {
+            if (!PumpUntil([&] { return dlg.HasPainted(); })) {
                 failed = true;
                 return;
             }
@@ -247,7 +213,7 @@ protected:
         p.height = r.bottom - r.top;
         for (int y = r.top; y < r.bottom; y++)
             for (int x = r.left; x < r.right; x++)
-                p.data.push_back(m_before.At(x, y));
+                p.pixels.push_back(m_before.At(x, y));
         return p;
     }
 
@@ -281,7 +247,7 @@ TEST_F(CaptureDialogTest, FinishWritesTheSelectionAsItWasOnScreen)
     std::vector<Step> steps = Select({150, 130}, {260, 230});
     // Outside the selection the frozen screen shows dimmed.
     steps.push_back([&](HWND) {
-        return WaitFor([&] {
+        return PumpUntil([&] {
             RECT one = {70, 70, 71, 71};
             dimmed = GrabScreen(one).At(0, 0);
             return dimmed.load() != m_before.At(70, 70);
@@ -364,7 +330,7 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
     // Whether the button at r has painted its face: its glyph's ink shows.
     auto painted = [](const RECT& r) {
         Pixels p = GrabScreen(r);
-        for (DWORD px : p.data)
+        for (DWORD px : p.pixels)
             if (px == 0x1C3C64)
                 return true;
         return false;
@@ -378,7 +344,7 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
         for (int n = 0; n < 3; n++)
             faces[1 + n] = RECT{colourBar.left + 5 + 25 * n, colourBar.top + 6, colourBar.left + 29 + 25 * n,
                                 colourBar.top + 30};
-        if (!WaitFor([&] {
+        if (!PumpUntil([&] {
                 for (const RECT& face : faces)
                     if (!painted(face))
                         return false;
@@ -390,7 +356,7 @@ TEST_F(CaptureDialogTest, BarButtonsShowNoMagenta)
         RECT middle = {(magentaButton.left + magentaButton.right) / 2, (magentaButton.top + magentaButton.bottom) / 2};
         middle.right = middle.left + 1;
         middle.bottom = middle.top + 1;
-        WaitFor([&] {
+        PumpUntil([&] {
             magentaSwatch = GrabScreen(middle).At(0, 0);
             return IsMagenta(magentaSwatch.load());
         });
@@ -512,7 +478,7 @@ TEST_F(CaptureDialogTest, AnnotationsDrawTheirShapeInColourAndWidth)
         steps.push_back(Up(c.drag.back().x, c.drag.back().y, c.keys));
         // The finished shape shows on the screen, then the capture in progress is kept.
         steps.push_back([=](HWND) {
-            return WaitFor([=] {
+            return PumpUntil([=] {
                 Pixels now = GrabScreen(sel);
                 for (int y = 0; y < now.height; y++)
                     for (int x = 0; x < now.width; x++)
@@ -529,22 +495,12 @@ TEST_F(CaptureDialogTest, AnnotationsDrawTheirShapeInColourAndWidth)
                 RECT cyan = {bars.left + 125 + 15 * 7 + 7, bars.top + bars.colourOffset + 3 + 16 + 7};
                 cyan.right = cyan.left + 1;
                 cyan.bottom = cyan.top + 1;
-                if (!WaitFor([=] { return GrabScreen(cyan).At(0, 0) == 0x00FFFF; }))
+                if (!PumpUntil([=] { return GrabScreen(cyan).At(0, 0) == 0x00FFFF; }))
                     return false;
-                HDC screen = GetDC(NULL);
-                HDC mem = CreateCompatibleDC(screen);
-                HBITMAP shot = CreateCompatibleBitmap(screen, all.right, all.bottom);
-                HGDIOBJ old = SelectObject(mem, shot);
-                BitBlt(mem, 0, 0, all.right, all.bottom, screen, 0, 0, SRCCOPY);
-                SelectObject(mem, old);
                 wchar_t path[MAX_PATH];
                 GetModuleFileNameW(NULL, path, MAX_PATH);
                 wcscpy(wcsrchr(path, L'\\') + 1, L"capture_in_progress.bmp");
-                bool ok = WriteBitmapFile(shot, path) != FALSE;
-                DeleteObject(shot);
-                DeleteDC(mem);
-                ReleaseDC(NULL, screen);
-                return ok;
+                return WriteCapturedBmp(CaptureScreen(all), path);
             });
         }
         steps.push_back(Command(IDC_CAPTURE_FINISH));
@@ -560,7 +516,7 @@ TEST_F(CaptureDialogTest, AnnotationsDrawTheirShapeInColourAndWidth)
         Pixels expected = Before(sel);
         DWORD* bits = NULL;
         HBITMAP dib = MakeDib(expected.width, expected.height, &bits);
-        memcpy(bits, &expected.data[0], expected.data.size() * 4);
+        memcpy(bits, &expected.pixels[0], expected.pixels.size() * 4);
         HDC mem = CreateCompatibleDC(NULL);
         HGDIOBJ oldBitmap = SelectObject(mem, dib);
         SetViewportOrgEx(mem, -sel.left, -sel.top, NULL);
@@ -572,14 +528,14 @@ TEST_F(CaptureDialogTest, AnnotationsDrawTheirShapeInColourAndWidth)
         SelectObject(mem, oldBrush);
         SelectObject(mem, oldPen);
         DeleteObject(pen);
-        expected.data.assign(bits, bits + expected.data.size());
-        for (DWORD& px : expected.data)
+        expected.pixels.assign(bits, bits + expected.pixels.size());
+        for (DWORD& px : expected.pixels)
             px &= 0xFFFFFF;
         SelectObject(mem, oldBitmap);
         DeleteDC(mem);
         DeleteObject(dib);
         // The shape did change pixels, and exactly those GDI changes.
-        EXPECT_NE(Before(sel).data, expected.data);
+        EXPECT_NE(Before(sel).pixels, expected.pixels);
         ExpectFileEquals(expected);
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/hash_table.h"
+#include "tests/support/screen_capture.h"
 #include "uikit/skin_control_base.h"
 
 namespace {
@@ -42,33 +43,20 @@ std::wstring Range(CRichEditCtrl& edit, long start, long end)
 // none). The border and corners are left out.
 int InkPixels(CWnd* window, const RECT& r)
 {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(window->m_hWnd);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD* pixels = (const DWORD*)bits;
-    auto light = [](DWORD p) { return (int)((p >> 16) & 255) + (int)((p >> 8) & 255) + (int)(p & 255); };
+    HDC dc = ::GetDC(window->m_hWnd);
+    CapturedPixels shot = CaptureDc(dc, r);
+    ::ReleaseDC(window->m_hWnd, dc);
+    auto light = [&](int x, int y) {
+        DWORD p = shot.At(x, y);
+        return (int)((p >> 16) & 255) + (int)((p >> 8) & 255) + (int)(p & 255);
+    };
     int ink = 0;
-    for (int y = 4; y < height - 4; y++) {
-        int edge = light(pixels[y * width + 3]);
-        for (int x = 5; x < width - 5; x++)
-            if (abs(light(pixels[y * width + x]) - edge) > 150)
+    for (int y = 4; y < shot.height - 4; y++) {
+        int edge = light(3, y);
+        for (int x = 5; x < shot.width - 5; x++)
+            if (abs(light(x, y) - edge) > 150)
                 ink++;
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ::ReleaseDC(window->m_hWnd, screen);
     return ink;
 }
 

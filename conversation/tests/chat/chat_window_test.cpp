@@ -581,7 +581,7 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     CRect client;
     chat_->GetClientRect(&client);
     int h = client.Height(), w = client.Width();
-    chat_->SendMessage(WM_CHAT_SPLITTER_MOVED, h - 200, h - 195);
+    chat_->SendMessage(WM_YSPLITTER_MOVED, h - 200, h - 195);
     chat_->UpdateWindow();
     EXPECT_EQ(h - 200, ChildRect(chat_, IDC_CHAT_VIEW).bottom);
     EXPECT_EQ(h - 169, ChildRect(chat_, IDC_CHAT_INPUT).top);

@@ -113,12 +113,3 @@ IncomingTransfer* ChatStandIn::AddIncoming(const char* transferId, const char* f
     incoming_.push_back(record);
     return record;
 }
-
-void PumpPending()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}

@@ -13,6 +13,7 @@
 
 #include "conversation/tests/transfer/transfer_test_support.h"
 #include "conversation/transfer.h"
+#include "tests/support/wait.h"
 
 // One message the stand-in received.
 struct SeenMessage {
@@ -47,8 +48,7 @@ private:
     std::vector<IncomingTransfer*> incoming_;
 };
 
-// Dispatches what is queued now. (PumpUntil and WaitListening are the
-// transfer tests'.)
-void PumpPending();
+// PumpUntil and PumpPending: tests/support/wait.h; WaitListening: the
+// transfer tests'.
 
 #endif

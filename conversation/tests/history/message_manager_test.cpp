@@ -553,21 +553,21 @@ TEST_F(HistoryViewerTest, TheSplitterMovesThePanesAndKeepsTheRightOneWide)
         viewer->ScreenToClient(&r);
         return r;
     };
-    viewer->SendMessage(HISTORY_MSG_SPLITTER_MOVED, 250, 257);
+    viewer->SendMessage(WM_XSPLITTER_MOVED, 250, 257);
     EXPECT_EQ(250, viewer->m_splitterX);
     EXPECT_EQ(250, rectOf(IDC_HISTORY_TREE).right);
     EXPECT_EQ(257, rectOf(IDC_HISTORY_VIEW).left);
     EXPECT_EQ(client.right - 3, rectOf(IDC_HISTORY_VIEW).right);
     EXPECT_EQ(262, Label(HISTORY_ID_TITLE)->left);
     // Too far right: the right pane keeps 430 pixels.
-    viewer->SendMessage(HISTORY_MSG_SPLITTER_MOVED, 500, 507);
+    viewer->SendMessage(WM_XSPLITTER_MOVED, 500, 507);
     int left = client.Width() - 430 - 7;
     EXPECT_EQ(left, viewer->m_splitterX);
     EXPECT_EQ(left + 7, rectOf(IDC_HISTORY_VIEW).left);
     CRect bar = rectOf(IDC_HISTORY_SPLITTER);
     EXPECT_EQ(left, bar.left);
     EXPECT_EQ(430, client.Width() - bar.right);
-    viewer->SendMessage(HISTORY_MSG_SPLITTER_MOVED, 190, 197);
+    viewer->SendMessage(WM_XSPLITTER_MOVED, 190, 197);
     EXPECT_EQ(197, rectOf(IDC_HISTORY_VIEW).left);
 }
 

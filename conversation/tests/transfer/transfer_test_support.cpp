@@ -80,19 +80,6 @@ LRESULT CALLBACK TestChat::Procedure(HWND window, UINT message, WPARAM wparam, L
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= limitMs) return done();
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return true;
-}
-
 // True when the TCP table shows a listener on port.
 static bool Listening(int port)
 {

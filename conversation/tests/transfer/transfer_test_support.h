@@ -16,6 +16,7 @@
 
 #include "conversation/tests/transfer/relay_stand_in.h"
 #include "conversation/transfer.h"
+#include "tests/support/wait.h"
 
 // One report as the window received it.
 struct SeenReport {
@@ -52,10 +53,6 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 };
-
-// Dispatches the thread's messages until done() holds or limitMs passed;
-// the result of done() at the end.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 60000);
 
 // True once something listens on 127.0.0.1:port (or any address), waiting up
 // to limitMs while messages are dispatched.

@@ -456,13 +456,13 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 2u);
             EXPECT_EQ(HeadlessClient::EventCount(XMPP_EV_CONNECTION_END), ends);
             // The status is set once the answer has been read.
-            EXPECT_TRUE(WaitUntil([]() { return g_clientContext->account->status == ACCOUNT_STATUS_ONLINE; },
-                                  LOGIN_WAIT_MS));
+            EXPECT_TRUE(
+                PumpUntil([]() { return g_clientContext->account->status == ACCOUNT_STATUS_ONLINE; }, LOGIN_WAIT_MS));
         } else {
             ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 4u);
             // The 20-second loop takes over once the thread has ended.
-            EXPECT_TRUE(WaitUntil([&]() { return ReconnectThreadsStarted() >= reconnectThreads + 1; }, LOGIN_WAIT_MS));
+            EXPECT_TRUE(PumpUntil([&]() { return ReconnectThreadsStarted() >= reconnectThreads + 1; }, LOGIN_WAIT_MS));
             EXPECT_FALSE(g_clientContext->online);
             EXPECT_EQ(g_clientContext->account->sessionId, nullptr);
             EXPECT_EQ(g_clientContext->account->status, ACCOUNT_STATUS_OFFLINE);
@@ -518,7 +518,7 @@ TEST_F(LoginTest, TheReconnectLoopLogsInAgainWithoutReloadingTheDirectory)
     // The loop's restart: a fresh stream and authentication.
     ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 30).isNull());
     // The logged-in tip is the last thing the login-accepted callback does.
-    EXPECT_TRUE(WaitUntil([]() { return TipShown("alice@vantri.test已登录"); }, LOGIN_WAIT_MS));
+    EXPECT_TRUE(PumpUntil([]() { return TipShown("alice@vantri.test已登录"); }, LOGIN_WAIT_MS));
     EXPECT_TRUE(g_clientContext->online);
     EXPECT_TRUE(g_clientContext->reconnecting);
     EXPECT_TRUE(TipShown("正在重新登录..."));
@@ -587,12 +587,12 @@ TEST_F(LoginTest, ChoosingOfflineStopsTheReconnectLoop)
     LONG threads = ReconnectThreadsStarted();
     ASSERT_EQ(StartReconnectThread(), 0);                  // as the watchdog does
     // The loop has entered; its pause comes next.
-    ASSERT_TRUE(WaitUntil([]() { return ReconnectLoopsRunning() > 0; }, LOGIN_WAIT_MS));
+    ASSERT_TRUE(PumpUntil([]() { return ReconnectLoopsRunning() > 0; }, LOGIN_WAIT_MS));
     g_clientContext->offlineByChoice = true;
     // The loop ends within its pause, restarting nothing (a restart would
     // have marked the connection running before the loop ended).
-    ASSERT_TRUE(WaitUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; },
-                          LOGIN_WAIT_MS));
+    ASSERT_TRUE(
+        PumpUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; }, LOGIN_WAIT_MS));
     EXPECT_TRUE(g_clientContext->xmpp.connection.stopped);
     Json::Value newConnection;
     newConnection["dir"] = "event";

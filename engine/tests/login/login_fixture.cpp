@@ -43,8 +43,8 @@ void LoginTest::TearDown()
     EXPECT_TRUE(HeadlessClient::GoOffline(LOGIN_WAIT_MS));
     // Offline by choice ends every reconnect loop; none may run on into the
     // next test of this process.
-    EXPECT_TRUE(WaitUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; },
-                          LOGIN_WAIT_MS));
+    EXPECT_TRUE(
+        PumpUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; }, LOGIN_WAIT_MS));
 }
 
 bool LoginTest::LoginAndWait(const char* jid, const char* password)
@@ -74,15 +74,4 @@ Json::Value LoginTest::Command(const char* op)
     Json::Value command;
     command["op"] = op;
     return server_.Command(command);
-}
-
-bool LoginTest::WaitUntil(const std::function<bool()>& test, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (!test()) {
-        if (GetTickCount() - start >= milliseconds)
-            return false;
-        Sleep(20);
-    }
-    return true;
 }

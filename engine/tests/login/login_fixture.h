@@ -13,6 +13,7 @@
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/login/peer_process.h"
 #include "engine/tests/login/orgserver_link.h"
+#include "tests/support/wait.h"
 
 // Limit of each wait of the tests (the engine answers in milliseconds here).
 #define LOGIN_WAIT_MS 20000
@@ -31,9 +32,6 @@ protected:
     // true when no such entry arrives within seconds.
     bool NotSeen(const char* dir, const char* contains, double seconds, const char* user = NULL);
     Json::Value Command(const char* op);
-    // Polls test every 20 ms until it holds; false when it did not within
-    // milliseconds (for state that the engine's threads set).
-    static bool WaitUntil(const std::function<bool()>& test, DWORD milliseconds);
 
     OrgServerLink server_;
     int mark_ = 0;

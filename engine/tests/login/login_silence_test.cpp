@@ -85,7 +85,7 @@ TEST_F(LoginTest, ASilentLineIsNoticedWithinItsBoundShownOfflineAndBack)
 
     // Noticed: the next line is tried within the bound (a second of slack
     // for a busy machine).
-    ASSERT_TRUE(WaitUntil([&]() { return proxy.Accepted() > lines; }, 5 * bound));
+    ASSERT_TRUE(PumpUntil([&]() { return proxy.Accepted() > lines; }, 5 * bound));
     EXPECT_LE(proxy.LastAcceptedAt() - silentAt, bound + 1000);
     // The new lines are silent too: offline.
     ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, ends + 1));
@@ -96,7 +96,7 @@ TEST_F(LoginTest, ASilentLineIsNoticedWithinItsBoundShownOfflineAndBack)
     int since = server_.Mark();
     proxy.Heal();
     ASSERT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok alice"), since, 40).isNull());
-    EXPECT_TRUE(WaitUntil([]() { return g_clientContext->online.load(); }, LOGIN_WAIT_MS));
+    EXPECT_TRUE(PumpUntil([]() { return g_clientContext->online.load(); }, LOGIN_WAIT_MS));
     // Nothing lost: the message reaches bob (his receipt and echo come back), once.
     std::string sent = id;
     EXPECT_TRUE(HeadlessClient::WaitRecord(

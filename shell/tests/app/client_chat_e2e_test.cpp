@@ -163,7 +163,7 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
     // Typed: each shortcut turns into a smiley as its last character comes.
     int since = s_server->Mark();
     TypeText(input, kTyped, false);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kTypedShown; })) << "input: " << Gbk(TextOf(input).c_str());
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == kTypedShown; })) << "input: " << Gbk(TextOf(input).c_str());
     EXPECT_EQ(3, ObjectsIn(input));
     PressEnter(input);
     Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
@@ -205,16 +205,16 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
                                          since, kServerWaitS);
     EXPECT_FALSE(receipt.isNull()) << id;
     HWND aliceView = ChatRichEdit(s_aliceChat, kChatView);
-    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(aliceView) == 4; })) << Gbk(TextOf(aliceView).c_str());
+    EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(aliceView) == 4; })) << Gbk(TextOf(aliceView).c_str());
     EXPECT_NE(std::wstring::npos, TextOf(aliceView).find(kTypedHead));
     EXPECT_EQ(L"", TextOf(input)) << "the input is emptied";
 
     // The send button: bob's window exists now and shows it at once.
     TypeText(input, kButtonText, false);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kButtonText; }));
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == kButtonText; }));
     Click(s_aliceChat, kSendElement);
     EXPECT_TRUE(ViewContains(s_bobChat, kButtonText));
-    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(aliceView) == 5; })) << "the second echo's mark";
+    EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(aliceView) == 5; })) << "the second echo's mark";
 
     // Two messages sent at once (each waits a moment for the log): both
     // arrive, and both are logged (see BothLogsHoldTheRows).
@@ -247,7 +247,7 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     // (by a few pixels, for under a second).
     Click(s_aliceChat, kShakeElement);
     std::set<LONG> lefts;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         RECT r;
         if (!IsIconic(s_bobChat) && GetWindowRect(s_bobChat, &r))
             lefts.insert(r.left);
@@ -261,7 +261,7 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     // at the same place, and Wine does not move a window of another process
     // for this one: bob's is hidden while alice's is taken.
     if (getenv("VANTRI_SHOT_DIR") != NULL) {
-        WaitFor([&] {
+        PumpUntil([&] {
             RECT r, again;
             GetWindowRect(s_bobChat, &r);
             Sleep(100);
@@ -272,10 +272,10 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
         SendMessageW(ChatRichEdit(s_bobChat, kChatView), WM_VSCROLL, SB_TOP, 0);
         SaveWindowShot(s_bobChat, "chat_e2e_bob");
         ShowWindow(s_bobChat, SW_HIDE);
-        WaitFor([&] { return !IsWindowVisible(s_bobChat); });
+        PumpUntil([&] { return !IsWindowVisible(s_bobChat); });
         SaveWindowShot(s_aliceChat, "chat_e2e_alice");
         ShowWindow(s_bobChat, SW_SHOWNA);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(s_bobChat) != FALSE; }));
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(s_bobChat) != FALSE; }));
     }
 }
 
@@ -293,13 +293,13 @@ TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
 
     // Face 9 (得意), whose code is ";dy".
     ASSERT_TRUE(PickFace(s_alice->job, s_aliceChat, 9));
-    ASSERT_TRUE(WaitFor([&] { return ObjectsIn(input) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return ObjectsIn(input) == 1; }));
     int since = s_server->Mark();
     PressEnter(input);
     Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
     ASSERT_FALSE(sent.isNull());
     EXPECT_NE(std::string::npos, sent["text"].asString().find(";dy")) << sent["text"].asString();
-    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(bobView) == bobObjects + 1; })) << Gbk(TextOf(bobView).c_str());
+    EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(bobView) == bobObjects + 1; })) << Gbk(TextOf(bobView).c_str());
     EXPECT_EQ(std::wstring::npos, TextOf(bobView).find(L"dy")) << "a smiley, no letters";
 
     // A capture of part of alice's main window, then a word after it.
@@ -308,24 +308,24 @@ TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
     RECT area = {main.left + 20, main.top + 20, main.left + 140, main.top + 100};
     ASSERT_TRUE(CaptureIntoInput(s_alice->job, s_aliceChat, area));
     ASSERT_TRUE(ReadCaptureFile(s_alice->folder, &s_capture));
-    ASSERT_TRUE(WaitFor([&] { return ObjectsIn(input) == 1; })) << "the capture is in the input";
+    ASSERT_TRUE(PumpUntil([&] { return ObjectsIn(input) == 1; })) << "the capture is in the input";
     TypeText(input, L"截图", false);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(input).find(L"截图") != std::wstring::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(input).find(L"截图") != std::wstring::npos; }));
     since = s_server->Mark();
     PressEnter(input);
     sent = s_server->Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since, kServerWaitS);
     EXPECT_FALSE(sent.isNull()) << "the picture makes it a packed message";
     EXPECT_TRUE(ViewContains(s_bobChat, L"截图"));
-    EXPECT_TRUE(WaitFor([&] { return ObjectsIn(bobView) == bobObjects + 2; })) << Gbk(TextOf(bobView).c_str());
+    EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(bobView) == bobObjects + 2; })) << Gbk(TextOf(bobView).c_str());
     // On bob's screen: his window alone at its place (alice's stands there too).
     ShowWindow(s_aliceChat, SW_HIDE);
     ShowWindow(s_bobChat, SW_SHOWNORMAL);
     SendMessageW(bobView, WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_TRUE(WaitFor([&] { return ScreenShowsPicture(bobView, s_capture); }))
+    EXPECT_TRUE(PumpUntil([&] { return ScreenShowsPicture(bobView, s_capture); }))
         << s_capture.width << " x " << s_capture.height;
     SaveWindowShot(s_bobChat, "chat_e2e_bob_face_capture");
     ShowWindow(s_aliceChat, SW_SHOWNA);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(s_aliceChat) != FALSE; }));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(s_aliceChat) != FALSE; }));
 }
 
 // alice makes a discussion group with bob and 李娜 from her chat with bob: it
@@ -349,7 +349,7 @@ TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
     ASSERT_NE(nullptr, bobGroups);
     std::vector<std::wstring> items;
     const std::wstring entry = std::wstring(L"  ") + kRoomName;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         items = TreeItemTexts(bobGroups);
         for (size_t i = 0; i + 1 < items.size(); i++)
             if (items[i].compare(0, 3, L"讨论组") == 0 && items[i + 1].compare(0, entry.size(), entry) == 0)
@@ -364,7 +364,7 @@ TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
     ASSERT_NE(nullptr, input);
     since = s_server->Mark();
     TypeText(input, kRoomText, false);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(input) == kRoomText; }));
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == kRoomText; }));
     PressEnter(input);
     EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("out", "orgfrom=\"alice@vantri.test\"", "bob@vantri.test"), since,
                                 kServerWaitS)

@@ -157,22 +157,22 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         SCOPED_TRACE("search");
         // The search box (a rich edit made at the window's first paint).
         HWND edit = NULL;
-        ASSERT_TRUE(WaitFor([&] { return (edit = GetDlgItem(main, kSearchEdit)) != NULL; }));
+        ASSERT_TRUE(PumpUntil([&] { return (edit = GetDlgItem(main, kSearchEdit)) != NULL; }));
         SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"vantri");
         Click(main, kSearchElement);
         HWND popup = job().WaitWindowWithChild(IDC_SEARCH_LIST);
         ASSERT_NE(nullptr, popup);
         HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
-        EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 3; })) << ListRows(list) << " rows for bob, carol, dave";
+        EXPECT_TRUE(PumpUntil([&] { return ListRows(list) == 3; })) << ListRows(list) << " rows for bob, carol, dave";
         SaveWindowShot(popup, "e2e_search");
         // A one-character search of a name: only 王博.
         SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"王");
         Click(main, kSearchElement);
-        EXPECT_TRUE(WaitFor([&] { return ListRows(list) == 1; })) << ListRows(list);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(popup) != FALSE; }));
+        EXPECT_TRUE(PumpUntil([&] { return ListRows(list) == 1; })) << ListRows(list);
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(popup) != FALSE; }));
         MouseClick(list, 40, 10);
         EXPECT_TRUE(folder().WaitLog("open chat bob@vantri.test ("));
-        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); })) << "a click hides the pop-up";
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(popup); })) << "a click hides the pop-up";
     }
 
     // The contact tree's top-level items: 我的好友, then the departments 研发部
@@ -189,7 +189,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         SaveWindowShot(confirm, "e2e_delete_friend");
         Click(confirm, kOkElement);
         EXPECT_TRUE(job().WaitNoWindow(L"删除好友"));
-        EXPECT_TRUE(WaitFor([&] { return !ServerHasFriend("bob@vantri.test"); }));
+        EXPECT_TRUE(PumpUntil([&] { return !ServerHasFriend("bob@vantri.test"); }));
         EXPECT_FALSE(
             server()
                 .Wait(OrgServerLink::Match("in", "vt:iq:deluserroster", "alice@vantri.test"), session_->mark, 30)
@@ -225,7 +225,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(job().WaitNoWindow(L"添加好友")) << "the department dialog closes";
         HWND users = FindDescendant(results, IDC_GET_FIND_LIST, L"SysListView32");
         ASSERT_NE(nullptr, users);
-        EXPECT_TRUE(WaitFor([&] { return ListRows(users) == 1; })) << ListRows(users);
+        EXPECT_TRUE(PumpUntil([&] { return ListRows(users) == 1; })) << ListRows(users);
         SaveWindowShot(results, "e2e_get_find");
         // Tick the row: select it with a click on its jid, then Space.
         EXPECT_TRUE(TickFirstRow(users)) << "the row is ticked";
@@ -235,7 +235,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
             server().Wait(OrgServerLink::Match("in", "vt:iq:setuserroster", "alice@vantri.test"), since, 30);
         ASSERT_FALSE(added.isNull());
         EXPECT_NE(std::string::npos, added["text"].asString().find("carol@vantri.test")) << added["text"].asString();
-        EXPECT_TRUE(WaitFor([&] { return ServerHasFriend("carol@vantri.test"); }));
+        EXPECT_TRUE(PumpUntil([&] { return ServerHasFriend("carol@vantri.test"); }));
         EXPECT_TRUE(job().WaitNoWindow(L"用户列表"));
         // The trees are built again from the refreshed roster (before the
         // next steps look items up).
@@ -256,13 +256,13 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
             ASSERT_NE(nullptr, card);
             HWND name = FindDescendant(card, IDC_FACESHEET_NAME, L"Edit");
             ASSERT_NE(nullptr, name);
-            EXPECT_TRUE(WaitFor([&] { return TextOf(name) == L"王博"; })) << "the vCard answer fills the card";
+            EXPECT_TRUE(PumpUntil([&] { return TextOf(name) == L"王博"; })) << "the vCard answer fills the card";
             EXPECT_EQ(L"010-5678", TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")));
             EXPECT_EQ(L"13800000002", TextOf(FindDescendant(card, IDC_FACESHEET_MOBILE, L"Edit")));
             EXPECT_NE(std::wstring::npos, TextOf(FindDescendant(card, IDC_FACESHEET_DEPARTMENT, L"Edit")).find(L"服务器组"));
             EXPECT_EQ(L"bob@vantri.test", TextOf(FindDescendant(card, IDC_FACESHEET_MAIL, L"Edit")));
             std::string picture;
-            ASSERT_TRUE(WaitFor([&] { return !(picture = LoggedCardPicture("bob@vantri.test", open)).empty(); }));
+            ASSERT_TRUE(PumpUntil([&] { return !(picture = LoggedCardPicture("bob@vantri.test", open)).empty(); }));
             // The photo is stored by the first vCard answer (the chat opened
             // above asked for it too); a card shows what is stored when it opens.
             if (open == 1) {
@@ -317,7 +317,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         Json::Value presence =
             server().Wait(OrgServerLink::Match("in", StatusStanza().c_str(), "alice@vantri.test"), since, 30);
         EXPECT_FALSE(presence.isNull()) << "the presence with the status text";
-        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(editor); })) << "Enter ends the editing";
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(editor); })) << "Enter ends the editing";
         EXPECT_TRUE(folder().WaitLog(StatusShown())) << "the own entry shows it";
         std::string settings = FileBytes(folder().Path() + "users\\alice@vantri.test\\conf\\user.xml");
         EXPECT_NE(std::string::npos, settings.find(StatusSaved())) << settings;
@@ -353,14 +353,14 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         Click(avatar, kOkElement);
         EXPECT_TRUE(job().WaitNoWindow(L"头像设置"));
         std::string conf = folder().Path() + "users\\alice@vantri.test\\conf\\";
-        EXPECT_TRUE(WaitFor([&] { return FileBytes(conf + "avatar.jpeg") == FileBytes(builtIn); }));
+        EXPECT_TRUE(PumpUntil([&] { return FileBytes(conf + "avatar.jpeg") == FileBytes(builtIn); }));
         std::string xml = FileBytes(conf + "avatar.xml");
         EXPECT_NE(std::string::npos, xml.find("<photo>avatar.jpeg</photo>")) << xml;
         Json::Value published = server().Wait(OrgServerLink::Match("in", "<BINVAL>", "alice@vantri.test"), since, 30);
         ASSERT_FALSE(published.isNull());
         EXPECT_NE(std::string::npos, published["text"].asString().find("<BINVAL>" + Base64Of(FileBytes(builtIn))))
             << "the server gets the copied picture";
-        EXPECT_TRUE(WaitFor([&] { return PaintedPixelsOf(tree, ownPicture) != pictureBefore; }))
+        EXPECT_TRUE(PumpUntil([&] { return PaintedPixelsOf(tree, ownPicture) != pictureBefore; }))
             << "the own entry shows the new picture";
         EXPECT_TRUE(folder().WaitLog("own tree avatar " + conf + "avatar.jpeg"));
         SaveWindowShot(main, "e2e_main_avatar");

@@ -22,7 +22,7 @@ const DWORD kSelectionTryMs = 3000;
 
 bool Gone(HWND window)
 {
-    return WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+    return PumpUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
 
 } // namespace
@@ -62,13 +62,13 @@ bool CaptureIntoInput(const ClientJob& job, HWND chat, const RECT& area)
     // The dialog covers the screen from (0, 0): its client points are screen
     // points. A selection made before its first paint is ignored: tried again.
     HWND finish = NULL;
-    bool selected = WaitFor([&] {
+    bool selected = PumpUntil([&] {
         PostMessageW(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(area.left, area.top));
         PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON,
                      MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2));
         PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(area.right, area.bottom));
         PostMessageW(capture, WM_LBUTTONUP, 0, MAKELPARAM(area.right, area.bottom));
-        return WaitFor(
+        return PumpUntil(
             [&] {
                 finish = GetDlgItem(capture, kCaptureFinish);
                 return finish != NULL && IsWindowVisible(finish);

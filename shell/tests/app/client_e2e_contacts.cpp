@@ -91,7 +91,7 @@ bool TickFirstRow(HWND list)
     MouseClick(list, 200, FirstRowY(list));
     PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
     PostMessageW(list, WM_KEYUP, VK_SPACE, 0);
-    return WaitFor([&] { return ((SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; });
+    return PumpUntil([&] { return ((SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; });
 }
 
 HWND OpenAddFriend(const ClientJob& job, HWND main)

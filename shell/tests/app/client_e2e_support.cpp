@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -127,17 +128,6 @@ void CollectFiles(const std::string& folder, std::string* all)
             *all += ReadWhole(folder + "\\" + name);
     } while (FindNextFileA(find, &entry));
     FindClose(find);
-}
-
-bool WaitUntil(const std::function<bool()>& test, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (!test()) {
-        if (GetTickCount() - start >= milliseconds)
-            return false;
-        Sleep(20);
-    }
-    return true;
 }
 
 struct WindowSearch {
@@ -301,12 +291,12 @@ std::string ClientFolder::Logs() const
 
 bool ClientFolder::WaitLogCount(const std::string& text, int count, DWORD milliseconds) const
 {
-    return WaitUntil([&]() { return CountLog(text) >= count; }, milliseconds);
+    return PumpUntil([&]() { return CountLog(text) >= count; }, milliseconds);
 }
 
 bool ClientFolder::WaitLog(const std::string& text, DWORD milliseconds) const
 {
-    return WaitUntil([&]() { return Logs().find(text) != std::string::npos; }, milliseconds);
+    return PumpUntil([&]() { return Logs().find(text) != std::string::npos; }, milliseconds);
 }
 
 int ClientFolder::CountLog(const std::string& text) const
@@ -328,7 +318,7 @@ ClientJob::~ClientJob()
     if (job_ == NULL)
         return;
     TerminateJobObject(job_, 0);
-    WaitUntil([&]() { return ActiveProcesses() == 0; }, CLIENT_E2E_WAIT_MS);
+    PumpUntil([&]() { return ActiveProcesses() == 0; }, CLIENT_E2E_WAIT_MS);
     CloseHandle(job_);
 }
 
@@ -374,7 +364,7 @@ int ClientJob::CountWindows(const wchar_t* title) const
 HWND ClientJob::WaitWindow(const wchar_t* title, DWORD milliseconds) const
 {
     HWND found = NULL;
-    WaitUntil(
+    PumpUntil(
         [&]() {
             std::vector<HWND> windows = JobWindows(job_, title, NULL);
             found = windows.empty() ? NULL : windows[0];
@@ -387,7 +377,7 @@ HWND ClientJob::WaitWindow(const wchar_t* title, DWORD milliseconds) const
 HWND ClientJob::WaitWindowEvenHidden(const wchar_t* title, DWORD milliseconds) const
 {
     HWND found = NULL;
-    WaitUntil(
+    PumpUntil(
         [&]() {
             std::vector<HWND> windows = JobWindows(job_, title, NULL, true);
             found = windows.empty() ? NULL : windows[0];
@@ -399,13 +389,13 @@ HWND ClientJob::WaitWindowEvenHidden(const wchar_t* title, DWORD milliseconds) c
 
 bool ClientJob::WaitNoWindow(const wchar_t* title, DWORD milliseconds) const
 {
-    return WaitUntil([&]() { return JobWindows(job_, title, NULL).empty(); }, milliseconds);
+    return PumpUntil([&]() { return JobWindows(job_, title, NULL).empty(); }, milliseconds);
 }
 
 HWND ClientJob::WaitMessageBox(const wchar_t* text, DWORD milliseconds) const
 {
     HWND found = NULL;
-    WaitUntil(
+    PumpUntil(
         [&]() {
             for (HWND box : JobWindows(job_, NULL, L"#32770")) {
                 std::pair<const wchar_t*, bool> look(text, false);
@@ -459,12 +449,12 @@ std::string Utf8(const wchar_t* text)
 bool CloseMessageBox(HWND box)
 {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return WaitUntil([&]() { return !IsWindow(box); }, CLIENT_E2E_WAIT_MS);
+    return PumpUntil([&]() { return !IsWindow(box); }, CLIENT_E2E_WAIT_MS);
 }
 
 bool WaitWindowText(HWND window, const wchar_t* text, DWORD milliseconds)
 {
-    return WaitUntil(
+    return PumpUntil(
         [&]() {
             wchar_t current[256] = {};
             GetWindowTextW(window, current, 256);
@@ -500,7 +490,7 @@ BOOL CALLBACK MatchTitleSuffix(HWND window, LPARAM data)
 HWND WaitTopWindowEndingWith(const wchar_t* suffix, DWORD milliseconds)
 {
     SuffixSearch search = {suffix, NULL};
-    WaitUntil(
+    PumpUntil(
         [&]() {
             EnumWindows(MatchTitleSuffix, (LPARAM)&search);
             return search.found != NULL;
@@ -548,7 +538,7 @@ BOOL CALLBACK MatchChildText(HWND child, LPARAM data)
 bool WaitChildTextContains(HWND window, int id, const wchar_t* text, DWORD milliseconds)
 {
     ChildTextSearch search = {id, text, false};
-    return WaitUntil(
+    return PumpUntil(
         [&]() {
             EnumChildWindows(window, MatchChildText, (LPARAM)&search);
             return search.found;
@@ -574,7 +564,7 @@ bool InputViewShown(HWND logon)
 
 bool WaitInputView(HWND logon)
 {
-    return WaitUntil([&]() { return InputViewShown(logon); }, CLIENT_E2E_WAIT_MS);
+    return PumpUntil([&]() { return InputViewShown(logon); }, CLIENT_E2E_WAIT_MS);
 }
 
 namespace {
@@ -749,7 +739,7 @@ HWND VisiblePopupMenu()
 HWND WaitPopupMenu(DWORD milliseconds)
 {
     HWND menu = NULL;
-    WaitFor([&] { return (menu = VisiblePopupMenu()) != NULL; }, milliseconds);
+    PumpUntil([&] { return (menu = VisiblePopupMenu()) != NULL; }, milliseconds);
     return menu;
 }
 
@@ -781,13 +771,13 @@ bool WaitNotifierInThenOut(HWND notice, const char* shotName)
 {
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    bool in = WaitFor([&] {
+    bool in = PumpUntil([&] {
         RECT r;
         return GetWindowRect(notice, &r) && r.bottom <= work.bottom;
     });
     if (in)
         SaveWindowShot(notice, shotName);
-    return in && WaitFor([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
+    return in && PumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
 }
 
 bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
@@ -799,7 +789,7 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
     SetForegroundWindow(window);
     const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, keep);
-    bool reached = WaitUntil(
+    bool reached = PumpUntil(
         [&] { return GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window; },
         CLIENT_E2E_WAIT_MS);
     if (reached) {
@@ -813,7 +803,7 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
         SendMouseInput(MOUSEEVENTF_LEFTUP);
         // The window takes the input from its queue later: it stays on top
         // until the click did what it does.
-        reached = WaitUntil(done, CLIENT_E2E_WAIT_MS);
+        reached = PumpUntil(done, CLIENT_E2E_WAIT_MS);
     }
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
     return reached;
@@ -898,7 +888,7 @@ HWND WaitFileDialog(HWND owner)
 {
     FoundDialog search = {0, NULL};
     GetWindowThreadProcessId(owner, &search.process);
-    WaitUntil(
+    PumpUntil(
         [&]() {
             search.found = NULL;
             EnumWindows(MatchFileDialog, (LPARAM)&search);
@@ -962,7 +952,7 @@ bool ClickContact(HWND tree, HTREEITEM item, bool twice)
         if (!ContactRowTop(tree, TreeNext(tree, TVGN_ROOT), parent, &top))
             return false;
         MouseClick(tree, 60, top + 10);
-        if (!WaitFor([&] { return Expanded(tree, parent); }))
+        if (!PumpUntil([&] { return Expanded(tree, parent); }))
             return false;
     }
     int top = 0;
@@ -1018,45 +1008,6 @@ std::vector<std::string> QueryRows(const std::string& path, const char* sql)
     return rows;
 }
 
-
-namespace {
-
-// Saves the screen's area r as "<name>.bmp" in the folder VANTRI_SHOT_DIR
-// names; nothing without it.
-void SaveScreenShot(const RECT& r, const char* name)
-{
-    const char* folder = getenv("VANTRI_SHOT_DIR");
-    if (folder == NULL || folder[0] == 0 || r.right <= r.left || r.bottom <= r.top)
-        return;
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    int row = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + row * h), 0, 0,
-                             sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-    std::string path = std::string(folder) + "\\" + name + ".bmp";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f != NULL) {
-        fwrite(&file, sizeof(file), 1, f);
-        fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
-        fwrite(bits, 1, (size_t)row * h, f);
-        fclose(f);
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-}
-
-}  // namespace
-
 void SaveWindowShot(HWND window, const char* name)
 {
     const char* folder = getenv("VANTRI_SHOT_DIR");
@@ -1072,38 +1023,11 @@ void SaveWindowShot(HWND window, const char* name)
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
     RECT r;
     GetWindowRect(window, &r);
-    SaveScreenShot(r, name);
+    SaveScreenShot(r, Wide(name).c_str());
 }
 
 // The screen's pixels over the screen rectangle r, row by row.
-static std::vector<DWORD> ScreenPixelsIn(const RECT& r)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return {};
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    std::vector<DWORD> pixels;
-    if (bitmap != NULL) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        pixels.assign((DWORD*)bits, (DWORD*)bits + width * height);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    return pixels;
-}
+static std::vector<DWORD> ScreenPixelsIn(const RECT& r) { return CaptureScreen(r).pixels; }
 
 std::vector<DWORD> ScreenPixelsOf(HWND window)
 {
@@ -1130,7 +1054,7 @@ std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part)
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer);
     std::vector<DWORD> last, now;
-    bool settled = WaitUntil(
+    bool settled = PumpUntil(
         [&] {
             now = ScreenPixelsOf(window, part);
             bool same = !now.empty() && now == last;
@@ -1143,13 +1067,13 @@ std::vector<DWORD> PaintedPixelsOf(HWND window, const RECT& part)
 
 bool WaitScreenPixels(HWND window, bool same, const std::vector<DWORD>& reference)
 {
-    return WaitUntil([&] { return (ScreenPixelsOf(window) == reference) == same; }, CLIENT_E2E_WAIT_MS);
+    return PumpUntil([&] { return (ScreenPixelsOf(window) == reference) == same; }, CLIENT_E2E_WAIT_MS);
 }
 
 HWND ClientJob::WaitWindowWithChild(int id, DWORD milliseconds) const
 {
     HWND found = NULL;
-    WaitUntil(
+    PumpUntil(
         [&]() {
             for (HWND window : JobWindows(job_, NULL, NULL))
                 if (GetDlgItem(window, id) != NULL) {
@@ -1165,7 +1089,7 @@ HWND ClientJob::WaitWindowWithChild(int id, DWORD milliseconds) const
 HWND ClientJob::WaitWindowSized(int width, int height, DWORD milliseconds) const
 {
     HWND found = NULL;
-    WaitUntil(
+    PumpUntil(
         [&]() {
             for (HWND window : JobWindows(job_, NULL, NULL)) {
                 RECT r;
@@ -1182,12 +1106,7 @@ HWND ClientJob::WaitWindowSized(int width, int height, DWORD milliseconds) const
 
 bool ClientJob::WaitNoProcesses(DWORD milliseconds) const
 {
-    return WaitUntil([&]() { return ActiveProcesses() == 0; }, milliseconds);
-}
-
-bool WaitFor(const std::function<bool()>& test, DWORD milliseconds)
-{
-    return WaitUntil(test, milliseconds);
+    return PumpUntil([&]() { return ActiveProcesses() == 0; }, milliseconds);
 }
 
 HWND FindDescendant(HWND window, int id, const wchar_t* className)

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait.h"
+
 // Upper bound of every wait on the client (reaching it fails the test).
-const DWORD CLIENT_E2E_WAIT_MS = 60000;
+const DWORD CLIENT_E2E_WAIT_MS = TEST_WAIT_MS;
 
 // A fresh folder "<test folder>\client_e2e\<name>\" with the programs and the
 // skin; left in place after the test for a look at its logs.
@@ -104,9 +106,6 @@ std::string Utf8(const wchar_t* text);
 
 // Closes a message box with its OK button; true once the box is gone.
 bool CloseMessageBox(HWND box);
-
-// Polls test every 20 ms until it holds; false at the bound.
-bool WaitFor(const std::function<bool()>& test, DWORD milliseconds = CLIENT_E2E_WAIT_MS);
 
 // The whole file ("" when it cannot be read), also while the client
 // writes it.

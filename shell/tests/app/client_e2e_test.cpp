@@ -97,7 +97,7 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
         COLORREF body = pixel(20, 175);
         return body != RGB(0, 0, 0) && pixel(180, 175) == body && pixel(250, 175) == body && pixel(140, 175) == body;
     };
-    EXPECT_TRUE(WaitFor(boxesOnTheBody, 10000))
+    EXPECT_TRUE(PumpUntil(boxesOnTheBody, 10000))
         << std::hex << pixel(20, 175) << " " << pixel(180, 175) << " " << pixel(250, 175);
     SaveWindowShot(logon, "logon");
     HWND main = LogInAlice(logon);
@@ -280,7 +280,7 @@ TEST_F(ClientE2E, EnterThatClosesTheRefusalDoesNotLogInAgain)
     ClientToScreen(box, &inside);
     RealClick(inside.x, inside.y);
     RealKey(VK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "Enter did not reach the box";
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(box); })) << "Enter did not reach the box";
     EXPECT_TRUE(WaitInputView(logon));
     // A second login would send its authentication and bring the box back.
     EXPECT_EQ(nullptr, job_.WaitMessageBox(kRefused, 5000));
@@ -301,13 +301,13 @@ TEST_F(ClientE2E, TrayClicksReachTheLogonDialog)
     ASSERT_NE(nullptr, logon);
     ASSERT_TRUE(WaitInputView(logon));
     POINT icon = {};
-    ASSERT_TRUE(WaitFor([&] { return TrayIconCentre(&icon); })) << "Wine's tray window shows";
+    ASSERT_TRUE(PumpUntil([&] { return TrayIconCentre(&icon); })) << "Wine's tray window shows";
 
     // Minimised, then shown again by a double click on the icon.
     PostMessageW(logon, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsIconic(logon) != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(logon) != FALSE; }));
     RealClick(icon.x, icon.y, false, true);
-    EXPECT_TRUE(WaitFor([&] { return !IsIconic(logon); }, 20000)) << "the double click did not reach the dialog";
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(logon); }, 20000)) << "the double click did not reach the dialog";
 
     // The right click's menu: "登    录" (the first item) logs in with what
     // the edits hold.

@@ -367,38 +367,38 @@ TEST_F(ClientPresenceE2E, DepartmentsFillTheirUsersOnTheFirstOpening)
     };
     // Presence before the opening: the row counts her.
     ASSERT_TRUE(carolPresence(NULL));
-    EXPECT_TRUE(WaitFor([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[1/1]"; })) << reader.Text(market);
+    EXPECT_TRUE(PumpUntil([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[1/1]"; })) << reader.Text(market);
     EXPECT_EQ(nullptr, rawChild(market));
 
     // The first click opens and fills it; closing and opening again adds nothing.
     ASSERT_TRUE(ClickContact(tree, market));
-    ASSERT_TRUE(WaitFor([&] { return Expanded(tree, market); }));
+    ASSERT_TRUE(PumpUntil([&] { return Expanded(tree, market); }));
     HTREEITEM carol = rawChild(market);
     ASSERT_NE(nullptr, carol);
     EXPECT_EQ(L"\u674e\u5a1c", reader.Text(carol)); // 李娜
     EXPECT_EQ(nullptr, TreeNext(tree, TVGN_NEXT, carol));
     for (bool open : {false, true}) {
         ASSERT_TRUE(ClickContact(tree, market));
-        ASSERT_TRUE(WaitFor([&] { return Expanded(tree, market) == open; }));
+        ASSERT_TRUE(PumpUntil([&] { return Expanded(tree, market) == open; }));
     }
     EXPECT_EQ(carol, rawChild(market));
     EXPECT_EQ(nullptr, TreeNext(tree, TVGN_NEXT, carol));
 
     // Presence after the opening.
     ASSERT_TRUE(carolPresence("unavailable"));
-    EXPECT_TRUE(WaitFor([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[0/1]"; })) << reader.Text(market);
+    EXPECT_TRUE(PumpUntil([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[0/1]"; })) << reader.Text(market);
     EXPECT_TRUE(s_folder->WaitLog("contact carol@vantri.test status 1"));
 
     // The search reaches dave, whose department was never opened.
     HWND edit = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (edit = GetDlgItem(s_main, 51)) != NULL; }));
+    ASSERT_TRUE(PumpUntil([&] { return (edit = GetDlgItem(s_main, 51)) != NULL; }));
     SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"\u8d75"); // 赵
     Click(s_main, 29011);
     HWND popup = s_job->WaitWindowWithChild(IDC_SEARCH_LIST);
     ASSERT_NE(nullptr, popup);
     HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
-    ASSERT_TRUE(WaitFor([&] { return ListRows(list) == 1; })) << ListRows(list);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(popup) != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return ListRows(list) == 1; })) << ListRows(list);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(popup) != FALSE; }));
     MouseClick(list, 40, 10);
     EXPECT_TRUE(s_folder->WaitLog("open chat dave@vantri.test ("));
     EXPECT_EQ(nullptr, rawChild(other)) << "the search does not need the tree's items";
@@ -475,7 +475,7 @@ TEST_F(ClientPresenceE2E, TheOnlineNoticeComesOnlyForAContactComingBackOnline)
     ASSERT_TRUE(DavePresence(s_server, NULL, NULL));
     EXPECT_TRUE(s_folder->WaitLog("online notice: " + Gbk(L"dave@vantri.test \u4e0a\u7ebf\u4e86")));
     HWND notice = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
+    ASSERT_TRUE(PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
     EXPECT_EQ(1, s_folder->CountLog("online notice:"));
     // Slid fully in (a picture of it), then out by itself.
     EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice"));
@@ -500,7 +500,7 @@ TEST_F(ClientPresenceE2E, AShakeIsLoggedInGbk)
         escaped += part;
     }
     std::vector<std::string> rows;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         rows = QueryRows(db, "select tbody from messagelog where tfrom = 'bob@vantri.test' and "
                              "tbody like '%\\red128\\green128\\blue128%'");
         return !rows.empty();

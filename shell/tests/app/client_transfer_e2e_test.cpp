@@ -71,7 +71,7 @@ HWND FindVisibleChild(HWND window, int id)
 HWND WaitChild(HWND window, int id)
 {
     HWND found = NULL;
-    WaitFor([&] { return (found = FindVisibleChild(window, id)) != NULL; });
+    PumpUntil([&] { return (found = FindVisibleChild(window, id)) != NULL; });
     return found;
 }
 
@@ -384,7 +384,7 @@ TEST_F(ClientTransferE2E, ALargeFileArrivesWithTheSameHash)
     ASSERT_TRUE(SendAsBob(port, "B0B1A46E", bytes, nullptr));
     ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", before + 1));
     std::string got;
-    WaitFor([&] { return (got = ReadAll(target)).size() == size; });
+    PumpUntil([&] { return (got = ReadAll(target)).size() == size; });
     EXPECT_EQ(size, got.size());
     std::string sent = Sha256(bytes);
     ASSERT_EQ(64u, sent.size());
@@ -465,7 +465,7 @@ struct RelayThread {
     // Waits until the relay's run ended; false at the bound.
     bool WaitDone()
     {
-        return WaitFor([this] { return done_.load(); });
+        return PumpUntil([this] { return done_.load(); });
     }
     ~RelayThread()
     {
@@ -555,7 +555,7 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
     ASSERT_NE(nullptr, chat);
     int since = s_server->Mark();
     ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
-    ASSERT_TRUE(WaitFor([&] { return relay.halfway.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return relay.halfway.load(); }));
     HWND cancel = WaitChild(chat, kCancelButton);
     ASSERT_NE(nullptr, cancel);
     PostMessageW(GetParent(cancel), WM_COMMAND, MAKEWPARAM(kCancelButton, BN_CLICKED), (LPARAM)cancel);
@@ -585,7 +585,7 @@ TEST_F(ClientTransferE2E, AnUnansweredOfferTimesOut)
     EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
     EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"\u53d1\u9001\u6587\u4ef6\u8d85\u65f6(unanswered.bin)"));
     // "发送文件超时(unanswered.bin)"
-    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(chat, kCancelButton) == NULL; }));
+    EXPECT_TRUE(PumpUntil([&] { return FindVisibleChild(chat, kCancelButton) == NULL; }));
 }
 
 // Bob cancels in the middle of the data: the receive ends with the peer's
@@ -628,7 +628,7 @@ TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
     ASSERT_NE(nullptr, refuse);
     // The button's face is narrower than "拒绝": around it the card shows,
     // white, never a black block.
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         std::vector<DWORD> pixels = ScreenPixelsOf(refuse);
         return !pixels.empty() &&
                std::none_of(pixels.begin(), pixels.end(), [](DWORD p) { return (p & 0xFFFFFF) == 0; });
@@ -662,15 +662,15 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
     PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 220));
     PostMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(360, 270));
     PostMessageW(capture, WM_LBUTTONUP, 0, MAKELPARAM(360, 270));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(capture, kCaptureFinish)) != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(GetDlgItem(capture, kCaptureFinish)) != FALSE; }));
     PostMessageW(capture, WM_COMMAND, MAKEWPARAM(kCaptureFinish, BN_CLICKED), 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(capture); }));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(capture); }));
 
     HWND input = FindDescendant(chat, kChatInputId);
     ASSERT_NE(nullptr, input);
     // The picture stands in the input box (an object character).
     int holding = 0;
-    ASSERT_TRUE(WaitFor([&] { return (holding = GetWindowTextLengthW(input)) > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return (holding = GetWindowTextLengthW(input)) > 0; }));
     int since = s_server->Mark();
     int refusals = s_folder->CountLog("fail to send picture");
     PostMessageW(chat, kSendCommand, 0, 0);
@@ -731,7 +731,7 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
 
     ASSERT_TRUE(to.WaitLogCount("RecvFile 1", received + 1));
     std::string got;
-    WaitFor([&] { return (got = ReadAll(target)).size() >= bytes.size(); });
+    PumpUntil([&] { return (got = ReadAll(target)).size() >= bytes.size(); });
     EXPECT_EQ(bytes.size(), got.size());
     std::string expected = Sha256(bytes);
     ASSERT_EQ(64u, expected.size());
@@ -746,8 +746,8 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
     std::wstring receivedLine = L"\u6210\u529f\u63a5\u6536\u6587\u4ef6\uff1a" + name + L"(" +
                                 std::to_wstring(bytes.size()) + L")\u6253\u5f00\u6587\u4ef6  \u6253\u5f00\u76ee\u5f55";
     EXPECT_TRUE(WaitChildTextContains(toChat, kChatViewId, receivedLine.c_str())) << "成功接收文件：…打开文件  打开目录";
-    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(fromChat, kCancelButton) == NULL; })) << "send panel left";
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] { return FindVisibleChild(fromChat, kCancelButton) == NULL; })) << "send panel left";
+    EXPECT_TRUE(PumpUntil([&] {
         return FindVisibleChild(toChat, kRefuseButton) == NULL && FindVisibleChild(toChat, kReceiveButton) == NULL;
     })) << "receive panel left";
 }
@@ -801,7 +801,7 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
     }
     EXPECT_TRUE(StampDirectPort(0));
     EXPECT_EQ(2u * 2, relay.Lines().size()) << "both relayed transfers paired at the relay";
-    EXPECT_TRUE(WaitFor([&] { return relay.Finished() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return relay.Finished() == 2; }));
 }
 
 } // namespace

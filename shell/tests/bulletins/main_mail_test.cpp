@@ -28,6 +28,7 @@
 #include "foundation/foundation.h"
 #include "shell/main_dlg.h"
 #include "shell/tests/bulletins/bulletins_test_support.h"
+#include "tests/support/screen_capture.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_tab.h"
@@ -36,38 +37,6 @@
 #include "uikit/webmail_key_task.h"
 
 namespace {
-
-// Saves the window's place on the screen as "<VANTRI_SHOT_DIR>\<name>.bmp".
-void SaveShot(HWND window, const char* name)
-{
-    const char* folder = getenv("VANTRI_SHOT_DIR");
-    if (folder == NULL || folder[0] == 0)
-        return;
-    RECT r;
-    ::GetWindowRect(window, &r);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(NULL);
-    HDC memory = ::CreateCompatibleDC(screen);
-    void* bits = NULL;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    std::vector<COLORREF> pixels((size_t)w * h);
-    for (size_t i = 0; i < pixels.size(); i++) {
-        DWORD p = ((DWORD*)bits)[i];
-        pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(NULL, screen);
-    std::string path = std::string(folder) + "\\" + name + ".bmp";
-    WriteBmpFile(std::wstring(path.begin(), path.end()), w, h,
-                 [&](int x, int y) { return pixels[(size_t)y * w + x]; });
-}
 
 // A headline record as the engine posts it (texts GBK; NULL stays NULL).
 MessageRecord* Headline(const char* subtype, const char* body, const char* msgid)
@@ -174,7 +143,9 @@ TEST_F(MainMail, CountAndFoldersComeInFromTheWebmailThreads)
     EXPECT_FALSE(main_->m_contactPanel.IsWindowVisible());
     main_->UpdateWindow();
     PumpPostedMessages();
-    SaveShot(main_->m_hWnd, "main_mail");
+    RECT place;
+    ::GetWindowRect(main_->m_hWnd, &place);
+    SaveScreenShot(place, L"main_mail");
 }
 
 TEST_F(MainMail, ButtonsAfterTheMailboxShiftSevenPixelsADigit)

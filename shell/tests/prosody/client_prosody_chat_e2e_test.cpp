@@ -71,7 +71,7 @@ std::string Escaped(const std::wstring& text)
 // Waits until the view of chat holds text; false at the bound.
 bool WaitView(HWND chat, const std::wstring& text)
 {
-    return WaitFor([&] { return ViewText(chat).find(text) != std::wstring::npos; });
+    return PumpUntil([&] { return ViewText(chat).find(text) != std::wstring::npos; });
 }
 
 // The line of text that holds part ("" when none does).
@@ -185,7 +185,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     // alice's echo with her smiley; bob's receipt puts the mark at the end
     // of her header.
     EXPECT_TRUE(WaitView(aliceChat, aliceShown)) << Escaped(ViewText(aliceChat));
-    EXPECT_TRUE(WaitFor([&] { return EndsWithMark(HeaderBefore(ViewText(aliceChat), kAliceName, aliceShown)); }))
+    EXPECT_TRUE(PumpUntil([&] { return EndsWithMark(HeaderBefore(ViewText(aliceChat), kAliceName, aliceShown)); }))
         << Escaped(ViewText(aliceChat));
     // A header without a receipt has nothing at its end: bob's of alice.
     std::wstring incoming = HeaderBefore(ViewText(bobChat), kAliceName, aliceStart);
@@ -202,7 +202,7 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     EXPECT_TRUE(WaitView(aliceChat, bobShown)) << Escaped(ViewText(aliceChat));
     EXPECT_EQ(std::wstring::npos, ViewText(aliceChat).find(L";ka"));
     EXPECT_TRUE(WaitView(bobChat, bobShown)) << Escaped(ViewText(bobChat));
-    EXPECT_TRUE(WaitFor([&] { return EndsWithMark(HeaderBefore(ViewText(bobChat), kBobName, bobShown)); }))
+    EXPECT_TRUE(PumpUntil([&] { return EndsWithMark(HeaderBefore(ViewText(bobChat), kBobName, bobShown)); }))
         << Escaped(ViewText(bobChat));
     incoming = HeaderBefore(ViewText(aliceChat), kBobName, bobStart);
     ASSERT_FALSE(incoming.empty());
@@ -239,7 +239,7 @@ TEST_F(ClientProsodyChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
     // Face 9 (得意), whose code is ";dy".
     ASSERT_TRUE(PickFace(s_alice->job, aliceChat, 9));
     PressEnter(input);
-    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).compare(0, 4, ";dy|") == 0; })) << NewestRow(bobLog);
+    EXPECT_TRUE(PumpUntil([&] { return NewestRow(bobLog).compare(0, 4, ";dy|") == 0; })) << NewestRow(bobLog);
     HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
     ASSERT_NE(nullptr, bobChat);
     EXPECT_EQ(std::wstring::npos, ViewText(bobChat).find(L"dy")) << Escaped(ViewText(bobChat));
@@ -255,14 +255,14 @@ TEST_F(ClientProsodyChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
     TypeText(input, word, true);
     EXPECT_TRUE(WaitView(bobChat, word)) << Escaped(ViewText(bobChat));
     const std::string group = PictureGroupOf(capture);
-    EXPECT_TRUE(WaitFor([&] { return NewestRow(bobLog).find(group) != std::string::npos; }))
+    EXPECT_TRUE(PumpUntil([&] { return NewestRow(bobLog).find(group) != std::string::npos; }))
         << NewestRow(bobLog).substr(0, 300);
     // On bob's screen: his window alone at its place (alice's stands there too).
     ShowWindow(aliceChat, SW_HIDE);
     ShowWindow(bobChat, SW_SHOWNORMAL);
     HWND bobView = ChatRichEdit(bobChat, kChatView);
     SendMessageW(bobView, WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_TRUE(WaitFor([&] { return ScreenShowsPicture(bobView, capture); }))
+    EXPECT_TRUE(PumpUntil([&] { return ScreenShowsPicture(bobView, capture); }))
         << capture.width << " x " << capture.height;
     SaveWindowShot(bobChat, "prosody_chat_bob_face_capture");
     ShowWindow(aliceChat, SW_SHOWNA);
@@ -282,7 +282,7 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
     // Both trees list it under 讨论组.
     for (ClientSession* client : {s_bob, s_alice}) {
         HWND groups = MainGroupTree(client->main);
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(PumpUntil([&] {
             std::vector<std::wstring> texts = WithoutCounts(TreeItemTexts(groups));
             return std::count(texts.begin(), texts.end(), L"  " + name) == 1;
         })) << (client == s_bob ? "bob" : "alice");
@@ -307,7 +307,7 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
     // bob's window of the group (made when the invitation came) shows it.
     HWND bobRoom = s_bob->job.WaitWindowEvenHidden(title.c_str());
     ASSERT_NE(nullptr, bobRoom);
-    EXPECT_TRUE(WaitFor([&] { return ViewText(bobRoom).find(text) != std::wstring::npos; }))
+    EXPECT_TRUE(PumpUntil([&] { return ViewText(bobRoom).find(text) != std::wstring::npos; }))
         << Escaped(ViewText(bobRoom));
 }
 
@@ -334,16 +334,16 @@ TEST_F(ClientProsodyChatE2E, ADepartmentsPeopleMakeItsDiscussionGroup)
     Command(s_alice->main, ID_NEW_DISCUSSION_GROUP);
     EXPECT_TRUE(s_alice->folder.WaitLogCount("discussion group ", made + 1));
     EXPECT_EQ(ofThree + 1, s_alice->folder.CountLog(" made with 3 members")) << "alice, bob and erin";
-    EXPECT_TRUE(WaitFor([&] { return entries(s_bob) == bobBefore + 1; })) << "bob's tree";
-    EXPECT_TRUE(WaitFor([&] { return entries(s_alice) == aliceBefore + 1; })) << "alice's tree";
+    EXPECT_TRUE(PumpUntil([&] { return entries(s_bob) == bobBefore + 1; })) << "bob's tree";
+    EXPECT_TRUE(PumpUntil([&] { return entries(s_alice) == aliceBefore + 1; })) << "alice's tree";
     if (getenv("VANTRI_SHOT_DIR") != NULL) {
         // The picture shows bob's "讨论组" tab (the strip's second item).
         const UINT selectTab = WM_USER + 100;
         PostMessageW(s_bob->main, selectTab, 0, 1);
-        WaitFor([&] { return IsWindowVisible(MainGroupTree(s_bob->main)) != FALSE; });
+        PumpUntil([&] { return IsWindowVisible(MainGroupTree(s_bob->main)) != FALSE; });
         SaveWindowShot(s_bob->main, "prosody_department_group_bob");
         PostMessageW(s_bob->main, selectTab, 0, 0);
-        WaitFor([&] { return IsWindowVisible(MainContactTree(s_bob->main)) != FALSE; });
+        PumpUntil([&] { return IsWindowVisible(MainContactTree(s_bob->main)) != FALSE; });
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     const std::wstring daveTitle = std::wstring(kDaveName) + L"\u7684\u8d44\u6599"; // "赵伟的资料"
     HWND card = s_alice->job.WaitWindow(daveTitle.c_str());
     ASSERT_NE(nullptr, card);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")) == kDaveName; }));
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")) == kDaveName; }));
     EXPECT_EQ(L"dave@vantri.test", TextOf(FindDescendant(card, IDC_FACESHEET_MAIL, L"Edit")));
     EXPECT_EQ(L"", TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")));
     Click(card, kCloseElement);
@@ -370,7 +370,7 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     // his photo (avatar.xml names it once it is written); the card shows it.
     std::string folder = s_alice->folder.Path() + "users\\alice@vantri.test\\roster\\bob@vantri.test\\";
     std::string photo = folder + "avatar.png";
-    ASSERT_TRUE(WaitFor([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
     EXPECT_EQ(0, FileBytes(photo).compare(0, 8, "\x89PNG\r\n\x1a\n", 8)) << "the directory's PNG";
     HTREEITEM bob = FindTreeItem(tree, kBobName); // under 我的好友
     ASSERT_NE(nullptr, bob);
@@ -380,7 +380,7 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     card = s_alice->job.WaitWindow(bobTitle.c_str());
     ASSERT_NE(nullptr, card);
     EXPECT_TRUE(
-        WaitFor([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")) == L"010-6201-1002"; }));
+        PumpUntil([&] { return TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")) == L"010-6201-1002"; }));
     EXPECT_EQ(L"13800000002", TextOf(FindDescendant(card, IDC_FACESHEET_MOBILE, L"Edit")));
     EXPECT_EQ(kBobName, TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")));
     EXPECT_EQ(L"/\u7814\u53d1\u90e8/\u670d\u52a1\u5668\u7ec4",
@@ -414,7 +414,7 @@ TEST_F(ClientProsodyChatE2E, TheContactMenusSendFileReachesThePeer)
     HWND bobChat = s_bob->job.WaitWindow(L"\u5f20\u4e3d(alice@vantri.test)"); // 张丽(alice@vantri.test)
     ASSERT_NE(nullptr, bobChat);
     HWND refuse = NULL;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         refuse = FindDescendant(bobChat, kRefuseButton);
         return refuse != NULL && IsWindowVisible(refuse);
     })) << "bob's chat window shows the offer's panel";
@@ -454,13 +454,13 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
     HWND confirm = OpenDeleteFriend(s_bob->job, s_bob->main, carol);
     ASSERT_NE(nullptr, confirm);
     Click(confirm, kOkElement);
-    EXPECT_TRUE(WaitFor([] {
+    EXPECT_TRUE(PumpUntil([] {
         std::string stored = BobsStoredFriends();
         return stored.find("alice@vantri.test") != std::string::npos &&
                stored.find("carol@vantri.test") == std::string::npos;
     })) << BobsStoredFriends();
     EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 1));
-    EXPECT_TRUE(WaitFor([&] { return !isFriend(kCarolName) && isFriend(kAliceName); }));
+    EXPECT_TRUE(PumpUntil([&] { return !isFriend(kCarolName) && isFriend(kAliceName); }));
 
     // Add: 市场部 in the department tree, its users fetched, carol ticked.
     HWND find = OpenAddFriend(s_bob->job, s_bob->main);
@@ -473,16 +473,16 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
     ASSERT_NE(nullptr, results);
     HWND users = FindDescendant(results, IDC_GET_FIND_LIST, L"SysListView32");
     ASSERT_NE(nullptr, users);
-    ASSERT_TRUE(WaitFor([&] { return ListRows(users) == 1; })) << ListRows(users);
+    ASSERT_TRUE(PumpUntil([&] { return ListRows(users) == 1; })) << ListRows(users);
     ASSERT_TRUE(TickFirstRow(users));
     Click(results, kAddElement);
-    EXPECT_TRUE(WaitFor([] {
+    EXPECT_TRUE(PumpUntil([] {
         std::string stored = BobsStoredFriends();
         return stored.find("alice@vantri.test") != std::string::npos &&
                stored.find("carol@vantri.test") != std::string::npos;
     })) << BobsStoredFriends();
     EXPECT_TRUE(s_bob->folder.WaitLogCount("contact tree built:", built + 2));
-    EXPECT_TRUE(WaitFor([&] { return isFriend(kCarolName) && isFriend(kAliceName); }));
+    EXPECT_TRUE(PumpUntil([&] { return isFriend(kCarolName) && isFriend(kAliceName); }));
 }
 
 // Bob's presence as alice's client sees it through Prosody: back from busy
@@ -508,7 +508,7 @@ TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
     Command(s_bob->main, CMD_ONLINE);
     EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
     HWND notice = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
+    ASSERT_TRUE(PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
     // Slid fully in (a picture of it), then out by itself.
     EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice_prosody"));
     // bob is back for what follows.

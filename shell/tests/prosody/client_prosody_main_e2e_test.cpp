@@ -76,7 +76,7 @@ public:
     // Waits until address was opened; false at the bound.
     bool WaitOpened(const std::string& address) const
     {
-        return WaitFor([&] { return Opened().find(address + "\n") != std::string::npos; });
+        return PumpUntil([&] { return Opened().find(address + "\n") != std::string::npos; });
     }
 
 private:
@@ -163,9 +163,9 @@ TEST_F(ClientProsodyMainE2E, CountAndFoldersComeAfterTheLogin)
         EXPECT_TRUE(client->folder.WaitLog(c.count)) << c.shot;
         HWND tree = MainMailTree(client->main);
         ASSERT_NE(nullptr, tree);
-        EXPECT_TRUE(WaitFor([&] { return TreeItemTexts(tree) == folders; })) << c.shot;
+        EXPECT_TRUE(PumpUntil([&] { return TreeItemTexts(tree) == folders; })) << c.shot;
         PostMessageW(client->main, kSelectTab, 0, kMailTab);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tree) != FALSE; })) << c.shot;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tree) != FALSE; })) << c.shot;
         SaveWindowShot(client->main, c.shot);
     }
 }
@@ -176,9 +176,9 @@ TEST_F(ClientProsodyMainE2E, FolderAndMailboxOpenTheirWebmailPages)
 {
     HWND tree = MainMailTree(s_alice->main);
     ASSERT_NE(nullptr, tree);
-    ASSERT_TRUE(WaitFor([&] { return FindTreeItem(tree, L"\u5df2\u53d1\u9001") != NULL; })); // 已发送
+    ASSERT_TRUE(PumpUntil([&] { return FindTreeItem(tree, L"\u5df2\u53d1\u9001") != NULL; })); // 已发送
     PostMessageW(s_alice->main, kSelectTab, 0, kMailTab);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(tree) != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tree) != FALSE; }));
     ASSERT_TRUE(OpenGroupEntry(tree, FindTreeItem(tree, L"\u5df2\u53d1\u9001")));
     const std::string sign = SignOnAddress("alice");
     EXPECT_TRUE(s_browser->WaitOpened(sign +
@@ -208,13 +208,13 @@ TEST_F(ClientProsodyMainE2E, TrayDoubleClickBringsUpTheWaitingMessage)
 
     HWND bobChat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
     ASSERT_NE(nullptr, bobChat);
-    ASSERT_TRUE(WaitFor([&] { return IsIconic(bobChat) != FALSE; })) << "the window presents itself minimised";
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(bobChat) != FALSE; })) << "the window presents itself minimised";
     HWND bobView = ChatRichEdit(bobChat, kChatView);
     ASSERT_NE(nullptr, bobView);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(bobView).find(text) != std::wstring::npos; }));
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(bobView).find(text) != std::wstring::npos; }));
 
     PostMessageW(s_bob->main, WM_IM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(bobChat) && !IsIconic(bobChat); }))
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(bobChat) && !IsIconic(bobChat); }))
         << "the double-click brings the chat up";
     EXPECT_NE(std::wstring::npos, TextOf(bobView).find(text));
     SaveWindowShot(bobChat, "prosody_tray_chat_bob");

@@ -39,24 +39,9 @@ LRESULT RecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > 10000)
-            return done();
-        MSG msg;
-        if (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-        }
-    }
-    return true;
-}
+static bool ClassLibraryFilter(MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; }
+
+bool WaitFor(const std::function<bool()>& done) { return PumpUntil(done, 10000, ClassLibraryFilter); }
 
 COLORREF ClientPixel(HWND hWnd, int x, int y)
 {

@@ -13,6 +13,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/tests/test_windows.h"
+#include "tests/support/wait.h"
 
 // A shown top-level window that records scroll requests, the tab messages
 // and what else it is sent.
@@ -37,8 +38,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// Runs the message loop until done() holds or 10 s pass (a guard against a
-// hang, not a wait for time); the final done().
+// PumpUntil with the class library's message filter (PreTranslateMessage,
+// so dialogs answer their keys) and a 10 s guard against a hang; the final
+// done().
 bool WaitFor(const std::function<bool()>& done);
 // The colour at a client point of a window (read through the window's DC).
 COLORREF ClientPixel(HWND hWnd, int x, int y);

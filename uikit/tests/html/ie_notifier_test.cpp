@@ -229,18 +229,14 @@ TEST_F(IENotifier, WithoutItsSkinItHasNoSizeNoShapeAndStillEnds)
 
 namespace {
 
-// The screen pixels of a window rectangle, top-down.
+// The screen colours of a window rectangle, top-down.
 std::vector<COLORREF> ScreenColours(const RECT& r)
 {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    PixelSurface shot(width, height);
-    HDC screen = ::GetDC(NULL);
-    ::BitBlt(shot.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(NULL, screen);
+    CapturedPixels shot = CaptureScreen(r);
     std::vector<COLORREF> colours;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            colours.push_back(shot.Pixel(x, y));
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            colours.push_back(shot.Colour(x, y));
     return colours;
 }
 
@@ -295,7 +291,7 @@ TEST_F(IENotifier, ShowsItsWholeSkinOnScreenOnceIn)
     };
     EXPECT_TRUE(WaitFor(compare)) << wrong << " skin pixels differ on screen; the lowest right row is " << lowestRight;
     EXPECT_EQ(height - 1, lowestRight);
-    ShootScreen(place, L"ie_notifier");
+    SaveScreenShot(place, L"ie_notifier");
 
     // Nothing inside the shape is left black where the window came in from
     // off the screen, the view's area (empty here, no HTML engine) included.

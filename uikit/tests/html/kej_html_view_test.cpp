@@ -509,7 +509,7 @@ TEST(KejHtmlViewWine, PlaceholderBecomesAnEmptyViewAndTheLogSaysWhy)
     EXPECT_EQ(nullptr, view.GetBrowser());
     EXPECT_EQ(nullptr, view.GetControlSite());
     std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("[ERROR]\t[9810]\thtml view: no HTML engine (error 0x8")) << text;
+    EXPECT_NE(std::string::npos, text.find("[ERROR]\t[9821]\thtml view: no HTML engine (error 0x8")) << text;
     view.UpdateWindow();
     RECT client;
     view.GetClientRect(&client);

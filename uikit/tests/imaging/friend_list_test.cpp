@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "tests/support/screen_capture.h"
 #include "uikit/friend_list.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/imaging/imaging_test_util.h"
@@ -81,16 +82,11 @@ std::vector<DWORD> ListColours(HWND list, int* width, int* height)
     RECT client;
     ::GetClientRect(list, &client);
     HDC dc = ::GetDC(list);
-    HBITMAP copy = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-    HDC mem = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(mem, copy);
-    ::BitBlt(mem, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
+    CapturedPixels shot = CaptureDc(dc, client);
     ::ReleaseDC(list, dc);
-    std::vector<DWORD> colours = ColoursOf(copy, width, height);
-    ::DeleteObject(copy);
-    return colours;
+    *width = shot.width;
+    *height = shot.height;
+    return shot.pixels;
 }
 
 // The box of the pixels of a row that differ between two captures; empty

@@ -392,7 +392,7 @@ protected:
                 ::GetWindowRect(w, &r);
                 ::UnionRect(&all, &all, &r);
             }
-            ShootScreen(all, L"office_xp_menu");
+            SaveScreenShot(all, L"office_xp_menu");
             submenuShot = true;
             PostKey(VK_RETURN);
         }

@@ -58,39 +58,16 @@ bool PixelSurface::Contains(const RECT& rect, COLORREF colour) const
     return false;
 }
 
-std::wstring ShootScreen(const RECT& r, const wchar_t* name)
-{
-    const wchar_t* dir = _wgetenv(L"VANTRI_SHOT_DIR");
-    if (dir == NULL || *dir == 0 || r.right <= r.left || r.bottom <= r.top)
-        return std::wstring();
-    int width = r.right - r.left, height = r.bottom - r.top;
-    PixelSurface shot(width, height);
-    HDC screen = ::GetDC(NULL);
-    ::BitBlt(shot.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(NULL, screen);
-    std::wstring path = std::wstring(dir) + L"\\" + name + L".bmp";
-    if (!WriteBmpFile(path, width, height, [&](int x, int y) { return shot.Pixel(x, y); }))
-        return std::wstring();
-    return path;
-}
-
 bool ScreenShowsWindow(HWND window, const RECT& r)
 {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    PixelSurface own(width, height), screen(width, height);
     HDC windowDc = ::GetDC(window);
-    ::BitBlt(own.Dc(), 0, 0, width, height, windowDc, r.left, r.top, SRCCOPY);
+    CapturedPixels own = CaptureDc(windowDc, r);
     ::ReleaseDC(window, windowDc);
-    POINT origin = {r.left, r.top};
-    ::ClientToScreen(window, &origin);
-    HDC screenDc = ::GetDC(NULL);
-    ::BitBlt(screen.Dc(), 0, 0, width, height, screenDc, origin.x, origin.y, SRCCOPY);
-    ::ReleaseDC(NULL, screenDc);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            if (own.Pixel(x, y) != screen.Pixel(x, y))
-                return false;
-    return true;
+    POINT from = {r.left, r.top}, to = {r.right, r.bottom};
+    ::ClientToScreen(window, &from);
+    ::ClientToScreen(window, &to);
+    CapturedPixels screen = CaptureScreen(RECT{from.x, from.y, to.x, to.y});
+    return !own.Empty() && own.pixels == screen.pixels;
 }
 
 static void SendMouse(DWORD flags, int x = 0, int y = 0)

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tests/support/screen_capture.h"
+
 // A memory DC over a top-down 32-bit DIB section of width x height.
 class PixelSurface {
 public:
@@ -35,9 +37,6 @@ private:
     DWORD* m_bits = NULL;
 };
 
-// Writes the screen rectangle as "<VANTRI_SHOT_DIR>\<name>.bmp" when that
-// variable is set; returns the path written, or an empty string.
-std::wstring ShootScreen(const RECT& screenRect, const wchar_t* name);
 // Whether the screen already shows what the window holds in the client
 // rectangle (Wine hands window contents to the X server a little later).
 bool ScreenShowsWindow(HWND window, const RECT& clientRect);

@@ -299,7 +299,7 @@ TEST(SystemTray, RealClicksOnTheIconReachTheOwner)
     ASSERT_TRUE(WaitFor([&] { return FindTrayIcon(&icon, &trayRect); })) << "Wine's tray window shows";
     ClickAt(icon.x, icon.y, true);
     EXPECT_TRUE(WaitFor([&] { return owner.Got(WM_RBUTTONUP); }));
-    ShootScreen(trayRect, L"system_tray");
+    SaveScreenShot(trayRect, L"system_tray");
     ClickAt(icon.x, icon.y, false, true);
     EXPECT_TRUE(WaitFor([&] { return owner.Got(WM_LBUTTONDBLCLK); }));
     EXPECT_FALSE(owner.Got(WM_LBUTTONDOWN)) << "single clicks stay with the hidden window";

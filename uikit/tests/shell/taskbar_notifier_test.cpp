@@ -172,7 +172,7 @@ TEST_F(NotifierTest, SlidesInFromEachTaskbarEdgeAndOutWhenClosed)
         EXPECT_TRUE(::IsWindowVisible(window));
         EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
         // Closed: back to the start, then gone.
-        ::SendMessageW(window, NOTIFIER_CLOSE_ID, 0, 0);
+        ::SendMessageW(window, SKIN_ID_CLOSE, 0, 0);
         EXPECT_EQ(CTaskbarNotifier::STATE_SLIDING_OUT, notifier->GetState());
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
     }
@@ -197,7 +197,7 @@ TEST_F(NotifierTest, ShowWhileSlidingOutSnapsBackAndStaysAgain)
     HWND window = notifier->m_hWnd;
     ASSERT_TRUE(ShowAndWait(notifier));
     CRect shown = WindowRect(window);
-    ::SendMessageW(window, NOTIFIER_CLOSE_ID, 0, 0);
+    ::SendMessageW(window, SKIN_ID_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return WindowRect(window).top > shown.top; })) << "sliding out";
     notifier->Show(TRUE);
     EXPECT_EQ(CTaskbarNotifier::STATE_STAYING, notifier->GetState());
@@ -244,7 +244,7 @@ TEST_F(NotifierTest, MailQueuePagesWithTheButtons)
     EXPECT_STREQ(L"二", notifier->GetText());
     ::UpdateWindow(window);
     EXPECT_TRUE(WaitFor([&] { return ScreenShowsWindow(window, CRect(5, 5, 230, 130)); }));
-    ShootScreen(shown, L"taskbar_notifier");
+    SaveScreenShot(shown, L"taskbar_notifier");
 
     // Clicking the second mail opens it and shows the first (its predecessor).
     Click(window, 100, 40);
@@ -257,7 +257,7 @@ TEST_F(NotifierTest, MailQueuePagesWithTheButtons)
     EXPECT_TRUE(notifier->FindElement(NOTIFIER_PREVIOUS_ID)->m_disabled);
     EXPECT_FALSE(notifier->FindElement(NOTIFIER_NEXT_ID)->m_disabled);
     EXPECT_EQ(CTaskbarNotifier::STATE_STAYING, notifier->GetState());
-    ::SendMessageW(window, NOTIFIER_CLOSE_ID, 0, 0);
+    ::SendMessageW(window, SKIN_ID_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
 }
 
@@ -398,7 +398,7 @@ TEST_F(NotifierTest, NoTextShowsAnEmptyNotifier)
     EXPECT_TRUE(::PtInRegion(region, 0, 3));
     EXPECT_FALSE(::PtInRegion(region, 236, 159));
     ::DeleteObject(region);
-    ::SendMessageW(window, NOTIFIER_CLOSE_ID, 0, 0);
+    ::SendMessageW(window, SKIN_ID_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
 }
 

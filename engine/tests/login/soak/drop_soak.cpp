@@ -51,6 +51,7 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ const int QUEUE_HIGH_WATER = 40;
 // for this long while the line was up and nothing waited anywhere.
 const DWORD SETTLE_QUIET_MS = 20000;
 const DWORD SETTLE_LIMIT_MS = 600000;
-
-// Polls a state of the engine or the server until it holds or the time is up.
-template <typename Test> bool WaitUntil(Test test, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (!test()) {
-        if (GetTickCount() - start >= milliseconds)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
 
 bool Online()
 {
@@ -267,8 +256,8 @@ int main(int argc, char** argv)
     Inbound inbound;
     for (int i = 0; i < messages; i++) {
         // A chat window sends only while online; the user waits meanwhile.
-        WaitUntil([] { return Online(); }, INFINITE);
-        WaitUntil([connection] { return XMPPSendQueueCount(connection) < QUEUE_HIGH_WATER; }, INFINITE);
+        PumpUntil([] { return Online(); }, INFINITE);
+        PumpUntil([connection] { return XMPPSendQueueCount(connection) < QUEUE_HIGH_WATER; }, INFINITE);
         std::string body = BODY_PREFIX + std::to_string(i);
         char id[128] = "";
         XMPPSendChatMessage(id, BOB, ALICE, body.c_str(), 0, 0);
