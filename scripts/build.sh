@@ -21,7 +21,10 @@ args=(-S "$VANTRI_ROOT" -B "$build" -G Ninja
 # same sources, or a build folder made anew, reuses the objects already made.
 if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$VANTRI_ROOT")}
-    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+    # Without pch_defines a precompiled header is made anew each time: a
+    # cached one came back stale after its headers changed (objects then
+    # compiled against the old declarations).
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
     args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 if [ "$target" = x86_64 ]; then

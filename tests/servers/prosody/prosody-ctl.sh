@@ -13,7 +13,8 @@
 #       result's webmail port, and the host becomes 127.0.0.1. Then
 #       <folder>/prosody.port holds {"xmpp": port, "pid": pid, "domain": ...}
 #       (with VANTRI_WEBMAIL_PORT also "webmail": that port). The data, log
-#       and pid file stay in <folder>. Without Prosody installed it says so
+#       and pid file stay in <folder> (VANTRI_PROSODY_FRESH=1 empties the data
+#       first). Without Prosody installed it says so
 #       and ends with code 77 (the tests that need it then skip).
 #   prosody-ctl.sh start-webmail <folder> [directory.json]
 #       the same with the webmail stand-in beside it: the stand-in is started
@@ -81,6 +82,9 @@ start() {
         echo "Prosody is not installed here (Debian package \"prosody\"): the tests that need it skip" >&2
         return 77
     fi
+    # A test run starts from the directory alone: rooms and offline messages
+    # that earlier runs left would change what the clients do at login.
+    [ -z "${VANTRI_PROSODY_FRESH:-}" ] || rm -rf "$folder/data"
     mkdir -p "$folder/data"
     local port=${VANTRI_PROSODY_PORT:-}
     [ -n "$port" ] || port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
