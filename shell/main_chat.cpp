@@ -33,6 +33,29 @@ void CMAINDlg::AddRoomEntry(const char* roomJid, const RoomRecord* room)
     m_groupTree.Expand(m_groupsRoot, TVE_EXPAND);
 }
 
+// Makes the chat window spec asks for, puts it in the window table and,
+// for a room, its entry under "讨论组"; shown when show is set. NULL (logged)
+// when it cannot be made.
+static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, BOOL show)
+{
+    CChat* chat = g_mainChatHooks.createChat != NULL ? g_mainChatHooks.createChat(spec) : NULL;
+    if (chat == NULL) {
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CHAT_NOT_CREATED,
+                 "chat window for %s not created", spec->jid);
+        return NULL;
+    }
+    if (show && g_mainChatHooks.presentChat != NULL)
+        g_mainChatHooks.presentChat(chat, FALSE);
+    if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
+        HashPut(ChatWindowTable, spec->jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
+        if (ChatWindowTableMutex != NULL)
+            ReleaseMutex(ChatWindowTableMutex);
+    }
+    if (spec->isRoom)
+        main->AddRoomEntry(spec->jid, spec->room);
+    return chat;
+}
+
 CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                           RoomRecord* room, BOOL show)
 {
@@ -49,40 +72,19 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
     // than made twice (the second would replace the first in the table and
     // the first's pending log row would be lost).
     static const char* s_opening = NULL;
-    if (chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT, "open chat %s while it is being made",
-                 jid);
-        if (g_openChatMutex != NULL)
-            ReleaseMutex(g_openChatMutex);
-        return NULL;
-    }
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT, "open chat %s (room %d, show %d)%s", jid,
+    bool beingMade = chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0;
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT,
+             beingMade ? "open chat %s while it is being made" : "open chat %s (room %d, show %d)%s", jid,
              isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
-    const char* outerOpening = s_opening;
-    if (chat == NULL)
+    if (chat != NULL && show && g_mainChatHooks.presentChat != NULL)
+        g_mainChatHooks.presentChat(chat, TRUE);
+    if (chat == NULL && !beingMade) {
+        const char* outerOpening = s_opening;
         s_opening = jid;
-    if (chat != NULL) {
-        if (show && g_mainChatHooks.presentChat != NULL)
-            g_mainChatHooks.presentChat(chat, TRUE);
-    } else if (g_mainChatHooks.createChat != NULL) {
         ChatWindowSpec spec = {jid, groupPath, name, isRoom, room, owner != NULL ? owner : this};
-        chat = g_mainChatHooks.createChat(&spec);
-        if (chat == NULL) {
-            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CHAT_NOT_CREATED,
-                     "chat window for %s not created", jid);
-        } else {
-            if (show && g_mainChatHooks.presentChat != NULL)
-                g_mainChatHooks.presentChat(chat, FALSE);
-            if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
-                HashPut(ChatWindowTable, jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
-                if (ChatWindowTableMutex != NULL)
-                    ReleaseMutex(ChatWindowTableMutex);
-            }
-            if (isRoom)
-                AddRoomEntry(jid, room);
-        }
+        chat = MakeChatWindow(this, &spec, show);
+        s_opening = outerOpening;
     }
-    s_opening = outerOpening;
     if (g_openChatMutex != NULL)
         ReleaseMutex(g_openChatMutex);
     return chat;
