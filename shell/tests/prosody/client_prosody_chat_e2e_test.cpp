@@ -208,6 +208,9 @@ TEST_F(ClientProsodyChatE2E, MessagesGoBothWaysWithSmileysAndReceiptMarks)
     ASSERT_FALSE(incoming.empty());
     EXPECT_FALSE(EndsWithMark(incoming)) << Escaped(incoming);
     SaveWindowShot(aliceChat, "prosody_chat_alice");
+    // bob's chat came up minimised for alice's message: he opens it.
+    ShowWindow(bobChat, SW_RESTORE);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(bobChat); }));
     SaveWindowShot(bobChat, "prosody_chat_bob");
 }
 
