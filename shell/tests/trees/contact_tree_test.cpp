@@ -558,6 +558,16 @@ public:
         folder_ = std::string(temp) + "vt_tree_trace_" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(folder_.c_str(), NULL);
         CreateDirectoryA((folder_ + "\\logs").c_str(), NULL);
+        // Process ids come round again: a day file an earlier run left in a
+        // folder of the same name would be counted too.
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder_ + "\\logs\\imclient\\*.log").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileA((folder_ + "\\logs\\imclient\\" + found.cFileName).c_str());
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
         LogInitModule(&g_moduleLog, LOG_MODULE_CLIENT);
         SysSnprintf(g_moduleLog.programDir, sizeof(g_moduleLog.programDir), "%s", folder_.c_str());
         g_moduleLog.threadsStarted = 1; // written here, synchronously
