@@ -8,7 +8,9 @@
 // Usage: login_peer.exe <jid> <password> [received-log]   (port file as for
 // the tests). With a received-log file it writes the body of every chat
 // message it receives there, one a line, and runs until it is ended (a
-// dropped line is resumed or logged in again by the engine meanwhile).
+// dropped line is resumed or logged in again by the engine meanwhile), and
+// the body of every own message its engine gives up on, after
+// PEER_GIVEN_UP_PREFIX.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +22,7 @@
 #include "engine/xmpp_event_table.h"
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/login/orgserver_link.h"
+#include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
 
 static void Echo(const PostedRecord& record, const char* ownJid)
@@ -71,6 +74,11 @@ int main(int argc, char** argv)
         std::vector<PostedRecord> records = HeadlessClient::Records();
         for (; handled < records.size(); handled++) {
             const PostedRecord& r = records[handled];
+            if (r.message == WM_IM_MSGFAILED && received != NULL && r.number.at("kept") == 0) {
+                fprintf(received, "%s%s\n", PEER_GIVEN_UP_PREFIX, r.Get("body").c_str());
+                fflush(received);
+                continue;
+            }
             if (r.message != WM_IM_MESSAGE || r.Get("type") == "error")
                 continue;
             if (received != NULL) {

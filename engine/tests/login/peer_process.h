@@ -9,6 +9,11 @@
 
 #include "engine/tests/login/orgserver_link.h"
 
+// In login_peer.exe's received-log, the line of a message of its own that its
+// engine gave up on (the window would have said "not delivered"): this prefix
+// and the message's body.
+#define PEER_GIVEN_UP_PREFIX "given up: "
+
 // A second client: login_peer.exe beside the test program, logged in as jid.
 class PeerProcess {
 public:

@@ -16,6 +16,11 @@
 //   echoes_received      distinct echoes this client's engine posted (the way
 //                        back, through the same dropped line)
 //   echoes_duplicated, echoes_lost (echoes of delivered messages never seen)
+//   echoes_lost_untold   lost echoes that bob's engine did not give up on
+//                        with a notice (vanished without bob being told)
+//   messages_given_up    messages this client's engine gave up on (its chat
+//                        window says so); messages_lost_untold: lost and not
+//                        given up
 //   drops                drops the server made (drops_<kind> by kind)
 //   resumes              sessions resumed by the server; logins: fresh logins
 //   send_failures        failed writes the engine reported
@@ -35,11 +40,13 @@
 //   but silent, the client's own quiet wait)
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/send_queue.h"
@@ -62,9 +69,18 @@ const char* const BODY_PREFIX = "soak ";
 // queue then always has work in it when a drop comes.
 const int QUEUE_HIGH_WATER = 40;
 // The end: every message has its receipt and echo, or nothing new arrived
-// for this long while the line was up and nothing waited anywhere.
-const DWORD SETTLE_QUIET_MS = 20000;
-const DWORD SETTLE_LIMIT_MS = 600000;
+// while the line was up and nothing waited anywhere for longer than either
+// outbox may still write a copy again (all the receipt waits of a message:
+// 15 + 30 + 60 + 120 s), so that a message counted lost is given up.
+const DWORD SETTLE_LIMIT_MS = 900000;
+
+DWORD SettleQuietMs()
+{
+    DWORD total = 5000;
+    for (int writes = 1; writes <= CHAT_OUTBOX_MAX_WRITES; ++writes)
+        total += ChatOutboxReceiptWait(writes);
+    return total;
+}
 
 bool Online()
 {
@@ -79,10 +95,32 @@ int BodyNumber(const std::string& body)
     return atoi(body.c_str() + 5);
 }
 
+// Numbers of the bodies bob's engine gave up on, from its received-log.
+std::set<int> ReadGivenUp(const char* path)
+{
+    std::set<int> numbers;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL)
+        return numbers;
+    const size_t prefix = strlen(PEER_GIVEN_UP_PREFIX);
+    char line[512];
+    while (fgets(line, sizeof(line), file) != NULL) {
+        std::string text(line);
+        if (text.compare(0, prefix, PEER_GIVEN_UP_PREFIX) != 0)
+            continue;
+        int n = BodyNumber(text.substr(prefix));
+        if (n >= 0)
+            numbers.insert(n);
+    }
+    fclose(file);
+    return numbers;
+}
+
 // Counts per message number from the records this client's engine posted.
 struct Inbound {
     std::set<std::string> receipts;   // message ids
     std::map<int, int> echoes;        // number -> copies
+    std::set<int> givenUp;            // own messages given up, by number
     size_t seen = 0;                  // records looked at
     void Take()
     {
@@ -91,6 +129,11 @@ struct Inbound {
             const PostedRecord& r = records[seen];
             if (r.message == WM_IM_MSGREACHED)
                 receipts.insert(r.Get("id"));
+            else if (r.message == WM_IM_MSGFAILED && r.number.at("kept") == 0) {
+                int n = BodyNumber(r.Get("body"));
+                if (n >= 0)
+                    givenUp.insert(n);
+            }
             else if (r.message == WM_IM_MESSAGE && r.Get("type") != "error") {
                 int n = BodyNumber(r.Get("body"));
                 if (n >= 0)
@@ -270,6 +313,7 @@ int main(int argc, char** argv)
     DWORD lastChange = GetTickCount();
     size_t lastCount = 0;
     DWORD settleStart = GetTickCount();
+    const DWORD settleQuietMs = SettleQuietMs();
     while (GetTickCount() - settleStart < SETTLE_LIMIT_MS) {
         HeadlessClient::WaitRecordCount(inbound.seen, 1000);
         inbound.Take();
@@ -280,7 +324,7 @@ int main(int argc, char** argv)
         }
         if ((int)inbound.receipts.size() >= messages && (int)inbound.echoes.size() >= messages)
             break;
-        if (GetTickCount() - lastChange >= SETTLE_QUIET_MS && Online() && XMPPSendQueueCount(connection) == 0)
+        if (GetTickCount() - lastChange >= settleQuietMs && Online() && XMPPSendQueueCount(connection) == 0)
             break;
     }
     QueryPerformanceCounter(&last);
@@ -292,7 +336,8 @@ int main(int argc, char** argv)
     peer.Stop();
     std::map<int, int> delivered = ReadReceivedLog(logPath);
 
-    int deliveredCount = 0, duplicated = 0, echoDuplicated = 0, echoLost = 0;
+    std::set<int> peerGivenUp = ReadGivenUp(logPath);
+    int deliveredCount = 0, duplicated = 0, echoDuplicated = 0, echoLost = 0, echoLostUntold = 0;
     std::vector<int> lost;
     for (int i = 0; i < messages; i++) {
         auto it = delivered.find(i);
@@ -303,8 +348,10 @@ int main(int argc, char** argv)
         deliveredCount++;
         duplicated += it->second - 1;
         auto echo = inbound.echoes.find(i);
-        if (echo == inbound.echoes.end())
+        if (echo == inbound.echoes.end()) {
             echoLost++;
+            echoLostUntold += peerGivenUp.count(i) == 0;
+        }
         else
             echoDuplicated += echo->second - 1;
     }
@@ -320,6 +367,12 @@ int main(int argc, char** argv)
     printf("echoes_received: %d messages\n", (int)inbound.echoes.size());
     printf("echoes_duplicated: %d messages\n", echoDuplicated);
     printf("echoes_lost: %d messages\n", echoLost);
+    printf("echoes_lost_untold: %d messages\n", echoLostUntold);
+    int lostUntold = 0;
+    for (int n : lost)
+        lostUntold += inbound.givenUp.count(n) == 0;
+    printf("messages_given_up: %d messages\n", (int)inbound.givenUp.size());
+    printf("messages_lost_untold: %d messages\n", lostUntold);
     printf("drops: %d drops\n", chaosStatus["status"]["done"].asInt());
     for (const std::string& kind : chaosStatus["status"]["by_kind"].getMemberNames())
         printf("drops_%s: %d drops\n", kind.c_str(), chaosStatus["status"]["by_kind"][kind].asInt());
