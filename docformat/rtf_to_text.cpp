@@ -14,7 +14,13 @@
 #include "docformat/registry.h"
 #include "foundation/thread_error.h"
 
-using namespace DoxEngine;
+using DoxEngine::DOX_FORMAT_RTF;
+using DoxEngine::DOX_FORMAT_TEXT;
+using DoxEngine::Logger;
+using DoxEngine::ReaderRegistry;
+using DoxEngine::ReadInterface;
+using DoxEngine::WriterInterface;
+using DoxEngine::WriterRegistry;
 
 namespace {
 

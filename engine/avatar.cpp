@@ -15,13 +15,6 @@
 #include "foundation/log_codes.h"
 #include "foundation/xml_nesting.h"
 
-static void SetText(char** field, const char* text)
-{
-    char* copy = text != NULL ? StrDup(text) : NULL;
-    free(*field);
-    *field = copy;
-}
-
 char* AvatarFolder(AvatarInfo* avatar)
 {
     if (avatar == NULL || avatar->jid == NULL)
@@ -45,15 +38,15 @@ static char* AvatarFilePath(AvatarInfo* avatar, const char* name)
 // Stores the picture's MIME type and file name after it was written.
 static void SetPicture(AvatarInfo* avatar, const char* mimeType, const char* name)
 {
-    SetText(&avatar->mimeType, mimeType);
-    SetText(&avatar->photo, name);
+    StrAssign(&avatar->mimeType, mimeType);
+    StrAssign(&avatar->photo, name);
 }
 
 int AvatarLoad(AvatarInfo* avatar, const char* jid)
 {
     if (avatar == NULL)
         return 1;
-    SetText(&avatar->jid, jid);
+    StrAssign(&avatar->jid, jid);
     char* path = AvatarFilePath(avatar, "avatar.xml");
     char* text = path != NULL ? ReadWholeFile(path) : NULL;
     if (text == NULL) {
@@ -78,9 +71,9 @@ int AvatarLoad(AvatarInfo* avatar, const char* jid)
              child = child->NextSiblingElement()) {
             const char* value = child->GetText() != NULL ? child->GetText() : "";
             if (StrICompare(child->Value(), "type") == 0)
-                SetText(&avatar->mimeType, value);
+                StrAssign(&avatar->mimeType, value);
             else if (StrICompare(child->Value(), "photo") == 0)
-                SetText(&avatar->photo, value);
+                StrAssign(&avatar->photo, value);
         }
     }
     return 0;

@@ -44,7 +44,7 @@ static char* StartTagAttribute(const char* stanza, const char* name)
 }
 
 // UTF-8 text as a new GBK text (characters GBK lacks become "?").
-static char* Utf8ToAnsi(const char* utf8)
+static char* Utf8ToGbk(const char* utf8)
 {
     int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, NULL, 0);
     wchar_t* wide = wideLength > 0 ? (wchar_t*)SysAllocZero(wideLength * (int)sizeof(wchar_t)) : NULL;
@@ -81,7 +81,7 @@ char* ChatStanzaBody(const char* stanza)
         // Packed bodies carry the chat window's GBK bytes.
         text = UnzipBase64((int)strlen(body), body, atoi(orglen));
     } else if (body != NULL) {
-        text = Utf8ToAnsi(body);
+        text = Utf8ToGbk(body);
     }
     free(orglen);
     free(compress);

@@ -9,18 +9,12 @@
 #include <string.h>
 
 #include "foundation/hash_table.h"
+#include "foundation/threads.h"
 
-static INIT_ONCE s_once = INIT_ONCE_STATIC_INIT;
-static CRITICAL_SECTION s_lock;
+static SysOnceLock s_duplicatesLock = SYS_ONCE_LOCK_INIT;
 static char* s_ring[CHAT_DUPLICATES_REMEMBERED];
 static int s_next = 0;
 static HashTable* s_seen = NULL;   // the keys of the ring (values unused)
-
-static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
-{
-    InitializeCriticalSection(&s_lock);
-    return TRUE;
-}
 
 // "sender id" with the sender's ASCII letters in lower case and without a
 // resource; NULL when memory runs out.
@@ -44,8 +38,7 @@ bool ChatMessageSeenBefore(const char* sender, const char* id)
     if (!sender || !sender[0] || !id || !id[0]) return false;
     char* key = MakeKey(sender, id);
     if (!key) return false;
-    InitOnceExecuteOnce(&s_once, InitLock, NULL, NULL);
-    EnterCriticalSection(&s_lock);
+    SysOnceLockEnter(&s_duplicatesLock);
     if (!s_seen) {
         s_seen = HashCreate(CHAT_DUPLICATES_REMEMBERED / 4);
         if (s_seen) s_seen->compare = strcmp;   // ids differing in case are different messages
@@ -58,7 +51,7 @@ bool ChatMessageSeenBefore(const char* sender, const char* id)
         s_next = (s_next + 1) % CHAT_DUPLICATES_REMEMBERED;
         key = NULL;
     }
-    LeaveCriticalSection(&s_lock);
+    SysOnceLockLeave(&s_duplicatesLock);
     free(key);
     return seen;
 }

@@ -13,6 +13,7 @@
 #include "foundation/hash_table.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 
 struct OutboxEntry {
     OutboxEntry* next;
@@ -35,32 +36,24 @@ struct GivenUp {
 std::atomic<DWORD> g_chatOutboxReceiptWaitMs(CHAT_OUTBOX_RECEIPT_WAIT_MS);
 std::atomic<DWORD> g_chatOutboxPresenceGraceMs(CHAT_OUTBOX_PRESENCE_GRACE_MS);
 
-static INIT_ONCE s_once = INIT_ONCE_STATIC_INIT;
-static CRITICAL_SECTION s_lock;
+static SysOnceLock s_outboxLock = SYS_ONCE_LOCK_INIT;
 static OutboxEntry* s_head = NULL;
 static OutboxEntry* s_tail = NULL;
 static int s_count = 0;
 static HashTable* s_byId = NULL;        // message id -> its entry (keys copied, values the list's)
 static HashTable* s_available = NULL;   // bare jids of the available peers (values unused)
 
-static BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*)
-{
-    InitializeCriticalSection(&s_lock);
-    return TRUE;
-}
-
 static void OutboxLock(void)
 {
-    InitOnceExecuteOnce(&s_once, InitLock, NULL, NULL);
-    EnterCriticalSection(&s_lock);
+    SysOnceLockEnter(&s_outboxLock);
 }
 
 static void OutboxUnlock(void)
 {
-    LeaveCriticalSection(&s_lock);
+    SysOnceLockLeave(&s_outboxLock);
 }
 
-static void FreeEntry(OutboxEntry* entry)
+static void FreeOutboxEntry(OutboxEntry* entry)
 {
     free(entry->id);
     free(entry->text);
@@ -98,7 +91,7 @@ static void GiveUp(OutboxEntry* entry, const char* condition, GivenUp** reports)
     GivenUp* report = (GivenUp*)calloc(1, sizeof(GivenUp));
     if (!report) {
         SetError(ERR_MEMORY, NULL);
-        FreeEntry(entry);
+        FreeOutboxEntry(entry);
         return;
     }
     report->entry = entry;
@@ -116,7 +109,7 @@ static void ReportGivenUp(GivenUp* reports)
         char* body = ChatStanzaBody(e->text);
         ChatDeliveryReport(e->peer, e->id, body, reports->condition, false);
         free(body);
-        FreeEntry(e);
+        FreeOutboxEntry(e);
         free(reports->condition);
         free(reports);
         reports = next;
@@ -174,7 +167,7 @@ void ChatOutboxAdd(const char* id, const char* text)
     if (!s_byId) s_byId = HashCreate(256);
     if (!s_byId || !HashPut(s_byId, id, entry, s_byId->flags)) {
         OutboxUnlock();
-        FreeEntry(entry);
+        FreeOutboxEntry(entry);
         SetError(ERR_MEMORY, NULL);
         return;
     }
@@ -226,7 +219,7 @@ void ChatOutboxReached(const char* id)
     OutboxEntry* e = Find(id);
     if (e) {
         Unlink(e);
-        FreeEntry(e);
+        FreeOutboxEntry(e);
     }
     OutboxUnlock();
 }

@@ -68,6 +68,9 @@ extern RosterStore DepartmentStore;
 // log then writes "0") when there is no context or no session.
 const char* EngineLogSession(void);
 
+// The logged-in Account of the ClientContext, or NULL when there is no context.
+Account* EngineCurrentAccount(void);
+
 // Makes the ChatWindowTable with its mutex, the deferred-release and timer
 // queue mutexes with their threads, and the TransferRegistry. A mutex that
 // cannot be made stays NULL (ERR_CREATE_MUTEX recorded). Returns 0, or

@@ -17,3 +17,9 @@ const char* EngineLogSession(void)
     ClientContext* context = g_clientContext;
     return context != NULL ? context->sessionId : NULL;
 }
+
+Account* EngineCurrentAccount(void)
+{
+    ClientContext* context = g_clientContext;
+    return context != NULL ? context->account : NULL;
+}

@@ -152,7 +152,7 @@ const TiXmlElement* IqAnswerNextItem(const TiXmlDocument* items, const TiXmlElem
 }
 
 // UTF-8 text as a new text in the ANSI code page (ASCII is copied as it is).
-static char* Utf8ToAnsi(const char* text)
+static char* Utf8ToAnsiCodePage(const char* text)
 {
     const unsigned char* p = (const unsigned char*)text;
     while (*p != 0 && *p < 0x80)
@@ -172,14 +172,14 @@ static char* Utf8ToAnsi(const char* text)
 char* IqAnswerItemAttr(const TiXmlElement* item, const char* name)
 {
     const char* value = item != NULL ? item->Attribute(name) : NULL;
-    return value != NULL ? Utf8ToAnsi(value) : NULL;
+    return value != NULL ? Utf8ToAnsiCodePage(value) : NULL;
 }
 
 char* IqAnswerItemText(const TiXmlElement* item, const char* child)
 {
     const TiXmlElement* element = item != NULL && child != NULL ? item->FirstChildElement(child) : item;
     const char* text = element != NULL ? element->GetText() : NULL;
-    return text != NULL && text[0] != '\0' ? Utf8ToAnsi(text) : NULL;
+    return text != NULL && text[0] != '\0' ? Utf8ToAnsiCodePage(text) : NULL;
 }
 
 IXMLDOMNode* IqAnswerAuthQuery(IXMLDOMNode* document)
@@ -229,3 +229,6 @@ char* IqAnswerErrorCondition(IXMLDOMNode* document, const wchar_t* errorPath)
     free(condition);
     return text;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef IQ_ANSWER_MAX_PAYLOAD

@@ -24,14 +24,9 @@
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
-static Account* CurrentAccount(void)
-{
-    return g_clientContext != NULL ? g_clientContext->account : NULL;
-}
-
 // Registers a request of kind and queues format (whose one "%s" is the id)
 // as a login text.
-static void SendRequest(int kind, const char* format)
+static void SendLoginRequest(int kind, const char* format)
 {
     if (QuitFlag)
         return;
@@ -94,7 +89,7 @@ static char* AppendElement(char* body, const char* name, const char* value)
 void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    Account* account = CurrentAccount();
+    Account* account = EngineCurrentAccount();
     if (account == NULL || account->jidParts == NULL)
         return;
     // A refused query: an authentication without fields would only be
@@ -164,7 +159,7 @@ static void StoreLoginAttribute(IXMLDOMDocument2* document, const wchar_t* name,
 void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
 {
     (void)request;
-    Account* account = CurrentAccount();
+    Account* account = EngineCurrentAccount();
     if (!IqAnswerIsResult(document)) {
         // Only not-authorized is a wrong account or password; any other
         // refusal (a server error, a missing service) must not be shown as one.
@@ -234,7 +229,7 @@ void XMPPOnDiscoItems(IXMLDOMDocument2* document, IqRequest* request)
     (void)request;
     if (DirectoryRefused(document))
         return;
-    SendRequest(IQ_GROUP_TREE, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:group\"/></iq>");
+    SendLoginRequest(IQ_GROUP_TREE, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:group\"/></iq>");
 }
 
 void XMPPAddGroupPaths(IXMLDOMDocument2* document, RosterStore* store)
@@ -257,7 +252,7 @@ void XMPPOnGroupTree(IXMLDOMDocument2* document, IqRequest* request)
         return;
     XMPPAddGroupPaths(document, &MainRosterStore);
     XMPPFireCallback(NULL, XMPP_EV_GROUPS_LOADED);
-    SendRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
+    SendLoginRequest(IQ_ALL_USERS, "<iq type=\"get\" id=\"%s\"><query xmlns=\"vt:iq:allusers\"/></iq>");
 }
 
 static int SubscriptionOf(const char* text)
@@ -309,7 +304,7 @@ void XMPPOnAllUsers(IXMLDOMDocument2* document, IqRequest* request)
     IqAnswerItemsFree(items);
     MainRosterStore.loaded = 1;
     XMPPFireCallback(NULL, XMPP_EV_USERS_LOADED);
-    SendRequest(IQ_ROSTER, "<iq type=\"get\" id=\"%s\"><query xmlns=\"jabber:iq:roster\"/></iq>");
+    SendLoginRequest(IQ_ROSTER, "<iq type=\"get\" id=\"%s\"><query xmlns=\"jabber:iq:roster\"/></iq>");
 }
 
 // ---------------------------------------------------------------------------

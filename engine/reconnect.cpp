@@ -274,3 +274,9 @@ void ShowLoggedInTip(void)
     free(tip);
     context->offlineByChoice = false;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef TRAY_ICON_OFFLINE
+#undef TRAY_TIP_OFFLINE
+#undef TRAY_TIP_LOGGED_IN
+#undef TRAY_TIP_RECONNECTING

@@ -379,3 +379,6 @@ RosterContact* RosterFindByName(const char* name)
     RosterStoreUnlock();
     return contact;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef ROSTER_TABLE_SIZE

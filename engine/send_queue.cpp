@@ -83,7 +83,7 @@ static const char STREAM_END[] = "</stream:stream>";
 static const char DIGEST_OPEN[] = "<digest>";
 static const char DIGEST_CLOSE[] = "</digest>";
 
-static void FreeEntry(SendEntry* entry)
+static void FreeSendEntry(SendEntry* entry)
 {
     // The copy of an authentication text is wiped like its original.
     if (strstr(entry->text, DIGEST_OPEN)) SecureZeroMemory(entry->text, (size_t)entry->length);
@@ -128,7 +128,7 @@ void XMPPSendQueueStop(XMPPConnection* connection)
     while (s_queue.head) {
         SendEntry* entry = s_queue.head;
         s_queue.head = entry->next;
-        FreeEntry(entry);
+        FreeSendEntry(entry);
     }
     s_queue.tail = NULL;
     connection->queuedCount = 0;
@@ -154,7 +154,7 @@ static void QueueCopy(const char* text, int length, XMPPConnection* connection, 
     entry->length = length;
     entry->login = login;
     if (SysLockMutex(-1, s_queue.mutex) != 0) {
-        FreeEntry(entry);
+        FreeSendEntry(entry);
         return;
     }
     if (first) {
@@ -253,7 +253,7 @@ static void DiscardWhere(const char* prefix, XMPPConnection* connection)
         if (prefix ? strncmp(entry->text, prefix, length) == 0 : entry->login) {
             UnlinkEntry(prev, entry);
             connection->queuedCount--;
-            FreeEntry(entry);
+            FreeSendEntry(entry);
         } else {
             prev = entry;
         }
@@ -281,7 +281,7 @@ bool XMPPSendQueueHeld(void)
 static void PutBack(SendEntry* entry, XMPPConnection* connection)
 {
     if (SysLockMutex(-1, s_queue.mutex) != 0) {
-        FreeEntry(entry);
+        FreeSendEntry(entry);
         return;
     }
     entry->next = s_queue.head;
@@ -389,7 +389,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
                      "send success:%s", logged);
             free(masked);
             ChatOutboxWritten(entry->text);
-            FreeEntry(entry);
+            FreeSendEntry(entry);
         } else {
             // The line is gone (the failure hook has logged it and asked for a
             // reconnect; the receive fails on it too), or was replaced after
@@ -399,7 +399,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             // write), go on at once.
             // A stream end is not kept: the stream it ended is gone.
             if (strcmp(entry->text, STREAM_END) == 0)
-                FreeEntry(entry);
+                FreeSendEntry(entry);
             else
                 PutBack(entry, connection);
             if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) == lineBefore) {
@@ -411,3 +411,6 @@ static unsigned __stdcall XMPPSendThread(void* argument)
     }
     return 0;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef SEND_STOP_WAIT_MS

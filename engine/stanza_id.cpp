@@ -12,13 +12,13 @@ static HANDLE g_idCounterMutex;     // NULL: the counter runs unlocked
 static unsigned __int64 g_idTimeBase; // seconds since 1970 (UTC)
 static unsigned int g_idCounter;
 
-static unsigned __int64 NowSeconds(void) { return (unsigned __int64)_time64(NULL); }
+static unsigned __int64 IdNowSeconds(void) { return (unsigned __int64)_time64(NULL); }
 
 void StanzaIdInit(void)
 {
     if (g_idCounterMutex == NULL)
         g_idCounterMutex = SysCreateMutex();
-    g_idTimeBase = NowSeconds();
+    g_idTimeBase = IdNowSeconds();
     g_idCounter = 0;
 }
 
@@ -33,11 +33,11 @@ static unsigned int AdvanceCounter(unsigned __int64* timeBase)
 {
     unsigned int value;
     if (g_idTimeBase == 0)
-        g_idTimeBase = NowSeconds();
+        g_idTimeBase = IdNowSeconds();
     if (g_idCounter < STANZA_ID_COUNTER_LIMIT) {
         value = ++g_idCounter;
     } else {
-        g_idTimeBase = NowSeconds();
+        g_idTimeBase = IdNowSeconds();
         g_idCounter = 0;
         value = 0;
     }

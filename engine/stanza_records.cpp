@@ -211,7 +211,7 @@ static void ReadMessageAttributes(IXMLDOMElement* root, MessageRecord* record, c
 
 // Seconds since 1970 (UTC). The C library's time() costs as much as reading a
 // whole stanza here (it consults the time zone on every call).
-static __int64 NowSeconds(void)
+static __int64 ArrivalNowSeconds(void)
 {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -341,7 +341,7 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
         }
         root->Release();
     }
-    record->arrivalTime = NowSeconds();
+    record->arrivalTime = ArrivalNowSeconds();
     return record;
 }
 
@@ -497,3 +497,7 @@ void SendDataRecordFree(SendDataRecord* record)
     free(record->fileName);
     free(record);
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef MUC_USER_NAMESPACE
+#undef ZIP_MAX_RATIO

@@ -9,6 +9,7 @@
 #include <wchar.h>
 
 #include "engine/xml_dom.h"
+#include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
 // Texts larger than this are freed when emptied instead of kept for reuse.
@@ -211,11 +212,6 @@ void XMPPStreamDropPartial(XMPPStreamSplitter* splitter)
     ClearFragment(splitter);
 }
 
-static bool IsSpace(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
-
 static wchar_t PreviousChar(const XMPPStreamSplitter* splitter)
 {
     return splitter->raw.length >= 2 ? splitter->raw.chars[splitter->raw.length - 2] : 0;
@@ -242,7 +238,7 @@ static bool TagChar(XMPPStreamSplitter* splitter, wchar_t c)
 {
     switch (splitter->tagState) {
     case TAG_BEFORE:
-        if (IsSpace(c)) return true;
+        if (XmlIsSpace(c)) return true;
         if (c == L'<') {
             TextClear(&splitter->elementName);
             splitter->tagState = TAG_ELEMENT_NAME;
@@ -250,12 +246,12 @@ static bool TagChar(XMPPStreamSplitter* splitter, wchar_t c)
         }
         return TextAppend(&splitter->elementName, c);
     case TAG_ELEMENT_NAME:
-        if (!IsSpace(c) && c != L'>' && c != L'/') return TextAppend(&splitter->elementName, c);
+        if (!XmlIsSpace(c) && c != L'>' && c != L'/') return TextAppend(&splitter->elementName, c);
         splitter->tagState = TAG_BETWEEN_ATTRIBUTES;
         return TagChar(splitter, c);
     case TAG_BETWEEN_ATTRIBUTES:
         if (c == L'>') return EndStreamHeader(splitter); // only the header's '>' comes here
-        if (IsSpace(c) || c == L'/') return true;
+        if (XmlIsSpace(c) || c == L'/') return true;
         TextClear(&splitter->attributeName);
         TextClear(&splitter->attributeValue);
         splitter->tagState = TAG_ATTRIBUTE_NAME;
@@ -267,7 +263,7 @@ static bool TagChar(XMPPStreamSplitter* splitter, wchar_t c)
             return true;
         }
         if (c == L'=') return true;
-        if (IsSpace(c)) return false;
+        if (XmlIsSpace(c)) return false;
         return TextAppend(&splitter->attributeName, c);
     case TAG_ATTRIBUTE_VALUE:
         if (c == splitter->quote) {
@@ -453,13 +449,13 @@ static int TagRun(XMPPStreamSplitter* splitter, const wchar_t* text, int count, 
     case TAG_ELEMENT_NAME:
         // The first three characters one by one: they may open a comment.
         if (splitter->elementName.length < 3) return 0;
-        while (n < count && !IsSpace(text[n]) && text[n] != L'>' && text[n] != L'/') n++;
+        while (n < count && !XmlIsSpace(text[n]) && text[n] != L'>' && text[n] != L'/') n++;
         *target = &splitter->elementName;
         break;
     case TAG_ATTRIBUTE_NAME:
         // Not after "=" (a quote there opens the value).
         if (splitter->raw.length > 0 && splitter->raw.chars[splitter->raw.length - 1] == L'=') return 0;
-        while (n < count && !IsSpace(text[n]) && text[n] != L'>' && text[n] != L'=' && text[n] != L'"' &&
+        while (n < count && !XmlIsSpace(text[n]) && text[n] != L'>' && text[n] != L'=' && text[n] != L'"' &&
                text[n] != L'\'')
             n++;
         *target = &splitter->attributeName;
@@ -504,7 +500,7 @@ static int NamespaceInsertPosition(const SplitterText* raw)
     if (i == raw->length) return raw->length;
     for (i++; i < raw->length; i++) {
         wchar_t c = raw->chars[i];
-        if (c == L'/' || c == L'>' || IsSpace(c)) return i;
+        if (c == L'/' || c == L'>' || XmlIsSpace(c)) return i;
     }
     return raw->length;
 }
@@ -560,3 +556,6 @@ bool XMPPDispatchStanza(const wchar_t* elementName, XMPPStreamSplitter* splitter
     SysFreeString(text);
     return routed;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef SPLITTER_KEEP_CAPACITY

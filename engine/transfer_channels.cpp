@@ -25,23 +25,14 @@ ListNode* RelayServerList = NULL;
 #define RELAY_PAIR_LINE "%s@@%s*%d&%d%%%c"
 #define RELAY_KIND_NUMBER 2
 
-static const char* Session(void)
-{
-    return g_clientContext ? g_clientContext->sessionId : NULL;
-}
-
-static const Account* CurrentAccount(void)
-{
-    return g_clientContext ? g_clientContext->account : NULL;
-}
-
 // Detail trace (written while the configuration's detailTraces is on).
-#define TRACE(code, ...)                                                                                              \
-    do {                                                                                                              \
-        if (g_clientConfig.detailTraces) LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), code, __VA_ARGS__);      \
+#define TRACE(code, ...)                                                                                               \
+    do {                                                                                                               \
+        if (g_clientConfig.detailTraces)                                                                               \
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), code, __VA_ARGS__);                            \
     } while (0)
 // Line written in any case.
-#define ALWAYS(level, code, ...) LogWrite(&g_moduleLog, level, Session(), code, __VA_ARGS__)
+#define ALWAYS(level, code, ...) LogWrite(&g_moduleLog, level, EngineLogSession(), code, __VA_ARGS__)
 
 // Splits entry into exactly three non-empty parts at ":" (entry is changed).
 static bool SplitRelayEntry(char* entry, char* parts[3])
@@ -65,7 +56,7 @@ void TransProxyParseList(const char* text)
 {
     char** entries = StrSplit(text, ";");
     if (!entries) return;
-    const Account* account = CurrentAccount();
+    const Account* account = EngineCurrentAccount();
     ListNode* tail = RelayServerList;
     while (tail && tail->next) tail = tail->next;
     for (int i = 0; entries[i]; i++) {
@@ -129,7 +120,7 @@ int P2PConnectPeer(const char* transferId, int port, const char* peerJid)
     ALWAYS(LOG_LEVEL_DEBUG, LOG_CODE_P2P, "P2PConnectPeer starting sendid %s", transferId ? transferId : "");
     int sock = -1;
     int result = 0;
-    const Account* account = CurrentAccount();
+    const Account* account = EngineCurrentAccount();
     RosterContact* peer = RosterFindByJid(peerJid);
     const char* address = peer ? peer->publicAddr : NULL;
     if (address && account && account->publicAddress && StrICompare(account->publicAddress, address) == 0) {
@@ -244,7 +235,7 @@ static unsigned long RelayAddress(const char* host)
 int TransProxy(const char* transferId, int fileSize, bool sender)
 {
     const RelayServer* relay = RelayServerList ? (const RelayServer*)RelayServerList->value : NULL;
-    const Account* account = CurrentAccount();
+    const Account* account = EngineCurrentAccount();
     unsigned long address = relay && relay->host ? RelayAddress(relay->host) : INADDR_NONE;
     int sock = -1;
     int result = 0;
@@ -293,3 +284,10 @@ cleanup:
     if (result < 0) SockClose(sock);
     return result;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef LISTEN_BACKLOG
+#undef RELAY_PAIR_LINE
+#undef RELAY_KIND_NUMBER
+#undef TRACE
+#undef ALWAYS

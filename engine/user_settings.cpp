@@ -15,14 +15,6 @@
 #include "foundation/log_codes.h"
 #include "foundation/xml_nesting.h"
 
-// Replaces *field by a copy of text.
-static void SetText(char** field, const char* text)
-{
-    char* copy = text != NULL ? StrDup(text) : NULL;
-    free(*field);
-    *field = copy;
-}
-
 // The element's text as the parser decoded it (NULL when it has none).
 static const char* ElementText(const TiXmlElement* element)
 {
@@ -34,7 +26,7 @@ bool UserSettingsLoad(const char* jid, UserSettings* settings)
 {
     if (settings == NULL || jid == NULL)
         return false;
-    SetText(&settings->jid, jid);
+    StrAssign(&settings->jid, jid);
     free(settings->path);
     settings->path = NULL;
     if (!JidIsSafeFolderName(jid))
@@ -60,11 +52,11 @@ bool UserSettingsLoad(const char* jid, UserSettings* settings)
         for (const TiXmlElement* child = root->FirstChildElement(); child != NULL;
              child = child->NextSiblingElement()) {
             if (StrICompare(child->Value(), "USER_XMPP_SERVER") == 0)
-                SetText(&settings->xmppServer, ElementText(child));
+                StrAssign(&settings->xmppServer, ElementText(child));
             else if (StrICompare(child->Value(), "USER_XMPP_PORT") == 0)
                 settings->xmppPort = atoi(ElementText(child));
             else if (StrICompare(child->Value(), "STATUS") == 0)
-                SetText(&settings->statusText, ElementText(child));
+                StrAssign(&settings->statusText, ElementText(child));
         }
     }
     return true;

@@ -345,3 +345,6 @@ int WebmailStartNewMailCheck(void)
     CloseHandle(thread);
     return 0;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef WEBMAIL_JSON_MAX_NESTING

@@ -84,7 +84,7 @@ static void CloseRequest(WebmailRequest* r)
 // scheme ("http://host", as the page addresses allow); WinINet wants the bare
 // host name, and "https://" asks for a secure request. false (handles closed,
 // ERR_NETWORK recorded) when anything fails.
-static bool SendRequest(const char* path, WebmailRequest* r)
+static bool SendWebmailRequest(const char* path, WebmailRequest* r)
 {
     memset(r, 0, sizeof(*r));
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
@@ -152,7 +152,7 @@ static bool AnnouncedLength(HINTERNET request, DWORD* length)
 char* WebmailHttpGet(const char* path)
 {
     WebmailRequest r;
-    if (!SendRequest(path, &r))
+    if (!SendWebmailRequest(path, &r))
         return NULL;
     char* body = NULL;
     DWORD length = 0;
@@ -176,7 +176,7 @@ char* WebmailHttpGetKeyReply(const char* path, int* bytesRead)
 {
     *bytesRead = 0;
     WebmailRequest r;
-    if (!SendRequest(path, &r))
+    if (!SendWebmailRequest(path, &r))
         return NULL;
     char* reply = (char*)SysAllocZero(WEBMAIL_KEY_BUFFER_SIZE + 1);
     if (reply != NULL) {

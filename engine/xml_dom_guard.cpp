@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <wchar.h>
 
+#include "foundation/strings.h"
+
 namespace {
 
 struct Cursor {
@@ -20,11 +22,6 @@ bool StartsWith(const Cursor& c, const wchar_t* text)
             return false;
     }
     return true;
-}
-
-bool IsSpace(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n';
 }
 
 bool IsAsciiLetter(wchar_t ch)
@@ -50,7 +47,7 @@ bool SkipPast(Cursor* c, const wchar_t* marker)
 
 void SkipSpace(Cursor* c)
 {
-    while (c->at < c->end && IsSpace(*c->at))
+    while (c->at < c->end && XmlIsSpace(*c->at))
         c->at++;
 }
 
@@ -85,7 +82,7 @@ bool DeclarationValueIsSane(const wchar_t* name, size_t nameLength, const wchar_
 bool DeclarationIsSane(Cursor* c)
 {
     for (;;) {
-        bool spaced = c->at < c->end && IsSpace(*c->at);
+        bool spaced = c->at < c->end && XmlIsSpace(*c->at);
         SkipSpace(c);
         if (StartsWith(*c, L"?>")) {
             c->at += 2;
@@ -121,7 +118,7 @@ bool InstructionIsSane(Cursor* c)
     c->at += 2;
     const wchar_t* target = c->at;
     if (c->end - target >= 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
-        (target[2] | 0x20) == L'l' && (c->end - target == 3 || IsSpace(target[3]) || target[3] == L'?')) {
+        (target[2] | 0x20) == L'l' && (c->end - target == 3 || XmlIsSpace(target[3]) || target[3] == L'?')) {
         c->at += 3;
         return DeclarationIsSane(c);
     }

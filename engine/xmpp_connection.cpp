@@ -38,11 +38,6 @@ static std::atomic<DWORD> s_connectionThreadId(0);
 // so the thread must not reconnect. Cleared when a thread starts.
 static std::atomic<bool> s_closeRequested(false);
 
-static const char* Session(void)
-{
-    return EngineLogSession();
-}
-
 // ---------------------------------------------------------------------------
 // The XMPP object
 
@@ -199,7 +194,7 @@ static void WaitPreviousThreadEnded(XMPPConnection* connection)
     if (thread == NULL)
         return;
     if (SysWaitPumping(thread, XMPP_PREVIOUS_THREAD_WAIT_MS) != 0)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_CONNECTION_THREAD_BUSY,
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CONNECTION_THREAD_BUSY,
                  "previous connection thread still running");
     CloseHandle(thread);
 }
@@ -351,10 +346,11 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     if (XMPPTransportConnect(transport, connection->serverName, connection->port) != 0)
         return false;   // the transport has fired XMPP_EV_CONNECT_FAILED
     if (reconnect)
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_RECONNECTED,
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_CONNECT_RECONNECTED,
                  "success to reconnect to server");
     else
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_RESULT, "success to connect to server");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_CONNECT_RESULT,
+                 "success to connect to server");
     if (connection->tlsAtOnce)
         XMPPTransportStartTls(transport);
     XMPPTransportSetNonBlocking(transport, 1);
@@ -372,7 +368,8 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     if (resuming && connection->splitter != NULL)
         XMPPStreamDropPartial(connection->splitter);
     if (XMPPOpenStream(connection, reconnect) != XMPP_OPEN_OK) {
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_CONNECT_RESULT, "fail to connect to xmppserver");
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CONNECT_RESULT,
+                 "fail to connect to xmppserver");
         return false;
     }
     XMPPSendQueueRelease(connection);
@@ -387,7 +384,7 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
     if (reconnect && account->sessionId != NULL) {
         if (XMPPResumeSession(connection) != XMPP_RESUME_OK)
             return XMPP_OPEN_RESUME_FAILED;
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_RECONNECT_SESSION,
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_SESSION,
                  "success to reconnect(sessionid:%s)", account->sessionId != NULL ? account->sessionId : "");
         // The resumed session is logged in: whatever waited may go. The old
         // line may have swallowed what was written last: chat messages still
@@ -462,7 +459,7 @@ int XMPPReceiveStep(XMPPConnection* connection)
             DWORD heard = connection->transport.heardAt;
             if (connection->pingUnanswered && (LONG)(heard - connection->pingSentAt) < 0) {
                 connection->pingUnanswered = false;
-                LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_SOCKET_RECV_CLOSED,
+                LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SOCKET_RECV_CLOSED,
                          "line silent: nothing heard for %lu ms after the ping",
                          (unsigned long)(GetTickCount() - connection->pingSentAt));
                 return XMPP_STEP_RECONNECT;
@@ -472,7 +469,8 @@ int XMPPReceiveStep(XMPPConnection* connection)
             XMPPSendPing();
             return XMPP_STEP_CONTINUE;
         }
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_SOCKET_RECV_ERROR, "socket recv error(%d)", error);
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SOCKET_RECV_ERROR, "socket recv error(%d)",
+                 error);
         return XMPP_STEP_RECONNECT;
     }
     connection->pingUnanswered = false;
@@ -490,13 +488,13 @@ int XMPPReceiveStep(XMPPConnection* connection)
     // The log is kept in the ANSI code page.
     char* logged = g_clientConfig.syncLogging ? XMPPWideToAnsi(wide, -1) : NULL;
     if (logged != NULL)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_RECV, "recv:%s", logged);
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECV, "recv:%s", logged);
     bool fed = connection->splitter != NULL ? XMPPStreamFeed(connection->splitter, wide, -1) : true;
     int result = XMPP_STEP_CONTINUE;
     if (!fed) {
         if (logged != NULL)
-            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, Session(), LOG_CODE_XML_PARSE_FAILED, "fail to parse xml(%s)",
-                     logged);
+            LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_XML_PARSE_FAILED,
+                     "fail to parse xml(%s)", logged);
         result = XMPP_STEP_STOP;
     }
     free(logged);
@@ -543,11 +541,12 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     connection->connected = up;
     if (connection->stopped) {
         XMPPClearSessionId();
-        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECTED_BY_OTHER, "disconnect by other");
+        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_DISCONNECTED_BY_OTHER,
+                 "disconnect by other");
     } else {
         while (connection->connected) {
             if (QuitFlag) {
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_SYSTEM_QUIT, "system quit");
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_SYSTEM_QUIT, "system quit");
                 break;
             }
             if (connection->tlsRequested) {
@@ -560,7 +559,8 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                 int step = XMPPReceiveStep(connection);
                 if (step == XMPP_STEP_STOP) {
                     XMPPClearSessionId();
-                    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_FINISHED, "finish connect");
+                    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_CONNECT_FINISHED,
+                             "finish connect");
                     break;
                 }
                 // A line that fails after a close was asked for ended as asked.
@@ -568,10 +568,11 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                     connection->stopped = true;
                 if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection)) {
                     if (!connection->stopped) {
-                        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, Session(), LOG_CODE_RECONNECT_FAILED,
+                        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_RECONNECT_FAILED,
                                  "fail to reconnect");
                         XMPPClearSessionId();
-                        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_CONNECT_FINISHED, "finish connect");
+                        LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_CONNECT_FINISHED,
+                                 "finish connect");
                         exhausted = true;
                         break;
                     }
@@ -579,7 +580,7 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
             }
             if (connection->stopped) {
                 XMPPClearSessionId();
-                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECTED_BY_OTHER,
+                LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_DISCONNECTED_BY_OTHER,
                          "disconnect by other");
                 break;
             }
@@ -605,7 +606,8 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     connection->ended = true;
     connection->connected = false;
     SetOffline();
-    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, Session(), LOG_CODE_DISCONNECT_OFFLINE, "disconnect,then set offline");
+    LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_DISCONNECT_OFFLINE,
+             "disconnect,then set offline");
     XMPPFireCallback(NULL, XMPP_EV_CONNECTION_END);
     if (context != NULL)
         context->connThreadActive = false;
@@ -617,3 +619,6 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
         CoUninitialize();
     return 0;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef XMPP_PREVIOUS_THREAD_WAIT_MS

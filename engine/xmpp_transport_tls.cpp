@@ -258,3 +258,6 @@ int XMPPTransportTlsSend(XMPPTransport* transport, const char* bytes, int length
     free(record);
     return result != 0 ? result : written;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef TLS_INPUT_CAPACITY

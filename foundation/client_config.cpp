@@ -192,3 +192,8 @@ int SaveClientConfig(const ClientConfig* config, const char* path)
     free(text);
     return result;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef CONFIG_DEFAULT_PORT
+#undef CONFIG_DEFAULT_LOGIN_STATUS
+#undef CONFIG_FIELD

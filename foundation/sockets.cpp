@@ -371,3 +371,6 @@ int SockLocalAddr(struct sockaddr_in* address, int sock)
     }
     return 0;
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef SEND_WHOLE_STEP_MS

@@ -82,6 +82,13 @@ int StrLen(const char* text)
     return text ? (int)strlen(text) : 0;
 }
 
+void StrAssign(char** field, const char* text)
+{
+    char* copy = text != NULL ? StrDup(text) : NULL;
+    free(*field);
+    *field = copy;
+}
+
 char* StrVPrintf(const char* format, va_list args)
 {
     if (!format)

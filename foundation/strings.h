@@ -25,6 +25,10 @@ char* StrDup(const char* text);
 /* Length of text; 0 for NULL. */
 int StrLen(const char* text);
 
+/* Replaces *field (freed) by a copy of text (NULL for NULL); on a failed copy
+ * *field becomes NULL. */
+void StrAssign(char** field, const char* text);
+
 /* vprintf into a new string (1024 bytes first, doubled until it fits). */
 char* StrVPrintf(const char* format, va_list args) SYS_PRINTF_FORMAT(1, 0);
 
@@ -87,6 +91,9 @@ int StrICompare(const char* a, const char* b);
  * text is not rescanned); NULL when oldText does not occur, is empty, or an
  * argument is NULL. */
 char* StrReplaceAll(const char* text, const char* oldText, const char* newText);
+
+/* True for the four characters XML counts as white space (space, tab, CR, LF). */
+inline bool XmlIsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 /* "&" "&gt;" "&lt;" "&quot;" escaping into a new string; NULL for NULL. */
 char* XmlEscape(const char* text);

@@ -13,7 +13,6 @@
 
 using DoxEngine::HtmlReader;
 using DoxEngine::Logger;
-using Events = std::vector<std::string>;
 
 namespace {
 
@@ -46,8 +45,6 @@ TEST_P(HtmlEvents, EmitsExactly)
     EXPECT_EQ(ReadHtml(GetParam().html).events, GetParam().events);
 }
 
-const char* const PLAIN = "sj0#auto";
-
 INSTANTIATE_TEST_SUITE_P(
     Reader, HtmlEvents,
     ::testing::Values(
@@ -61,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"LoneAmpersandIsText", "a & b", {"c97", "c32", "c38", "c32", "c98"}},
         HtmlCase{"EntityCutByEnd", "x&amp", {"c120"}},
         HtmlCase{"EmptyOrHugeReferenceWritesNothing", "&#;&#x;&#0;&#99999999999;&#x110000;y", {"c121"}},
-        HtmlCase{"BoldTagsAnyCase", "<B>bold</B>", {"sBj0#auto", "c98", "c111", "c108", "c100", PLAIN}},
-        HtmlCase{"ItalicUnderline", "<i><u>x</u></i>", {"sIj0#auto", "sIUj0#auto", "c120", "sIj0#auto", PLAIN}},
+        HtmlCase{"BoldTagsAnyCase", "<B>bold</B>", {"sBj0#auto", "c98", "c111", "c108", "c100", PLAIN_STYLE}},
+        HtmlCase{"ItalicUnderline", "<i><u>x</u></i>", {"sIj0#auto", "sIUj0#auto", "c120", "sIj0#auto", PLAIN_STYLE}},
         HtmlCase{"ScriptDropped", "<script>var a;</script>text", {"c116", "c101", "c120", "c116"}},
         HtmlCase{"IframeDropsNamedButNotNumeric", "<iframe>a&amp;&#66;</iframe>", {"c66"}},
         HtmlCase{"CommentSkipped", "<!-- a > b -->x", {"c120"}},
@@ -80,10 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "<table><tr><td>a</td><th>b</th></tr></table>",
                  {"t0", "t3", "t1", "c97", "t2", "t1", "c98", "t2", "t4", "t5"}},
         HtmlCase{"SelfClosingTableTagsDoNothing", "<table/><tr /><td/>", {}},
-        HtmlCase{"CenterAndEnd", "<center>a</center>", {"sj2#auto", "c97", PLAIN}},
+        HtmlCase{"CenterAndEnd", "<center>a</center>", {"sj2#auto", "c97", PLAIN_STYLE}},
         HtmlCase{"DivAlign",
                  "<div align=right>a</div><DIV ALIGN=\"Center\">b</div><div align='justify'>c<div>d",
-                 {"sj3#auto", "c97", PLAIN, "sj2#auto", "c98", PLAIN, "sj4#auto", "c99", "sj4#auto", "c100"}},
+                 {"sj3#auto", "c97", PLAIN_STYLE, "sj2#auto", "c98", PLAIN_STYLE, "sj4#auto", "c99", "sj4#auto",
+                  "c100"}},
         HtmlCase{"UnknownAndEmptyTags", "<>a<foo bar>b<!DOCTYPE html>c", {"c97", "c98", "c99"}},
         HtmlCase{"TagCutByEndStillCounts", "a<b", {"c97", "sBj0#auto"}},
         HtmlCase{"UnclosedTagsKeepStyle", "<b><i>x", {"sBj0#auto", "sBIj0#auto", "c120"}}),

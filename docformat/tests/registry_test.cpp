@@ -17,12 +17,25 @@
 #include "docformat/text_writer.h"
 #include "docformat/tests/support/recording_writer.h"
 
-using namespace DoxEngine;
+using DoxEngine::DOX_FORMAT_HTML;
+using DoxEngine::DOX_FORMAT_RTF;
+using DoxEngine::DOX_FORMAT_TEXT;
+using DoxEngine::HtmlReader;
+using DoxEngine::HtmlWriter;
+using DoxEngine::Logger;
+using DoxEngine::ReaderRegistry;
+using DoxEngine::ReadInterface;
+using DoxEngine::RtfReader;
+using DoxEngine::RtfWriter;
+using DoxEngine::TextReader;
+using DoxEngine::TextWriter;
+using DoxEngine::WriterInterface;
+using DoxEngine::WriterRegistry;
 
 namespace {
 
 /* Converts input from reader id `from` to writer id `to` through the registries. */
-std::string Convert(int from, int to, const std::string& input)
+std::string ConvertFormats(int from, int to, const std::string& input)
 {
     Logger logger;
     std::istringstream in(input);
@@ -87,7 +100,7 @@ TEST(Conversions, BetweenFormats)
          "<HTML>\r\n<BODY>\r\n&#147;Hi&#148;</BODY>\r\n</HTML>\r\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Convert(c.from, c.to, c.input), c.output) << c.input;
+        EXPECT_EQ(ConvertFormats(c.from, c.to, c.input), c.output) << c.input;
 }
 
 /* Counts opening minus closing tags of one name; never below zero on the way. */
@@ -118,11 +131,11 @@ TEST(Conversions, HtmlOutputIsBalancedAndReadsBack)
     const char* rtf = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
                       "\\qc\\b centred bold\\par\\pard\\cf1\\i red <italic> & more\\cf2\\ul  blue\\par"
                       "\\intbl\\b0 cell one\\cell\\cf0 cell two\\cell\\row\\pard\\qr\\ulnone right\\par}";
-    std::string html = Convert(DOX_FORMAT_RTF, DOX_FORMAT_HTML, rtf);
+    std::string html = ConvertFormats(DOX_FORMAT_RTF, DOX_FORMAT_HTML, rtf);
     for (const char* name : {"HTML", "BODY", "b", "i", "u", "font", "div", "table", "tr", "td"})
         EXPECT_EQ(Balance(html, name), 0) << name << "\n" << html;
     /* The HTML reader gets the same words back. */
-    std::string text = Convert(DOX_FORMAT_HTML, DOX_FORMAT_TEXT, html);
+    std::string text = ConvertFormats(DOX_FORMAT_HTML, DOX_FORMAT_TEXT, html);
     for (const char* words : {"centred bold", "red <italic> & more", "blue", "cell one", "cell two", "right"})
         EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
 }

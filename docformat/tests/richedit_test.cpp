@@ -15,7 +15,12 @@
 #include "docformat/rtf_to_text.h"
 #include "docformat/tests/support/richedit_host.h"
 
-using namespace DoxEngine;
+using DoxEngine::DOX_FORMAT_RTF;
+using DoxEngine::Logger;
+using DoxEngine::ReaderRegistry;
+using DoxEngine::ReadInterface;
+using DoxEngine::WriterInterface;
+using DoxEngine::WriterRegistry;
 
 namespace {
 

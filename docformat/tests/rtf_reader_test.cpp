@@ -13,7 +13,6 @@
 
 using DoxEngine::Logger;
 using DoxEngine::RtfReader;
-using Events = std::vector<std::string>;
 
 namespace {
 
@@ -54,23 +53,22 @@ TEST_P(RtfEvents, EmitsExactly)
     EXPECT_EQ(run.writer.events, GetParam().events);
 }
 
-const char* const PLAIN = "sj0#auto";
-
 INSTANTIATE_TEST_SUITE_P(
     Reader, RtfEvents,
     ::testing::Values(
         EventCase{"BoldWithParameter", "\\b1 x", {"sBj0#auto", "c120"}},
         EventCase{"BoldWithoutParameter", "\\b x", {"sBj0#auto", "c120"}},
-        EventCase{"BoldCleared", "\\b\\b0 x", {"sBj0#auto", PLAIN, "c120"}},
+        EventCase{"BoldCleared", "\\b\\b0 x", {"sBj0#auto", PLAIN_STYLE, "c120"}},
         EventCase{"ItalicUnderlineAndNone", "\\i\\ul x\\ulnone y", {"sIj0#auto", "sIUj0#auto", "c120", "sIj0#auto", "c121"}},
-        EventCase{"PlainClearsEmphasis", "\\b\\i\\plain x", {"sBj0#auto", "sBIj0#auto", PLAIN, "c120"}},
-        EventCase{"GroupRestoresStyle", "{\\b x}y", {"sBj0#auto", "c120", PLAIN, "c121"}},
+        EventCase{"PlainClearsEmphasis", "\\b\\i\\plain x", {"sBj0#auto", "sBIj0#auto", PLAIN_STYLE, "c120"}},
+        EventCase{"GroupRestoresStyle", "{\\b x}y", {"sBj0#auto", "c120", PLAIN_STYLE, "c121"}},
         EventCase{"NestedGroupsRestoreInOrder",
                   "{{\\b{\\i x}y}}z",
-                  {"sBj0#auto", "sBIj0#auto", "c120", "sBj0#auto", "c121", PLAIN, PLAIN, "c122"}},
+                  {"sBj0#auto", "sBIj0#auto", "c120", "sBj0#auto", "c121", PLAIN_STYLE, PLAIN_STYLE, "c122"}},
         EventCase{"SiblingGroupsStartFromTheSavedStyle",
                   "{\\b x}{\\i y}{{\\ul z}}w",
-                  {"sBj0#auto", "c120", PLAIN, "sIj0#auto", "c121", PLAIN, "sUj0#auto", "c122", PLAIN, PLAIN, "c119"}},
+                  {"sBj0#auto", "c120", PLAIN_STYLE, "sIj0#auto", "c121", PLAIN_STYLE, "sUj0#auto", "c122", PLAIN_STYLE,
+                   PLAIN_STYLE, "c119"}},
         EventCase{"ParagraphBreak", "a\\par b", {"c97", "p0", "c98"}},
         EventCase{"LineBreaksInSourceIgnored", "a\r\nb", {"c97", "c98"}},
         EventCase{"ControlSymbols", "\\\\\\{\\}", {"c92", "c123", "c125"}},
@@ -85,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"TabAndControlCharactersDropped", "a\tb\x01" "c", {"c97", "c98", "c99"}},
         EventCase{"NulEscapeDropped", "\\'00x", {"c120"}},
         EventCase{"TruncatedEscapeAtEnd", "ab\\'c", {"c97", "c98"}},
-        EventCase{"BrokenEscapeKeepsBrace", "{\\b\\'4}x", {"sBj0#auto", PLAIN, "c120"}},
+        EventCase{"BrokenEscapeKeepsBrace", "{\\b\\'4}x", {"sBj0#auto", PLAIN_STYLE, "c120"}},
         EventCase{"WordAtEndIsDropped", "x\\b", {"c120"}},
         EventCase{"FontTableSkipped", "{\\fonttbl{\\f0 Arial;}}text", {"c116", "c101", "c120", "c116"}},
         EventCase{"StarDestinationSkipped", "{\\*\\generator Riched20 5.50;}ok", {"c111", "c107"}},
@@ -93,38 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"PictureSkipped", "{\\pict\\wmetafile8 0a1b{2c}3d}!", {"c33"}},
         EventCase{"ColourFromTable",
                   "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 x\\cf0 y",
-                  {"sj0#FF0000", "c120", PLAIN, "c121"}},
+                  {"sj0#FF0000", "c120", PLAIN_STYLE, "c121"}},
         EventCase{"ColourTableGroupEndsItsGroup",
                   "{\\b{\\colortbl;\\red255\\green0\\blue0;}\\cf1 x}y",
-                  {"sBj0#auto", "sBj0#FF0000", "c120", PLAIN, "c121"}},
+                  {"sBj0#auto", "sBj0#FF0000", "c120", PLAIN_STYLE, "c121"}},
         EventCase{"ColourTablesAddUp",
                   "{\\colortbl;}{\\colortbl\\red0\\green0\\blue255;}\\cf1 x",
                   {"sj0#0000FF", "c120"}},
         EventCase{"JustifyWords",
                   "\\qc a\\qr b\\ql c\\qc0 d",
-                  {"sj2#auto", "c97", "sj3#auto", "c98", "sj1#auto", "c99", PLAIN, "c100"}},
+                  {"sj2#auto", "c97", "sj3#auto", "c98", "sj1#auto", "c99", PLAIN_STYLE, "c100"}},
         EventCase{"TableOpensLazilyAndPardClosesIt",
                   "\\intbl x\\pard y",
-                  {PLAIN, "t0", "t3", "t1", "c120", PLAIN, "t5", "c121"}},
+                  {PLAIN_STYLE, "t0", "t3", "t1", "c120", PLAIN_STYLE, "t5", "c121"}},
         EventCase{"CellWithoutOpenCell", "\\cell", {}},
-        EventCase{"RowClosesOnce", "\\intbl x\\row\\row", {PLAIN, "t0", "t3", "t1", "c120", "t2", "t4"}},
+        EventCase{"RowClosesOnce", "\\intbl x\\row\\row", {PLAIN_STYLE, "t0", "t3", "t1", "c120", "t2", "t4"}},
         EventCase{"CellsAndRows",
                   "\\intbl a\\cell b\\cell\\row c\\cell\\row\\pard d",
-                  {PLAIN, "t0", "t3", "t1", "c97", "t2", "t1", "c98", "t2", "t4", "t3", "t1", "c99", "t2", "t4",
-                   PLAIN, "t5", "c100"}},
+                  {PLAIN_STYLE, "t0", "t3", "t1", "c97", "t2", "t1", "c98", "t2", "t4", "t3", "t1", "c99", "t2", "t4",
+                   PLAIN_STYLE, "t5", "c100"}},
         EventCase{"RowDefinitionStartsTable",
                   "\\trowd\\cellx2000 A\\cell\\row\\pard C",
-                  {PLAIN, "t0", "t3", "t1", "c65", "t2", "t4", PLAIN, "t5", "c67"}},
+                  {PLAIN_STYLE, "t0", "t3", "t1", "c65", "t2", "t4", PLAIN_STYLE, "t5", "c67"}},
         EventCase{"SbknoneWithoutColumnsIsParagraph", "\\sbknone ", {"p0"}},
         EventCase{"ColumnsActLikeCells",
                   "\\cols2 a\\sbkcol b\\sbknone ",
-                  {PLAIN, "t0", "t3", "t1", "c97", "t2", "t1", "c98", "t2", "t4"}},
+                  {PLAIN_STYLE, "t0", "t3", "t1", "c97", "t2", "t1", "c98", "t2", "t4"}},
         EventCase{"UnicodeAsGbk", "\\u20320?\\u22909?", {"c-60", "c-29", "c-70", "c-61"}},
         EventCase{"NegativeUnicode", "\\u-29739?", {"c-54", "c-44"}},
         EventCase{"UnicodeAscii", "\\u65?", {"c65"}},
         EventCase{"UnicodeWithoutGbkShowsFallback", "\\u55357?", {"c63"}},
-        EventCase{"UnicodeFallbackOfTwo", "\\uc2\\u20320\\'c4\\'e3x", {PLAIN, "c-60", "c-29", "c120"}},
-        EventCase{"UnicodeFallbackEndsAtGroup", "{\\u20320}?", {"c-60", "c-29", PLAIN, "c63"}}),
+        EventCase{"UnicodeFallbackOfTwo", "\\uc2\\u20320\\'c4\\'e3x", {PLAIN_STYLE, "c-60", "c-29", "c120"}},
+        EventCase{"UnicodeFallbackEndsAtGroup", "{\\u20320}?", {"c-60", "c-29", PLAIN_STYLE, "c63"}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST(RtfReaderLog, UnknownWordReportedAtLevelOne)
@@ -157,7 +155,7 @@ TEST(RtfReaderLog, ColourIndexProblems)
         EXPECT_EQ(run.log2.str(), c.log) << c.rtf;
         EXPECT_EQ(run.writer.Text(), "x") << c.rtf;
         for (const std::string& e : run.writer.Only('s'))
-            EXPECT_EQ(e, PLAIN) << c.rtf; /* a bad index leaves the colour alone */
+            EXPECT_EQ(e, PLAIN_STYLE) << c.rtf; /* a bad index leaves the colour alone */
     }
 }
 
@@ -165,13 +163,13 @@ TEST(RtfReaderStyle, ColourTableKeepsEntryValuesForNextColour)
 {
     /* The second entry only names green: red and blue carry over. */
     RtfRun run("{\\colortbl;\\red10\\green20\\blue30;\\green99;}\\cf2 x\\cf0 y\\cf1 z");
-    EXPECT_EQ(run.writer.Only('s'), Events({"sj0#0A631E", PLAIN, "sj0#0A141E"}));
+    EXPECT_EQ(run.writer.Only('s'), Events({"sj0#0A631E", PLAIN_STYLE, "sj0#0A141E"}));
 }
 
 TEST(RtfReaderStyle, AutomaticColourEntry)
 {
     RtfRun run("{\\colortbl;\\red255\\green0\\blue0;}\\cf1 a\\cf0 b");
-    EXPECT_EQ(run.writer.Only('s'), Events({"sj0#FF0000", PLAIN}));
+    EXPECT_EQ(run.writer.Only('s'), Events({"sj0#FF0000", PLAIN_STYLE}));
 }
 
 TEST(RtfReaderHostile, DeepNestingRestoresEveryLevel)
@@ -185,7 +183,7 @@ TEST(RtfReaderHostile, DeepNestingRestoresEveryLevel)
     RtfRun run(rtf);
     EXPECT_EQ(run.writer.Text(), "xy");
     ASSERT_FALSE(run.writer.events.empty());
-    EXPECT_EQ(run.writer.events[run.writer.events.size() - 2], PLAIN); /* style at the outermost level */
+    EXPECT_EQ(run.writer.events[run.writer.events.size() - 2], PLAIN_STYLE); /* style at the outermost level */
     EXPECT_EQ(run.log2.str(), "");
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Convert(const std::string& rtf)
+std::string RtfText(const std::string& rtf)
 {
     char* text = ConvertRtfToText(rtf.c_str());
     EXPECT_NE(text, nullptr);
@@ -50,7 +50,7 @@ TEST(ConvertRtfToText, HandWrittenBodies)
          "\r\n-----------------------------------\r\n| a | b |\r\n-----------------------------------\r\nc"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Convert(c.rtf), c.text) << c.rtf;
+        EXPECT_EQ(RtfText(c.rtf), c.text) << c.rtf;
 }
 
 TEST(ConvertRtfToText, RichEditFixtures)
@@ -61,7 +61,7 @@ TEST(ConvertRtfToText, RichEditFixtures)
         std::string name = RichEditSampleName(sample);
         std::string rtf = ReadFixtureFile(name);
         ASSERT_FALSE(rtf.empty()) << name;
-        EXPECT_EQ(Convert(rtf), SampleExpectedText(sample)) << name;
+        EXPECT_EQ(RtfText(rtf), SampleExpectedText(sample)) << name;
     }
 }
 
@@ -74,7 +74,7 @@ TEST(ConvertRtfToTextHostile, TenMegabyteBody)
         expected += "chunk \xc4\xe3\n";
     }
     rtf += "}";
-    EXPECT_EQ(Convert(rtf), expected);
+    EXPECT_EQ(RtfText(rtf), expected);
 }
 
 TEST(ConvertRtfToTextHostile, MalformedBodiesGivePartialText)
@@ -95,7 +95,7 @@ TEST(ConvertRtfToTextHostile, MalformedBodiesGivePartialText)
         {"long parameter", "{\\rtf1 a\\b" + std::string(1 << 20, '9') + " b}", "ab"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Convert(c.rtf), c.text) << c.name;
+        EXPECT_EQ(RtfText(c.rtf), c.text) << c.name;
 }
 
 TEST(ConvertRtfToTextHostile, DeepNestingStaysSmall)
@@ -106,7 +106,7 @@ TEST(ConvertRtfToTextHostile, DeepNestingStaysSmall)
     /* Ten million opening braces, and a style change at the bottom. */
     std::string rtf(10 * 1024 * 1024, '{');
     rtf += "\\b deep";
-    EXPECT_EQ(Convert(rtf), "deep");
+    EXPECT_EQ(RtfText(rtf), "deep");
     ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
     /* The input and the output buffer take some tens of megabytes; per-level
        style copies would need gigabytes. (Wine keeps the peak of the working
@@ -121,7 +121,7 @@ SIZE_T PeakGrowthOfConverting(const std::string& rtf, const std::string& expecte
     PROCESS_MEMORY_COUNTERS before = {}, after = {};
     before.cb = after.cb = sizeof before;
     EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
-    EXPECT_EQ(Convert(rtf), expected);
+    EXPECT_EQ(RtfText(rtf), expected);
     EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
     return after.PeakWorkingSetSize > before.WorkingSetSize ? after.PeakWorkingSetSize - before.WorkingSetSize : 0;
 }
@@ -176,7 +176,7 @@ TEST(ConvertRtfToTextHostile, RandomBodiesMatchNaiveReference)
             else if (token[0] != '{' && token[0] != '}')
                 expected += token;
         }
-        ASSERT_EQ(Convert(rtf), expected) << rtf;
+        ASSERT_EQ(RtfText(rtf), expected) << rtf;
     }
 }
 

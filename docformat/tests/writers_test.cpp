@@ -12,7 +12,23 @@
 #include "docformat/rtf_writer.h"
 #include "docformat/text_writer.h"
 
-using namespace DoxEngine;
+using DoxEngine::DOX_CELL_BEGIN;
+using DoxEngine::DOX_CELL_END;
+using DoxEngine::DOX_JUSTIFY_CENTRE;
+using DoxEngine::DOX_JUSTIFY_LEFT;
+using DoxEngine::DOX_JUSTIFY_RIGHT;
+using DoxEngine::DOX_PARA_DOUBLE;
+using DoxEngine::DOX_PARA_SINGLE;
+using DoxEngine::DOX_ROW_BEGIN;
+using DoxEngine::DOX_ROW_END;
+using DoxEngine::DOX_TABLE_BEGIN;
+using DoxEngine::DOX_TABLE_END;
+using DoxEngine::HtmlWriter;
+using DoxEngine::Logger;
+using DoxEngine::RtfWriter;
+using DoxEngine::TextStyle;
+using DoxEngine::TextWriter;
+using DoxEngine::WriterInterface;
 
 namespace {
 

@@ -5,6 +5,10 @@
 #ifndef VANTRI_ENGINE_BENCH_BENCH_H
 #define VANTRI_ENGINE_BENCH_BENCH_H
 
+// Prints "name: value unit" with value given to decimals places, flushed at
+// once so that a figure is seen even when a later one stalls.
+void BenchFigure(const char* name, double value, const char* unit, int decimals);
+
 // Message database and transport figures (core_bench.cpp).
 void RunCoreBench(void);
 

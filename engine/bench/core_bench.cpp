@@ -26,8 +26,6 @@ const int kConversations = 100;
 const int kRowsPerConversation = 10000;
 const int kRepeats = 20;
 
-void Figure(const char* name, double value, const char* unit) { printf("%s: %.3f %s\n", name, value, unit); }
-
 std::string Peer(int conversation) { return "peer" + std::to_string(conversation) + "@example.org"; }
 
 // One bulk transaction of the fixture rows (every tenth row holds "needle"),
@@ -125,9 +123,9 @@ template <typename F> double MeanMs(F work)
 
 void Compare(const std::string& name, double ours, double naive)
 {
-    Figure(name.c_str(), ours, "ms");
-    Figure((name + "_naive").c_str(), naive, "ms");
-    Figure((name + "_speedup").c_str(), ours > 0 ? naive / ours : 0, "x");
+    BenchFigure(name.c_str(), ours, "ms", 3);
+    BenchFigure((name + "_naive").c_str(), naive, "ms", 3);
+    BenchFigure((name + "_speedup").c_str(), ours > 0 ? naive / ours : 0, "x", 3);
 }
 
 void DatabaseFigures(const std::string& folder)
@@ -154,7 +152,7 @@ void DatabaseFigures(const std::string& folder)
         MessageLogEntry e = {me, "VantriClient", insertPeer.c_str(), "VantriClient", "S1", text.c_str(), "{\\rtf1}", 1};
         MessageLogInsert(&e, &db);
     }
-    Figure("MessageLogInsert", 2000.0 / ((SysPreciseMs() - start) / 1000.0), "rows/s");
+    BenchFigure("MessageLogInsert", 2000.0 / ((SysPreciseMs() - start) / 1000.0), "rows/s", 3);
 
     for (int withSearch = 0; withSearch < 2; withSearch++) {
         const char* search = withSearch ? "needle" : NULL;
@@ -257,9 +255,9 @@ void TransportFigures()
     double bareMs = SysPreciseMs() - start;
     closesocket(listener);
 
-    Figure("XMPPTransportSend_100MB", size / 1048576.0 / (transportMs / 1000.0), "MB/s");
-    Figure("winsock_send_100MB", size / 1048576.0 / (bareMs / 1000.0), "MB/s");
-    Figure("XMPPTransportSend_vs_winsock", bareMs / transportMs, "x");
+    BenchFigure("XMPPTransportSend_100MB", size / 1048576.0 / (transportMs / 1000.0), "MB/s", 3);
+    BenchFigure("winsock_send_100MB", size / 1048576.0 / (bareMs / 1000.0), "MB/s", 3);
+    BenchFigure("XMPPTransportSend_vs_winsock", bareMs / transportMs, "x", 3);
 }
 
 } // namespace

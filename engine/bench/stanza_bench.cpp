@@ -31,12 +31,6 @@ const int CHAT_STANZAS = 100000;
 const int USERS = 50000;
 const int DEPARTMENTS = 2000;
 
-void Figure(const char* name, double value, const char* unit)
-{
-    printf("%s: %.1f %s\n", name, value, unit);
-    fflush(stdout);
-}
-
 std::wstring Wide(const char* utf8, int length)
 {
     int count = MultiByteToWideChar(CP_UTF8, 0, utf8, length, NULL, 0);
@@ -168,23 +162,23 @@ void InboundFigures()
         }
     });
 
-    Figure("inbound_chat_records", s_records, "records");
-    Figure("inbound_road_chat_stanzas_per_s", CHAT_STANZAS / (roadMs / 1000.0), "stanzas/s");
-    Figure("bare_loadxml_chat_stanzas_per_s", CHAT_STANZAS / (bareMs / 1000.0), "stanzas/s");
-    Figure("bare_loadxml_select_body_chat_stanzas_per_s", CHAT_STANZAS / (bareParseMs / 1000.0), "stanzas/s");
-    Figure("inbound_road_over_bare_loadxml", (roadMs / bareMs - 1.0) * 100.0, "%");
-    Figure("inbound_road_over_bare_loadxml_select_body", (roadMs / bareParseMs - 1.0) * 100.0, "%");
-    Figure("cocreateinstance_loadxml_chat_stanzas_per_s", coCount / (coMs / 1000.0), "stanzas/s");
+    BenchFigure("inbound_chat_records", s_records, "records", 1);
+    BenchFigure("inbound_road_chat_stanzas_per_s", CHAT_STANZAS / (roadMs / 1000.0), "stanzas/s", 1);
+    BenchFigure("bare_loadxml_chat_stanzas_per_s", CHAT_STANZAS / (bareMs / 1000.0), "stanzas/s", 1);
+    BenchFigure("bare_loadxml_select_body_chat_stanzas_per_s", CHAT_STANZAS / (bareParseMs / 1000.0), "stanzas/s", 1);
+    BenchFigure("inbound_road_over_bare_loadxml", (roadMs / bareMs - 1.0) * 100.0, "%", 1);
+    BenchFigure("inbound_road_over_bare_loadxml_select_body", (roadMs / bareParseMs - 1.0) * 100.0, "%", 1);
+    BenchFigure("cocreateinstance_loadxml_chat_stanzas_per_s", coCount / (coMs / 1000.0), "stanzas/s", 1);
 
     if (getenv("VANTRI_BENCH_DETAIL")) {
         double splitMs = BestOf([&] { FeedStream(stream, cuts, IgnoreStanza); });
-        Figure("detail_splitter_and_load_per_s", CHAT_STANZAS / (splitMs / 1000.0), "stanzas/s");
+        BenchFigure("detail_splitter_and_load_per_s", CHAT_STANZAS / (splitMs / 1000.0), "stanzas/s", 1);
         bool loaded = false;
         IXMLDOMDocument2* document = XmlDomLoad(dispatched[1].data(), (int)dispatched[1].size(), &loaded);
         double parseMs = BestOf([&] {
             for (int i = 0; i < CHAT_STANZAS; i++) MessageRecordFree(ParseMessageStanza(document));
         });
-        Figure("detail_parse_message", parseMs * 1000000.0 / CHAT_STANZAS, "ns");
+        BenchFigure("detail_parse_message", parseMs * 1000000.0 / CHAT_STANZAS, "ns", 1);
         document->Release();
     }
 }
@@ -275,14 +269,14 @@ void DirectoryFigures()
     }
     if (nodes) nodes->Release();
     document->Release();
-    Figure("directory_group_tree_2000_departments", SysPreciseMs() - start, "ms");
+    BenchFigure("directory_group_tree_2000_departments", SysPreciseMs() - start, "ms", 1);
 
     std::string plain = "<iq type=\"result\" id=\"u1\"><query xmlns=\"vt:iq:allusers\">" + DirectoryItems("p") + "</query></iq>";
     std::wstring plainAnswer = Wide(plain.data(), (int)plain.size());
     start = SysPreciseMs();
     int added = FillFromAnswer(plainAnswer);
-    Figure("directory_fill_50000_users_plain", SysPreciseMs() - start, "ms");
-    Figure("directory_users_added_plain", added, "users");
+    BenchFigure("directory_fill_50000_users_plain", SysPreciseMs() - start, "ms", 1);
+    BenchFigure("directory_users_added_plain", added, "users", 1);
 
     std::string items = DirectoryItems("z");
     char* packed = ZipBase64((int)items.size(), items.data());
@@ -292,8 +286,8 @@ void DirectoryFigures()
     std::wstring zippedAnswer = Wide(zipped.data(), (int)zipped.size());
     start = SysPreciseMs();
     added = FillFromAnswer(zippedAnswer);
-    Figure("directory_fill_50000_users_compressed", SysPreciseMs() - start, "ms");
-    Figure("directory_users_added_compressed", added, "users");
+    BenchFigure("directory_fill_50000_users_compressed", SysPreciseMs() - start, "ms", 1);
+    BenchFigure("directory_users_added_compressed", added, "users", 1);
 
     start = SysPreciseMs();
     int found = 0;
@@ -303,7 +297,7 @@ void DirectoryFigures()
         if (RosterFindByJid(jid)) found++;
     }
     double lookupMs = SysPreciseMs() - start;
-    Figure("roster_find_by_jid_per_s", found / (lookupMs / 1000.0), "lookups/s");
+    BenchFigure("roster_find_by_jid_per_s", found / (lookupMs / 1000.0), "lookups/s", 1);
 
     HANDLE mutex = SysCreateMutex();
     const int locks = 100000;
@@ -312,7 +306,7 @@ void DirectoryFigures()
         SysLockMutex(-1, mutex);
         ReleaseMutex(mutex);
     }
-    Figure("mutex_lock_release_pair", (SysPreciseMs() - start) * 1000000.0 / locks, "ns");
+    BenchFigure("mutex_lock_release_pair", (SysPreciseMs() - start) * 1000000.0 / locks, "ns", 1);
     CloseHandle(mutex);
 }
 

@@ -17,12 +17,6 @@
 #include "foundation/client_config.h"
 #include "foundation/foundation.h"
 
-namespace {
-
-std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
-
-} // namespace
-
 TEST(JidParse, SplitsNodeDomainAndResource)
 {
     struct Case {
@@ -44,10 +38,10 @@ TEST(JidParse, SplitsNodeDomainAndResource)
     for (const Case& c : cases) {
         JidParts* parts = JidParse(c.text);
         ASSERT_NE(nullptr, parts) << c.text;
-        EXPECT_EQ(Text(c.bare), Text(parts->bareJid)) << c.text;
-        EXPECT_EQ(Text(c.resource), Text(parts->resource)) << c.text;
-        EXPECT_EQ(Text(c.node), Text(parts->node)) << c.text;
-        EXPECT_EQ(Text(c.domain), Text(parts->domain)) << c.text;
+        EXPECT_EQ(TextOrNull(c.bare), TextOrNull(parts->bareJid)) << c.text;
+        EXPECT_EQ(TextOrNull(c.resource), TextOrNull(parts->resource)) << c.text;
+        EXPECT_EQ(TextOrNull(c.node), TextOrNull(parts->node)) << c.text;
+        EXPECT_EQ(TextOrNull(c.domain), TextOrNull(parts->domain)) << c.text;
         JidPartsFree(parts);
     }
     EXPECT_EQ(nullptr, JidParse(nullptr));
@@ -65,7 +59,7 @@ TEST(JidParse, FolderNamesStayInsideTheUserFolders)
                  {"..", false}, {".", false}, {"", false}, {nullptr, false}, {"..\\..\\windows", false},
                  {"a/b", false}, {"c:evil", false}, {"a*b", false}, {"a\tb", false}, {"a|b", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.safe, JidIsSafeFolderName(c.text)) << Text(c.text);
+        EXPECT_EQ(c.safe, JidIsSafeFolderName(c.text)) << TextOrNull(c.text);
 }
 
 TEST(AccountStatus, LabelsAreGbkTexts)
@@ -82,7 +76,7 @@ TEST(AccountStatus, LabelsAreGbkTexts)
     for (const Case& c : cases) {
         account.status = c.status;
         char* label = AccountStatusLabel(&account);
-        EXPECT_EQ(Text(c.label), Text(label)) << c.status;
+        EXPECT_EQ(TextOrNull(c.label), TextOrNull(label)) << c.status;
         free(label);
     }
 }
@@ -103,7 +97,7 @@ TEST(AccountName, DisplayNameFallsBackToTheJid)
         AccountSetName(&account, c.name != nullptr ? _strdup(c.name) : nullptr);
         account.jid = c.jid != nullptr ? _strdup(c.jid) : nullptr;
         char* shown = AccountDisplayName(&account);
-        EXPECT_EQ(Text(c.shown), Text(shown));
+        EXPECT_EQ(TextOrNull(c.shown), TextOrNull(shown));
         free(shown);
         free(account.jid);
     }
@@ -289,7 +283,7 @@ TEST_F(UserFiles, AvatarFromBase64WithLineBreaksAndJpgType)
     EXPECT_STREQ("image/jpg", loaded->mimeType);
     EXPECT_STREQ("avatar.jpeg", loaded->photo);
     char* path = AvatarImagePath(loaded);
-    EXPECT_EQ(ConfFolder() + "\\avatar.jpeg", Text(path));
+    EXPECT_EQ(ConfFolder() + "\\avatar.jpeg", TextOrNull(path));
     free(path);
     AvatarInfoFree(loaded);
 
@@ -329,7 +323,7 @@ TEST_F(UserFiles, AvatarXmlBadContentAndUnsafePhotoNames)
         ASSERT_TRUE(WriteTestFile(path, c.content));
         AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
         EXPECT_EQ(c.result, AvatarLoad(avatar, "me@example.org")) << c.content;
-        EXPECT_EQ(Text(c.photo), Text(avatar->photo)) << c.content;
+        EXPECT_EQ(TextOrNull(c.photo), TextOrNull(avatar->photo)) << c.content;
         AvatarInfoFree(avatar);
     }
     // The name read last points outside the folder: no path is made of it.
@@ -360,14 +354,14 @@ TEST_F(UserFiles, DeeplyNestedUserAndAvatarFilesAreNotRead)
         memset(&settings, 0, sizeof(settings));
         settings.xmppServer = StrDup("keep");
         EXPECT_EQ(read[i], UserSettingsLoad("me@example.org", &settings));
-        EXPECT_EQ(read[i] ? "deep.example" : "keep", Text(settings.xmppServer));
+        EXPECT_EQ(read[i] ? "deep.example" : "keep", TextOrNull(settings.xmppServer));
         UserSettingsClear(&settings);
 
         ASSERT_TRUE(WriteTestFile(ConfFolder() + "\\avatar.xml",
                                   "<avatar><photo>deep.png</photo>" + nestings[i] + "</avatar>"));
         AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
         EXPECT_EQ(read[i] ? 0 : 1, AvatarLoad(avatar, "me@example.org"));
-        EXPECT_EQ(read[i] ? "deep.png" : "(null)", Text(avatar->photo));
+        EXPECT_EQ(read[i] ? "deep.png" : "(null)", TextOrNull(avatar->photo));
         AvatarInfoFree(avatar);
     }
 }
@@ -397,9 +391,9 @@ TEST_F(UserFiles, LoginWithAnUnusableJidStoresNothing)
     Account* account = context_->account;
     const char* refused[] = {nullptr, "", "nodomain", "@example.org", "alice@", "../x@y", "a@b\\..\\c"};
     for (const char* jid : refused) {
-        EXPECT_EQ(1, AccountConnect(account, jid, "pw")) << Text(jid);
-        EXPECT_EQ(nullptr, account->jid) << Text(jid);
-        EXPECT_STREQ("secret", account->password) << Text(jid);
+        EXPECT_EQ(1, AccountConnect(account, jid, "pw")) << TextOrNull(jid);
+        EXPECT_EQ(nullptr, account->jid) << TextOrNull(jid);
+        EXPECT_STREQ("secret", account->password) << TextOrNull(jid);
     }
 }
 

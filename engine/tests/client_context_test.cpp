@@ -27,8 +27,6 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
-
 } // namespace
 
 TEST(ClientContext, ConstructionFillsFoldersAndAnEmptyAccount)
@@ -107,7 +105,7 @@ TEST(ClientContext, UrlTemplatesExpandKnownValues)
     };
     for (const Case& c : cases) {
         char* out = ExpandUrlTemplate(c.in);
-        EXPECT_EQ(Text(c.out), Text(out)) << c.in;
+        EXPECT_EQ(TextOrNull(c.out), TextOrNull(out)) << c.in;
         free(out);
     }
     EXPECT_EQ(nullptr, ExpandUrlTemplate(nullptr));

@@ -90,3 +90,13 @@ std::string ReadTestFile(const std::string& path)
 }
 
 bool TestPathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string TextOrNull(const char* text) { return text != NULL ? text : "(null)"; }
+
+std::wstring WideFromUtf8(const std::string& utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], length);
+    return wide;
+}

@@ -37,4 +37,9 @@ bool WriteTestFile(const std::string& path, const std::string& bytes);
 std::string ReadTestFile(const std::string& path);
 bool TestPathExists(const std::string& path);
 
+// text, or "(null)" for NULL (for comparing texts the engine may not give).
+std::string TextOrNull(const char* text);
+// UTF-8 bytes as UTF-16 text.
+std::wstring WideFromUtf8(const std::string& utf8);
+
 #endif

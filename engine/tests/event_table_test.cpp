@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Recorder {
+struct EventTableRecorder {
     int calls = 0;
     void* lastArgument = nullptr;
     int result = 0;
@@ -19,7 +19,7 @@ struct Recorder {
 
 int Record(void* userData, void* argument)
 {
-    Recorder* r = (Recorder*)userData;
+    EventTableRecorder* r = (EventTableRecorder*)userData;
     r->calls++;
     r->lastArgument = argument;
     return r->result;
@@ -50,7 +50,7 @@ TEST_F(EventTable, RegisteredCodesFireWithUserDataAndArgument)
 {
     const int codes[] = {0, 1, 2, 4, 5, 6, 7, 11, 12, 13, 51};
     for (int code : codes) {
-        Recorder r;
+        EventTableRecorder r;
         r.result = 100 + code;
         XMPPSetCallback(Record, &r, code);
         int argument = 0;
@@ -63,7 +63,7 @@ TEST_F(EventTable, RegisteredCodesFireWithUserDataAndArgument)
 
 TEST_F(EventTable, CodesWithoutRegistrationCallNothing)
 {
-    Recorder r;
+    EventTableRecorder r;
     r.result = 7;
     const int refused[] = {3, 8, 9, 10, 14, 50, 52, -1};
     for (int code : refused) {
@@ -79,7 +79,7 @@ TEST_F(EventTable, CodesWithoutRegistrationCallNothing)
 
 TEST_F(EventTable, SecondRegistrationReplacesTheFirst)
 {
-    Recorder first, second;
+    EventTableRecorder first, second;
     XMPPSetCallback(Record, &first, XMPP_EV_LOGIN_OK);
     XMPPSetCallback(Record, &second, XMPP_EV_LOGIN_OK);
     XMPPFireCallback(nullptr, XMPP_EV_LOGIN_OK);
@@ -90,7 +90,7 @@ TEST_F(EventTable, SecondRegistrationReplacesTheFirst)
 
 TEST_F(EventTable, TransportHooksFireTheirEventsWithTheTransport)
 {
-    Recorder connect, send, receive;
+    EventTableRecorder connect, send, receive;
     XMPPSetCallback(Record, &connect, XMPP_EV_CONNECT_FAILED);
     XMPPSetCallback(Record, &send, XMPP_EV_SEND_FAILED);
     XMPPSetCallback(Record, &receive, XMPP_EV_RECV_FAILED);
@@ -128,7 +128,7 @@ struct CrossThread {
     HANDLE registrarStarted;
     volatile LONG registrarDone;
     volatile LONG doneWhileCallbackRan;
-    Recorder replacement;
+    EventTableRecorder replacement;
 };
 
 int HoldTable(void* userData, void*)
@@ -196,7 +196,7 @@ static DWORD WINAPI TakeAndLeave(void* mutex) { return WaitForSingleObject((HAND
 
 TEST_F(EventTable, FailedMutexWaitCallsNothingAndRecordsTimeout)
 {
-    Recorder r;
+    EventTableRecorder r;
     XMPPSetCallback(Record, &r, XMPP_EV_LOGIN_OK);
     // An abandoned mutex makes the wait fail: hand the table a mutex that a
     // finished thread still owned.

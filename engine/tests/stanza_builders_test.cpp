@@ -467,3 +467,9 @@ TEST(AuthDigest, IsSha1OfSessionIdAndPasswordInUtf8)
 }
 
 } // namespace
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef PEER
+#undef OWN
+#undef BODY
+#undef BODY_ESCAPED

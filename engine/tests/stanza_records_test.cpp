@@ -16,19 +16,12 @@
 #include "engine/room_table.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
+#include "engine/tests/core_test_support.h"
 #include "engine/xml_dom.h"
 #include "foundation/list.h"
 #include "foundation/zip_base64.h"
 
 namespace {
-
-std::wstring Wide(const std::string& utf8)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], length);
-    return wide;
-}
 
 // A stanza as the splitter hands it on (the stream's default namespace added).
 IXMLDOMDocument2* Load(const std::string& stanza)
@@ -37,7 +30,7 @@ IXMLDOMDocument2* Load(const std::string& stanza)
     size_t end = text.find_first_of(" />", 1);
     text.insert(end, " xmlns=\"jabber:client\"");
     bool loaded = false;
-    IXMLDOMDocument2* document = XmlDomLoad(Wide(text).c_str(), -1, &loaded);
+    IXMLDOMDocument2* document = XmlDomLoad(WideFromUtf8(text).c_str(), -1, &loaded);
     EXPECT_TRUE(loaded) << stanza;
     return document;
 }

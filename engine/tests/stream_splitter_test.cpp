@@ -18,6 +18,7 @@
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
+#include "engine/tests/core_test_support.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/window_messages.h"
 #include "engine/xml_dom.h"
@@ -26,14 +27,14 @@
 namespace {
 
 // What the handlers saw.
-struct Recorder {
+struct SplitterRecorder {
     std::vector<std::wstring> headers;
     std::vector<std::string> stanzas; // "name|id|root namespace|body"
     int parseErrors = 0;
     std::wstring lastErrorText;
 };
 
-std::string Text(char* text)
+std::string TakeTextOrDash(char* text)
 {
     std::string result = text ? text : "-";
     free(text);
@@ -43,12 +44,12 @@ std::string Text(char* text)
 std::string Narrow(const wchar_t* text)
 {
     char* narrow = XMPPWideToAnsi(text, -1);
-    return Text(narrow);
+    return TakeTextOrDash(narrow);
 }
 
 void OnHeader(void* owner, const wchar_t* text)
 {
-    ((Recorder*)owner)->headers.push_back(text);
+    ((SplitterRecorder*)owner)->headers.push_back(text);
 }
 
 bool OnStanza(void* owner, const wchar_t* name, IXMLDOMDocument2* document)
@@ -62,25 +63,17 @@ bool OnStanza(void* owner, const wchar_t* name, IXMLDOMDocument2* document)
         root->Release();
     }
     std::wstring path = L"/" + std::wstring(name);
-    std::string id = Text(XMPPGetNodeAttr(document, path.c_str(), L"id"));
-    std::string body = Text(XMPPGetNodeText(document, (path + L"/body").c_str()));
-    ((Recorder*)owner)->stanzas.push_back(Narrow(name) + "|" + id + "|" + ns + "|" + body);
+    std::string id = TakeTextOrDash(XMPPGetNodeAttr(document, path.c_str(), L"id"));
+    std::string body = TakeTextOrDash(XMPPGetNodeText(document, (path + L"/body").c_str()));
+    ((SplitterRecorder*)owner)->stanzas.push_back(Narrow(name) + "|" + id + "|" + ns + "|" + body);
     return true;
 }
 
 void OnParseError(void* owner, IXMLDOMDocument2* document, const wchar_t* text)
 {
     (void)document;
-    ((Recorder*)owner)->parseErrors++;
-    ((Recorder*)owner)->lastErrorText = text;
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], length);
-    return wide;
+    ((SplitterRecorder*)owner)->parseErrors++;
+    ((SplitterRecorder*)owner)->lastErrorText = text;
 }
 
 // A splitter with recording handlers.
@@ -93,7 +86,7 @@ public:
     ~Splitter() { XMPPStreamSplitterFree(splitter_); }
     bool Feed(const std::wstring& text) { return XMPPStreamFeed(splitter_, text.data(), (int)text.size()); }
     XMPPStreamSplitter* get() { return splitter_; }
-    Recorder record;
+    SplitterRecorder record;
 
 private:
     XMPPStreamSplitter* splitter_;
@@ -156,7 +149,7 @@ void ExpectOutcome(const StreamCase& c, Splitter& s, const std::string& how)
 TEST_F(StreamSplitter, DeliversEveryStanzaHoweverTheStreamIsCut)
 {
     for (const StreamCase& c : StreamCases()) {
-        std::wstring stream = Wide(c.stream);
+        std::wstring stream = WideFromUtf8(c.stream);
         {
             Splitter s;
             ASSERT_TRUE(s.Feed(stream)) << c.name;
@@ -182,7 +175,7 @@ TEST_F(StreamSplitter, DeliversEveryStanzaHoweverTheStreamIsCut)
 TEST_F(StreamSplitter, HeaderNamespacesAreAddedOnlyWhereMissing)
 {
     Splitter s;
-    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<presence from='a@b' xmlns:stream='urn:mine'/>")));
+    ASSERT_TRUE(s.Feed(WideFromUtf8(std::string(HEADER) + "<presence from='a@b' xmlns:stream='urn:mine'/>")));
     ASSERT_EQ(1u, s.record.stanzas.size());
     // The splitter's own text: re-feed a stanza that fails to see what it built.
     ASSERT_FALSE(s.Feed(L"<message id='x'><body>a & b</body></message>"));
@@ -206,8 +199,8 @@ TEST_F(StreamSplitter, StreamEndsWhenAStanzaCannotBeRead)
     };
     for (const Bad& bad : cases) {
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
-        EXPECT_FALSE(s.Feed(Wide(bad.stanza))) << bad.name;
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
+        EXPECT_FALSE(s.Feed(WideFromUtf8(bad.stanza))) << bad.name;
         EXPECT_EQ(bad.parseErrors, s.record.parseErrors) << bad.name;
         EXPECT_TRUE(s.record.stanzas.empty()) << bad.name;
     }
@@ -216,9 +209,9 @@ TEST_F(StreamSplitter, StreamEndsWhenAStanzaCannotBeRead)
 TEST_F(StreamSplitter, ResetStartsANewStreamAndForgetsAHalfStanza)
 {
     Splitter s;
-    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + "<message id='lost'><body><![CDATA[ never closed <x>")));
+    ASSERT_TRUE(s.Feed(WideFromUtf8(std::string(HEADER) + "<message id='lost'><body><![CDATA[ never closed <x>")));
     XMPPStreamReset(s.get());
-    ASSERT_TRUE(s.Feed(Wide("<stream:stream id='two'><message id='m5'><body>ok</body></message>")));
+    ASSERT_TRUE(s.Feed(WideFromUtf8("<stream:stream id='two'><message id='m5'><body>ok</body></message>")));
     EXPECT_EQ(2u, s.record.headers.size());
     // The namespaces of the first header are still carried.
     EXPECT_EQ(std::vector<std::string>{"message|m5|jabber:client|ok"}, s.record.stanzas);
@@ -240,7 +233,7 @@ TEST_F(StreamSplitter, DroppingAPartialStanzaGoesOnInTheSameStream)
     };
     for (const auto& c : cases) {
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(std::string(HEADER) + c.cutOff))) << c.name;
+        ASSERT_TRUE(s.Feed(WideFromUtf8(std::string(HEADER) + c.cutOff))) << c.name;
         size_t before = s.record.stanzas.size();
         XMPPStreamDropPartial(s.get());
         ASSERT_TRUE(s.Feed(L"<message id='m2'><body>ok</body></message><iq id='i2' type='result'/>")) << c.name;
@@ -254,7 +247,7 @@ TEST_F(StreamSplitter, DroppingAPartialStanzaGoesOnInTheSameStream)
     Splitter s;
     ASSERT_TRUE(s.Feed(L"<?xml version='1.0'?><stream:str"));
     XMPPStreamDropPartial(s.get());
-    ASSERT_TRUE(s.Feed(Wide(std::string(HEADER).substr(32))));
+    ASSERT_TRUE(s.Feed(WideFromUtf8(std::string(HEADER).substr(32))));
     EXPECT_EQ(1u, s.record.headers.size());
 }
 
@@ -276,8 +269,8 @@ TEST_F(StreamSplitter, CommentsAndInstructionsEndWhereTheirEndIs)
     };
     for (const Case& c : cases) {
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
-        EXPECT_TRUE(s.Feed(Wide(c.stream))) << c.name;
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
+        EXPECT_TRUE(s.Feed(WideFromUtf8(c.stream))) << c.name;
         EXPECT_EQ(c.stanzas, s.record.stanzas) << c.name;
         EXPECT_EQ(0, s.record.parseErrors) << c.name;
     }
@@ -318,7 +311,7 @@ TEST_F(StreamSplitter, StanzasWithCommentsReachTheMainWindow)
     context->uiReady = true;
     XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(NULL, NULL);
     XMPPStreamSetHandlers(splitter, NULL, Route, NULL);
-    std::wstring stream = Wide(std::string(HEADER) +
+    std::wstring stream = WideFromUtf8(std::string(HEADER) +
                                "<message from='bob@x' type='chat' id='1'><!-- kept? --><body>one</body><?pi?>"
                                "</message><!-- between --><presence from='carol@x'><?q?><status>s</status>"
                                "</presence><message from='dave@x' type='chat' id='2'><body>two</body></message>");
@@ -340,7 +333,7 @@ TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRef
         // As large as a plain directory answer of a big organisation.
         std::wstring body(6 * 1000 * 1000, L'x');
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
         ASSERT_TRUE(s.Feed(L"<message id='big'><body>"));
         ASSERT_TRUE(s.Feed(body));
         ASSERT_TRUE(s.Feed(L"</body></message>"));
@@ -352,7 +345,7 @@ TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRef
         // 10 MB of text: the platform parser may refuse a text node this
         // large; either way the stanza is delivered or reported, once.
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
         ASSERT_TRUE(s.Feed(L"<message id='huge'><body>"));
         ASSERT_TRUE(s.Feed(body));
         bool fed = s.Feed(L"</body></message>");
@@ -361,7 +354,7 @@ TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRef
     }
     {
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
         ASSERT_TRUE(s.Feed(L"<message id='endless'><body>"));
         long long fed = 0;
         bool accepted = true;
@@ -379,10 +372,10 @@ TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRef
 TEST_F(StreamSplitter, InvalidUtf8ArrivesAsReplacementCharacters)
 {
     Splitter s;
-    ASSERT_TRUE(s.Feed(Wide(HEADER)));
+    ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
     // The receive step converts the bytes as the platform does: every invalid
     // sequence becomes U+FFFD, which is valid XML text.
-    ASSERT_TRUE(s.Feed(Wide("<message id='u'><body>a\xff\xfe\xc0\x80z</body></message>")));
+    ASSERT_TRUE(s.Feed(WideFromUtf8("<message id='u'><body>a\xff\xfe\xc0\x80z</body></message>")));
     ASSERT_EQ(1u, s.record.stanzas.size());
     EXPECT_EQ(0u, s.record.stanzas[0].find("message|u|jabber:client|a?")) << s.record.stanzas[0];
 }
@@ -398,7 +391,7 @@ TEST_F(StreamSplitter, BrokenUtf16AndDeepNestingEndInOneOutcome)
     lone += L"b</body></message><message id='nul'><body>\x01</body></message>";
     for (const std::wstring& stanza : {deep, lone}) {
         Splitter s;
-        ASSERT_TRUE(s.Feed(Wide(HEADER)));
+        ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER)));
         bool fed = s.Feed(stanza);
         // Every complete stanza is either delivered or reported, and the
         // feed fails exactly when one was reported.

@@ -279,3 +279,6 @@ TEST_F(TlsTransport, RecordThatCannotBeWrittenGivesMinusOneAndCallsTheHook)
     EXPECT_EQ(1, failures);
     EXPECT_EQ(ERR_NETWORK, GetThreadError()->code);
 }
+
+// This file's own macros end here (sources may be compiled in batches).
+#undef SECURITY_WIN32

@@ -27,19 +27,19 @@ struct HookLog {
     XMPPTransport* lastTransport = nullptr;
 };
 
-int OnConnectFailed(void* data, XMPPTransport* t)
+int LogConnectFailed(void* data, XMPPTransport* t)
 {
     ((HookLog*)data)->connectFailed++;
     ((HookLog*)data)->lastTransport = t;
     return 0;
 }
-int OnSendFailed(void* data, XMPPTransport* t)
+int LogSendFailed(void* data, XMPPTransport* t)
 {
     ((HookLog*)data)->sendFailed++;
     ((HookLog*)data)->lastTransport = t;
     return 0;
 }
-int OnReceiveFailed(void* data, XMPPTransport* t)
+int LogReceiveFailed(void* data, XMPPTransport* t)
 {
     ((HookLog*)data)->receiveFailed++;
     ((HookLog*)data)->lastTransport = t;
@@ -52,7 +52,7 @@ protected:
     {
         CoreTestStartup();
         ASSERT_EQ(0, XMPPTransportInit(&transport_));
-        XMPPTransportSetHooks(&transport_, OnConnectFailed, OnSendFailed, OnReceiveFailed, &hooks_);
+        XMPPTransportSetHooks(&transport_, LogConnectFailed, LogSendFailed, LogReceiveFailed, &hooks_);
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/roster_store.h"
+#include "engine/tests/core_test_support.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/xml_dom.h"
 #include "foundation/strings.h"
@@ -25,8 +26,6 @@ int CountAnswer(void* userData, void*)
     ++*(int*)userData;
     return 0;
 }
-
-std::string Text(const char* text) { return text != NULL ? text : "(null)"; }
 
 class VCardAnswer : public ::testing::Test {
 protected:
@@ -84,9 +83,9 @@ TEST_F(VCardAnswer, ResultsAndErrorsBothReachTheAsker)
         EXPECT_EQ(1, calls) << c.jid;
         RosterContact* stored = RosterFindByJid(c.jid);
         ASSERT_NE(nullptr, stored) << c.jid;
-        EXPECT_EQ(c.telephone, Text(stored->telephone)) << c.jid;
+        EXPECT_EQ(c.telephone, TextOrNull(stored->telephone)) << c.jid;
     }
-    EXPECT_EQ("Listed", Text(RosterFindByJid("nocard@example.com")->name)) << "an error changes nothing";
+    EXPECT_EQ("Listed", TextOrNull(RosterFindByJid("nocard@example.com")->name)) << "an error changes nothing";
 }
 
 } // namespace

@@ -59,8 +59,6 @@ Account* UseAccount(const char* node, const char* password = "pw", const char* p
 
 int LastError() { return GetThreadError()->code; }
 
-std::string Text(const char* text) { return text != NULL ? text : "(null)"; }
-
 class Webmail : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,7 +102,7 @@ TEST_F(Webmail, QueryValuesAreUrlEncodedBehindThePrefix)
     UseAccount("a+b%c#d&e=f g", "pw", "/mail/box");
     const std::string expected = WebmailStandInGet("/_expect?user=special");
     char* key = WebmailGetMd5Sid();
-    EXPECT_EQ(expected, Text(key));
+    EXPECT_EQ(expected, TextOrNull(key));
     free(key);
     const std::string keyPath =
         "\"/mail/box/mailmain?type=getmd5sid1&username=a%2Bb%25c%23d%26e%3Df%20g&domain=vantri.test\"";
@@ -318,7 +316,7 @@ std::vector<FolderCopy> Folders(const WebmailFolderList* list)
     std::vector<FolderCopy> folders;
     for (ListNode* node = list->folders; node != NULL; node = node->next) {
         const WebmailFolder* f = (const WebmailFolder*)node->value;
-        folders.push_back({Text(f->folderName), Text(f->folderDesc), f->totalMsg, f->newMsg, f->readMsg});
+        folders.push_back({TextOrNull(f->folderName), TextOrNull(f->folderDesc), f->totalMsg, f->newMsg, f->readMsg});
     }
     return folders;
 }
@@ -405,7 +403,8 @@ struct MainWindowStandIn {
     static void AddMailFolder(void* user, const WebmailFolder* f)
     {
         MainWindowStandIn* self = (MainWindowStandIn*)user;
-        self->folders.push_back({Text(f->folderName), Text(f->folderDesc), f->totalMsg, f->newMsg, f->readMsg});
+        self->folders.push_back(
+            {TextOrNull(f->folderName), TextOrNull(f->folderDesc), f->totalMsg, f->newMsg, f->readMsg});
         self->thread = GetCurrentThreadId();
     }
 };

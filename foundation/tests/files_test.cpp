@@ -11,15 +11,12 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "foundation/tests/temp_folder.h"
 #include "foundation/thread_error.h"
 
 namespace {
 
-int LastCode()
-{
-    ThreadError* record = GetThreadError();
-    return record ? record->code : 0;
-}
+using testsupport::LastCode;
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -79,7 +76,7 @@ protected:
     }
 };
 
-std::string Pattern(size_t length, unsigned seed)
+std::string SeededRandomBytes(size_t length, unsigned seed)
 {
     std::mt19937 random(seed);
     std::string data(length, 0);
@@ -90,7 +87,7 @@ std::string Pattern(size_t length, unsigned seed)
 
 TEST_F(FilesTest, SmallWritesAreGatheredUntilTheBufferWouldFill)
 {
-    std::string first = Pattern(1000, 1), second = Pattern(100, 2);
+    std::string first = SeededRandomBytes(1000, 1), second = SeededRandomBytes(100, 2);
     BufferedFile* file = FileOpen(PathOf("log.txt").c_str(), true, true);
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(1000, FileWrite(1000, file, first.data()));
@@ -103,7 +100,7 @@ TEST_F(FilesTest, SmallWritesAreGatheredUntilTheBufferWouldFill)
 
 TEST_F(FilesTest, LargeWriteLandsDirectlyAfterBufferedBytes)
 {
-    std::string head = "header", body = Pattern(3000, 3);
+    std::string head = "header", body = SeededRandomBytes(3000, 3);
     BufferedFile* file = FileOpen(PathOf("data.bin").c_str(), true, true);
     ASSERT_NE(nullptr, file);
     FileWrite((int)head.size(), file, head.data());
@@ -147,7 +144,7 @@ TEST_F(FilesTest, TruncateAndAppendModes)
 
 TEST_F(FilesTest, ReadNearTheEndReturnsWhatIsLeft)
 {
-    std::string data = Pattern(500, 4);
+    std::string data = SeededRandomBytes(500, 4);
     Write("read.bin", data);
     BufferedFile* file = FileOpenRead(PathOf("read.bin").c_str());
     ASSERT_NE(nullptr, file);
@@ -164,7 +161,7 @@ TEST_F(FilesTest, ReadNearTheEndReturnsWhatIsLeft)
 // between, against the bytes that were written.
 TEST_F(FilesTest, BufferedReadsMatchTheFile)
 {
-    std::string data = Pattern(20000, 5);
+    std::string data = SeededRandomBytes(20000, 5);
     Write("random.bin", data);
     BufferedFile* file = FileOpenRead(PathOf("random.bin").c_str());
     ASSERT_NE(nullptr, file);
@@ -222,7 +219,7 @@ TEST_F(FilesTest, OpenFailures)
     BufferedFile* file = FileOpenRead(PathOf("ro.txt").c_str());
     ASSERT_NE(nullptr, file);
     SetError(ERR_OK, NULL);
-    EXPECT_EQ(ERR_FILE_WRITE, FileWrite(2000, file, Pattern(2000, 7).data()));
+    EXPECT_EQ(ERR_FILE_WRITE, FileWrite(2000, file, SeededRandomBytes(2000, 7).data()));
     EXPECT_EQ(ERR_FILE_WRITE, LastCode());
     EXPECT_EQ(ERR_FILE_SYNC, FileFlush(file));
     EXPECT_EQ(FILE_FAILURE_SYNC, file->lastFailure);
@@ -257,7 +254,7 @@ TEST_F(FilesTest, WholeFileReads)
 
 TEST_F(FilesTest, CopyAppendsToTheTarget)
 {
-    std::string source = Pattern(5000, 8); // more than two copy chunks
+    std::string source = SeededRandomBytes(5000, 8); // more than two copy chunks
     Write("source.bin", source);
     Write("target.bin", "existing");
     EXPECT_EQ(0, CopyFileData(PathOf("target.bin").c_str(), PathOf("source.bin").c_str()));
@@ -266,7 +263,7 @@ TEST_F(FilesTest, CopyAppendsToTheTarget)
     EXPECT_EQ(0, CopyFileData(PathOf("new.bin").c_str(), PathOf("source.bin").c_str()));
     EXPECT_TRUE(source == Contents("new.bin"));
 
-    Write("exact.bin", Pattern(2048, 9));
+    Write("exact.bin", SeededRandomBytes(2048, 9));
     EXPECT_EQ(0, CopyFileData(PathOf("exact copy.bin").c_str(), PathOf("exact.bin").c_str()));
     EXPECT_TRUE(Contents("exact.bin") == Contents("exact copy.bin"));
 

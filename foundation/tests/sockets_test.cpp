@@ -76,7 +76,7 @@ protected:
     std::vector<int> opened_;
 };
 
-std::string Pattern(size_t length)
+std::string SteppedBytes(size_t length)
 {
     std::string data(length, '\0');
     for (size_t i = 0; i < length; i++) data[i] = (char)((i * 7 + i / 251) & 0xFF);
@@ -129,7 +129,7 @@ TEST_F(SocketsTest, RecvSelectReadsAtMostOneChunk)
 {
     int client, server;
     Pair(&client, &server);
-    std::string data = Pattern(3000);
+    std::string data = SteppedBytes(3000);
     ASSERT_EQ(3000, SockSendWait(server, data.data(), 3000, 5));
     std::string received;
     char chunk[SOCK_SELECT_CHUNK + 16];
@@ -149,7 +149,7 @@ TEST_F(SocketsTest, LargeSendReachesASlowReaderWhole)
     // more than the system buffers take at once: the send goes out in parts.
     // The waits are upper bounds only: on a busy machine the reader may need
     // many seconds for what the sender hands over at once.
-    std::string data = Pattern(24 << 20);
+    std::string data = SteppedBytes(24 << 20);
     std::string received;
     std::thread reader([&] {
         std::vector<char> chunk(4096);
@@ -174,7 +174,7 @@ TEST_F(SocketsTest, SendWholeReachesASlowReaderWholeAndTimesOutOnlyWithoutProgre
     // A reader that takes a little at a time, more slowly than the whole
     // buffer could go within the limit: every pause is shorter than the
     // limit, so the send goes on.
-    std::string data = Pattern(48 << 20); // far more than the system buffers hold
+    std::string data = SteppedBytes(48 << 20); // far more than the system buffers hold
     std::string received;
     bool slow = true;
     std::thread reader([&] {
@@ -197,7 +197,7 @@ TEST_F(SocketsTest, SendWholeReachesASlowReaderWholeAndTimesOutOnlyWithoutProgre
     reader.join();
     EXPECT_TRUE(received == data) << received.size();
     // A peer that takes nothing: the limit runs out.
-    std::string more = Pattern(64 << 20);
+    std::string more = SteppedBytes(64 << 20);
     EXPECT_EQ(ERR_TIMEOUT, SockSendWhole(client, more.data(), (int)more.size(), 1));
     EXPECT_EQ(ERR_TIMEOUT, LastCode());
     EXPECT_EQ("send timeout", StoredMessage(ERR_TIMEOUT));
@@ -275,7 +275,7 @@ TEST_F(SocketsTest, RecvSomeTakesWhatArrivedWaitsForTheRestAndSeesTheClose)
     EXPECT_EQ(6, SockRecvSome(client, buffer, sizeof(buffer), 5));
     EXPECT_EQ(" world", std::string(buffer, 6));
     // A stream larger than the socket buffers arrives whole and in order.
-    std::string data = Pattern(8 << 20);
+    std::string data = SteppedBytes(8 << 20);
     std::thread peer([&] { EXPECT_EQ((int)data.size(), SockSendWait(server, data.data(), (int)data.size(), 10)); });
     std::string got;
     std::vector<char> block(1 << 20);
@@ -318,7 +318,7 @@ TEST_F(SocketsTest, PeerClosingMidSendFailsTheSend)
 {
     int client, server;
     Pair(&client, &server);
-    std::string data = Pattern(32 << 20);
+    std::string data = SteppedBytes(32 << 20);
     std::thread peer([&] {
         std::vector<char> chunk(4096);
         SockRecvWait(server, chunk.data(), (int)chunk.size(), 5);
@@ -340,7 +340,7 @@ TEST_F(SocketsTest, SendToAPeerThatDoesNotReadTimesOut)
 {
     int client, server;
     Pair(&client, &server);
-    std::string data = Pattern(64 << 20);
+    std::string data = SteppedBytes(64 << 20);
     SetError(ERR_OK, NULL);
     EXPECT_EQ(ERR_TIMEOUT, SockSendWait(client, data.data(), (int)data.size(), 1));
     EXPECT_EQ(ERR_TIMEOUT, LastCode());
@@ -351,7 +351,7 @@ TEST_F(SocketsTest, PlainSendReportsWouldBlockAsZero)
 {
     int client, server;
     Pair(&client, &server);  // the client is non-blocking after SockConnectWait
-    std::string chunk = Pattern(65536);
+    std::string chunk = SteppedBytes(65536);
     int result = 1;
     for (int i = 0; i < 4096 && result > 0; i++) result = SockSend(client, chunk.data(), (int)chunk.size());
     EXPECT_EQ(0, result);

@@ -10,16 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/tests/temp_folder.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
 namespace {
 
-int LastCode()
-{
-    ThreadError* record = GetThreadError();
-    return record ? record->code : 0;
-}
+using testsupport::LastCode;
 
 TEST(ThreadsTest, InitStartsWinsockAndTheClock)
 {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/tests/temp_folder.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
@@ -16,11 +17,7 @@ namespace {
 const UINT PROBE_MESSAGE = WM_APP + 7;
 const DWORD LONG_LIMIT_MS = 30000; // only reached when the wait does not dispatch
 
-int LastCode()
-{
-    ThreadError* record = GetThreadError();
-    return record ? record->code : 0;
-}
+using testsupport::LastCode;
 
 // A hidden top-level window of the calling thread whose PROBE_MESSAGE sets
 // the event given as wparam and answers 42.

@@ -3,6 +3,7 @@
 // Each table runs in one test: the program runs alone (see CMakeLists.txt),
 // so every test costs a start of Wine.
 #include "launcher/launcher_command.h"
+#include "launcher/tests/gbk_chars.h"
 
 #include <windows.h>
 
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace {
-
-// GBK bytes of Chinese characters (the sources are UTF-8).
-#define GBK_ZHANG "\xD5\xC5" // 张
-#define GBK_SAN "\xC8\xFD"   // 三
-// A GBK character whose trail byte is a backslash.
-#define GBK_TRAIL_5C "\x81\x5C"
 
 TEST(LauncherArguments, FollowTheProgramNameAndItsBlanks)
 {

@@ -4,6 +4,7 @@
 // receiver's record is complete by then), a file the stand-in client writes,
 // the job running empty.
 #include "launcher/launcher_resource.h"
+#include "launcher/tests/gbk_chars.h"
 #include "launcher/tests/launcher_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-#define GBK_ZHANG "\xD5\xC5" // 张
-#define GBK_SAN "\xC8\xFD"   // 三
-#define GBK_ER "\xB6\xFE"    // 二
 
 class LauncherProcessTest : public ::testing::Test {
 protected:

@@ -16,6 +16,12 @@
 
 #include "docformat/doc_interfaces.h"
 
+/* A list of recorded events, as a test expects them. */
+using Events = std::vector<std::string>;
+
+/* The style event of plain text: no emphasis, left aligned, automatic colour. */
+const char* const PLAIN_STYLE = "sj0#auto";
+
 class RecordingWriter : public DoxEngine::WriterInterface {
 public:
     void WriteChar(int* code) override { events.push_back("c" + std::to_string(*code)); }

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char* const ALICE = "alice@vantri.test";
-
 std::string Text(const char* gbk)
 {
     return HeadlessClient::Utf8(gbk);

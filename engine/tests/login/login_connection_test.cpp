@@ -18,9 +18,6 @@
 
 namespace {
 
-const char* const ALICE = "alice@vantri.test";
-const char* const BOB = "bob@vantri.test";
-
 // A body of about size bytes of Chinese text with markup characters.
 std::string LongBody(size_t size)
 {
@@ -28,11 +25,6 @@ std::string LongBody(size_t size)
     for (int line = 0; body.size() < size; line++)
         body += "第" + std::to_string(line) + "行: <b>加粗</b> & \"引号\" 'x' > y\r\n";
     return body;
-}
-
-bool IsMessageFrom(const PostedRecord& r, const char* from)
-{
-    return r.message == WM_IM_MESSAGE && r.Get("from") == from;
 }
 
 struct BodyCase {

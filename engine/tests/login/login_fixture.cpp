@@ -5,6 +5,7 @@
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/xmpp_connection.h"
+#include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
 
 namespace {
@@ -45,6 +46,11 @@ void LoginTest::TearDown()
     // next test of this process.
     EXPECT_TRUE(
         PumpUntil([]() { return ReconnectThreadsRunning() == 0 && ReconnectLoopsRunning() == 0; }, LOGIN_WAIT_MS));
+}
+
+bool IsMessageFrom(const PostedRecord& r, const char* from)
+{
+    return r.message == WM_IM_MESSAGE && r.Get("from") == from;
 }
 
 bool LoginTest::LoginAndWait(const char* jid, const char* password)

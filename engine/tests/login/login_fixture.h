@@ -18,6 +18,13 @@
 // Limit of each wait of the tests (the engine answers in milliseconds here).
 #define LOGIN_WAIT_MS 20000
 
+// The two users of the default scenario that the tests log in as.
+const char* const ALICE = "alice@vantri.test";
+const char* const BOB = "bob@vantri.test";
+
+// true when r is a chat message posted to the window of from.
+bool IsMessageFrom(const PostedRecord& r, const char* from);
+
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -25,12 +25,9 @@
 
 namespace {
 
-const char* const ALICE = "alice@vantri.test";
-const char* const BOB = "bob@vantri.test";
-
-bool IsMessageFrom(const PostedRecord& r, const char* from, const std::string& body)
+bool IsMessageWithBody(const PostedRecord& r, const char* from, const std::string& body)
 {
-    return r.message == WM_IM_MESSAGE && r.Get("from") == from && r.Get("body") == body;
+    return IsMessageFrom(r, from) && r.Get("body") == body;
 }
 
 int CountRecords(const std::function<bool(const PostedRecord&)>& test, size_t since)
@@ -102,11 +99,11 @@ TEST_F(LoginTest, ASilentLineIsNoticedWithinItsBoundShownOfflineAndBack)
     EXPECT_TRUE(HeadlessClient::WaitRecord(
         [&](const PostedRecord& r) { return r.message == WM_IM_MSGREACHED && r.Get("id") == sent; }, 40000, NULL,
         records_));
-    EXPECT_TRUE(HeadlessClient::WaitRecord(
-        [](const PostedRecord& r) { return IsMessageFrom(r, BOB, "into the silence"); }, LOGIN_WAIT_MS, NULL,
-        records_));
-    EXPECT_EQ(1, CountRecords([](const PostedRecord& r) { return IsMessageFrom(r, BOB, "into the silence"); },
-                              records_));
+    EXPECT_TRUE(
+        HeadlessClient::WaitRecord([](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "into the silence"); },
+                                   LOGIN_WAIT_MS, NULL, records_));
+    EXPECT_EQ(
+        1, CountRecords([](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "into the silence"); }, records_));
 }
 
 // A line that goes quiet but answers the ping is alive: no new line is tried.
@@ -211,7 +208,7 @@ TEST_F(LoginTest, AnErrorAnswerIsAFailedDeliveryNotAMessage)
         [&](const PostedRecord& r) { return r.message == WM_IM_MSGREACHED && r.Get("id") == sent; }, LOGIN_WAIT_MS,
         NULL, records_));
     EXPECT_TRUE(HeadlessClient::WaitRecord(
-        [](const PostedRecord& r) { return IsMessageFrom(r, BOB, "refused first 你好"); }, LOGIN_WAIT_MS, NULL,
+        [](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "refused first 你好"); }, LOGIN_WAIT_MS, NULL,
         records_));
 }
 
@@ -228,7 +225,7 @@ TEST_F(LoginTest, AMessageThatWaitedCarriesItsSendingTime)
                    "stamp=\"2024-03-05T08:09:10Z\">Offline Storage</delay></message>";
     ASSERT_TRUE(server_.Ok(send));
     PostedRecord stored;
-    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return IsMessageFrom(r, BOB, "stored"); },
+    ASSERT_TRUE(HeadlessClient::WaitRecord([](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "stored"); },
                                            LOGIN_WAIT_MS, &stored, records_));
     EXPECT_EQ(stored.number["sent"], 1709626150);
 }
