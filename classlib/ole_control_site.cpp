@@ -8,7 +8,8 @@
 
 #include "classlib/wnd.h"
 
-// Recovers the site from a face's member function.
+// Recovers the site from a face's member function (undefined at the end of
+// this file: the next source of a unity batch must not see it).
 #define SITE (this->m_pSite)
 
 COleControlSite::COleControlSite(CWnd* container) : m_pContainer(container)
@@ -349,3 +350,5 @@ STDMETHODIMP COleControlSite::XEventSink::Invoke(DISPID id, REFIID riid, LCID lc
         SITE->m_pEventTarget->OnControlEvent(id, params);
     return S_OK;
 }
+
+#undef SITE

@@ -9,12 +9,10 @@
 #include "smiley/blinkface_state.h"
 #include "smiley/image_prefetch.h"
 
-using namespace Gdiplus;
-
 // GDI+'s time dimension of animated images, {6AEDBD6D-3FB5-418A-83A6-7F45229DC872}.
 static const GUID FRAME_DIMENSION_TIME = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 static const PROPID PROPERTY_FRAME_DELAY = 0x5100;
-static const REAL SHRINK_GAMMA = 1.2f;
+static const Gdiplus::REAL SHRINK_GAMMA = 1.2f;
 
 ImageItem::ImageItem()
     : m_height(0), m_strip(NULL), m_refCount(0), m_delays(NULL), m_frameCount(0), m_prefetched(false)
@@ -93,18 +91,19 @@ float FitScale(SIZE requested, SIZE natural, SIZE* fitted)
 }
 
 // Reads the frame delays (hundredths of a second each) into a new ms table.
-static int* ReadFrameDelays(GpImage* image, int count)
+static int* ReadFrameDelays(Gdiplus::GpImage* image, int count)
 {
     int* delays = new (std::nothrow) int[count];
     if (!delays)
         return NULL;
     UINT size = 0;
-    PropertyItem* item = NULL;
+    Gdiplus::PropertyItem* item = NULL;
     std::vector<BYTE> buffer;
-    if (g_gdip.GdipGetPropertyItemSize(image, PROPERTY_FRAME_DELAY, &size) == Ok && size >= sizeof(PropertyItem)) {
+    if (g_gdip.GdipGetPropertyItemSize(image, PROPERTY_FRAME_DELAY, &size) == Gdiplus::Ok &&
+        size >= sizeof(Gdiplus::PropertyItem)) {
         buffer.resize(size);
-        item = (PropertyItem*)&buffer[0];
-        if (g_gdip.GdipGetPropertyItem(image, PROPERTY_FRAME_DELAY, size, item) != Ok || !item->value)
+        item = (Gdiplus::PropertyItem*)&buffer[0];
+        if (g_gdip.GdipGetPropertyItem(image, PROPERTY_FRAME_DELAY, size, item) != Gdiplus::Ok || !item->value)
             item = NULL;
     }
     int known = item ? (int)(item->length / sizeof(LONG)) : 0;
@@ -125,22 +124,23 @@ bool LoadImageStrip(const wchar_t* fileName, SIZE requested, ImageStrip* strip, 
     if (GdiplusUnavailable() || !fileName || !fileName[0])
         return false;
 
-    GpBitmap* image = NULL;
-    if (g_gdip.GdipCreateBitmapFromFile(fileName, &image) != Ok || !image)
+    Gdiplus::GpBitmap* image = NULL;
+    if (g_gdip.GdipCreateBitmapFromFile(fileName, &image) != Gdiplus::Ok || !image)
         return false;
     bool ok = false;
-    GpBitmap* result = NULL;
-    GpGraphics* graphics = NULL;
-    GpImageAttributes* attributes = NULL;
+    Gdiplus::GpBitmap* result = NULL;
+    Gdiplus::GpGraphics* graphics = NULL;
+    Gdiplus::GpImageAttributes* attributes = NULL;
     int* table = NULL;
     UINT width = 0, height = 0, count = 0;
     SIZE size, fitted;
     float s;
 
-    if (g_gdip.GdipGetImageWidth(image, &width) != Ok || g_gdip.GdipGetImageHeight(image, &height) != Ok ||
-        width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+    if (g_gdip.GdipGetImageWidth(image, &width) != Gdiplus::Ok ||
+        g_gdip.GdipGetImageHeight(image, &height) != Gdiplus::Ok || width == 0 || height == 0 || width > INT_MAX ||
+        height > INT_MAX)
         goto done;
-    if (g_gdip.GdipImageGetFrameCount(image, &FRAME_DIMENSION_TIME, &count) != Ok || count == 0)
+    if (g_gdip.GdipImageGetFrameCount(image, &FRAME_DIMENSION_TIME, &count) != Gdiplus::Ok || count == 0)
         count = 1;
     size.cx = (LONG)width;
     size.cy = (LONG)height;
@@ -150,54 +150,55 @@ bool LoadImageStrip(const wchar_t* fileName, SIZE requested, ImageStrip* strip, 
         goto done;
 
     if (g_gdip.GdipCreateBitmapFromScan0(fitted.cx * (INT)count, fitted.cy, 0, PixelFormat32bppARGB, NULL, &result) !=
-            Ok ||
-        g_gdip.GdipGetImageGraphicsContext(result, &graphics) != Ok ||
-        g_gdip.GdipCreateImageAttributes(&attributes) != Ok)
+            Gdiplus::Ok ||
+        g_gdip.GdipGetImageGraphicsContext(result, &graphics) != Gdiplus::Ok ||
+        g_gdip.GdipCreateImageAttributes(&attributes) != Gdiplus::Ok)
         goto done;
     if (s != 1.0f) {
-        g_gdip.GdipSetInterpolationMode(graphics, InterpolationModeHighQualityBicubic);
-        g_gdip.GdipSetPixelOffsetMode(graphics, PixelOffsetModeHighQuality);
+        g_gdip.GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeHighQualityBicubic);
+        g_gdip.GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHighQuality);
         if (s < 1.0f)
-            g_gdip.GdipSetImageAttributesGamma(attributes, ColorAdjustTypeBitmap, TRUE, SHRINK_GAMMA);
+            g_gdip.GdipSetImageAttributesGamma(attributes, Gdiplus::ColorAdjustTypeBitmap, TRUE, SHRINK_GAMMA);
     }
     g_gdip.GdipGraphicsClear(graphics, 0);
 
     if (count == 1) {
         if (g_gdip.GdipDrawImageRectRectI(graphics, image, 0, 0, fitted.cx, fitted.cy, 0, 0, size.cx, size.cy,
-                                          UnitPixel, attributes, NULL, NULL) != Ok)
+                                          Gdiplus::UnitPixel, attributes, NULL, NULL) != Gdiplus::Ok)
             goto done;
     } else {
         table = ReadFrameDelays(image, (int)count);
         if (!table)
             goto done;
         for (UINT i = 0; i < count; i++) {
-            if (g_gdip.GdipImageSelectActiveFrame(image, &FRAME_DIMENSION_TIME, i) != Ok)
+            if (g_gdip.GdipImageSelectActiveFrame(image, &FRAME_DIMENSION_TIME, i) != Gdiplus::Ok)
                 goto done;
             INT left = (INT)i * fitted.cx;
-            GpStatus status;
+            Gdiplus::GpStatus status;
             if (s >= 1.0f) {
                 status = g_gdip.GdipDrawImageRectRectI(graphics, image, left, 0, fitted.cx, fitted.cy, 0, 0, size.cx,
-                                                       size.cy, UnitPixel, NULL, NULL, NULL);
+                                                       size.cy, Gdiplus::UnitPixel, NULL, NULL, NULL);
             } else {
                 // Shrinking goes through a copy of the frame so the gamma applies
                 // to this frame alone.
-                GpBitmap* frame = NULL;
-                GpGraphics* frameGraphics = NULL;
+                Gdiplus::GpBitmap* frame = NULL;
+                Gdiplus::GpGraphics* frameGraphics = NULL;
                 status = g_gdip.GdipCreateBitmapFromScan0(size.cx, size.cy, 0, PixelFormat32bppARGB, NULL, &frame);
-                if (status == Ok)
+                if (status == Gdiplus::Ok)
                     status = g_gdip.GdipGetImageGraphicsContext(frame, &frameGraphics);
-                if (status == Ok)
-                    status = g_gdip.GdipDrawImageRectRectI(frameGraphics, image, 0, 0, size.cx, size.cy, 0, 0,
-                                                           size.cx, size.cy, UnitPixel, NULL, NULL, NULL);
-                if (status == Ok)
-                    status = g_gdip.GdipDrawImageRectRectI(graphics, frame, left, 0, fitted.cx, fitted.cy, 0, 0,
-                                                           size.cx, size.cy, UnitPixel, attributes, NULL, NULL);
+                if (status == Gdiplus::Ok)
+                    status = g_gdip.GdipDrawImageRectRectI(frameGraphics, image, 0, 0, size.cx, size.cy, 0, 0, size.cx,
+                                                           size.cy, Gdiplus::UnitPixel, NULL, NULL, NULL);
+                if (status == Gdiplus::Ok)
+                    status =
+                        g_gdip.GdipDrawImageRectRectI(graphics, frame, left, 0, fitted.cx, fitted.cy, 0, 0, size.cx,
+                                                      size.cy, Gdiplus::UnitPixel, attributes, NULL, NULL);
                 if (frameGraphics)
                     g_gdip.GdipDeleteGraphics(frameGraphics);
                 if (frame)
                     g_gdip.GdipDisposeImage(frame);
             }
-            if (status != Ok)
+            if (status != Gdiplus::Ok)
                 goto done;
         }
     }

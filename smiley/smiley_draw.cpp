@@ -12,8 +12,6 @@
 #include "smiley/richedit_access.h"
 #include "smiley/smiley_draw_notify.h"
 
-using namespace Gdiplus;
-
 // Objects per extra frame delay: the animation slows down as a rich edit fills.
 static const int OBJECTS_PER_DELAY_STEP = 60;
 // The draw rectangle is this much wider than the frame (one pixel each side).
@@ -428,26 +426,27 @@ void CBlinkfaceCtrl::DrawFrame(HDC hdc, const RECT& rect, int width, int height,
 {
     if (width <= 0 || height <= 0 || !m_strip || GdiplusUnavailable())
         return;
-    GpBitmap* buffer = NULL;
-    GpGraphics* graphics = NULL;
-    if (g_gdip.GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, NULL, &buffer) != Ok)
+    Gdiplus::GpBitmap* buffer = NULL;
+    Gdiplus::GpGraphics* graphics = NULL;
+    if (g_gdip.GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, NULL, &buffer) != Gdiplus::Ok)
         return;
-    if (g_gdip.GdipGetImageGraphicsContext(buffer, &graphics) == Ok) {
+    if (g_gdip.GdipGetImageGraphicsContext(buffer, &graphics) == Gdiplus::Ok) {
         if (!m_transparent) {
             COLORREF rgb = ResolveColor(m_clrBackColor);
-            GpSolidFill* brush = NULL;
-            ARGB argb = 0xFF000000u | ((ARGB)GetRValue(rgb) << 16) | ((ARGB)GetGValue(rgb) << 8) | GetBValue(rgb);
-            if (g_gdip.GdipCreateSolidFill(argb, &brush) == Ok) {
-                g_gdip.GdipFillRectangleI(graphics, (GpBrush*)brush, 0, 0, width, height);
-                g_gdip.GdipDeleteBrush((GpBrush*)brush);
+            Gdiplus::GpSolidFill* brush = NULL;
+            Gdiplus::ARGB argb = 0xFF000000u | ((Gdiplus::ARGB)GetRValue(rgb) << 16) |
+                                 ((Gdiplus::ARGB)GetGValue(rgb) << 8) | GetBValue(rgb);
+            if (g_gdip.GdipCreateSolidFill(argb, &brush) == Gdiplus::Ok) {
+                g_gdip.GdipFillRectangleI(graphics, (Gdiplus::GpBrush*)brush, 0, 0, width, height);
+                g_gdip.GdipDeleteBrush((Gdiplus::GpBrush*)brush);
             }
         }
         g_gdip.GdipDrawImageRectRectI(graphics, m_strip, 0, 0, width, height, frameWidth * m_currentFrame, 0,
-                                      frameWidth, frameHeight, UnitPixel, NULL, NULL, NULL);
+                                      frameWidth, frameHeight, Gdiplus::UnitPixel, NULL, NULL, NULL);
         g_gdip.GdipDeleteGraphics(graphics);
 
-        GpGraphics* target = NULL;
-        if (g_gdip.GdipCreateFromHDC(hdc, &target) == Ok) {
+        Gdiplus::GpGraphics* target = NULL;
+        if (g_gdip.GdipCreateFromHDC(hdc, &target) == Gdiplus::Ok) {
             g_gdip.GdipDrawImageRectI(target, buffer, rect.left, rect.top, width, height);
             g_gdip.GdipDeleteGraphics(target);
         }

@@ -6,6 +6,8 @@
 
 #include "uikit/kej_html_view.h"
 
+// The view behind a face (undefined at the end of this file: the next
+// source of a unity batch must not see it).
 #define VIEW (this->m_pSite->GetView())
 
 CDocHostSite::CDocHostSite(CKejHtmlView* view) : COleControlSite(view), m_pView(view)
@@ -290,3 +292,5 @@ STDMETHODIMP CDocHostSite::XServiceProvider::QueryService(REFGUID service, REFII
     }
     return E_NOINTERFACE;
 }
+
+#undef VIEW

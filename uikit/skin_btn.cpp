@@ -16,6 +16,8 @@ BEGIN_MESSAGE_MAP(CSkinBtn, CButton)
     ON_WM_SETCURSOR()
     ON_SKINBTN_ENABLE()
 END_MESSAGE_MAP()
+#undef ON_SKINBTN_DRAWITEM
+#undef ON_SKINBTN_ENABLE
 
 static void LoadFace(CImage& image, LPCWSTR file, COLORREF transparent)
 {

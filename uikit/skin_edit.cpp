@@ -15,7 +15,7 @@
 #include "uikit/skin_colour.h"
 #include "uikit/skin_dlg.h"
 
-#define EDIT_STYLE (WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN)
+static const DWORD kSkinEditStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
 
 static OwnStatusTextHook g_ownStatusTextHook;
 
@@ -54,7 +54,7 @@ void CSkinEdit::Draw(HDC dc, int, int, int, int, int, int, BOOL)
         return;
     if (m_notCreated) {
         m_notCreated = 0;
-        m_edit.Create(EDIT_STYLE, CRect(0, 0, 10, 20), CWnd::FromHandle(m_dialog), m_id);
+        m_edit.Create(kSkinEditStyle, CRect(0, 0, 10, 20), CWnd::FromHandle(m_dialog), m_id);
         m_edit.SetFont(m_font.m_hObject, FALSE); // not the rich edit's bold default
         m_edit.ShowWindow(m_showEdit ? SW_SHOW : SW_HIDE);
     }
@@ -76,7 +76,8 @@ CSkinEditbtn::CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, B
     : CControlBase(dialog, SKIN_ID_STATUS_ELEMENT, client, given, L"", TRUE, FALSE, 40, 90, 0),
       m_readOnly(readOnly ? 1 : 0), m_dialog(dialog)
 {
-    m_editor.Create(EDIT_STYLE & ~WS_VISIBLE, CRect(0, 0, 10, 20), CWnd::FromHandle(dialog), SKIN_ID_STATUS_ELEMENT);
+    m_editor.Create(kSkinEditStyle & ~WS_VISIBLE, CRect(0, 0, 10, 20), CWnd::FromHandle(dialog),
+                    SKIN_ID_STATUS_ELEMENT);
     m_editor.SetFont(m_font.m_hObject, FALSE);
     if (m_readOnly) {
         m_editor.SetReadOnly(TRUE);

@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(CSkinScrollWnd, CWnd)
     ON_WM_DESTROY()
     ON_SKINSCROLL_LAYOUT()
 END_MESSAGE_MAP()
+#undef ON_SKINSCROLL_LAYOUT
 
 // The window property that names a wrapped control's frame. The control's
 // procedure is no sign: another subclass (a smiley in a rich edit) may

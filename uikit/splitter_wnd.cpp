@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "uikit/skin_colour.h"
+#include "uikit/skin_frame.h"
 #include "uikit/white_wash.h"
 
 namespace {
@@ -22,11 +23,6 @@ void InvertTrackRect(HDC dc, const RECT& rect)
     ::SelectObject(dc, old);
     ::DeleteObject(brush);
     ::DeleteObject(bitmap);
-}
-
-int Darker(int channel)
-{
-    return channel > 50 ? channel - 50 : 0;
 }
 
 } // namespace
@@ -219,7 +215,7 @@ COLORREF CSplitterBar::FillWithSkinColour(HDC dc, const CRect& client) const
 void CSplitterBar::DrawGrip(HDC dc, const CRect& client, COLORREF skin) const
 {
     static const int offsets[7] = {-19, -13, -7, -1, 5, 11, 17};
-    COLORREF dark = RGB(Darker(GetRValue(skin)), Darker(GetGValue(skin)), Darker(GetBValue(skin)));
+    COLORREF dark = SkinBorderColor(skin);
     HBRUSH brush = ::CreateSolidBrush(dark);
     for (int offset : offsets) {
         int x = m_vertical ? client.Width() / 2 - 1 : client.Width() / 2 + offset;

@@ -16,6 +16,7 @@
 #include "uikit/browser_link.h"
 #include "uikit/skin_area.h"
 #include "uikit/skin_colour.h"
+#include "uikit/skin_frame.h"
 #include "uikit/skin_image_button.h"
 #include "uikit/skin_mem_dc.h"
 #include "uikit/skin_normal_button.h"
@@ -33,11 +34,6 @@ const BYTE FRAME_ALPHA = 108;
 void FreeMessageItem(void* value)
 {
     delete (CTaskbarNotifier::MessageItem*)value;
-}
-
-int Darker(int channel)
-{
-    return channel > 50 ? channel - 50 : 0;
 }
 
 } // namespace
@@ -424,8 +420,7 @@ static HRGN MakeCutCornerRegion(int width, int height)
 // at 108 over the window, with the cut corners' edge pixels.
 void CTaskbarNotifier::PaintFrame(HDC dc, const CRect& c)
 {
-    COLORREF frame = RGB(Darker(GetRValue(m_background)), Darker(GetGValue(m_background)),
-                         Darker(GetBValue(m_background)));
+    COLORREF frame = SkinBorderColor(m_background);
     const COLORREF white = RGB(255, 255, 255);
     int w = c.Width(), h = c.Height();
     BlendSolid(dc, CRect(3, 0, w - 3, 1), frame, FRAME_ALPHA);

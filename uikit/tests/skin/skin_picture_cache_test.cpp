@@ -9,8 +9,8 @@
 
 namespace {
 
-const COLORREF kRed = RGB(220, 30, 40);
-const COLORREF kGreen = RGB(20, 200, 60);
+const COLORREF kPictureRed = RGB(220, 30, 40);
+const COLORREF kPictureGreen = RGB(20, 200, 60);
 
 class SkinPictureCacheTest : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ void TouchLater(const std::wstring& path)
 
 TEST_F(SkinPictureCacheTest, ASecondRequestCopiesWithoutDecoding)
 {
-    std::wstring path = SkinFullPath(WriteSkinBmp(L"cache_once.bmp", 10, 8, kRed));
+    std::wstring path = SkinFullPath(WriteSkinBmp(L"cache_once.bmp", 10, 8, kPictureRed));
     int before = SkinPictureDecodeCount();
     CImage first, second;
     ASSERT_EQ(S_OK, SkinPictureLoad(first, path.c_str()));
@@ -48,17 +48,17 @@ TEST_F(SkinPictureCacheTest, ASecondRequestCopiesWithoutDecoding)
     EXPECT_EQ(before + 1, SkinPictureDecodeCount());
     EXPECT_EQ(10, second.GetWidth());
     EXPECT_EQ(8, second.GetHeight());
-    EXPECT_EQ(kRed, second.GetPixel(9, 7));
+    EXPECT_EQ(kPictureRed, second.GetPixel(9, 7));
     EXPECT_NE((HBITMAP)first, (HBITMAP)second) << "each caller owns its own bitmap";
 
     // Drawing into one copy changes neither the other nor a later one.
     ((DWORD*)first.GetBits())[0] = 0xFF000000;
-    EXPECT_EQ(kRed, second.GetPixel(0, 0));
+    EXPECT_EQ(kPictureRed, second.GetPixel(0, 0));
     CImage third;
     ASSERT_EQ(S_OK, SkinPictureLoad(third, path.c_str()));
-    EXPECT_EQ(kRed, third.GetPixel(0, 0));
+    EXPECT_EQ(kPictureRed, third.GetPixel(0, 0));
     first.Destroy();
-    EXPECT_EQ(kRed, third.GetPixel(5, 5)) << "a copy outlives another";
+    EXPECT_EQ(kPictureRed, third.GetPixel(5, 5)) << "a copy outlives another";
 }
 
 TEST_F(SkinPictureCacheTest, AReplacedFileIsDecodedAgain)
@@ -70,24 +70,24 @@ TEST_F(SkinPictureCacheTest, AReplacedFileIsDecodedAgain)
     } cases[] = {{"another size", 12, FALSE}, {"same size, later time", 10, TRUE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::wstring path = SkinFullPath(WriteSkinBmp(L"cache_replaced.bmp", 10, 8, kRed));
+        std::wstring path = SkinFullPath(WriteSkinBmp(L"cache_replaced.bmp", 10, 8, kPictureRed));
         CImage before, after;
         ASSERT_EQ(S_OK, SkinPictureLoad(before, path.c_str()));
-        WriteSkinBmp(L"cache_replaced.bmp", c.width, 8, kGreen);
+        WriteSkinBmp(L"cache_replaced.bmp", c.width, 8, kPictureGreen);
         if (c.touch)
             TouchLater(path);
         int decodes = SkinPictureDecodeCount();
         ASSERT_EQ(S_OK, SkinPictureLoad(after, path.c_str()));
         EXPECT_EQ(decodes + 1, SkinPictureDecodeCount());
         EXPECT_EQ(c.width, after.GetWidth());
-        EXPECT_EQ(kGreen, after.GetPixel(1, 1));
-        EXPECT_EQ(kRed, before.GetPixel(1, 1));
+        EXPECT_EQ(kPictureGreen, after.GetPixel(1, 1));
+        EXPECT_EQ(kPictureRed, before.GetPixel(1, 1));
     }
 }
 
 TEST_F(SkinPictureCacheTest, MissingOrBrokenFilesLeaveTheImageEmpty)
 {
-    std::wstring good = SkinFullPath(WriteSkinBmp(L"cache_good.bmp", 4, 4, kRed));
+    std::wstring good = SkinFullPath(WriteSkinBmp(L"cache_good.bmp", 4, 4, kPictureRed));
     std::wstring junk = SkinFullPath(WriteSkinJunk(L"cache_junk.png"));
     std::wstring missing = SkinFullPath(L"vt_test\\cache_no_such_file.png");
     const wchar_t* paths[] = {NULL, missing.c_str(), junk.c_str(), junk.c_str()};
