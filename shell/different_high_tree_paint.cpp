@@ -44,7 +44,9 @@ BOOL CDifferentHighTreeCtrl::OnEraseBkgnd(CDC* dc)
 void CDifferentHighTreeCtrl::OnPaint()
 {
     CPaintDC paintDc(this);
-    { CTreeTraceSection start(13, m_paintStartMutex, DHT_PAINT_WAIT_SECONDS); }
+    {
+        CTreeTraceSection start(13, m_paintStartMutex, DHT_PAINT_WAIT_SECONDS);
+    }
     CTreeTraceSection whole(13, m_paintMutex, DHT_PAINT_WAIT_SECONDS);
     if (!whole.Entered())
         return;

@@ -144,7 +144,8 @@ void CSFaceSheet::FillFields()
     SetDlgItemText(IDC_FACESHEET_DEPARTMENT, department);
     SetDlgItemText(IDC_FACESHEET_MAIL, mail);
     SetFieldBottom(m_skin, GetDlgItem(IDC_FACESHEET_DEPARTMENT), IDC_FACESHEET_DEPARTMENT,
-                   departmentBytes / FACE_SHEET_FIELD_GROW_BYTES * FACE_SHEET_FIELD_GROW_PIXELS + FACE_SHEET_DEPARTMENT_BOTTOM);
+                   departmentBytes / FACE_SHEET_FIELD_GROW_BYTES * FACE_SHEET_FIELD_GROW_PIXELS +
+                       FACE_SHEET_DEPARTMENT_BOTTOM);
     SetFieldBottom(m_skin, GetDlgItem(IDC_FACESHEET_MAIL), IDC_FACESHEET_MAIL,
                    mailBytes / FACE_SHEET_FIELD_GROW_BYTES * FACE_SHEET_FIELD_GROW_PIXELS + FACE_SHEET_MAIL_BOTTOM);
 }

@@ -34,7 +34,6 @@ END_MESSAGE_MAP()
 
 CGDGroups::CGDGroups(CWnd* owner) : CContactDialog(IDD_GD_GROUPS, owner) {}
 
-
 BOOL CGDGroups::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -99,7 +99,6 @@ static void SendStatePresence(int state)
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_PRESENCE, "own presence %d sent", state);
 }
 
-
 CUserTreeCtrl* CMAINDlg::ContactPanel()
 {
     return m_contactPanel.m_hWnd != NULL ? &m_contactPanel : NULL;

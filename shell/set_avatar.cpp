@@ -72,10 +72,11 @@ BOOL CSSetAvatar::OnInitDialog()
     CString normal = SkinFile(L"SetAvatar\\Avatar.bmp");
     CString hover = SkinFile(L"SetAvatar\\Avatar_Hover.bmp");
     for (int i = 0; i < SETAVATAR_CELL_COUNT; i++) {
-        int x = 12 + AVATAR_CELL_STEP * (i % AVATAR_CELL_COLUMNS), y = 10 + AVATAR_CELL_STEP * (i / AVATAR_CELL_COLUMNS);
+        int x = 12 + AVATAR_CELL_STEP * (i % AVATAR_CELL_COLUMNS),
+            y = 10 + AVATAR_CELL_STEP * (i / AVATAR_CELL_COLUMNS);
         CCSTATIC& cell = m_cells[i];
-        cell.Create(L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, CRect(x, y, x + AVATAR_CELL_SIZE, y + AVATAR_CELL_SIZE),
-                    this, AVATAR_CELL_ID);
+        cell.Create(L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                    CRect(x, y, x + AVATAR_CELL_SIZE, y + AVATAR_CELL_SIZE), this, AVATAR_CELL_ID);
         cell.SetStateImages(normal, hover, hover, L"");
         cell.MoveWindow(x, y, AVATAR_CELL_SIZE, AVATAR_CELL_SIZE);
         CString picture;

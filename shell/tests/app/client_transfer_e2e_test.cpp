@@ -30,8 +30,8 @@
 
 namespace {
 
-const wchar_t kBobChatTitle[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(bob@vantri.test)"
-const wchar_t kBobName[] = L"\u738b\u535a";                         // "王博"
+const wchar_t kBobChatTitle[] = L"\u738b\u535a(bob@vantri.test)"; // "王博(bob@vantri.test)"
+const wchar_t kBobName[] = L"\u738b\u535a";                       // "王博"
 const int kReceiveButton = 24000;
 const int kCancelButton = 21000;
 const UINT kCaptureCommand = 14700; // the chat window's capture element
@@ -562,8 +562,9 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
     ASSERT_TRUE(relayThread.WaitDone());
     EXPECT_FALSE(relay.ended);
     EXPECT_LT(relay.bytes.size(), size);
-    EXPECT_TRUE(WaitChildTextContains(chat, kChatView, L"\u60a8\u5df2\u53d6\u6d88\u53d1\u9001\u6587\u4ef6\uff1a"
-                                                         L"cancelled_send.bin")); // "您已取消发送文件："
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatView,
+                                      L"\u60a8\u5df2\u53d6\u6d88\u53d1\u9001\u6587\u4ef6\uff1a"
+                                      L"cancelled_send.bin")); // "您已取消发送文件："
 }
 
 // Bob never answers an offer: after the wait alice's client withdraws it,
@@ -737,7 +738,8 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
 
     // Both result lines, the receiver's with its two links; both panels gone.
     std::wstring name(source.begin() + source.rfind('\\') + 1, source.end());
-    EXPECT_TRUE(WaitChildTextContains(fromChat, kChatView, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
+    EXPECT_TRUE(
+        WaitChildTextContains(fromChat, kChatView, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
         << "成功发送文件：";
     std::wstring receivedLine = L"\u6210\u529f\u63a5\u6536\u6587\u4ef6\uff1a" + name + L"(" +
                                 std::to_wstring(bytes.size()) + L")\u6253\u5f00\u6587\u4ef6  \u6253\u5f00\u76ee\u5f55";

@@ -87,7 +87,8 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
         // An open window takes anything at once; a shake restores it first.
         {kBob, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kBob, "", false},
         {kBob, INBOUND_ACTION_SHAKE, true, false, INBOUND_TO_OPEN_WINDOW, false, true, false, false, kBob, "", false},
-        {kRouteRoom, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kRouteRoom, "", false},
+        {kRouteRoom, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kRouteRoom,
+         "", false},
         // A contact without a window: plain messages wait, invitations go to
         // the window, ends and refusals wait in the list and bring it up.
         {kBob, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kBob, bobName, false},
@@ -102,13 +103,13 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
         // A discussion group queues everything and shows no record itself.
         {kRouteRoom, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kRouteRoom,
          ROOM_WINDOW_NAME_GBK, true},
-        {kRouteRoom, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, true, false, false, false, kRouteRoom,
-         ROOM_WINDOW_NAME_GBK, true},
+        {kRouteRoom, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, true, false, false, false,
+         kRouteRoom, ROOM_WINDOW_NAME_GBK, true},
         // A stranger is known by the address alone.
-        {kRouteStranger, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kRouteStranger,
-         kRouteStranger, false},
-        {kRouteStranger, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, false, false, true, true, kRouteStranger,
-         kRouteStranger, false},
+        {kRouteStranger, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false,
+         kRouteStranger, kRouteStranger, false},
+        {kRouteStranger, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, false, false, true, true,
+         kRouteStranger, kRouteStranger, false},
         // Chat windows that cannot show messages: the message waits.
         {kBob, INBOUND_ACTION_NONE, true, true, INBOUND_TO_WAITING, true, false, false, false, kBob, bobName, false},
     };

@@ -110,10 +110,7 @@ HWND OpenChatWithBob(ClientSession* alice)
 
 // Prosody's record of bob's friends ("" while it keeps none of its own and
 // the directory's list stands).
-std::string BobsStoredFriends()
-{
-    return FileBytes(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test"));
-}
+std::string BobsStoredFriends() { return FileBytes(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test")); }
 
 class ClientProsodyChatE2E : public ::testing::Test {
 protected:

@@ -92,7 +92,8 @@ std::string SignOnAddress(const char* node)
 {
     std::string key = WebmailStandInGet(g_mainProsody.webmailPort, std::string("/_expect?user=demo:") + node);
     char start[128];
-    snprintf(start, sizeof(start), "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_mainProsody.webmailPort);
+    snprintf(start, sizeof(start),
+             "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_mainProsody.webmailPort);
     return start + key + "&uid=" + node + "&domain=vantri.test";
 }
 
