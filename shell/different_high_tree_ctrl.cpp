@@ -17,8 +17,8 @@
 #include "shell/tree_trace.h"
 #include "uikit/skin_path.h"
 
-#define MAP_WAIT_SECONDS (-1)
-#define CLEAR_WAIT_SECONDS 5
+const int DHT_MAP_WAIT_SECONDS = -1;
+const int DHT_CLEAR_WAIT_SECONDS = 5;
 
 static std::string Lower(const char* text)
 {
@@ -104,7 +104,7 @@ HANDLE CDifferentHighTreeCtrl::MapMutex(BOOL lock) const
 // it puts in are not guarded one by one.
 BOOL CDifferentHighTreeCtrl::BeginFill()
 {
-    if (!TreeTraceFillEnter(1, m_mapMutex, MAP_WAIT_SECONDS))
+    if (!TreeTraceFillEnter(1, m_mapMutex, DHT_MAP_WAIT_SECONDS))
         return FALSE;
     m_fillThread = GetCurrentThreadId();
     m_fillDepth++;
@@ -146,7 +146,7 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
     record->isUser = isUser;
     record->sequence = ++m_sequence;
     record->placeholder = wcscmp(text, TREE_PLACEHOLDER_TEXT) == 0;
-    CTreeTraceSection section(1, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(1, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return item;
     if (parent != NULL && parent != TVI_ROOT) {
@@ -196,7 +196,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::AddWaitingUser(HTREEITEM group, LPCWSTR
     if (jid == NULL || group == NULL)
         return NULL;
     // Guarded like a find, without its lines: a directory adds thousands.
-    CTreeTraceSection section(0, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(0, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return NULL;
     auto up = m_items.find(group);
@@ -238,7 +238,7 @@ BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
     std::vector<ContactTreeItem*> rows;
     BOOL whole = TRUE;
     {
-        CTreeTraceSection section(1, MapMutex(TRUE), MAP_WAIT_SECONDS);
+        CTreeTraceSection section(1, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
         auto up = m_items.find(group);
@@ -286,7 +286,7 @@ BOOL CDifferentHighTreeCtrl::GroupIsEmpty(HTREEITEM group)
     BOOL noneWaiting = TRUE;
     {
         // Asked once a department while filling: guarded without lines.
-        CTreeTraceSection section(0, MapMutex(TRUE), MAP_WAIT_SECONDS);
+        CTreeTraceSection section(0, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
         auto found = m_items.find(group);
@@ -321,7 +321,7 @@ void CDifferentHighTreeCtrl::Unlink(ContactTreeItem* record)
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
 {
-    CTreeTraceSection section(1, MapMutex(lock), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(1, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return NULL;
     auto found = m_items.find(item);
@@ -330,7 +330,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* jid)
 {
-    CTreeTraceSection section(2, MapMutex(lock), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(2, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered() || jid == NULL)
         return NULL;
     // The first in the order added.
@@ -347,7 +347,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* ji
 void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
 {
     {
-        CTreeTraceSection section(3, MapMutex(TRUE), MAP_WAIT_SECONDS);
+        CTreeTraceSection section(3, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered() || jid == NULL)
             return;
         auto found = m_byJid.find(Lower(jid));
@@ -575,7 +575,7 @@ BOOL CDifferentHighTreeCtrl::RecountPath(const std::string& groupPath, BOOL only
 
 void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
 {
-    CTreeTraceSection section(4, MapMutex(lock), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(4, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return;
     auto found = m_items.find(item);
@@ -585,7 +585,7 @@ void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
 
 void CDifferentHighTreeCtrl::RecountAll()
 {
-    CTreeTraceSection section(4, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(4, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return;
     // Deepest first: a group adds up its child groups' figures.
@@ -620,7 +620,7 @@ void CDifferentHighTreeCtrl::RecountChain(std::string path)
 
 void CDifferentHighTreeCtrl::RecountFriendsRoot(BOOL lock)
 {
-    CTreeTraceSection section(5, MapMutex(lock), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(5, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered() || m_friendsRoot == NULL)
         return;
     auto found = m_items.find(m_friendsRoot);
@@ -632,7 +632,7 @@ BOOL CDifferentHighTreeCtrl::DeleteAllItems()
 {
     BOOL done = TRUE;
     {
-        CTreeTraceSection section(19, MapMutex(TRUE), CLEAR_WAIT_SECONDS);
+        CTreeTraceSection section(19, MapMutex(TRUE), DHT_CLEAR_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
         m_drawList.clear();
@@ -647,7 +647,7 @@ BOOL CDifferentHighTreeCtrl::DeleteAllItems()
 
 void CDifferentHighTreeCtrl::RebuildDrawList()
 {
-    CTreeTraceSection section(18, MapMutex(TRUE), CLEAR_WAIT_SECONDS);
+    CTreeTraceSection section(18, MapMutex(TRUE), DHT_CLEAR_WAIT_SECONDS);
     if (!section.Entered())
         return;
     m_drawList.clear();
@@ -730,7 +730,7 @@ std::vector<HTREEITEM> CDifferentHighTreeCtrl::DrawList()
 int CDifferentHighTreeCtrl::TotalHeight()
 {
     EnsureDrawList();
-    CTreeTraceSection section(21, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(21, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered() || m_drawList.empty())
         return 0;
     const Row& last = m_drawList.back();
@@ -741,7 +741,7 @@ HTREEITEM CDifferentHighTreeCtrl::HitTest(int x, int y)
 {
     (void)x;
     EnsureDrawList();
-    CTreeTraceSection section(20, MapMutex(TRUE), MAP_WAIT_SECONDS);
+    CTreeTraceSection section(20, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered() || y < 0)
         return NULL;
     int contentY = y + m_scrollOffset;

@@ -12,15 +12,15 @@
 #include "uikit/skin_mem_dc.h"
 #include "uikit/tool_tip_text.h"
 
-#define PAINT_WAIT_SECONDS 5
-#define TIP_MAX_WIDTH 228
+const int DHT_PAINT_WAIT_SECONDS = 5;
+const int DHT_TIP_MAX_WIDTH = 228;
 
-#define COLOUR_BACKGROUND RGB(242, 248, 251)
-#define COLOUR_HOVER RGB(192, 225, 248)
-#define COLOUR_CURRENT RGB(252, 233, 160)
-#define COLOUR_NESTED_GROUP RGB(70, 153, 197)
-#define COLOUR_STATUS RGB(128, 128, 128)
-#define COLOUR_AVATAR_CORNER RGB(242, 246, 251)
+const COLORREF DHT_COLOUR_BACKGROUND = RGB(242, 248, 251);
+const COLORREF DHT_COLOUR_HOVER = RGB(192, 225, 248);
+const COLORREF DHT_COLOUR_CURRENT = RGB(252, 233, 160);
+const COLORREF DHT_COLOUR_NESTED_GROUP = RGB(70, 153, 197);
+const COLORREF DHT_COLOUR_STATUS = RGB(128, 128, 128);
+const COLORREF DHT_COLOUR_AVATAR_CORNER = RGB(242, 246, 251);
 
 BEGIN_MESSAGE_MAP(CDifferentHighTreeCtrl, CPressPointTreeCtrl)
     ON_WM_PAINT()
@@ -44,8 +44,10 @@ BOOL CDifferentHighTreeCtrl::OnEraseBkgnd(CDC* dc)
 void CDifferentHighTreeCtrl::OnPaint()
 {
     CPaintDC paintDc(this);
-    { CTreeTraceSection start(13, m_paintStartMutex, PAINT_WAIT_SECONDS); }
-    CTreeTraceSection whole(13, m_paintMutex, PAINT_WAIT_SECONDS);
+    {
+        CTreeTraceSection start(13, m_paintStartMutex, DHT_PAINT_WAIT_SECONDS);
+    }
+    CTreeTraceSection whole(13, m_paintMutex, DHT_PAINT_WAIT_SECONDS);
     if (!whole.Entered())
         return;
     CRect client;
@@ -59,9 +61,9 @@ void CDifferentHighTreeCtrl::OnPaint()
 
 void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)
 {
-    dc->FillSolidRect(&client, COLOUR_BACKGROUND);
+    dc->FillSolidRect(&client, DHT_COLOUR_BACKGROUND);
     EnsureDrawList();
-    CTreeTraceSection section(13, MapMutex(TRUE), PAINT_WAIT_SECONDS);
+    CTreeTraceSection section(13, MapMutex(TRUE), DHT_PAINT_WAIT_SECONDS);
     if (!section.Entered())
         return;
     dc->SetBkMode(TRANSPARENT);
@@ -78,9 +80,9 @@ void CDifferentHighTreeCtrl::Paint(CDC* dc, const CRect& client)
         CRect row(record->indent, it->top - m_scrollOffset, client.right, it->top - m_scrollOffset + it->height);
         CRect band(0, row.top, client.right, row.bottom);
         if (record->item == m_hoverItem)
-            dc->FillSolidRect(&band, COLOUR_HOVER);
+            dc->FillSolidRect(&band, DHT_COLOUR_HOVER);
         if (record->item == m_currentItem && record->isUser)
-            dc->FillSolidRect(&band, COLOUR_CURRENT);
+            dc->FillSolidRect(&band, DHT_COLOUR_CURRENT);
         if (record->isUser)
             PaintUserRow(dc, record, row);
         else
@@ -94,7 +96,7 @@ void CDifferentHighTreeCtrl::PaintGroupRow(CDC* dc, const ContactTreeItem* recor
     if (m_glyphs.GetSafeHandle() != NULL)
         m_glyphs.Draw(dc->m_hDC, expanded ? 1 : 0, CPoint(row.left, row.top + (row.Height() - 9) / 2), ILD_TRANSPARENT);
     HFONT oldFont = (HFONT)::SelectObject(dc->m_hDC, m_groupFont.m_hObject);
-    dc->SetTextColor(record->hasParent ? COLOUR_NESTED_GROUP : RGB(0, 0, 0));
+    dc->SetTextColor(record->hasParent ? DHT_COLOUR_NESTED_GROUP : RGB(0, 0, 0));
     CRect text(row.left + 9 + 7, row.top, row.right, row.bottom);
     const CString& shown = record->shownText;
     ::DrawTextW(dc->m_hDC, shown, shown.GetLength(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -126,7 +128,7 @@ void CDifferentHighTreeCtrl::PaintUserRow(CDC* dc, const ContactTreeItem* record
         dc->BitBlt(x, y, pictureW, pictureH, source.m_hDC, 0, 0, SRCCOPY);
         for (CPoint corner : {CPoint(x, y), CPoint(x + pictureW - 1, y), CPoint(x, y + pictureH - 1),
                               CPoint(x + pictureW - 1, y + pictureH - 1)})
-            ::SetPixel(dc->m_hDC, corner.x, corner.y, COLOUR_AVATAR_CORNER);
+            ::SetPixel(dc->m_hDC, corner.x, corner.y, DHT_COLOUR_AVATAR_CORNER);
         if (record->stateMark != 0 && (record->state == TREE_STATE_AWAY || record->state == TREE_STATE_BUSY)) {
             CBitmap* mark = Resource(record->stateMark);
             if (mark != NULL) {
@@ -147,7 +149,7 @@ void CDifferentHighTreeCtrl::PaintUserRow(CDC* dc, const ContactTreeItem* record
         SIZE extent = {};
         ::GetTextExtentPoint32W(dc->m_hDC, name, name.GetLength(), &extent);
         text.left += extent.cx + 6;
-        dc->SetTextColor(COLOUR_STATUS);
+        dc->SetTextColor(DHT_COLOUR_STATUS);
         ::DrawTextW(dc->m_hDC, record->statusText, record->statusText.GetLength(), &text,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
@@ -326,7 +328,7 @@ BOOL CDifferentHighTreeCtrl::OnNeedToolTipText(NMHDR* header, LRESULT* result)
     ContactTreeItem* record = m_hoverItem != NULL ? FindItem(m_hoverItem) : NULL;
     if (record == NULL)
         return FALSE;
-    ::SendMessageW(header->hwndFrom, TTM_SETMAXTIPWIDTH, 0, TIP_MAX_WIDTH);
+    ::SendMessageW(header->hwndFrom, TTM_SETMAXTIPWIDTH, 0, DHT_TIP_MAX_WIDTH);
     m_tipText = record->displayText;
     CopyToolTipText(header, m_tipText);
     return TRUE;

@@ -13,18 +13,9 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/log_codes.h"
+#include "shell/own_account.h"
 
 // Log code of a group made here.
-
-static Account* OwnAccount() { return g_clientContext != NULL ? g_clientContext->account : NULL; }
-
-// The own bare jid (the account's jid text when it has no parsed form).
-static const char* OwnBareJid(const Account* account)
-{
-    if (account == NULL)
-        return NULL;
-    return account->jidParts != NULL && account->jidParts->bareJid != NULL ? account->jidParts->bareJid : account->jid;
-}
 
 BOOL DiscussionGroupAddMemberOnce(char** guard, ListNode** members, const char* jid)
 {
@@ -53,7 +44,7 @@ BOOL DiscussionGroupAddMemberOnce(char** guard, ListNode** members, const char* 
 char* DiscussionGroupCreate(const char* name, const char* const* jids, int count)
 {
     Account* account = OwnAccount();
-    const char* own = OwnBareJid(account);
+    const char* own = OwnBareJidOf(account);
     RoomMemberItem* owner = own != NULL ? RoomNewMemberItem(own, "owner", "moderator") : NULL;
     ListNode* members = owner != NULL ? ListAppend(NULL, owner) : NULL;
     char* guard = members != NULL ? StrPrintf(";%s;", own) : NULL;

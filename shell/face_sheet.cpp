@@ -17,11 +17,11 @@
 #include "foundation/log_codes.h"
 
 // Field heights grow by this many pixels for each full run of bytes.
-#define FIELD_GROW_PIXELS 12
-#define FIELD_GROW_BYTES 29
+const int FACE_SHEET_FIELD_GROW_PIXELS = 12;
+const int FACE_SHEET_FIELD_GROW_BYTES = 29;
 // The first bottom edges of the department and mail fields.
-#define DEPARTMENT_BOTTOM 103
-#define MAIL_BOTTOM 137
+const int FACE_SHEET_DEPARTMENT_BOTTOM = 103;
+const int FACE_SHEET_MAIL_BOTTOM = 137;
 // Anchor keys of the page's edits are their control ids.
 
 static const wchar_t kOwnTitle[] = L"\x6211\x7684\x8D44\x6599";   // "我的资料"
@@ -144,9 +144,10 @@ void CSFaceSheet::FillFields()
     SetDlgItemText(IDC_FACESHEET_DEPARTMENT, department);
     SetDlgItemText(IDC_FACESHEET_MAIL, mail);
     SetFieldBottom(m_skin, GetDlgItem(IDC_FACESHEET_DEPARTMENT), IDC_FACESHEET_DEPARTMENT,
-                   departmentBytes / FIELD_GROW_BYTES * FIELD_GROW_PIXELS + DEPARTMENT_BOTTOM);
+                   departmentBytes / FACE_SHEET_FIELD_GROW_BYTES * FACE_SHEET_FIELD_GROW_PIXELS +
+                       FACE_SHEET_DEPARTMENT_BOTTOM);
     SetFieldBottom(m_skin, GetDlgItem(IDC_FACESHEET_MAIL), IDC_FACESHEET_MAIL,
-                   mailBytes / FIELD_GROW_BYTES * FIELD_GROW_PIXELS + MAIL_BOTTOM);
+                   mailBytes / FACE_SHEET_FIELD_GROW_BYTES * FACE_SHEET_FIELD_GROW_PIXELS + FACE_SHEET_MAIL_BOTTOM);
 }
 
 HBRUSH CSFaceSheet::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)

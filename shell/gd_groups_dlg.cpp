@@ -16,6 +16,7 @@
 #include "foundation/strings.h"
 #include "shell/contact_dialogs.h"
 #include "shell/discussion_group.h"
+#include "shell/own_account.h"
 #include "shell/tree_defs.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
@@ -32,17 +33,6 @@ BEGIN_MESSAGE_MAP(CGDGroups, CContactDialog)
 END_MESSAGE_MAP()
 
 CGDGroups::CGDGroups(CWnd* owner) : CContactDialog(IDD_GD_GROUPS, owner) {}
-
-static Account* OwnAccount() { return g_clientContext != NULL ? g_clientContext->account : NULL; }
-
-// The own bare jid (the account's jid text when it has no parsed form).
-static const char* OwnBareJid()
-{
-    Account* account = OwnAccount();
-    if (account == NULL)
-        return NULL;
-    return account->jidParts != NULL && account->jidParts->bareJid != NULL ? account->jidParts->bareJid : account->jid;
-}
 
 BOOL CGDGroups::OnInitDialog()
 {
@@ -283,7 +273,7 @@ void CGDGroups::OnClickSelected(NMHDR* header, LRESULT* result)
     if (contact == NULL)
         return;
     char* peer = m_chatJid.DupGbk();
-    const char* own = OwnBareJid();
+    const char* own = OwnBareJidOf(OwnAccount());
     BOOL fixed = (peer != NULL && StrICompare(contact->jid, peer) == 0) ||
                  (own != NULL && StrICompare(contact->jid, own) == 0);
     free(peer);
@@ -297,7 +287,7 @@ void CGDGroups::AddToRoom()
     free(chatJid);
     if (room == NULL)
         return;
-    char* guard = StrPrintf(";%s;", OwnBareJid() != NULL ? OwnBareJid() : "");
+    char* guard = StrPrintf(";%s;", OwnBareJidOf(OwnAccount()) != NULL ? OwnBareJidOf(OwnAccount()) : "");
     for (int row = 0; row < m_selected.GetItemCount() && guard != NULL; row++) {
         RosterContact* contact = RowContact(row);
         if (contact == NULL || IsRoomMember(contact->jid))

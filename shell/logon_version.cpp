@@ -3,10 +3,10 @@
 
 #include "engine/xmpp_connection.h"
 
-#define LOGON_VERSION_LEFT 234
-#define LOGON_VERSION_TOP 25
-#define LOGON_VERSION_BOTTOM 43
-#define LOGON_VERSION_MARGIN 4
+const int LOGON_VERSION_LEFT = 234;
+const int LOGON_VERSION_TOP = 25;
+const int LOGON_VERSION_BOTTOM = 43;
+const int LOGON_VERSION_MARGIN = 4;
 #define WIDEN2(text) L##text
 #define WIDEN(text) WIDEN2(text)
 
@@ -14,6 +14,9 @@ const wchar_t* LogonVersionText(void)
 {
     return WIDEN(VANTRI_CLIENT_VERSION) L"（" WIDEN(VANTRI_CLIENT_BUILD) L"）";
 }
+// Batched with other sources in a unity build: the helpers end here.
+#undef WIDEN
+#undef WIDEN2
 
 RECT LogonVersionPlace(HDC dc, const wchar_t* text, int clientWidth)
 {

@@ -99,13 +99,6 @@ static void SendStatePresence(int state)
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_PRESENCE, "own presence %d sent", state);
 }
 
-// The own bare jid, or NULL before the account is parsed.
-static const char* OwnBareJid(void)
-{
-    Account* account = g_clientContext->account;
-    return account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
-}
-
 CUserTreeCtrl* CMAINDlg::ContactPanel()
 {
     return m_contactPanel.m_hWnd != NULL ? &m_contactPanel : NULL;
@@ -122,7 +115,10 @@ void CMAINDlg::SetOwnTreeIcon()
 {
     int treeState, presence;
     OwnTreeLookFor(g_clientContext->account->status, &treeState, &presence);
-    SetTreeUserState(OwnBareJid(), treeState, presence);
+    // The own entry is known by the parsed bare jid (none before the parse).
+    Account* account = g_clientContext->account;
+    const char* own = account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
+    SetTreeUserState(own, treeState, presence);
 }
 
 void CMAINDlg::RestoreOwnStatusText()

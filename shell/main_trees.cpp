@@ -17,6 +17,7 @@
 #include "shell/face_sheet.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
+#include "shell/own_account.h"
 #include "shell/popup_menu.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
@@ -65,18 +66,15 @@ void TreeStateOfStatus(int status, int* state, int* presence)
 }
 
 // The bare jid of the account ("" before one exists).
-static const char* OwnBareJid()
+static const char* OwnEntryJid()
 {
-    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    if (account == NULL)
-        return "";
-    const char* bare = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+    const char* bare = OwnBareJidOf(OwnAccount());
     return bare != NULL ? bare : "";
 }
 
 CString CMAINDlg::OwnEntryText(const char* name) const
 {
-    CString text = CString::FromGbk(name != NULL ? name : OwnBareJid());
+    CString text = CString::FromGbk(name != NULL ? name : OwnEntryJid());
     text += L"(我)";
     return text;
 }

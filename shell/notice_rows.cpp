@@ -55,3 +55,4 @@ char* BuildWebmailMailUrl(const char* host, const char* port, const char* prefix
     return StrPrintf("%s%s:%s%s" WEBMAIL_MAIL_QUERY, scheme, host, port, OrEmpty(prefix), key, uid, domain, mbtype,
                      msgid);
 }
+#undef WEBMAIL_MAIL_QUERY

@@ -16,14 +16,14 @@
 #include "foundation/log_codes.h"
 
 // One scroll unit of the page, in pixels; a page step is five units.
-#define PAGE_SCROLL_UNIT 10
-#define PAGE_SCROLL_PAGE_UNITS 5
-#define PAGE_SCROLL_PAGE_SIZE 371
+const int AVATAR_PAGE_SCROLL_UNIT = 10;
+const int AVATAR_PAGE_SCROLL_PAGE_UNITS = 5;
+const int AVATAR_PAGE_SCROLL_PAGE_SIZE = 371;
 // The built-in cells: 6 columns by 5 rows of 59-pixel cells, 70 pixels apart.
-#define CELL_COLUMNS 6
-#define CELL_SIZE 59
-#define CELL_STEP 70
-#define CELL_ID 65535
+const int AVATAR_CELL_COLUMNS = 6;
+const int AVATAR_CELL_SIZE = 59;
+const int AVATAR_CELL_STEP = 70;
+const int AVATAR_CELL_ID = 65535;
 
 static const wchar_t kButtonNormal[] = L"ChatDlgSkin\\Normal.png";
 static const wchar_t kButtonHover[] = L"ChatDlgSkin\\Hover.png";
@@ -72,12 +72,13 @@ BOOL CSSetAvatar::OnInitDialog()
     CString normal = SkinFile(L"SetAvatar\\Avatar.bmp");
     CString hover = SkinFile(L"SetAvatar\\Avatar_Hover.bmp");
     for (int i = 0; i < SETAVATAR_CELL_COUNT; i++) {
-        int x = 12 + CELL_STEP * (i % CELL_COLUMNS), y = 10 + CELL_STEP * (i / CELL_COLUMNS);
+        int x = 12 + AVATAR_CELL_STEP * (i % AVATAR_CELL_COLUMNS),
+            y = 10 + AVATAR_CELL_STEP * (i / AVATAR_CELL_COLUMNS);
         CCSTATIC& cell = m_cells[i];
-        cell.Create(L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, CRect(x, y, x + CELL_SIZE, y + CELL_SIZE),
-                    this, CELL_ID);
+        cell.Create(L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                    CRect(x, y, x + AVATAR_CELL_SIZE, y + AVATAR_CELL_SIZE), this, AVATAR_CELL_ID);
         cell.SetStateImages(normal, hover, hover, L"");
-        cell.MoveWindow(x, y, CELL_SIZE, CELL_SIZE);
+        cell.MoveWindow(x, y, AVATAR_CELL_SIZE, AVATAR_CELL_SIZE);
         CString picture;
         picture.Format(L"Avatar\\%d.jpg", i + 1);
         m_pathText = SkinFile(picture);
@@ -138,10 +139,10 @@ void CSSetAvatar::OnVScroll(UINT code, UINT position, CScrollBar*)
         target = current + 1;
         break;
     case SB_PAGEUP:
-        target = current - PAGE_SCROLL_PAGE_UNITS;
+        target = current - AVATAR_PAGE_SCROLL_PAGE_UNITS;
         break;
     case SB_PAGEDOWN:
-        target = current + PAGE_SCROLL_PAGE_UNITS;
+        target = current + AVATAR_PAGE_SCROLL_PAGE_UNITS;
         break;
     case SB_THUMBTRACK:
         target = (int)position;
@@ -162,7 +163,7 @@ void CSSetAvatar::OnVScroll(UINT code, UINT position, CScrollBar*)
         return;
     if (target == current)
         return;
-    ScrollWindowEx(0, (current - target) * PAGE_SCROLL_UNIT, NULL, NULL, NULL, NULL,
+    ScrollWindowEx(0, (current - target) * AVATAR_PAGE_SCROLL_UNIT, NULL, NULL, NULL, NULL,
                    SW_INVALIDATE | SW_SCROLLCHILDREN);
     SetScrollPos(SB_VERT, target);
 }
@@ -231,7 +232,7 @@ BOOL CSetAvatar::OnInitDialog()
         m_page->ShowWindow(SW_SHOW);
         m_page->MoveWindow(160, 50, 432, 363);
         SCROLLINFO info = {sizeof(info), SIF_PAGE};
-        info.nPage = PAGE_SCROLL_PAGE_SIZE;
+        info.nPage = AVATAR_PAGE_SCROLL_PAGE_SIZE;
         m_page->SetScrollInfo(SB_VERT, &info);
     }
 

@@ -12,8 +12,8 @@
 #include "uikit/skin_control_base.h"
 
 // The left column (tab buttons) ends here; the pages start here.
-#define COLUMN_RIGHT 155
-#define PAGE_TOP 50
+const int SYSTEM_SET_COLUMN_RIGHT = 155;
+const int SYSTEM_SET_PAGE_TOP = 50;
 
 static const wchar_t kNormal[] = L"ChatDlgSkin\\Normal.png";
 static const wchar_t kHover[] = L"ChatDlgSkin\\Hover.png";
@@ -48,9 +48,9 @@ BOOL CSystemSet::OnInitDialog()
     m_skin.m_minTrackWidth = 350;
     m_skin.m_minTrackHeight = 320;
     m_skin.AddArea(1, 5, -1, 50, 100, 0);
-    m_skin.AddArea(COLUMN_RIGHT, 50, -1, -33, 0, 0);
+    m_skin.AddArea(SYSTEM_SET_COLUMN_RIGHT, 50, -1, -33, 0, 0);
     m_skin.AddArea(1, -33, -1, -1, 20, 20);
-    m_skin.AddGradientRect(5, 1, 43, COLUMN_RIGHT, 427, TRUE, 15, 15);
+    m_skin.AddGradientRect(5, 1, 43, SYSTEM_SET_COLUMN_RIGHT, 427, TRUE, 15, 15);
     m_skin.AddImageButton(SETTINGS_ID_HEADING, 2, 50, 150, 27, L"SystemSet\\BasicSet_Normal.png",
                           L"SystemSet\\BasicSet_Hover.png", L"SystemSet\\BasicSet_Down.png", NULL, L"", 0, 0);
     CControlBase* general =
@@ -68,12 +68,12 @@ BOOL CSystemSet::OnInitDialog()
 
     m_general = new CConventional();
     if (m_general->Create(IDD_SYSTEMSET_GENERAL, this)) {
-        m_general->MoveWindow(COLUMN_RIGHT, PAGE_TOP, SYSTEMSET_PAGE_WIDTH, 377);
+        m_general->MoveWindow(SYSTEM_SET_COLUMN_RIGHT, SYSTEM_SET_PAGE_TOP, SYSTEMSET_PAGE_WIDTH, 377);
         m_general->ShowWindow(SW_SHOW);
     }
     m_server = new CSSServerSet();
     if (m_server->Create(IDD_SYSTEMSET_SERVER, this)) {
-        m_server->MoveWindow(COLUMN_RIGHT, PAGE_TOP, SYSTEMSET_PAGE_WIDTH, 377);
+        m_server->MoveWindow(SYSTEM_SET_COLUMN_RIGHT, SYSTEM_SET_PAGE_TOP, SYSTEMSET_PAGE_WIDTH, 377);
         m_server->ShowWindow(SW_HIDE);
     }
     m_skin.SetTitle(kTitle);
@@ -94,7 +94,7 @@ void CSystemSet::ShowPage(BOOL general)
         m_server->ShowWindow(general ? SW_HIDE : SW_SHOW);
     RECT client;
     GetClientRect(&client);
-    client.right = COLUMN_RIGHT;
+    client.right = SYSTEM_SET_COLUMN_RIGHT;
     InvalidateRect(&client, FALSE);
 }
 

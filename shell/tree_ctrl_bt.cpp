@@ -11,14 +11,14 @@
 #include "uikit/skin_mem_dc.h"
 #include "uikit/white_wash.h"
 
-#define COLOUR_SEPARATOR RGB(235, 235, 235)
-#define COLOUR_SELECTED RGB(255, 231, 169)
-#define COLOUR_HOVER RGB(218, 240, 255)
-#define COLOUR_BAND_END RGB(196, 220, 247)
-#define COLOUR_NESTED_GROUP RGB(70, 153, 197)
-#define ICON_LEFT_OF_TEXT 20
-#define FLAT_SHIFT 15
-#define TEXT_TOP 6
+const COLORREF BT_COLOUR_SEPARATOR = RGB(235, 235, 235);
+const COLORREF BT_COLOUR_SELECTED = RGB(255, 231, 169);
+const COLORREF BT_COLOUR_HOVER = RGB(218, 240, 255);
+const COLORREF BT_COLOUR_BAND_END = RGB(196, 220, 247);
+const COLORREF BT_COLOUR_NESTED_GROUP = RGB(70, 153, 197);
+const int BT_ICON_LEFT_OF_TEXT = 20;
+const int BT_FLAT_SHIFT = 15;
+const int BT_TEXT_TOP = 6;
 
 TreeBtLayout TreeBtComputeLayout(const CRect& client, BOOL hasHorz, int horzPos, int horzMax, BOOL hasVert,
                                  int vertPos, int vertMin, int vertMax, int rowHeight)
@@ -251,7 +251,7 @@ void CTreeCtrlBT::PaintItem(CDC* dc, TreeBtItem* record, HTREEITEM item, const C
     GetItemRect(item, &text, TRUE);
     CRect row(m_layout.offsetX, whole.top, m_layout.offsetX + m_layout.contentWidth, whole.bottom - 1);
     if (m_separatorLines)
-        dc->FillSolidRect(row.left, row.bottom, row.Width(), 1, COLOUR_SEPARATOR);
+        dc->FillSolidRect(row.left, row.bottom, row.Width(), 1, BT_COLOUR_SEPARATOR);
     CDC source;
     source.CreateCompatibleDC(dc->m_hDC);
     CSize iconSize = record->icon != NULL ? record->icon->GetSize() : CSize(0, 0);
@@ -265,25 +265,25 @@ void CTreeCtrlBT::PaintItem(CDC* dc, TreeBtItem* record, HTREEITEM item, const C
                            0, iconSize.cx, iconSize.cy, record->iconTransparent);
         source.SelectObject(old);
     };
-    int flatShift = m_flat ? FLAT_SHIFT : 0;
+    int flatShift = m_flat ? BT_FLAT_SHIFT : 0;
     if (record->leaf) {
         if (selected)
-            dc->FillSolidRect(&row, COLOUR_SELECTED);
+            dc->FillSolidRect(&row, BT_COLOUR_SELECTED);
         else if (item == m_hoverItem)
-            dc->FillSolidRect(&row, COLOUR_HOVER);
-        drawIcon(text.left - ICON_LEFT_OF_TEXT - flatShift);
+            dc->FillSolidRect(&row, BT_COLOUR_HOVER);
+        drawIcon(text.left - BT_ICON_LEFT_OF_TEXT - flatShift);
     } else {
         if (m_rowBands) {
             TRIVERTEX vertices[2] = {
                 {row.left, row.top, (COLOR16)(GetRValue(m_bandColour) << 8), (COLOR16)(GetGValue(m_bandColour) << 8),
                  (COLOR16)(GetBValue(m_bandColour) << 8), 0},
-                {row.right, row.bottom, (COLOR16)(GetRValue(COLOUR_BAND_END) << 8),
-                 (COLOR16)(GetGValue(COLOUR_BAND_END) << 8), (COLOR16)(GetBValue(COLOUR_BAND_END) << 8), 0}};
+                {row.right, row.bottom, (COLOR16)(GetRValue(BT_COLOUR_BAND_END) << 8),
+                 (COLOR16)(GetGValue(BT_COLOUR_BAND_END) << 8), (COLOR16)(GetBValue(BT_COLOUR_BAND_END) << 8), 0}};
             GRADIENT_RECT span = {0, 1};
             ::GradientFill(dc->m_hDC, vertices, 2, &span, 1, GRADIENT_FILL_RECT_H);
         }
         if (item == m_hoverItem)
-            dc->FillSolidRect(&row, COLOUR_HOVER);
+            dc->FillSolidRect(&row, BT_COLOUR_HOVER);
         if (!m_flat && m_glyphs.GetSafeHandle() != NULL)
             m_glyphs.Draw(dc->m_hDC, (state & TVIS_EXPANDED) != 0 ? 1 : 0,
                           CPoint(text.left - 4 - m_glyphWidth, row.top + (row.Height() - m_glyphHeight) / 2),
@@ -294,7 +294,7 @@ void CTreeCtrlBT::PaintItem(CDC* dc, TreeBtItem* record, HTREEITEM item, const C
     CFont* font = topLevel && !m_flat ? &m_boldFont : &m_normalFont;
     COLORREF colour = selected && m_rowBands ? m_selectedTextColour : m_textColour;
     if (!topLevel && !record->leaf) {
-        colour = COLOUR_NESTED_GROUP;
+        colour = BT_COLOUR_NESTED_GROUP;
         font = &m_boldFont;
     } else if (!topLevel && record->leaf) {
         colour = m_textColour;
@@ -302,7 +302,7 @@ void CTreeCtrlBT::PaintItem(CDC* dc, TreeBtItem* record, HTREEITEM item, const C
     HFONT oldFont = (HFONT)::SelectObject(dc->m_hDC, font->m_hObject);
     dc->SetTextColor(colour);
     int x = record->icon != NULL ? iconX + iconSize.cx + m_textIndent : text.left - flatShift;
-    ::TextOutW(dc->m_hDC, x, whole.top + TEXT_TOP, record->displayText, record->displayText.GetLength());
+    ::TextOutW(dc->m_hDC, x, whole.top + BT_TEXT_TOP, record->displayText, record->displayText.GetLength());
     ::SelectObject(dc->m_hDC, oldFont);
 }
 

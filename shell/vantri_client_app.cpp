@@ -71,7 +71,7 @@ static void ReadConfigFile(void)
 }
 
 // The longest wait for an accepted file a test may set: the sender's own.
-#define TRANSFER_ACCEPT_WAIT_LONGEST_MS 60000
+const int TRANSFER_ACCEPT_WAIT_LONGEST_MS = 60000;
 
 // The milliseconds in the environment variable name when they are a whole
 // number from low to high; false (nothing changed) otherwise.

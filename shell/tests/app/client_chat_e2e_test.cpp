@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
@@ -30,14 +31,10 @@ const wchar_t kAliceToBob[] = L"王博(bob@vantri.test)";
 const wchar_t kBobToAlice[] = L"张丽(alice@vantri.test)";
 const wchar_t kRoomName[] = L"客户端讨论组";
 const wchar_t kRoomTitle[] = L"讨论组(客户端讨论组)";
-const double kServerWaitS = 60;
 
 // Ids of the windows (a skin element's id is also the message its click sends).
-const int kChatView = 13400;
-const int kChatInput = 13500;
 const int kSendElement = 12700;
 const int kShakeElement = 15900;
-const int kExitCommand = 32797;
 
 // What the test types: Chinese text, markup characters of XML and RTF, and
 // the three ways of writing the smiling face.

@@ -21,6 +21,7 @@
 #include "foundation/foundation.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
@@ -30,13 +31,7 @@ namespace {
 const int kSearchElement = 29011;
 const int kSearchEdit = 51;
 const int kSettingsCommand = 32778;
-const int kExitCommand = 32797;
-const int kOkElement = 32918;
-const int kFindElement = 29013;
-const int kAddElement = 29015;
-const int kCloseElement = 32908;
 const int kStatusElement = 29001;                    // the status element's editor
-const int kChatGroupElement = 14900;                 // a chat window's discussion-group element
 const wchar_t kOwnEntry[] = L"\u5f20\u4e3d(\u6211)"; // "张丽(我)"
 
 // The own status text typed in the status element: as typed, as the presence

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "conversation/rtf_picture.h"
+#include "shell/tests/app/client_e2e_ids.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ const int kFaceElement = 11801;
 const int kCaptureElement = 14700;
 const int kPickerWidth = 300, kPickerHeight = 200;
 const int kCaptureToolBarFrame = 10027;
-const int kCaptureFinish = 16600;
 // How long one try of a selection waits for the tool bar (the capture dialog
 // ignores the mouse until it has painted the frozen screen once).
 const DWORD kSelectionTryMs = 3000;

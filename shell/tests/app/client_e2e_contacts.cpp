@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "shell/tests/app/client_e2e_ids.h"
 
 namespace {
 
 const int kAddFriendElement = 29016;
-// A chat window's discussion-group element.
-const int kChatGroupElement = 14900;
 // The discussion-group dialog's elements: add the picked person, create.
 const int kGroupAddElement = 19300;
 const int kGroupCreateElement = 19500;

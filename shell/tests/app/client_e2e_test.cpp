@@ -24,7 +24,7 @@ namespace {
 const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
 const wchar_t kMainTitle[] = L"Vantri";
 const char kChatCommand[] = "\"vantri://chat/?jid=bob@vantri.test\"";
-const char kBobChat[] = "open chat bob@vantri.test (";
+const char kBobChatLogLine[] = "open chat bob@vantri.test (";
 
 class ClientE2E : public ::testing::Test {
 protected:
@@ -483,7 +483,7 @@ TEST_F(ClientE2E, OwnCommandLineOpensTheChatAfterLogin)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFolder());
     ASSERT_NE(nullptr, StartLoggedIn(kChatCommand));
-    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+    EXPECT_TRUE(folder_->WaitLog(kBobChatLogLine));
 }
 
 // The server drops the line and refuses every resume: the main window shows
@@ -547,14 +547,14 @@ TEST_F(ClientE2E, CopyDataIsBoundedAndBadBlocksDoNothing)
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
         int carolBefore = folder_->CountLog("open chat carol@vantri.test (");
-        int bobBefore = folder_->CountLog(kBobChat);
+        int bobBefore = folder_->CountLog(kBobChatLogLine);
         COPYDATASTRUCT data = {b.dwData, b.cbData, (void*)b.bytes.data()};
         DWORD_PTR answer = 0;
         ASSERT_NE(0, SendMessageTimeoutW(main, WM_COPYDATA, 0, (LPARAM)&data, SMTO_NORMAL, CLIENT_E2E_WAIT_MS,
                                          &answer));
         // The handler has run when the send returns; the log is written at once.
         int carolAfter = folder_->CountLog("open chat carol@vantri.test (");
-        int bobAfter = folder_->CountLog(kBobChat);
+        int bobAfter = folder_->CountLog(kBobChatLogLine);
         std::string opens = b.opens != NULL ? b.opens : "";
         EXPECT_EQ(carolBefore + (opens.find("carol") != std::string::npos ? 1 : 0), carolAfter);
         EXPECT_EQ(bobBefore + (opens.find("bob") != std::string::npos ? 1 : 0), bobAfter);
@@ -571,7 +571,7 @@ TEST_F(ClientE2E, LauncherHandsTheCommandToTheMainWindow)
     DWORD code = 99;
     ASSERT_TRUE(job_.RunLauncher(*folder_, kChatCommand, &code));
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+    EXPECT_TRUE(folder_->WaitLog(kBobChatLogLine));
     EXPECT_EQ(before + 1, job_.TotalProcesses()); // the launcher only
 }
 
@@ -615,7 +615,7 @@ TEST_F(ClientE2E, LauncherStartsTheClientWithTheCommandLine)
     HWND logon = job_.WaitWindow(kLogonTitle);
     ASSERT_NE(nullptr, logon);
     ASSERT_NE(nullptr, LogInAlice(logon));
-    EXPECT_TRUE(folder_->WaitLog(kBobChat));
+    EXPECT_TRUE(folder_->WaitLog(kBobChatLogLine));
 }
 
 }  // namespace

@@ -21,12 +21,10 @@
 
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 
 namespace {
-
-const char kAlice[] = "alice@vantri.test";
-const double kServerWaitS = 60;
 
 // Status-menu commands.
 enum {
@@ -44,8 +42,6 @@ const wchar_t kBusy[] = L"[\u5fd9\u788c]";      // "[忙碌]"
 const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"
 const wchar_t kInvisible[] = L"[\u9690\u8eab]"; // "[隐身]"
 const wchar_t kOffline[] = L"[\u79bb\u7ebf]";   // "[离线]"
-
-const int kChatViewId = 13400; // the chat window's conversation view
 
 class ClientPresenceE2E : public ::testing::Test {
 protected:
@@ -238,7 +234,7 @@ TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowOpensOneMinimised)
     HWND chat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
     ASSERT_NE(nullptr, chat);
     EXPECT_TRUE(IsIconic(chat));
-    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"hello alice"));
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatView, L"hello alice"));
 }
 
 // Busy answers every chat message; away with a reply answers with it; away

@@ -25,21 +25,17 @@
 #include "foundation/zip_base64.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 
 namespace {
 
-const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";        // "王博(bob@vantri.test)"
-const wchar_t kBobName[] = L"\u738b\u535a";                         // "王博"
-const char kAlice[] = "alice@vantri.test";
+const wchar_t kBobChatTitle[] = L"\u738b\u535a(bob@vantri.test)"; // "王博(bob@vantri.test)"
+const wchar_t kBobName[] = L"\u738b\u535a";                       // "王博"
 const int kReceiveButton = 24000;
-const int kRefuseButton = 26000;
 const int kCancelButton = 21000;
-const int kChatViewId = 13400; // the chat window's conversation view
-const int kChatInputId = 13500; // its input box
 const UINT kCaptureCommand = 14700; // the chat window's capture element
 const UINT kSendCommand = 12700;    // its send element
-const int kCaptureFinish = 16600;   // the capture dialog's finish button
 // How long alice's client waits for an accept (shortened for the suite).
 const char kAcceptWaitMs[] = "8000";
 const UINT kSendFileCommand = 15000; // the chat window's send-file element
@@ -122,7 +118,7 @@ protected:
         if (!SignalFromBob("result=\"startsend\" sendid=\"" + id + "\" filename=\"" + name + "\" start=\"0\" size=\"" +
                            std::to_string(size) + "\""))
             return NULL;
-        HWND chat = s_job->WaitWindow(kBobChat);
+        HWND chat = s_job->WaitWindow(kBobChatTitle);
         return chat != NULL ? WaitChild(chat, kReceiveButton) : NULL;
     }
 
@@ -136,7 +132,7 @@ protected:
         HWND receive = Offer(id, name, size);
         if (receive == NULL)
             return 0;
-        HWND chat = s_job->WaitWindow(kBobChat);
+        HWND chat = s_job->WaitWindow(kBobChatTitle);
         PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
         HWND dialog = WaitFileDialog(chat);
         if (dialog == NULL)
@@ -169,12 +165,12 @@ protected:
             if (bob == NULL || !ClickContact(tree, bob))
                 return NULL;
             Command(s_main, ID_FRIEND_SEND_FILE);
-            chat = s_job->WaitWindow(kBobChat);
+            chat = s_job->WaitWindow(kBobChatTitle);
         } else {
             DWORD code = 0;
             if (!s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
                 return NULL;
-            chat = s_job->WaitWindow(kBobChat);
+            chat = s_job->WaitWindow(kBobChatTitle);
             if (chat != NULL)
                 PostMessageW(chat, kSendFileCommand, 0, 0);
         }
@@ -327,7 +323,7 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
             if (getenv("VANTRI_SHOT_DIR") == NULL)
                 return;
             Sleep(1500);
-            SaveWindowShot(s_job->WaitWindow(kBobChat), ("transfer_" + std::to_string(serial)).c_str());
+            SaveWindowShot(s_job->WaitWindow(kBobChatTitle), ("transfer_" + std::to_string(serial)).c_str());
         };
         ASSERT_TRUE(SendAsBob(port, id, bytes, picture)) << c.saveAs;
         ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", serial)) << c.saveAs;
@@ -566,8 +562,9 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
     ASSERT_TRUE(relayThread.WaitDone());
     EXPECT_FALSE(relay.ended);
     EXPECT_LT(relay.bytes.size(), size);
-    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"\u60a8\u5df2\u53d6\u6d88\u53d1\u9001\u6587\u4ef6\uff1a"
-                                                         L"cancelled_send.bin")); // "您已取消发送文件："
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatView,
+                                      L"\u60a8\u5df2\u53d6\u6d88\u53d1\u9001\u6587\u4ef6\uff1a"
+                                      L"cancelled_send.bin")); // "您已取消发送文件："
 }
 
 // Bob never answers an offer: after the wait alice's client withdraws it,
@@ -583,7 +580,7 @@ TEST_F(ClientTransferE2E, AnUnansweredOfferTimesOut)
     Json::Value signal = s_server->Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
     ASSERT_FALSE(signal.isNull());
     EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
-    EXPECT_TRUE(WaitChildTextContains(chat, kChatViewId, L"\u53d1\u9001\u6587\u4ef6\u8d85\u65f6(unanswered.bin)"));
+    EXPECT_TRUE(WaitChildTextContains(chat, kChatView, L"\u53d1\u9001\u6587\u4ef6\u8d85\u65f6(unanswered.bin)"));
     // "发送文件超时(unanswered.bin)"
     EXPECT_TRUE(PumpUntil([&] { return FindVisibleChild(chat, kCancelButton) == NULL; }));
 }
@@ -633,7 +630,7 @@ TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
         return !pixels.empty() &&
                std::none_of(pixels.begin(), pixels.end(), [](DWORD p) { return (p & 0xFFFFFF) == 0; });
     }));
-    SaveWindowShot(s_job->WaitWindow(kBobChat), "transfer_offer");
+    SaveWindowShot(s_job->WaitWindow(kBobChatTitle), "transfer_offer");
     PostMessageW(GetParent(refuse), WM_COMMAND, MAKEWPARAM(kRefuseButton, BN_CLICKED), (LPARAM)refuse);
     Json::Value reject = s_server->Wait(OrgServerLink::Match("in", "result=\"reject\"", kAlice), since, 60);
     ASSERT_FALSE(reject.isNull());
@@ -649,7 +646,7 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
 {
     DWORD code = 0;
     ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
-    HWND chat = s_job->WaitWindow(kBobChat);
+    HWND chat = s_job->WaitWindow(kBobChatTitle);
     ASSERT_NE(nullptr, chat);
     HWND screen = GetDesktopWindow();
     std::vector<DWORD> before = ScreenPixelsOf(screen);
@@ -666,7 +663,7 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
     PostMessageW(capture, WM_COMMAND, MAKEWPARAM(kCaptureFinish, BN_CLICKED), 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(capture); }));
 
-    HWND input = FindDescendant(chat, kChatInputId);
+    HWND input = FindDescendant(chat, kChatInput);
     ASSERT_NE(nullptr, input);
     // The picture stands in the input box (an object character).
     int holding = 0;
@@ -741,11 +738,12 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
 
     // Both result lines, the receiver's with its two links; both panels gone.
     std::wstring name(source.begin() + source.rfind('\\') + 1, source.end());
-    EXPECT_TRUE(WaitChildTextContains(fromChat, kChatViewId, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
+    EXPECT_TRUE(
+        WaitChildTextContains(fromChat, kChatView, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
         << "成功发送文件：";
     std::wstring receivedLine = L"\u6210\u529f\u63a5\u6536\u6587\u4ef6\uff1a" + name + L"(" +
                                 std::to_wstring(bytes.size()) + L")\u6253\u5f00\u6587\u4ef6  \u6253\u5f00\u76ee\u5f55";
-    EXPECT_TRUE(WaitChildTextContains(toChat, kChatViewId, receivedLine.c_str())) << "成功接收文件：…打开文件  打开目录";
+    EXPECT_TRUE(WaitChildTextContains(toChat, kChatView, receivedLine.c_str())) << "成功接收文件：…打开文件  打开目录";
     EXPECT_TRUE(PumpUntil([&] { return FindVisibleChild(fromChat, kCancelButton) == NULL; })) << "send panel left";
     EXPECT_TRUE(PumpUntil([&] {
         return FindVisibleChild(toChat, kRefuseButton) == NULL && FindVisibleChild(toChat, kReceiveButton) == NULL;
@@ -762,7 +760,7 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
     CreateDirectoryA((bob.folder.Path() + "received").c_str(), NULL);
     DWORD code = 0;
     ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
-    HWND aliceChat = s_job->WaitWindow(kBobChat);
+    HWND aliceChat = s_job->WaitWindow(kBobChatTitle);
     ASSERT_NE(nullptr, aliceChat);
     struct Case {
         bool relayed;

@@ -22,7 +22,7 @@
 namespace {
 
 const char kCarol[] = "pcarol@vantri.test";
-const char kStranger[] = "px@elsewhere.test";
+const char kPresenceStranger[] = "px@elsewhere.test";
 const char kMucUser[] = "http://jabber.org/protocol/muc#user";
 
 class InboundPresences : public ::testing::Test {
@@ -149,7 +149,7 @@ TEST_F(InboundPresences, UnavailableTakesAnyoneOfflineAndMarksAContactSeen)
     EXPECT_FALSE(presence_.showStatusText);
     EXPECT_FALSE(presence_.setOwnState);
 
-    Read(InboundTestPresence(kStranger, "unavailable", nullptr, nullptr));
+    Read(InboundTestPresence(kPresenceStranger, "unavailable", nullptr, nullptr));
     EXPECT_EQ(nullptr, presence_.contact);
     EXPECT_TRUE(presence_.setUserState);
     EXPECT_EQ(TREE_STATE_OFFLINE, presence_.userState);
@@ -157,7 +157,7 @@ TEST_F(InboundPresences, UnavailableTakesAnyoneOfflineAndMarksAContactSeen)
 
 TEST_F(InboundPresences, AStrangersPresenceChangesNothing)
 {
-    Read(InboundTestPresence(kStranger, nullptr, "away", "hi"));
+    Read(InboundTestPresence(kPresenceStranger, nullptr, "away", "hi"));
     EXPECT_EQ(nullptr, presence_.contact);
     EXPECT_FALSE(presence_.setUserState);
     EXPECT_FALSE(presence_.setOwnState);

@@ -27,8 +27,8 @@
 namespace {
 
 const char kBob[] = "rbob@vantri.test";
-const char kRoom[] = "route-room@conference.vantri.test";
-const char kStranger[] = "x@elsewhere.test";
+const char kRouteRoom[] = "route-room@conference.vantri.test";
+const char kRouteStranger[] = "x@elsewhere.test";
 
 // A stand-in chat window: a distinct pointer, never dereferenced.
 CChat* const kWindow = reinterpret_cast<CChat*>(static_cast<intptr_t>(0x2000));
@@ -41,7 +41,7 @@ protected:
     {
         ShellTestContext();
         InboundTestAddUser(kBob, L"王博");
-        RoomAdd(kRoom, "team", kBob, NULL, 0);
+        RoomAdd(kRouteRoom, "team", kBob, NULL, 0);
     }
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         g_mainChatHooks = saved_;
-        for (const char* jid : {kBob, kRoom, kStranger}) {
+        for (const char* jid : {kBob, kRouteRoom, kRouteStranger}) {
             ListFree(TakePendingMessages(jid), MessageRecordFree);
             HashRemove(ChatWindowTable, jid, ChatWindowTable->flags);
         }
@@ -87,7 +87,8 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
         // An open window takes anything at once; a shake restores it first.
         {kBob, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kBob, "", false},
         {kBob, INBOUND_ACTION_SHAKE, true, false, INBOUND_TO_OPEN_WINDOW, false, true, false, false, kBob, "", false},
-        {kRoom, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kRoom, "", false},
+        {kRouteRoom, INBOUND_ACTION_NONE, true, false, INBOUND_TO_OPEN_WINDOW, false, false, false, false, kRouteRoom,
+         "", false},
         // A contact without a window: plain messages wait, invitations go to
         // the window, ends and refusals wait in the list and bring it up.
         {kBob, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kBob, bobName, false},
@@ -100,15 +101,15 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
         {kBob, INBOUND_ACTION_OTHER, false, false, INBOUND_TO_ACTION_WINDOW, true, false, false, true, kBob, bobName,
          false},
         // A discussion group queues everything and shows no record itself.
-        {kRoom, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kRoom,
+        {kRouteRoom, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kRouteRoom,
          ROOM_WINDOW_NAME_GBK, true},
-        {kRoom, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, true, false, false, false, kRoom,
-         ROOM_WINDOW_NAME_GBK, true},
+        {kRouteRoom, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, true, false, false, false,
+         kRouteRoom, ROOM_WINDOW_NAME_GBK, true},
         // A stranger is known by the address alone.
-        {kStranger, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false, kStranger,
-         kStranger, false},
-        {kStranger, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, false, false, true, true, kStranger,
-         kStranger, false},
+        {kRouteStranger, INBOUND_ACTION_NONE, false, false, INBOUND_TO_WAITING, true, false, false, false,
+         kRouteStranger, kRouteStranger, false},
+        {kRouteStranger, INBOUND_ACTION_SHAKE, false, false, INBOUND_TO_ACTION_WINDOW, false, false, true, true,
+         kRouteStranger, kRouteStranger, false},
         // Chat windows that cannot show messages: the message waits.
         {kBob, INBOUND_ACTION_NONE, true, true, INBOUND_TO_WAITING, true, false, false, false, kBob, bobName, false},
     };
@@ -146,7 +147,7 @@ TEST_F(InboundRoutes, EachSenderAndActionHasItsWindowAndQueue)
 // A contact's path is its store path, a room's and a stranger's their jid.
 TEST_F(InboundRoutes, NewWindowsGetTheSendersPath)
 {
-    for (const char* sender : {kBob, kRoom, kStranger}) {
+    for (const char* sender : {kBob, kRouteRoom, kRouteStranger}) {
         SCOPED_TRACE(sender);
         char copy[64];
         strcpy(copy, sender);

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kRoom[] = "room1@conference.vantri.test";
+const char kWaitingRoom[] = "room1@conference.vantri.test";
 
 // What the stand-in windows saw.
 struct Opened {
@@ -107,7 +107,7 @@ protected:
     void TearDown() override
     {
         g_mainChatHooks = saved_;
-        for (const char* jid : {"bob@vantri.test", "carol@vantri.test", "x@elsewhere.test", kRoom}) {
+        for (const char* jid : {"bob@vantri.test", "carol@vantri.test", "x@elsewhere.test", kWaitingRoom}) {
             ListFree(TakePendingMessages(jid), MessageRecordFree);
             HashRemove(ChatWindowTable, jid, ChatWindowTable->flags);
         }
@@ -161,7 +161,7 @@ TEST_F(WaitingMessages, UnknownSendersAndRoomsAreOpenedByTheirAddress)
     EXPECT_EQ("x@elsewhere.test", g_opened[0].path);
     EXPECT_EQ("x@elsewhere.test", g_opened[0].name);
 
-    const char* room = kRoom;
+    const char* room = kWaitingRoom;
     RoomAdd(room, "team", "bob@vantri.test", NULL, 0);
     ASSERT_NE(nullptr, RoomFind(room));
     KeepWaitingMessage(room, Message("room1@conference.vantri.test/bob", "in the room"));

@@ -19,13 +19,6 @@
 
 namespace {
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[512] = L"";
-    ::GetWindowTextW(window, text, 512);
-    return text;
-}
-
 // The answer of the receive thread, from a thread of its own.
 void AnswerFromAnotherThread(HWND page)
 {

@@ -56,13 +56,6 @@ std::wstring ItemText(HWND dialog, int id)
     return text;
 }
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[256] = L"";
-    ::GetWindowTextW(window, text, 256);
-    return text;
-}
-
 // A mouse message at a client point the way the system routes it: to the
 // client when the hit test says client (or the window holds the capture),
 // else as the frame message with screen coordinates.

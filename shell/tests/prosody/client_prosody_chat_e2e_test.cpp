@@ -26,6 +26,7 @@
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
@@ -35,14 +36,7 @@ const wchar_t kAliceName[] = L"\u5f20\u4e3d"; // 张丽
 const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
 const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
 const wchar_t kDaveName[] = L"\u8d75\u4f1f";  // 赵伟
-const int kCloseElement = 32908;
-const int kRefuseButton = 26000; // a receive panel's refuse button
-const int kChatView = 13400;
-const int kChatInput = 13500;
-const int kOkElement = 32918;
-const int kFindElement = 29013;
-const int kAddElement = 29015;
-ProsodyServer g_prosody;
+ProsodyServer g_chatProsody;
 
 // The text of a chat window's view, asked across the processes.
 std::wstring ViewText(HWND chat)
@@ -116,10 +110,7 @@ HWND OpenChatWithBob(ClientSession* alice)
 
 // Prosody's record of bob's friends ("" while it keeps none of its own and
 // the directory's list stands).
-std::string BobsStoredFriends()
-{
-    return FileBytes(g_prosody.StoreFile("vantri_friends", "bob@vantri.test"));
-}
+std::string BobsStoredFriends() { return FileBytes(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test")); }
 
 class ClientProsodyChatE2E : public ::testing::Test {
 protected:
@@ -127,16 +118,16 @@ protected:
     {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_prosody.Read())
+        if (!g_chatProsody.Read())
             return;
         // bob starts from the directory's friends (alice and carol), whatever
         // an earlier run left.
-        DeleteFileA(g_prosody.StoreFile("vantri_friends", "bob@vantri.test").c_str());
+        DeleteFileA(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test").c_str());
         // Both programs start at once; then each logs in, one after the
         // other: at its login a client opens a window for every group
         // Prosody kept from earlier runs.
-        s_alice = new ClientSession("ProsodyChat_alice", OtherServer{g_prosody.port});
-        s_bob = new ClientSession("ProsodyChat_bob", OtherServer{g_prosody.port});
+        s_alice = new ClientSession("ProsodyChat_alice", OtherServer{g_chatProsody.port});
+        s_bob = new ClientSession("ProsodyChat_bob", OtherServer{g_chatProsody.port});
         LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
     }
 
@@ -149,8 +140,8 @@ protected:
 
     void SetUp() override
     {
-        if (g_prosody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_prosody.why;
+        if (g_chatProsody.port == 0)
+            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_chatProsody.why;
         ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
         ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
     }

@@ -31,13 +31,13 @@
 #include "engine/tests/prosody/prosody_link.h"
 #include "foundation/foundation.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
 
 const wchar_t kLogonTitle[] = L"\u767b\u5f55"; // "登录"
 const wchar_t kMainTitle[] = L"Vantri";
-const char kAlice[] = "alice@vantri.test";
 const char kDave[] = "dave@vantri.test";
 // The discussion group dave makes with alice: a fixed jid, so that runs
 // against the same server data find the one room again.

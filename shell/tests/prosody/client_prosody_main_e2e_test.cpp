@@ -21,18 +21,17 @@
 #include "engine/tests/webmail_stand_in.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
 
-ProsodyServer g_prosody;
+ProsodyServer g_mainProsody;
 // The main window's tab strip: select an item (lparam: its index).
 const UINT kSelectTab = WM_USER + 100;
 const int kMailTab = 2;
 const int kMailboxElement = 12610;
-const int kChatView = 13400;
-const int kChatInput = 13500;
 const wchar_t kBrowserKey[] = L"Software\\Wine\\WineBrowser";
 
 // Names record_browser.sh as the only browser of the prefix for its life,
@@ -91,9 +90,10 @@ private:
 // of the demo account, the account.
 std::string SignOnAddress(const char* node)
 {
-    std::string key = WebmailStandInGet(g_prosody.webmailPort, std::string("/_expect?user=demo:") + node);
+    std::string key = WebmailStandInGet(g_mainProsody.webmailPort, std::string("/_expect?user=demo:") + node);
     char start[128];
-    snprintf(start, sizeof(start), "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_prosody.webmailPort);
+    snprintf(start, sizeof(start),
+             "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_mainProsody.webmailPort);
     return start + key + "&uid=" + node + "&domain=vantri.test";
 }
 
@@ -103,11 +103,11 @@ protected:
     {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_prosody.Read() || g_prosody.webmailPort == 0)
+        if (!g_mainProsody.Read() || g_mainProsody.webmailPort == 0)
             return;
         s_browser = new BrowserRecorder();
-        s_alice = new ClientSession("ProsodyMain_alice", OtherServer{g_prosody.port});
-        s_bob = new ClientSession("ProsodyMain_bob", OtherServer{g_prosody.port});
+        s_alice = new ClientSession("ProsodyMain_alice", OtherServer{g_mainProsody.port});
+        s_bob = new ClientSession("ProsodyMain_bob", OtherServer{g_mainProsody.port});
         LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
     }
 
@@ -122,9 +122,9 @@ protected:
 
     void SetUp() override
     {
-        if (g_prosody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_prosody.why;
-        ASSERT_NE(0, g_prosody.webmailPort) << "Prosody was started without the webmail stand-in";
+        if (g_mainProsody.port == 0)
+            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_mainProsody.why;
+        ASSERT_NE(0, g_mainProsody.webmailPort) << "Prosody was started without the webmail stand-in";
         ASSERT_TRUE(s_browser != NULL && s_browser->Ready()) << "the browser could not be named to Wine";
         ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
         ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";

@@ -21,6 +21,13 @@ std::string Gbk(const wchar_t* text)
     return out;
 }
 
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[512] = L"";
+    ::GetWindowTextW(window, text, 512);
+    return text;
+}
+
 static std::string NewTempFolder()
 {
     static int counter = 0;

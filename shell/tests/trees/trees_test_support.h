@@ -59,5 +59,7 @@ void DoubleClickAt(HWND window, int x, int y);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 // The GBK text of a wide one.
 std::string Gbk(const wchar_t* text);
+// The window's text (its first 511 characters).
+std::wstring WindowText(HWND window);
 
 #endif
