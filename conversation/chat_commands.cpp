@@ -18,6 +18,7 @@
 #include "conversation/face_picker.h"
 #include "conversation/history_pager.h"
 #include "conversation/history_viewer.h"
+#include "conversation/own_account.h"
 #include "conversation/transfer.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
@@ -33,25 +34,14 @@
 
 // Log codes of the commands whose windows belong to other parts.
 // Colour of the pager's labels.
-#define CHAT_PAGER_TEXT_COLOUR ((COLORREF)0x774907)
-
-static Account* OwnAccount()
-{
-    return g_clientContext != NULL ? g_clientContext->account : NULL;
-}
+static const COLORREF CHAT_PAGER_TEXT_COLOUR = 0x774907;
 
 // Appends the own header (the own name, else the jid) at when to view.
 static void AppendOwnHeaderAt(CChat* chat, COleRichEditCtrl* view, time_t when, BOOL historyRow)
 {
-    char* name = AccountDisplayName(OwnAccount());
+    char* name = AccountDisplayName(ConversationOwnAccount());
     chat->AppendOwnHeader(view, name != NULL ? name : "", when, historyRow);
     free(name);
-}
-
-static const char* OwnBareJid()
-{
-    Account* account = OwnAccount();
-    return account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
 }
 
 // --- the chat window as the transfer side sees it -------------------------
@@ -184,7 +174,7 @@ LRESULT CChat::OnPickFace(WPARAM, LPARAM)
 
 LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
 {
-    Account* account = OwnAccount();
+    Account* account = ConversationOwnAccount();
     if (account == NULL || account->settings == NULL || !account->settings->mayCreateGroups) {
         MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 0;
@@ -324,7 +314,7 @@ void CChat::ApplyFontSettings()
 
 void CChat::SaveFontSettings()
 {
-    Account* account = OwnAccount();
+    Account* account = ConversationOwnAccount();
     if (account != NULL && account->jid != NULL)
         ::SaveFontSettings(account->jid, *ChatFontRecord(), fontMutex);
 }
@@ -339,7 +329,7 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
         return 0;
     const char* sender = values[0] != NULL ? values[0] : "";
     time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
-    bool own = StrICompare(sender, OwnBareJid() ? OwnBareJid() : "") == 0;
+    bool own = StrICompare(sender, ConversationOwnBareJid() ? ConversationOwnBareJid() : "") == 0;
     if (own)
         AppendOwnHeaderAt(chat, &chat->historyView, when, TRUE);
     else
@@ -367,14 +357,14 @@ static void ShowHistoryPage(CChat* chat, int page)
     skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
     skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
     skin.DisableButton(CHAT_ID_PAGE_LAST, !pager.last);
-    Account* account = OwnAccount();
+    Account* account = ConversationOwnAccount();
     if (page <= 0 || account == NULL)
         return;
     CString number;
     number.Format(L"%d", page);
     chat->pageEdit.SetWindowText(number);
     chat->dateSeparatorPending = 1;
-    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, chat, HistoryRow, OwnBareJid(), NULL);
+    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, chat, HistoryRow, ConversationOwnBareJid(), NULL);
     chat->historyView.Invalidate();
     chat->Invalidate(FALSE);
 }
@@ -383,11 +373,11 @@ void CChat::LoadHistoryPage()
 {
     EnsureHistoryView();
     historyView.SetWindowText(L"");
-    Account* account = OwnAccount();
+    Account* account = ConversationOwnAccount();
     if (side == NULL || account == NULL || peerJid == NULL)
         return;
-    int fullPages = MessageLogCountPages(&account->messageDb, peerJid, OwnBareJid(), NULL);
-    historyRowCount = MessageLogCount(OwnBareJid(), peerJid, &account->messageDb);
+    int fullPages = MessageLogCountPages(&account->messageDb, peerJid, ConversationOwnBareJid(), NULL);
+    historyRowCount = MessageLogCount(ConversationOwnBareJid(), peerJid, &account->messageDb);
     HistoryPagerOpen(&side->pager, historyRowCount, fullPages);
     if (historyRowCount <= 0)
         return;

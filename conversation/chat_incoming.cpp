@@ -24,8 +24,8 @@
 #include "foundation/threads.h"
 
 // Shake: completed cycles after which the window is back in place.
-#define CHAT_SHAKE_CYCLES 7
-#define CHAT_SHAKE_TICK_MS 30
+static const int CHAT_SHAKE_CYCLES = 7;
+static const UINT CHAT_SHAKE_TICK_MS = 30;
 
 void CChat::AppendNotice(time_t t, COleRichEditCtrl* target, const char* text)
 {

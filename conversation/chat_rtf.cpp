@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/local_time.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
@@ -25,6 +26,9 @@ const char DateRtfTemplate[] =
 const char BodyRtfTemplate[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fswiss\\fcharset134 "
     "\\'cb\\'ce\\'cc\\'e5;}}\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18%s\\par}";
+
+#undef CHAT_RTF_HEAD
+#undef CHAT_RTF_TAIL
 
 char* ChatFillRtfTemplate(const char* rtfTemplate, const char* text, int length)
 {
@@ -50,16 +54,10 @@ cleanup:
     return result;
 }
 
-// Local time of t into out; false when it cannot be converted.
-static bool LocalTime(time_t t, struct tm* out)
-{
-    return localtime_s(out, &t) == 0;
-}
-
 bool ChatSameDay(time_t a, time_t b)
 {
     struct tm x, y;
-    if (!LocalTime(a, &x) || !LocalTime(b, &y))
+    if (!ConversationLocalTime(a, &x) || !ConversationLocalTime(b, &y))
         return false;
     return x.tm_year == y.tm_year && x.tm_yday == y.tm_yday;
 }
@@ -86,7 +84,7 @@ static char* Printed(const char* format, ...)
 char* ChatHeaderText(const char* name, time_t t, bool historyRow)
 {
     struct tm local;
-    if (!LocalTime(t, &local))
+    if (!ConversationLocalTime(t, &local))
         return NULL;
     if (name == NULL)
         name = "";
@@ -101,7 +99,7 @@ char* ChatNoticeText(time_t t, const char* text)
     if (text == NULL)
         return NULL;
     struct tm local;
-    if (!LocalTime(t, &local))
+    if (!ConversationLocalTime(t, &local))
         return Printed("%d:%d:%d  %s", -1, -1, -1, text);
     return Printed("%d:%d:%d  %s", local.tm_hour, local.tm_min, local.tm_sec, text);
 }
@@ -109,7 +107,7 @@ char* ChatNoticeText(time_t t, const char* text)
 char* ChatDateText(time_t t)
 {
     struct tm local;
-    if (!LocalTime(t, &local))
+    if (!ConversationLocalTime(t, &local))
         return NULL;
     // "日期:" in GBK.
     return Printed("\xc8\xd5\xc6\xda:%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);

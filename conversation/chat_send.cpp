@@ -21,6 +21,7 @@
 #include "conversation/history_flag.h"
 #include "conversation/input_objects.h"
 #include "conversation/outgoing_message.h"
+#include "conversation/own_account.h"
 #include "conversation/rtf_picture.h"
 #include "engine/account.h"
 #include "engine/message_db.h"
@@ -34,12 +35,7 @@
 #include "shell/font_settings.h"
 
 // Start indent of echoed paragraphs, in twips.
-#define CHAT_ECHO_INDENT 250
-
-static Account* OwnAccount()
-{
-    return g_clientContext != NULL ? g_clientContext->account : NULL;
-}
+static const LONG CHAT_ECHO_INDENT = 250;
 
 // What keeps the input's objects from going out: an object that is neither
 // a smiley nor a picture whose pixels can be read (the rich edit writes no
@@ -99,7 +95,7 @@ static OutgoingRefusal SendInput(CChat* chat, const char* inputRtf, int inputLen
         free(chat->lastEcho);
         chat->lastEcho = echo;
         echo = NULL;
-        Account* account = OwnAccount();
+        Account* account = ConversationOwnAccount();
         OutgoingMessageSend(&message, chat->peerJid, account != NULL ? account->jid : NULL, messageId);
     }
     free(echo);
@@ -121,7 +117,7 @@ static BOOL EchoSent(CChat* chat, const CString& text, int* headerPosition)
     free(again);
     bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(chat->input));
     if (echoes) {
-        char* ownName = AccountDisplayName(OwnAccount());
+        char* ownName = AccountDisplayName(ConversationOwnAccount());
         *headerPosition = chat->AppendOwnHeader(&chat->view, ownName != NULL ? ownName : "", time(NULL), FALSE);
         free(ownName);
         if (chat->lastEcho != NULL)
@@ -165,7 +161,7 @@ static void ResetInput(COleRichEditCtrl& input)
 
 LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
 {
-    OutgoingRefusal refusal = OutgoingCheckSender(OwnAccount(), g_clientContext != NULL && g_clientContext->online);
+    OutgoingRefusal refusal = OutgoingCheckSender(ConversationOwnAccount(), g_clientContext != NULL && g_clientContext->online);
     char* inputRtf = NULL;
     int inputLength = 0;
     if (refusal == OUTGOING_OK && input.GetWindowTextLength() > 0)
@@ -406,7 +402,7 @@ void CChat::WritePendingLog()
 
 void CChat::WriteMessageLog()
 {
-    Account* account = OwnAccount();
+    Account* account = ConversationOwnAccount();
     MessageLogEntry entry;
     char* plain = NULL;
     if (!OutgoingLogEntry(account, peerJid, g_clientContext != NULL ? g_clientContext->sessionId : NULL, lastEcho,

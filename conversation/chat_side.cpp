@@ -27,7 +27,7 @@ static const int kCardLabelIds[4] = {32942, 32943, 32944, 32945};
 static const wchar_t* const kCardLabels[4] = {L"账号:", L"部门:", L"电话:", L"手机:"};
 static const int kCardFieldIds[4] = {IDC_CHAT_CARD_ACCOUNT, IDC_CHAT_CARD_DEPARTMENT, IDC_CHAT_CARD_PHONE,
                                      IDC_CHAT_CARD_MOBILE};
-#define CHAT_CARD_TEXT_COLOUR ((COLORREF)0x774907)
+static const COLORREF CHAT_CARD_TEXT_COLOUR = 0x774907;
 
 // The state suffix of the caption.
 static const wchar_t* StateSuffix(int state)

@@ -285,3 +285,5 @@ LRESULT CChatTransfers::OnListEmpty(WPARAM wParam, LPARAM lParam)
     m_view->ShowHistoryTab();
     return 0;
 }
+
+#undef TEXT_OFFER_LINE

@@ -1,6 +1,5 @@
 #include "conversation/face_files.h"
 
-#include <shlwapi.h>
 #include <stdlib.h>
 
 #include "conversation/face_aliases.h"
@@ -17,7 +16,10 @@ CString GetFaceFilePath(int face)
     if (folder == NULL)
         goto cleanup;
     path.Format(L"%s\\%03d.gif", folder, face);
-    if (!::PathFileExistsW(path))
+    // The file or folder is there (as the shell's PathFileExists asks); not
+    // through shlwapi.h, whose Str* and Path* names would reach the sources
+    // compiled after this one in a batch.
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         path.Empty();
 cleanup:
     free(folder);

@@ -12,11 +12,11 @@
 FaceImageTable g_faceImages;
 
 // The grid: cells 27 x 28 pixels, 29 apart, from (7, 29).
-#define GRID_LEFT 7
-#define GRID_TOP 29
-#define GRID_STEP 29
-#define GRID_RIGHT 296  // the release test's bounds (edges excluded)
-#define GRID_BOTTOM 173
+static const int FACE_GRID_LEFT = 7;
+static const int FACE_GRID_TOP = 29;
+static const int FACE_GRID_STEP = 29;
+static const int FACE_GRID_RIGHT = 296; // the release test's bounds (edges excluded)
+static const int FACE_GRID_BOTTOM = 173;
 
 namespace {
 
@@ -71,8 +71,8 @@ int FaceImageTableLoad(HINSTANCE instance)
 RECT FacePickerCellRect(int cell)
 {
     RECT rect;
-    rect.left = GRID_LEFT + (cell % FACE_PICKER_COLUMNS) * GRID_STEP;
-    rect.top = GRID_TOP + (cell / FACE_PICKER_COLUMNS) * GRID_STEP;
+    rect.left = FACE_GRID_LEFT + (cell % FACE_PICKER_COLUMNS) * FACE_GRID_STEP;
+    rect.top = FACE_GRID_TOP + (cell / FACE_PICKER_COLUMNS) * FACE_GRID_STEP;
     rect.right = rect.left + 27;
     rect.bottom = rect.top + 28;
     return rect;
@@ -82,7 +82,7 @@ static int HitTestPage(int x, int y, int page, int count)
 {
     if (x < 6 || x >= 296 || y < 28 || y >= 173)
         return -1;
-    int cell = ((y - 28) / GRID_STEP) * FACE_PICKER_COLUMNS + (x - 6) / GRID_STEP;
+    int cell = ((y - 28) / FACE_GRID_STEP) * FACE_PICKER_COLUMNS + (x - 6) / FACE_GRID_STEP;
     if (page * FACE_PICKER_CELLS + cell >= count)
         return -1;
     return cell;
@@ -207,7 +207,7 @@ static INT_PTR CALLBACK PickerProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_LBUTTONUP: {
         int x = (short)LOWORD(lParam);
         int y = (short)HIWORD(lParam);
-        if (x >= GRID_LEFT && x < GRID_RIGHT && y >= GRID_TOP && y < GRID_BOTTOM && !state->ended) {
+        if (x >= FACE_GRID_LEFT && x < FACE_GRID_RIGHT && y >= FACE_GRID_TOP && y < FACE_GRID_BOTTOM && !state->ended) {
             state->ended = true;
             ::EndDialog(dialog, PickerResult(state));
         }

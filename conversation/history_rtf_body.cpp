@@ -55,15 +55,15 @@ bool IsHex(char c)
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool OneOf(const std::string& word, const char* const* list, size_t count)
+// Whether word is one of the list's words.
+template <size_t N>
+bool OneOf(const std::string& word, const char* const (&list)[N])
 {
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < N; i++)
         if (word == list[i])
             return true;
     return false;
 }
-
-#define ONE_OF(word, list) OneOf(word, list, sizeof(list) / sizeof(list[0]))
 
 // Reads RTF tokens from [p, end).
 struct Reader {
@@ -298,13 +298,13 @@ struct Merge {
                     if (t.number != 936)
                         return false;
                     codePageSeen = true;
-                } else if (ONE_OF(t.word, kFontWords) && t.hasNumber) {
+                } else if (OneOf(t.word, kFontWords) && t.hasNumber) {
                     if (!CopyRenumbered(t, fontMap, false))
                         return false;
-                } else if (ONE_OF(t.word, kColourWords) && t.hasNumber) {
+                } else if (OneOf(t.word, kColourWords) && t.hasNumber) {
                     if (!CopyRenumbered(t, colourMap, true))
                         return false;
-                } else if (!(depth == 1 && ONE_OF(t.word, kDocumentWords))) {
+                } else if (!(depth == 1 && OneOf(t.word, kDocumentWords))) {
                     content.append(t.start, t.length);
                 }
                 break;

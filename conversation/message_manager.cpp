@@ -12,6 +12,7 @@
 
 #include "classlib/cmd_ui.h"
 #include "conversation/history_pager.h"
+#include "conversation/own_account.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
@@ -191,13 +192,6 @@ static MessageLogDb* HistoryDatabase()
     return &g_clientContext->account->messageDb;
 }
 
-static const char* OwnBareJid()
-{
-    if (g_clientContext == NULL || g_clientContext->account == NULL || g_clientContext->account->jidParts == NULL)
-        return NULL;
-    return g_clientContext->account->jidParts->bareJid;
-}
-
 // Pages of count rows (the last one partial), by the chat's pager rule.
 static int PagesOf(int count)
 {
@@ -210,7 +204,7 @@ int CMessageManager::CountPages() const
 {
     if (m_contactJid == NULL)
         return 0;
-    return PagesOf(MessageLogCountMatching(HistoryDatabase(), OwnBareJid(), m_contactJid, m_searchText));
+    return PagesOf(MessageLogCountMatching(HistoryDatabase(), ConversationOwnBareJid(), m_contactJid, m_searchText));
 }
 
 int CMessageManager::ShownPage() const
@@ -279,7 +273,7 @@ void CMessageManager::FillView(int page)
     HistoryRtfClear(&m_pendingRows);
     m_linePicture.Empty();
     m_replaceView = TRUE;
-    MessageLogLoadPage(page, OwnBareJid(), HistoryDatabase(), this, AddRow, m_contactJid, m_searchText);
+    MessageLogLoadPage(page, ConversationOwnBareJid(), HistoryDatabase(), this, AddRow, m_contactJid, m_searchText);
     FlushRows();
     if (m_replaceView)
         m_view.SetWindowText(L"");
@@ -337,8 +331,8 @@ void CMessageManager::ShowHistory(const char* jid)
     m_dateSeparatorPending = 1;
 
     MessageLogDb* database = HistoryDatabase();
-    int fullPages = MessageLogCountPages(database, OwnBareJid(), jid, NULL);
-    m_totalRows = MessageLogCount(jid, OwnBareJid(), database);
+    int fullPages = MessageLogCountPages(database, ConversationOwnBareJid(), jid, NULL);
+    m_totalRows = MessageLogCount(jid, ConversationOwnBareJid(), database);
     if (m_totalRows == 0) {
         ClearView();
         return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversation/history_rtf.h"
+#include "conversation/local_time.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
@@ -22,13 +23,6 @@
 
 // Columns of a message-log row.
 enum { COL_TFROM = 0, COL_TTIME = 5, COL_TBODY = 7, COL_TBODYTYPE = 8, ROW_COLUMNS = 10 };
-
-// The local calendar time of t; false when it cannot be converted.
-static bool LocalTime(long long t, struct tm* out)
-{
-    __time64_t value = (__time64_t)t;
-    return _localtime64_s(out, &value) == 0;
-}
 
 long CMessageManager::StreamDocument(const char* rtf, int length)
 {
@@ -83,8 +77,8 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
 
     struct tm rowTime = {};
     struct tm lastTime = {};
-    bool rowKnown = LocalTime(when, &rowTime);
-    bool lastKnown = LocalTime(self->m_lastSeparatorTime, &lastTime);
+    bool rowKnown = ConversationLocalTime(when, &rowTime);
+    bool lastKnown = ConversationLocalTime(self->m_lastSeparatorTime, &lastTime);
     if (!rowKnown || !lastKnown || rowTime.tm_year != lastTime.tm_year || rowTime.tm_mon != lastTime.tm_mon ||
         rowTime.tm_mday != lastTime.tm_mday || self->m_dateSeparatorPending) {
         self->m_dateSeparatorPending = 1;

@@ -165,12 +165,12 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
 
 // A posted scroll not seen within this many ms is taken for lost (a loop
 // that dropped it): the next append posts again.
-#define SCROLL_POST_PATIENCE_MS 1000
+static const DWORD RICH_EDIT_SCROLL_POST_PATIENCE_MS = 1000;
 
 void COleRichEditCtrl::PostScrollToBottom()
 {
     DWORD now = GetTickCount();
-    if (m_scrollPosted && now - m_scrollPostedAt < SCROLL_POST_PATIENCE_MS)
+    if (m_scrollPosted && now - m_scrollPostedAt < RICH_EDIT_SCROLL_POST_PATIENCE_MS)
         return; // the one in the queue brings this text into view too
     m_scrollPostedAt = now;
     m_scrollPosted = PostMessage(WM_VSCROLL, SB_BOTTOM, 0) != FALSE;

@@ -21,7 +21,7 @@
 #include "smiley/blinkface.h"
 
 // Texts up to this many characters are read into a buffer on the stack.
-#define FACE_SCAN_STACK_CHARS 512
+static const int FACE_SCAN_STACK_CHARS = 512;
 
 int FaceObjectsAllowed(long length)
 {

@@ -13,8 +13,8 @@
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
-#define RECEIVE_SECONDS 5
-#define END_ANSWER_SECONDS 1
+static const int TRANSFER_RECEIVE_SECONDS = 5;
+static const int TRANSFER_RECEIVE_END_ANSWER_SECONDS = 1;
 
 // How a receive ended (the result line's choice).
 enum ReceiveState {
@@ -26,7 +26,7 @@ enum ReceiveState {
 };
 
 // Waits for the sender directly, else meets it at the relay.
-static int Connect(IncomingTransfer* record)
+static int ConnectToSender(IncomingTransfer* record)
 {
     TransferOffer* offer = record->offer;
     int sock = P2PAcceptPeer(offer->transferId, TransferLocalPort());
@@ -55,7 +55,7 @@ static int ReceiveData(IncomingTransfer* record, int sock)
         return RECEIVE_ERROR;
     }
     for (;;) {
-        int received = SockRecvSome(sock, block, TRANSFER_RECEIVE_BLOCK, RECEIVE_SECONDS);
+        int received = SockRecvSome(sock, block, TRANSFER_RECEIVE_BLOCK, TRANSFER_RECEIVE_SECONDS);
         if (received == 0 || received == ERR_NET_EMPTY) {
             state = RECEIVE_CLOSED;
             break;
@@ -68,7 +68,7 @@ static int ReceiveData(IncomingTransfer* record, int sock)
             TransferPostProgress(record->chatWindow, true, record->offer->transferId, size, (int)size);
             TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
-            if (SockSendWait(sock, &end, 1, RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, END_ANSWER_SECONDS);
+            if (SockSendWait(sock, &end, 1, TRANSFER_RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, TRANSFER_RECEIVE_END_ANSWER_SECONDS);
             state = RECEIVE_DONE;
             break;
         }
@@ -128,7 +128,7 @@ int TransferReceiveThread(void* argument)
     XMPPSendDataAccept(record->offer->transferId, info.peerJid ? info.peerJid : "", ownJid, TransferLocalPort());
     TransferPost(chat, TRANSFER_REPORT_HIDE_ACCEPT, true, record->offer->transferId, NULL);
 
-    sock = Connect(record);
+    sock = ConnectToSender(record);
     if (sock < 0) {
         TransferPost(chat, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
         FileClose(record->openFile);

@@ -13,8 +13,8 @@
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
-#define SEND_PART_SECONDS 10
-#define END_ANSWER_SECONDS 10
+static const int TRANSFER_SEND_PART_SECONDS = 10;
+static const int TRANSFER_SEND_END_ANSWER_SECONDS = 10;
 
 // The data-phase outcome of the sender.
 enum SendOutcome { SEND_DONE, SEND_CANCELLED, SEND_FAILED };
@@ -28,7 +28,7 @@ static const char* BaseName(const char* path)
 
 // Direct connection to the peer, else through the relay; the socket or a
 // negative code.
-static int Connect(OutgoingTransfer* record, const char* peerJid)
+static int ConnectToReceiver(OutgoingTransfer* record, const char* peerJid)
 {
     int sock = P2PConnectPeer(record->transferId, record->peerPort, peerJid);
     if (sock >= 0) {
@@ -64,7 +64,7 @@ static int SendData(OutgoingTransfer* record, BufferedFile* file, int sock)
             outcome = SEND_CANCELLED;
             goto done;
         }
-        if (length > 0 && SockSendWhole(sock, block, length, SEND_PART_SECONDS) != length) break;
+        if (length > 0 && SockSendWhole(sock, block, length, TRANSFER_SEND_PART_SECONDS) != length) break;
         total += length;
         TransferPaceProgress(&pace, record->chatWindow, false, record->transferId, total, record->fileSize);
         if (total >= record->fileSize) {
@@ -89,7 +89,7 @@ static void EndData(int sock, int outcome)
     if (outcome == SEND_DONE) {
         Sleep(TransferSenderEndPause());
         char end = TRANSFER_END_BYTE;
-        if (SockSendWait(sock, &end, 1, SEND_PART_SECONDS) == 1) SockRecvWait(sock, &answer, 1, END_ANSWER_SECONDS);
+        if (SockSendWait(sock, &end, 1, TRANSFER_SEND_PART_SECONDS) == 1) SockRecvWait(sock, &answer, 1, TRANSFER_SEND_END_ANSWER_SECONDS);
     }
     SockClose(sock);
 }
@@ -145,7 +145,7 @@ int TransferSendThread(void* argument)
         goto release;
     }
 
-    sock = Connect(record, peerJid);
+    sock = ConnectToReceiver(record, peerJid);
     if (sock < 0) {
         TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_NO_CHANNEL);
         TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);

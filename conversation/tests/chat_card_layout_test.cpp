@@ -41,7 +41,7 @@ TEST(ChatCardLayout, RowsGrowWithTheFirstTwoFields)
     }
 }
 
-struct FormCase {
+struct CardFormCase {
     bool wide;
     int nameBytes;
     POINT frame;
@@ -50,12 +50,12 @@ struct FormCase {
 
 TEST(ChatCardLayout, FrameAvatarLinesAndName)
 {
-    const FormCase cases[] = {
+    const CardFormCase cases[] = {
         {false, 0, {-122, 106}, {-117, 111, -41, 187}, {-132, 122, -131, 214}, {-78, 225, -78, 246}},
         {false, 10, {-122, 106}, {-117, 111, -41, 187}, {-132, 122, -131, 214}, {-118, 225, -38, 246}},
         {true, 3, {-220, 128}, {-215, 133, -139, 209}, {-230, 135, -229, 236}, {-191, 247, -167, 268}},
     };
-    for (const FormCase& c : cases) {
+    for (const CardFormCase& c : cases) {
         ChatCardLayout card;
         ChatCardLayoutMake(c.wide, 0, 0, c.nameBytes, &card);
         EXPECT_EQ(c.frame.x, card.frame.x);

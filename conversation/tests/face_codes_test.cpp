@@ -48,7 +48,7 @@ TEST(FaceCodes, FaceNumberOfFile)
         EXPECT_EQ(c.face, FaceNumberOfFile(c.folder, c.file)) << (c.file != NULL ? Narrow(c.file) : "(null)");
 }
 
-FaceCodeObject Smiley(long position, const wchar_t* file)
+FaceCodeObject SmileyObject(long position, const wchar_t* file)
 {
     FaceCodeObject object;
     object.readable = true;
@@ -57,7 +57,7 @@ FaceCodeObject Smiley(long position, const wchar_t* file)
     return object;
 }
 
-FaceCodeObject Picture(long position, const char* group)
+FaceCodeObject PictureObject(long position, const char* group)
 {
     FaceCodeObject object;
     object.readable = true;
@@ -67,7 +67,7 @@ FaceCodeObject Picture(long position, const char* group)
     return object;
 }
 
-FaceCodeObject Unreadable() { return FaceCodeObject(); }
+FaceCodeObject UnreadableObject() { return FaceCodeObject(); }
 
 struct MakeCase {
     const char* name;
@@ -82,24 +82,24 @@ TEST(FaceCodes, CodesOfObjects)
     PickedFaceList picked = {{L";se", L"D:\\picked\\a.gif"}, {L";ax", L"C:\\skin\\Face\\025.gif"}};
     const MakeCase cases[] = {
         {"picked smileys alone",
-         {Smiley(0, L"D:\\picked\\a.gif"), Smiley(1, L"C:\\skin\\Face\\025.gif")},
+         {SmileyObject(0, L"D:\\picked\\a.gif"), SmileyObject(1, L"C:\\skin\\Face\\025.gif")},
          L"\xFFFC \xFFFC\r",
          {{0, L";se"}, {1, L";ax"}},
          true},
-        {"picked smileys beside text", {Smiley(2, L"D:\\picked\\a.gif")}, L"hi\xFFFC", {{2, L";se"}}, false},
-        {"typed face of the folder", {Smiley(0, L"C:\\skin\\Face\\001.gif")}, L"\xFFFC", {{0, L";ka"}}, false},
-        {"unknown smiley stays", {Smiley(3, L"D:\\other.gif")}, L"abc\xFFFC", {{3, L""}}, false},
+        {"picked smileys beside text", {SmileyObject(2, L"D:\\picked\\a.gif")}, L"hi\xFFFC", {{2, L";se"}}, false},
+        {"typed face of the folder", {SmileyObject(0, L"C:\\skin\\Face\\001.gif")}, L"\xFFFC", {{0, L";ka"}}, false},
+        {"unknown smiley stays", {SmileyObject(3, L"D:\\other.gif")}, L"abc\xFFFC", {{3, L""}}, false},
         {"an unreadable object is skipped",
-         {Unreadable(), Smiley(1, L"D:\\picked\\a.gif")},
+         {UnreadableObject(), SmileyObject(1, L"D:\\picked\\a.gif")},
          L"\xFFFC\xFFFC",
          {{1, L";se"}},
          false},
         {"a picture gets a mark",
-         {Picture(0, "{\\pict x}"), Smiley(1, L"D:\\picked\\a.gif")},
+         {PictureObject(0, "{\\pict x}"), SmileyObject(1, L"D:\\picked\\a.gif")},
          L"\xFFFC\xFFFC",
          {{0, L"<mark>"}, {1, L";se"}},
          false},
-        {"an unreadable picture too", {Picture(4, NULL)}, L"text\xFFFC", {{4, L"<mark>"}}, false},
+        {"an unreadable picture too", {PictureObject(4, NULL)}, L"text\xFFFC", {{4, L"<mark>"}}, false},
         {"no object", {}, L"", {}, false},
     };
     for (const MakeCase& c : cases) {
@@ -122,7 +122,7 @@ TEST(FaceCodes, CodesOfObjects)
 TEST(FaceCodes, OnlyPickedSmileysAreOneGreenLine)
 {
     PickedFaceList picked = {{L";wx", L"D:\\a.gif"}, {L";ka", L"D:\\b.gif"}};
-    FaceCodeObject objects[] = {Smiley(0, L"D:\\a.gif"), Smiley(1, L"D:\\b.gif")};
+    FaceCodeObject objects[] = {SmileyObject(0, L"D:\\a.gif"), SmileyObject(1, L"D:\\b.gif")};
     FaceCodes codes;
     FaceCodesMake(objects, 2, picked, FOLDER, L"\xFFFC\xFFFC", 1, &codes);
     ASSERT_TRUE(codes.onlyPickedFaces);
@@ -166,7 +166,7 @@ TEST(FaceCodes, WithoutLastParagraph)
 
 TEST(FaceCodes, FinishPutsThePicturesBack)
 {
-    FaceCodeObject objects[] = {Picture(1, "{\\pict 0102}"), Picture(2, NULL)};
+    FaceCodeObject objects[] = {PictureObject(1, "{\\pict 0102}"), PictureObject(2, NULL)};
     FaceCodes codes;
     FaceCodesMake(objects, 2, PickedFaceList(), FOLDER, L"a\xFFFC\xFFFC", 7, &codes);
     ASSERT_EQ(2u, codes.codes.size());

@@ -85,7 +85,7 @@ TEST(OutgoingMessage, RefusalTexts)
     EXPECT_STREQ(L"消息过大，无法发送", OutgoingRefusalReport(OUTGOING_TOO_LARGE));
 }
 
-struct FormCase {
+struct OutgoingFormCase {
     bool contact;
     const char* resource;
     bool room;
@@ -94,7 +94,7 @@ struct FormCase {
 
 TEST(OutgoingMessage, FormOfThePeer)
 {
-    const FormCase cases[] = {
+    const OutgoingFormCase cases[] = {
         {true, NULL, false, true},
         {true, "", false, true},
         {true, "VantriClient", false, true},
@@ -106,7 +106,7 @@ TEST(OutgoingMessage, FormOfThePeer)
         {false, NULL, true, true},
         {false, NULL, false, false},
     };
-    for (const FormCase& c : cases) {
+    for (const OutgoingFormCase& c : cases) {
         RosterContact contact = {};
         contact.resource = (char*)c.resource;
         EXPECT_EQ(c.rtf, OutgoingPeerTakesRtf(c.contact ? &contact : NULL, c.room))
@@ -115,7 +115,7 @@ TEST(OutgoingMessage, FormOfThePeer)
 }
 
 // RTF of exactly length bytes that packs well.
-std::string RtfOf(size_t length)
+std::string FillerRtfOfLength(size_t length)
 {
     std::string rtf = "{\\rtf1 ";
     while (rtf.size() < length - 1)
@@ -144,7 +144,7 @@ TEST(OutgoingMessage, RtfIsPackedFromTheThreshold)
 {
     const RtfCase cases[] = {{100, 0}, {CHAT_ZIP_THRESHOLD - 1, 0}, {CHAT_ZIP_THRESHOLD, 1}, {50000, 1}};
     for (const RtfCase& c : cases) {
-        std::string rtf = RtfOf(c.length);
+        std::string rtf = FillerRtfOfLength(c.length);
         ASSERT_EQ(c.length, rtf.size());
         OutgoingMessage message;
         ASSERT_EQ(OUTGOING_OK, OutgoingMessageMake(true, rtf.c_str(), (int)rtf.size(), "ignored", &message));
@@ -217,7 +217,7 @@ TEST(OutgoingMessage, PicturesThatPackTooLargeAreRefused)
 {
     std::string small = "{\\pict " + Noise(CHAT_ZIP_THRESHOLD - 10) + "}";
     std::string large = "{\\pict " + Noise(CHAT_BODY_LIMIT) + "}";
-    std::string wellPacked = RtfOf(CHAT_BODY_LIMIT * 2);
+    std::string wellPacked = FillerRtfOfLength(CHAT_BODY_LIMIT * 2);
     EXPECT_EQ(OUTGOING_OK, OutgoingCheckPictureGroups(small.data(), small.size()));
     EXPECT_EQ(OUTGOING_PICTURES_TOO_LARGE, OutgoingCheckPictureGroups(large.data(), large.size()));
     EXPECT_EQ(OUTGOING_OK, OutgoingCheckPictureGroups(wellPacked.data(), wellPacked.size()));

@@ -9,9 +9,9 @@
 
 #include "conversation/history_flag.h"
 
-namespace {
-
 class RichEditStreamTest : public ConversationTest {};
+
+namespace {
 
 std::string RtfOf(COleRichEditCtrl& edit)
 {

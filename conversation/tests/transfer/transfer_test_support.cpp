@@ -9,7 +9,7 @@
 #include "engine/transfer_channels.h"
 #include "foundation/foundation.h"
 
-#define TEST_CHAT_CLASS L"VantriTransferTestChat"
+static const wchar_t TRANSFER_TEST_CHAT_CLASS[] = L"VantriTransferTestChat";
 
 TestChat::TestChat(const std::string& jid, const std::string& name) : peerJid(jid), peerName(name)
 {
@@ -18,11 +18,11 @@ TestChat::TestChat(const std::string& jid, const std::string& name) : peerJid(ji
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = Procedure;
         windowClass.hInstance = GetModuleHandleW(NULL);
-        windowClass.lpszClassName = TEST_CHAT_CLASS;
+        windowClass.lpszClassName = TRANSFER_TEST_CHAT_CLASS;
         RegisterClassW(&windowClass);
         registered = true;
     }
-    window = CreateWindowW(TEST_CHAT_CLASS, L"", WS_OVERLAPPED, 0, 0, 10, 10, HWND_MESSAGE, NULL,
+    window = CreateWindowW(TRANSFER_TEST_CHAT_CLASS, L"", WS_OVERLAPPED, 0, 0, 10, 10, HWND_MESSAGE, NULL,
                            GetModuleHandleW(NULL), NULL);
     SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)this);
 }
