@@ -39,7 +39,7 @@ static const COLORREF CHAT_PAGER_TEXT_COLOUR = 0x774907;
 // Appends the own header (the own name, else the jid) at when to view.
 static void AppendOwnHeaderAt(CChat* chat, COleRichEditCtrl* view, time_t when, BOOL historyRow)
 {
-    char* name = AccountDisplayName(ConversationOwnAccount());
+    char* name = AccountDisplayName(EngineCurrentAccount());
     chat->AppendOwnHeader(view, name != NULL ? name : "", when, historyRow);
     free(name);
 }
@@ -174,7 +174,7 @@ LRESULT CChat::OnPickFace(WPARAM, LPARAM)
 
 LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
 {
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     if (account == NULL || account->settings == NULL || !account->settings->mayCreateGroups) {
         MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 0;
@@ -314,7 +314,7 @@ void CChat::ApplyFontSettings()
 
 void CChat::SaveFontSettings()
 {
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     if (account != NULL && account->jid != NULL)
         ::SaveFontSettings(account->jid, *ChatFontRecord(), fontMutex);
 }
@@ -357,7 +357,7 @@ static void ShowHistoryPage(CChat* chat, int page)
     skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
     skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
     skin.DisableButton(CHAT_ID_PAGE_LAST, !pager.last);
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     if (page <= 0 || account == NULL)
         return;
     CString number;
@@ -373,7 +373,7 @@ void CChat::LoadHistoryPage()
 {
     EnsureHistoryView();
     historyView.SetWindowText(L"");
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     if (side == NULL || account == NULL || peerJid == NULL)
         return;
     int fullPages = MessageLogCountPages(&account->messageDb, peerJid, ConversationOwnBareJid(), NULL);

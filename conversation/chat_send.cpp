@@ -24,6 +24,7 @@
 #include "conversation/own_account.h"
 #include "conversation/rtf_picture.h"
 #include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
@@ -95,7 +96,7 @@ static OutgoingRefusal SendInput(CChat* chat, const char* inputRtf, int inputLen
         free(chat->lastEcho);
         chat->lastEcho = echo;
         echo = NULL;
-        Account* account = ConversationOwnAccount();
+        Account* account = EngineCurrentAccount();
         OutgoingMessageSend(&message, chat->peerJid, account != NULL ? account->jid : NULL, messageId);
     }
     free(echo);
@@ -117,7 +118,7 @@ static BOOL EchoSent(CChat* chat, const CString& text, int* headerPosition)
     free(again);
     bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(chat->input));
     if (echoes) {
-        char* ownName = AccountDisplayName(ConversationOwnAccount());
+        char* ownName = AccountDisplayName(EngineCurrentAccount());
         *headerPosition = chat->AppendOwnHeader(&chat->view, ownName != NULL ? ownName : "", time(NULL), FALSE);
         free(ownName);
         if (chat->lastEcho != NULL)
@@ -161,7 +162,7 @@ static void ResetInput(COleRichEditCtrl& input)
 
 LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
 {
-    OutgoingRefusal refusal = OutgoingCheckSender(ConversationOwnAccount(), g_clientContext != NULL && g_clientContext->online);
+    OutgoingRefusal refusal = OutgoingCheckSender(EngineCurrentAccount(), g_clientContext != NULL && g_clientContext->online);
     char* inputRtf = NULL;
     int inputLength = 0;
     if (refusal == OUTGOING_OK && input.GetWindowTextLength() > 0)
@@ -402,7 +403,7 @@ void CChat::WritePendingLog()
 
 void CChat::WriteMessageLog()
 {
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     MessageLogEntry entry;
     char* plain = NULL;
     if (!OutgoingLogEntry(account, peerJid, g_clientContext != NULL ? g_clientContext->sessionId : NULL, lastEcho,

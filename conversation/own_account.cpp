@@ -1,6 +1,5 @@
 /*
- * own_account.cpp - the signed-in account read from g_clientContext for the
- * conversation windows.
+ * own_account.cpp - the own bare jid for the conversation windows.
  */
 #include "conversation/own_account.h"
 
@@ -9,13 +8,8 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 
-Account* ConversationOwnAccount()
-{
-    return g_clientContext != NULL ? g_clientContext->account : NULL;
-}
-
 const char* ConversationOwnBareJid()
 {
-    Account* account = ConversationOwnAccount();
+    Account* account = EngineCurrentAccount();
     return account != NULL && account->jidParts != NULL ? account->jidParts->bareJid : NULL;
 }

@@ -43,7 +43,7 @@ BOOL DiscussionGroupAddMemberOnce(char** guard, ListNode** members, const char* 
 
 char* DiscussionGroupCreate(const char* name, const char* const* jids, int count)
 {
-    Account* account = OwnAccount();
+    Account* account = EngineCurrentAccount();
     const char* own = OwnBareJidOf(account);
     RoomMemberItem* owner = own != NULL ? RoomNewMemberItem(own, "owner", "moderator") : NULL;
     ListNode* members = owner != NULL ? ListAppend(NULL, owner) : NULL;

@@ -90,7 +90,7 @@ BOOL CGDGroups::OnInitDialog()
         RosterContact* peer = RosterFindByJid(chatJid);
         if (peer != NULL)
             m_selected.AddItem(CString::FromGbk(peer->name));
-        Account* account = OwnAccount();
+        Account* account = EngineCurrentAccount();
         RosterContact* self = account != NULL ? RosterFindByJid(account->jid) : NULL;
         if (self != NULL)
             m_selected.AddItem(CString::FromGbk(self->name));
@@ -138,7 +138,7 @@ void CGDGroups::AddRosterGroups()
 HTREEITEM CGDGroups::AddUserItem(HTREEITEM parent, const RosterContact* contact)
 {
     UINT icon = IDB_GD_ONLINE;
-    Account* account = OwnAccount();
+    Account* account = EngineCurrentAccount();
     if (account != NULL && StrICompare(contact->jid, account->jid) == 0)
         icon = IDB_PERSON_OFFLINE;
     else if (contact->state == 1 || contact->state == 3)
@@ -273,7 +273,7 @@ void CGDGroups::OnClickSelected(NMHDR* header, LRESULT* result)
     if (contact == NULL)
         return;
     char* peer = m_chatJid.DupGbk();
-    const char* own = OwnBareJidOf(OwnAccount());
+    const char* own = OwnBareJidOf(EngineCurrentAccount());
     BOOL fixed = (peer != NULL && StrICompare(contact->jid, peer) == 0) ||
                  (own != NULL && StrICompare(contact->jid, own) == 0);
     free(peer);
@@ -287,7 +287,7 @@ void CGDGroups::AddToRoom()
     free(chatJid);
     if (room == NULL)
         return;
-    char* guard = StrPrintf(";%s;", OwnBareJidOf(OwnAccount()) != NULL ? OwnBareJidOf(OwnAccount()) : "");
+    char* guard = StrPrintf(";%s;", OwnBareJidOf(EngineCurrentAccount()) != NULL ? OwnBareJidOf(EngineCurrentAccount()) : "");
     for (int row = 0; row < m_selected.GetItemCount() && guard != NULL; row++) {
         RosterContact* contact = RowContact(row);
         if (contact == NULL || IsRoomMember(contact->jid))
@@ -340,7 +340,7 @@ LRESULT CGDGroups::OnCreate(WPARAM, LPARAM)
 
 CGDGroups* ShowGroupCreation(CWnd* chatWindow, const char* chatJid, BOOL roomMode)
 {
-    Account* account = OwnAccount();
+    Account* account = EngineCurrentAccount();
     if (!roomMode && account != NULL && account->settings != NULL && !account->settings->mayCreateGroups) {
         ::MessageBoxW(chatWindow != NULL ? chatWindow->m_hWnd : NULL, L"您被禁止建立新的讨论组", L"创建讨论组",
                       MB_OK | MB_ICONINFORMATION);

@@ -7,6 +7,7 @@
 
 #include "engine/engine_ui.h"
 #include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/user_settings.h"
@@ -68,7 +69,7 @@ void TreeStateOfStatus(int status, int* state, int* presence)
 // The bare jid of the account ("" before one exists).
 static const char* OwnEntryJid()
 {
-    const char* bare = OwnBareJidOf(OwnAccount());
+    const char* bare = OwnBareJidOf(EngineCurrentAccount());
     return bare != NULL ? bare : "";
 }
 

@@ -7,7 +7,6 @@
 #include "engine/client_context.h"
 #include "engine/jid.h"
 
-Account* OwnAccount(void) { return g_clientContext != NULL ? g_clientContext->account : NULL; }
 
 const char* OwnBareJidOf(const Account* account)
 {

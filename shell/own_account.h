@@ -1,13 +1,10 @@
-// The signed-in account as the shell's windows and units ask for it: the
-// client context's account and its own bare jid. UI thread.
+// The own bare jid as the shell's windows and units ask for it (the own
+// account is EngineCurrentAccount()). UI thread.
 #ifndef VANTRI_SHELL_OWN_ACCOUNT_H
 #define VANTRI_SHELL_OWN_ACCOUNT_H
 
 struct Account;
 
-// The client context's account; NULL before the context or the account
-// exists. Not owned by the caller.
-Account* OwnAccount(void);
 
 // The own bare jid of account: its parsed bare jid, or the account's jid
 // text when it has no parsed form; NULL for a NULL account. Points into
