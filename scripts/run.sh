@@ -39,7 +39,7 @@ bin=$build/bin
 # benchmarks and galleries are scripts/test.sh's). The run's Wine prefix is
 # made meanwhile, the first time (it waits for nothing the build makes).
 echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
-echo "run: (a first build compiles about 290 files, a few minutes; later builds only what changed)"
+echo "run: (a first build compiles about 35 batches of files, a few minutes; later builds only what changed)"
 mkdir -p "$build"
 # The display: without one, a virtual one (Xvfb), shared by the runs.
 virtual=
