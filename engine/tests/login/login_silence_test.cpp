@@ -3,9 +3,10 @@
 // swallows everything) is noticed within its bound, the client goes offline
 // and comes back, and what was written into the silence arrives once; after a
 // new login what waited goes out only after the login, in its order; an error
-// answer to a message is a failed delivery, not a message; a message that
+// answer to a message is a failed delivery, not a message; an answer the
+// peer's engine gives up on is reported in its chat window; a message that
 // waited on the server shows when it was sent.
-#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -216,18 +217,12 @@ TEST_F(LoginTest, AnErrorAnswerIsAFailedDeliveryNotAMessage)
         records_));
 }
 
-// The whole of a file as text ("" when it cannot be read).
+// The peer's received-log as text ("" while there is none).
 std::string PeerLogText(const char* path)
 {
-    std::string text;
-    FILE* file = fopen(path, "rb");
-    if (file == NULL)
-        return text;
-    char buffer[512];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, read);
-    fclose(file);
+    char* data = ReadWholeFile(path);
+    std::string text = data != NULL ? data : "";
+    free(data);
     return text;
 }
 
