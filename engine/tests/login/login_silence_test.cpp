@@ -6,7 +6,7 @@
 // answer to a message is a failed delivery, not a message; an answer the
 // peer's engine gives up on is reported in its chat window; a message that
 // waited on the server shows when it was sent.
-#include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -217,12 +217,19 @@ TEST_F(LoginTest, AnErrorAnswerIsAFailedDeliveryNotAMessage)
         records_));
 }
 
-// The peer's received-log as text ("" while there is none).
+// The peer's received-log as text ("" while there is none). The peer keeps
+// it open for writing, which the foundation's readers do not share.
 std::string PeerLogText(const char* path)
 {
-    char* data = ReadWholeFile(path);
-    std::string text = data != NULL ? data : "";
-    free(data);
+    std::string text;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL)
+        return text;
+    char buffer[512];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, read);
+    fclose(file);
     return text;
 }
 
