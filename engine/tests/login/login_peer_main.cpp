@@ -10,12 +10,16 @@
 // message it receives there, one a line, and runs until it is ended (a
 // dropped line is resumed or logged in again by the engine meanwhile), and
 // the body of every own message its engine gives up on, after
-// PEER_GIVEN_UP_PREFIX.
+// PEER_GIVEN_UP_PREFIX. It answers in a chat window of the sender, as a user
+// does: the engine tells that window of a message it gave up on.
+// PEER_RECEIPT_WAIT_VARIABLE, when set, is the first receipt wait of its
+// outbox in milliseconds (tests shorten it).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "engine/account.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/stanza_builders.h"
 #include "engine/window_messages.h"
@@ -24,6 +28,11 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
+
+static std::string BareJid(const std::string& jid)
+{
+    return jid.substr(0, jid.find('/'));
+}
 
 static void Echo(const PostedRecord& record, const char* ownJid)
 {
@@ -66,6 +75,9 @@ int main(int argc, char** argv)
     if (!HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, 60000))
         return HeadlessClient::EndProcess(3);
     const char* ownJid = g_clientContext->account->jidParts->bareJid;
+    char wait[32];
+    if (GetEnvironmentVariableA(PEER_RECEIPT_WAIT_VARIABLE, wait, sizeof(wait)) > 0 && atoi(wait) > 0)
+        g_chatOutboxReceiptWaitMs = (DWORD)atoi(wait);
     FILE* received = argc > 3 ? fopen(argv[3], "ab") : NULL;
     size_t handled = 0;
     DWORD start = GetTickCount();
@@ -85,6 +97,8 @@ int main(int argc, char** argv)
                 fprintf(received, "%s\n", r.Get("body").c_str());
                 fflush(received);
             }
+            // The answer is written in the sender's chat window.
+            HeadlessClient::OpenChatWindow(BareJid(r.Get("from")).c_str());
             if (!r.Has("orgfrom") && r.Has("id"))
                 XMPPSendMessageReached(r.Get("id").c_str(), r.Get("from").c_str(), ownJid);
             Echo(r, ownJid);

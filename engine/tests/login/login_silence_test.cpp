@@ -3,8 +3,10 @@
 // swallows everything) is noticed within its bound, the client goes offline
 // and comes back, and what was written into the silence arrives once; after a
 // new login what waited goes out only after the login, in its order; an error
-// answer to a message is a failed delivery, not a message; a message that
+// answer to a message is a failed delivery, not a message; an answer the
+// peer's engine gives up on is reported in its chat window; a message that
 // waited on the server shows when it was sent.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -210,6 +212,57 @@ TEST_F(LoginTest, AnErrorAnswerIsAFailedDeliveryNotAMessage)
     EXPECT_TRUE(HeadlessClient::WaitRecord(
         [](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "refused first 你好"); }, LOGIN_WAIT_MS, NULL,
         records_));
+}
+
+// The peer's received-log as text ("" while there is none). The peer keeps
+// it open for writing, which the foundation's readers do not share.
+std::string PeerLogText(const char* path)
+{
+    std::string text;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL)
+        return text;
+    char buffer[512];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, read);
+    fclose(file);
+    return text;
+}
+
+// The peer program answers in its chat window: when the server swallows
+// every copy of its answer, its engine gives up on it after its last write
+// and tells that window, which the peer's received-log records (the soak
+// counts a lost answer without that record as vanished untold).
+TEST_F(LoginTest, APeerAnswerThatNeverArrivesIsGivenUpWithANotice)
+{
+    char logPath[MAX_PATH];
+    GetFullPathNameA("login_peer_given_up.txt", MAX_PATH, logPath, NULL);
+    DeleteFileA(logPath);
+    SetEnvironmentVariableA(PEER_RECEIPT_WAIT_VARIABLE, "300");
+    Json::Value match;
+    match["stanza"] = "message";
+    match["user"] = BOB;
+    match["contains"] = "<body>never answered</body>";
+    ASSERT_TRUE(server_.Fault(match, "silence", CHAT_OUTBOX_MAX_WRITES));
+    PeerProcess peer;
+    std::string extra = std::string("\"") + logPath + "\"";
+    bool started = peer.Start(server_, BOB, "bob-pw", extra.c_str());
+    SetEnvironmentVariableA(PEER_RECEIPT_WAIT_VARIABLE, NULL);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
+    HeadlessClient::OpenChatWindow(BOB);
+    XMPPSendChatMessage(NULL, BOB, ALICE, "never answered", 0, 0);
+    const std::string givenUp = std::string(PEER_GIVEN_UP_PREFIX) + "never answered";
+    EXPECT_TRUE(PumpUntil([&]() { return PeerLogText(logPath).find(givenUp) != std::string::npos; }, LOGIN_WAIT_MS))
+        << PeerLogText(logPath);
+    // Every write of the answer was swallowed: it never reached this client.
+    EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", "<body>never answered</body>", BOB), mark_).size(),
+              (size_t)CHAT_OUTBOX_MAX_WRITES);
+    EXPECT_EQ(0, CountRecords([](const PostedRecord& r) { return IsMessageFrom(r, BOB, "never answered"); },
+                              records_));
+    peer.Stop();
+    DeleteFileA(logPath);
 }
 
 // A message the server kept while this client was away shows when it was

@@ -14,6 +14,10 @@
 // and the message's body.
 #define PEER_GIVEN_UP_PREFIX "given up: "
 
+// The environment variable that login_peer.exe takes its outbox's first
+// receipt wait from (milliseconds), so that a test sees it give up soon.
+#define PEER_RECEIPT_WAIT_VARIABLE "VANTRI_PEER_RECEIPT_WAIT_MS"
+
 // A second client: login_peer.exe beside the test program, logged in as jid.
 class PeerProcess {
 public:

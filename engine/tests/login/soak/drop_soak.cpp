@@ -18,6 +18,9 @@
 //   echoes_duplicated, echoes_lost (echoes of delivered messages never seen)
 //   echoes_lost_untold   lost echoes that bob's engine did not give up on
 //                        with a notice (vanished without bob being told)
+//   echoes_given_up      echoes bob's engine gave up on with a notice;
+//                        echoes_given_up_received: of those, echoes this
+//                        client had shown (its receipts were all lost)
 //   messages_given_up    messages this client's engine gave up on (its chat
 //                        window says so); messages_lost_untold: lost and not
 //                        given up
@@ -368,6 +371,11 @@ int main(int argc, char** argv)
     printf("echoes_duplicated: %d messages\n", echoDuplicated);
     printf("echoes_lost: %d messages\n", echoLost);
     printf("echoes_lost_untold: %d messages\n", echoLostUntold);
+    int givenUpReceived = 0;
+    for (int n : peerGivenUp)
+        givenUpReceived += inbound.echoes.count(n) != 0;
+    printf("echoes_given_up: %d messages\n", (int)peerGivenUp.size());
+    printf("echoes_given_up_received: %d messages\n", givenUpReceived);
     int lostUntold = 0;
     for (int n : lost)
         lostUntold += inbound.givenUp.count(n) == 0;
