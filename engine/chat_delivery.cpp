@@ -102,7 +102,7 @@ void ChatDeliveryReport(const char* peer, const char* id, const char* body, cons
     CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     free(bare);
     ChatWindowPoster post = g_postToChatWindow;
-    if (chat == NULL || post == NULL)
+    if (chat != NULL && post == NULL)
         return;
     ChatDeliveryNotice* notice = (ChatDeliveryNotice*)SysAllocZero((int)sizeof(ChatDeliveryNotice));
     if (notice == NULL)
@@ -112,6 +112,10 @@ void ChatDeliveryReport(const char* peer, const char* id, const char* body, cons
     notice->body = body != NULL ? StrDup(body) : NULL;
     notice->condition = condition != NULL ? StrDup(condition) : NULL;
     notice->kept = kept ? 1 : 0;
-    if (!post(chat, WM_IM_MSGFAILED, 0, (LPARAM)notice))
+    // Without a chat window (closed since, or an automatic reply) the main
+    // window opens one for the notice, so that the sender is told.
+    BOOL posted = chat != NULL ? post(chat, WM_IM_MSGFAILED, 0, (LPARAM)notice)
+                               : PostToMainWindow(WM_IM_MSGFAILED, 0, (LPARAM)notice);
+    if (!posted)
         ChatDeliveryNoticeFree(notice);
 }

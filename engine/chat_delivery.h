@@ -2,8 +2,9 @@
 // peer: the server answered it with an error (the outbox keeps it for a later
 // try, chat_outbox.h), or the outbox gave up on it after its last write went
 // unanswered. The engine posts a ChatDeliveryNotice to the peer's chat window
-// (WM_IM_MSGFAILED, engine/window_messages.h); the window writes a notice
-// line naming the message's start. Threads: the connection thread reports; the window frees the record.
+// (WM_IM_MSGFAILED, engine/window_messages.h), or to the main window when the
+// peer has none (it opens one); the window writes a notice line naming the
+// message's start. Threads: the connection thread reports; the window frees the record.
 #ifndef VANTRI_ENGINE_CHAT_DELIVERY_H
 #define VANTRI_ENGINE_CHAT_DELIVERY_H
 
@@ -33,8 +34,9 @@ char* ChatStanzaBody(const char* stanza);
 
 // Logs that message id to peer did not reach it (with the server's condition,
 // when known) and posts a notice with its body (GBK, RTF or plain text; NULL
-// when unknown) to the peer's chat window. Without a chat window (an
-// automatic reply) only the log has it. Any thread; the caller keeps its texts.
+// when unknown) to the peer's chat window, or to the main window when the
+// peer has no chat window; with neither only the log has it. Any thread; the
+// caller keeps its texts.
 void ChatDeliveryReport(const char* peer, const char* id, const char* body, const char* condition, bool kept);
 
 #endif

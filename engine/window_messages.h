@@ -23,7 +23,8 @@
 #define WM_IM_MODULES (WM_USER + 1315)
 #define WM_IM_SEARCHOPEN (WM_USER + 1316)    // lparam heap jid text, freed by the main window
 #define WM_IM_ROSTERREFRESH (WM_USER + 1317) // no parameters
-#define WM_IM_MSGFAILED (WM_USER + 1318)     // to a chat window; lparam ChatDeliveryNotice (engine/chat_delivery.h)
+// WM_IM_MSGFAILED: to a chat window (else the main window); lparam ChatDeliveryNotice
+#define WM_IM_MSGFAILED (WM_USER + 1318)
 #define WM_IM_MSGREACHED 30947               // to a chat window; lparam heap message id
 #define WM_IM_OPENROOM 3037                  // lparam the room table's own room jid (not freed)
 #define WM_IM_OPENROOM_NEW 3046              // the same for a room just added

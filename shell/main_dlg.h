@@ -148,6 +148,7 @@ public:
     LRESULT OnHeadline(WPARAM, LPARAM);
     LRESULT OnSendData(WPARAM, LPARAM);
     LRESULT OnNotifierOpenChat(WPARAM, LPARAM);
+    LRESULT OnDeliveryFailed(WPARAM, LPARAM);
     LRESULT OnOpenRoom(WPARAM, LPARAM);
     LRESULT OnRosterRefresh(WPARAM, LPARAM);
     // A new RTF text: rtf with its paragraphs indented 250 twips (NULL when

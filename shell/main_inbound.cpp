@@ -13,6 +13,8 @@
 #include "docformat/rtf_picture_marks.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
+#include "engine/chat_delivery.h"
+#include "engine/iq_dispatcher.h"
 #include "engine/jid.h"
 #include "engine/pending_messages.h"
 #include "engine/room_table.h"
@@ -397,6 +399,33 @@ static void OpenContactChat(CMAINDlg* window, char* jid, bool showOpen)
 LRESULT CMAINDlg::OnNotifierOpenChat(WPARAM, LPARAM lParam)
 {
     OpenContactChat(this, (char*)lParam, false);
+    return 0;
+}
+
+// A message of ours did not get through to a peer whose chat window is
+// closed: the chat opens as for a message from the peer and shows the notice,
+// so that the sender is told. The window owns the notice once it has it.
+LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
+{
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
+    if (notice == NULL)
+        return 0;
+    char* bare = notice->peer != NULL ? StrDup(notice->peer) : NULL;
+    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
+    if (slash != NULL)
+        *slash = 0;
+    CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
+    if (chat == NULL && bare != NULL) {
+        RosterContact* contact = RosterFindByJid(bare);
+        chat = contact != NULL ? OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, TRUE)
+                               : OpenChat(bare, this, NULL, NULL, FALSE, NULL, TRUE);
+        if (chat != NULL && g_mainChatHooks.showWindow != NULL)
+            g_mainChatHooks.showWindow(chat, FALSE);
+    }
+    free(bare);
+    ChatWindowPoster post = g_postToChatWindow;
+    if (chat == NULL || post == NULL || !post(chat, WM_IM_MSGFAILED, 0, lParam))
+        ChatDeliveryNoticeFree(notice);
     return 0;
 }
 

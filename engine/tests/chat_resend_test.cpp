@@ -344,6 +344,33 @@ TEST_F(ChatOutbox, AnErrorAnswerKeepsTheMessageForItsNextTryAndTellsTheWindow)
     EXPECT_EQ(2u, g_notices.size());
 }
 
+TEST_F(ChatOutbox, APeerWithoutAChatWindowHasItsNoticeSentToTheMainWindow)
+{
+    // The main window stands in as a message-only window of this thread.
+    HWND main = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, main);
+    HWND before = g_mainWindowHandle.exchange(main);
+    std::string id;
+    wire_.Sent([&] { id = Send("bob@example.com", "window closed"); });   // bob has no chat window
+    EXPECT_TRUE(ChatOutboxFailed(id.c_str(), "service-unavailable (503)"));
+    EXPECT_TRUE(g_notices.empty());   // nothing went to a chat window
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, main, WM_IM_MSGFAILED, WM_IM_MSGFAILED, PM_REMOVE));
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)message.lParam;
+    EXPECT_STREQ("bob@example.com", notice->peer);
+    EXPECT_STREQ(id.c_str(), notice->id);
+    EXPECT_STREQ("window closed", notice->body);
+    EXPECT_EQ(1, notice->kept);
+    ChatDeliveryNoticeFree(notice);
+    // Without a main window either, only the log has it (nothing leaks).
+    g_mainWindowHandle = NULL;
+    EXPECT_TRUE(ChatOutboxFailed(id.c_str(), NULL));
+    EXPECT_FALSE(PeekMessageW(&message, main, WM_IM_MSGFAILED, WM_IM_MSGFAILED, PM_REMOVE));
+    g_mainWindowHandle = before;
+    DestroyWindow(main);
+    ChatOutboxReached(id.c_str());
+}
+
 TEST(ChatStanzaBody, TheBodyAsTheWindowGaveIt)
 {
     std::string gbk;
