@@ -174,6 +174,9 @@ public:
     // header, -1 when the text could not be built.
     int AppendOwnHeader(COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow);
     void AppendPeerHeader(COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow);
+    // The peer's header (as AppendPeerHeader, not a history row) and the
+    // plain text (GBK) below it, as one append.
+    void AppendPeerMessage(COleRichEditCtrl* view, const char* name, time_t t, const char* text);
     void AppendDateSeparator(COleRichEditCtrl* view);
     void MarkMessageReached(const char* id);
     // Whether peers of this window get RTF (else UTF-8 plain text).

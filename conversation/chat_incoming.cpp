@@ -62,8 +62,12 @@ static void AppendIncoming(CChat* chat, const IncomingShow& show)
     if (SysLockMutex(-1, chat->historyMutex) != 0)
         return;
     chat->view.FreezeRedraw();
-    chat->AppendPeerHeader(&chat->view, show.headerName, show.time, FALSE);
-    chat->view.AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
+    if (show.text != NULL) {
+        chat->AppendPeerMessage(&chat->view, show.headerName, show.time, show.text);
+    } else {
+        chat->AppendPeerHeader(&chat->view, show.headerName, show.time, FALSE);
+        chat->view.AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
+    }
     chat->view.ThawRedraw();
     if (chat->historyMutex != NULL)
         ReleaseMutex(chat->historyMutex);

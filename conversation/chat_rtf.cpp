@@ -12,7 +12,8 @@
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
-#define CHAT_RTF_HEAD "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;"
+#define CHAT_RTF_FONTS "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+#define CHAT_RTF_HEAD CHAT_RTF_FONTS "}{\\colortbl ;"
 #define CHAT_RTF_TAIL "\\cf0\\f1\\par}"
 
 const char NoticeRtfTemplate[] =
@@ -26,31 +27,59 @@ const char DateRtfTemplate[] =
 const char BodyRtfTemplate[] =
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fswiss\\fcharset134 "
     "\\'cb\\'ce\\'cc\\'e5;}}\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18%s\\par}";
+// The peer's header and a plain body in one document: the body's font of
+// BodyRtfTemplate is f2 here, and its colour cf2 the black of the views'
+// default format, which a body streamed in on its own takes from the end.
+static const char PeerMessageRtfTemplate[] =
+    CHAT_RTF_FONTS "{\\f2\\fswiss\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;\\red0\\green0\\blue255;\\red0\\green0\\blue0;}"
+                   "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s\\cf0\\f1\\par"
+                   "\\pard\\cf2\\lang2052\\f2\\fs18%s\\par}";
+
+// text (length bytes; NULL or negative: empty) escaped; NULL with ERR_MEMORY.
+static char* Escaped(const char* text, int length)
+{
+    if (text == NULL || length < 0)
+        length = 0;
+    char* escaped = length > 0 ? RtfHexEscape(length, text) : (char*)calloc(1, 1);
+    if (escaped == NULL)
+        SetError(ERR_MEMORY, NULL);
+    return escaped;
+}
+
+// rtfTemplate with its "%s" (one, or two when second is set) filled by
+// first and second; NULL with ERR_MEMORY.
+static char* Filled(const char* rtfTemplate, const char* first, const char* second)
+{
+    size_t size = strlen(rtfTemplate) + strlen(first) + (second != NULL ? strlen(second) : 0) + 1;
+    char* result = (char*)calloc(size, 1);
+    if (result == NULL)
+        SetError(ERR_MEMORY, NULL);
+    else if (second != NULL)
+        snprintf(result, size, rtfTemplate, first, second);
+    else
+        snprintf(result, size, rtfTemplate, first);
+    return result;
+}
 
 #undef CHAT_RTF_HEAD
 #undef CHAT_RTF_TAIL
+#undef CHAT_RTF_FONTS
 
 char* ChatFillRtfTemplate(const char* rtfTemplate, const char* text, int length)
 {
-    char* escaped = NULL;
-    char* result = NULL;
-    size_t size;
-    if (text == NULL || length < 0)
-        length = 0;
-    escaped = length > 0 ? RtfHexEscape(length, text) : (char*)calloc(1, 1);
-    if (escaped == NULL) {
-        SetError(ERR_MEMORY, NULL);
-        goto cleanup;
-    }
-    size = strlen(rtfTemplate) + strlen(escaped) + 1;
-    result = (char*)calloc(size, 1);
-    if (result == NULL) {
-        SetError(ERR_MEMORY, NULL);
-        goto cleanup;
-    }
-    snprintf(result, size, rtfTemplate, escaped);
-cleanup:
+    char* escaped = Escaped(text, length);
+    char* result = escaped != NULL ? Filled(rtfTemplate, escaped, NULL) : NULL;
     free(escaped);
+    return result;
+}
+
+char* ChatPeerMessageRtf(const char* header, int headerLength, const char* body, int bodyLength)
+{
+    char* head = Escaped(header, headerLength);
+    char* text = Escaped(body, bodyLength);
+    char* result = head != NULL && text != NULL ? Filled(PeerMessageRtfTemplate, head, text) : NULL;
+    free(head);
+    free(text);
     return result;
 }
 

@@ -21,6 +21,13 @@ extern const char BodyRtfTemplate[];   // plain bodies and transfer results
 // rtfTemplate. New heap text the caller frees; NULL with ERR_MEMORY.
 char* ChatFillRtfTemplate(const char* rtfTemplate, const char* text, int length);
 
+// The peer's header line (header, GBK, headerLength bytes) and the plain
+// body below it (body, bodyLength bytes) as one RTF document: streamed in,
+// the same text and formats as PeerRtfTemplate filled with the header and
+// then BodyRtfTemplate filled with the body, in one stream-in instead of
+// two. New heap text the caller frees; NULL with ERR_MEMORY.
+char* ChatPeerMessageRtf(const char* header, int headerLength, const char* body, int bodyLength);
+
 // The header line of name (GBK) at time t: "name  hh:mm:ss" when t is today
 // (local time) or historyRow is set, else "name  yyyy-mm-dd hh:mm:ss".
 // New heap text the caller frees; NULL when the time cannot be converted or

@@ -294,14 +294,14 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     FaceCodesClear(&codes);
 }
 
-// Appends a header line of name at t in rtfTemplate; returns the caret
-// position at the end afterwards, or -1 when the text could not be built.
-static int AppendHeader(CChat* chat, COleRichEditCtrl* view, const char* rtfTemplate, const char* name, time_t t,
-                        BOOL historyRow)
+// The text of a header line of name at t (new heap text, NULL when it cannot
+// be built); a new day is noted and, in a history row, its date separator
+// appended to view.
+static char* HeaderText(CChat* chat, COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow)
 {
     char* text = ChatHeaderText(name, t, historyRow != FALSE);
     if (text == NULL)
-        return -1;
+        return NULL;
     if (!ChatSameDay(t, chat->lastDate) || chat->dateSeparatorPending) {
         BOOL separate = historyRow && chat->dateSeparatorPending;
         chat->dateSeparatorPending = 1;
@@ -309,6 +309,17 @@ static int AppendHeader(CChat* chat, COleRichEditCtrl* view, const char* rtfTemp
         if (separate)
             chat->AppendDateSeparator(view);
     }
+    return text;
+}
+
+// Appends a header line of name at t in rtfTemplate; returns the caret
+// position at the end afterwards, or -1 when the text could not be built.
+static int AppendHeader(CChat* chat, COleRichEditCtrl* view, const char* rtfTemplate, const char* name, time_t t,
+                        BOOL historyRow)
+{
+    char* text = HeaderText(chat, view, name, t, historyRow);
+    if (text == NULL)
+        return -1;
     char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
     free(text);
     if (rtf == NULL)
@@ -329,6 +340,19 @@ int CChat::AppendOwnHeader(COleRichEditCtrl* target, const char* name, time_t t,
 void CChat::AppendPeerHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
 {
     AppendHeader(this, target, PeerRtfTemplate, name, t, historyRow);
+}
+
+// One stream-in where a header and a body would take two: the rich edit's
+// cost of an append grows with the text it holds.
+void CChat::AppendPeerMessage(COleRichEditCtrl* target, const char* name, time_t t, const char* text)
+{
+    char* header = HeaderText(this, target, name, t, FALSE);
+    char* rtf = header != NULL ? ChatPeerMessageRtf(header, (int)strlen(header), text, (int)strlen(text))
+                               : ChatFillRtfTemplate(BodyRtfTemplate, text, (int)strlen(text));
+    if (rtf != NULL)
+        target->AppendRtf(rtf, (int)strlen(rtf), FALSE);
+    free(rtf);
+    free(header);
 }
 
 void CChat::AppendDateSeparator(COleRichEditCtrl* target)

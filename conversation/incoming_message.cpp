@@ -66,9 +66,10 @@ static void MakeMessage(const MessageRecord* record, const char* peerName, const
     out->body = body;
     if (strncmp(body, "{\\rtf", 5) != 0) {
         out->escaped = ChatFillRtfTemplate(BodyRtfTemplate, body, (int)strlen(body));
-        if (out->escaped != NULL)
+        if (out->escaped != NULL) {
             out->body = out->escaped;
-        else
+            out->text = body;
+        } else
             out->plain = true;
     }
     out->receipt = !HasText(record->orgfrom) && record->id != NULL && record->from != NULL;

@@ -34,6 +34,7 @@ struct IncomingShow {
     CString notice;                // action: the notice text
     const char* body = NULL;       // message: the text that goes into the view
     bool plain = false;            // message: body goes in as plain text, not RTF
+    const char* text = NULL;       // message: the text escaped into body (NULL when body is the record's RTF or plain)
     bool receipt = false;          // message: a direct message, whose sender waits for a receipt
     const char* headerName = NULL; // message: the header's name (borrowed from the store or the window)
     time_t time = 0;               // message: the header's time

@@ -166,9 +166,11 @@ TEST(IncomingMessage, Messages)
         if (c.escaped) {
             char* expected = ChatFillRtfTemplate(BodyRtfTemplate, c.record.body, (int)strlen(c.record.body));
             EXPECT_STREQ(expected, show.body) << c.name;
+            EXPECT_EQ(record.body, show.text) << c.name;
             free(expected);
         } else {
             EXPECT_EQ(record.body, show.body) << c.name;
+            EXPECT_EQ(nullptr, show.text) << c.name;
         }
         EXPECT_FALSE(show.plain) << c.name;
         EXPECT_EQ(c.receipt, show.receipt) << c.name;

@@ -10,8 +10,11 @@
 //   - a view filled to 500 messages and then to 2,000 (two in five with a
 //     smiley): the next message at each size (the median of several, each
 //     beside the bare edit's at the same size), and the parts of such an
-//     append timed one by one (receipt, header, body, thaw, the posted
-//     scroll with the paint), so that whatever grows with the view shows;
+//     append timed one by one (receipt, the header and body's one append,
+//     thaw, the posted scroll with the paint), so that whatever grows with
+//     the view shows, each beside the bare edit's stream-in alone (redraw
+//     off) and its scroll with the paint of its whole view (Wine's own
+//     floor for the part);
 //   - how many smileys redraw while the full view scrolls a page;
 //   - a burst of 1,000 messages from the peer, all shown and receipted,
 //     beside the bare edit appending and painting each, and the bare edit's
@@ -178,34 +181,54 @@ double Median(std::vector<double> values)
 const int kRepeats = 9;
 
 // The parts of one incoming message's append, in the order the window does
-// them (chat_incoming.cpp): the receipt, the header, the body (with its
-// face codes turned into smileys), the thaw that invalidates what changed,
-// and the posted scroll to the bottom with the paint.
+// them (chat_incoming.cpp): the receipt, the header and body in one append
+// (with its face codes turned into smileys), the thaw that invalidates what
+// changed, and the posted scroll to the bottom with the paint; beside them
+// the bare edit's stream-in of the message with its redraw off, and its
+// scroll to the bottom with the paint.
 struct AppendParts {
-    std::vector<double> receipt, header, body, thaw, scrollPaint;
+    std::vector<double> receipt, message, thaw, scrollPaint, bareStreamIn, bareScrollPaint;
 };
 
 void TimedParts(CChat* chat, const MessageRecord* record, AppendParts* parts)
 {
-    char* body = ChatFillRtfTemplate(BodyRtfTemplate, record->body, (int)strlen(record->body));
     double t0 = SysPreciseMs();
     XMPPSendMessageReached(record->id, record->from, "alice@example.com");
     double t1 = SysPreciseMs();
     chat->view.FreezeRedraw();
-    chat->AppendPeerHeader(&chat->view, chat->peerName, (time_t)record->arrivalTime, FALSE);
     double t2 = SysPreciseMs();
-    chat->view.AppendRtf(body, (int)strlen(body), FALSE);
+    chat->AppendPeerMessage(&chat->view, chat->peerName, (time_t)record->arrivalTime, record->body);
     double t3 = SysPreciseMs();
     chat->view.ThawRedraw();
     double t4 = SysPreciseMs();
     ShownAtTheBottom(chat);
     double t5 = SysPreciseMs();
-    free(body);
     parts->receipt.push_back(t1 - t0);
-    parts->header.push_back(t2 - t1);
-    parts->body.push_back(t3 - t2);
+    parts->message.push_back(t3 - t2);
     parts->thaw.push_back(t4 - t3);
     parts->scrollPaint.push_back(t5 - t4);
+}
+
+// The bare edit's stream-in of rtf at the end with its redraw off, and then
+// its scroll to the bottom with the paint of the whole view (a scroll of the
+// rich edit under Wine repaints the whole view).
+void BareParts(HWND edit, const std::string& rtf, AppendParts* parts)
+{
+    SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+    StreamSource source = {rtf.c_str(), rtf.size(), 0};
+    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+    double t0 = SysPreciseMs();
+    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
+    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    double t1 = SysPreciseMs();
+    SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+    double t2 = SysPreciseMs();
+    InvalidateRect(edit, NULL, FALSE);
+    SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+    UpdateWindow(edit);
+    double t3 = SysPreciseMs();
+    parts->bareStreamIn.push_back(t1 - t0);
+    parts->bareScrollPaint.push_back(t3 - t2);
 }
 
 // The next message at the view's present size, beside the bare edit's
@@ -227,6 +250,7 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
         for (int i = 0; i < kRepeats; i++) {
             MessageRecord next = Incoming(body, "part");
             TimedParts(chat, &next, &parts);
+            BareParts(bare, bareRtf, &parts);
         }
     });
     char name[64];
@@ -240,13 +264,14 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
     const struct {
         const char* part;
         const std::vector<double>* values;
-    } rows[] = {{"receipt", &parts.receipt},
-                {"header", &parts.header},
-                {"body", &parts.body},
-                {"thaw", &parts.thaw},
-                {"scroll_paint", &parts.scrollPaint}};
+    } rows[] = {{"append_part_receipt", &parts.receipt},
+                {"append_part_message", &parts.message},
+                {"bare_part_stream_in", &parts.bareStreamIn},
+                {"append_part_thaw", &parts.thaw},
+                {"append_part_scroll_paint", &parts.scrollPaint},
+                {"bare_part_scroll_paint", &parts.bareScrollPaint}};
     for (const auto& row : rows) {
-        snprintf(name, sizeof(name), "append_part_%s_at_%d", row.part, size);
+        snprintf(name, sizeof(name), "%s_at_%d", row.part, size);
         Figure(name, Median(*row.values), "ms");
     }
 }
@@ -339,6 +364,11 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     HWND bare = BareRichEdit();
     UpdateWindow(bare);
     double openBare = SysPreciseMs() - start;
+    // The bare edit reads both documents of a message (its text: the
+    // header's and the body's characters and two paragraph marks).
+    BareAppend(bare, MessageRtf("x"));
+    Figure("bare_message_chars", (double)GetWindowTextLengthW(bare), "chars");
+    SetWindowTextW(bare, L"");
     Figure("chat_open_first", open, "ms");
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");

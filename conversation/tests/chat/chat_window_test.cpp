@@ -463,6 +463,61 @@ TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
     EXPECT_EQ(std::string::npos, none.find("message_status")) << none;
 }
 
+// The view's content as RTF.
+std::string ViewRtf(COleRichEditCtrl& view)
+{
+    char* bytes = NULL;
+    int length = 0;
+    view.GetRtf(&bytes, &length);
+    std::string rtf = bytes != NULL ? std::string(bytes, length) : std::string();
+    free(bytes);
+    return rtf;
+}
+
+// Where the view's embedded objects stand.
+std::vector<LONG> ObjectPositions(COleRichEditCtrl& view)
+{
+    std::vector<LONG> positions;
+    for (int i = 0; i < ObjectCount(view); i++)
+        positions.push_back(ObjectPositionAt(view, i));
+    return positions;
+}
+
+// A plain incoming message goes in as one stream-in: the view shows the
+// same text, formats and smileys as when its header and body went in apart.
+TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
+{
+    const wchar_t* bodies[] = {L"第一条 ;wx 消息", L"plain <b>&{}\\ text", L";ka", L"末行"};
+    time_t when = time(NULL);
+    chat_->view.SetWindowText(L"");
+    for (const wchar_t* wide : bodies) {
+        std::string body = Gbk(wide);
+        MessageRecord record = {};
+        record.from = (char*)"bob@example.com/VantriClient";
+        record.id = (char*)"one";
+        record.body = (char*)body.c_str();
+        record.arrivalTime = when;
+        wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    }
+    std::string joined = ViewRtf(chat_->view);
+    std::wstring joinedText = Text(chat_->view);
+    std::vector<LONG> joinedObjects = ObjectPositions(chat_->view);
+    EXPECT_EQ(2u, joinedObjects.size());
+    chat_->view.SetWindowText(L"");
+    for (const wchar_t* wide : bodies) {
+        std::string body = Gbk(wide);
+        char* rtf = ChatFillRtfTemplate(BodyRtfTemplate, body.c_str(), (int)body.size());
+        chat_->view.FreezeRedraw();
+        chat_->AppendPeerHeader(&chat_->view, chat_->peerName, when, FALSE);
+        chat_->view.AppendRtf(rtf, (int)strlen(rtf), FALSE);
+        chat_->view.ThawRedraw();
+        free(rtf);
+    }
+    EXPECT_EQ(joinedText, Text(chat_->view));
+    EXPECT_EQ(joined, ViewRtf(chat_->view));
+    EXPECT_EQ(joinedObjects, ObjectPositions(chat_->view));
+}
+
 // A message that waited on the server shows when it was sent.
 TEST_F(ChatWindowTest, AStoredMessageShowsItsSendingTime)
 {
