@@ -259,7 +259,7 @@ TEST_F(LoginTest, APeerAnswerThatNeverArrivesIsGivenUpWithANotice)
     // Every write of the answer was swallowed: it never reached this client.
     EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", "<body>never answered</body>", BOB), mark_).size(),
               (size_t)CHAT_OUTBOX_MAX_WRITES);
-    EXPECT_EQ(0, CountRecords([](const PostedRecord& r) { return IsMessageFrom(r, BOB, "never answered"); },
+    EXPECT_EQ(0, CountRecords([](const PostedRecord& r) { return IsMessageWithBody(r, BOB, "never answered"); },
                               records_));
     peer.Stop();
     DeleteFileA(logPath);
