@@ -75,20 +75,6 @@ bool WriteTestFile(const std::string& path, const std::string& bytes)
     return ok;
 }
 
-std::string ReadTestFile(const std::string& path)
-{
-    std::string content;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL)
-        return content;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        content.append(buffer, count);
-    fclose(file);
-    return content;
-}
-
 bool TestPathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string TextOrNull(const char* text) { return text != NULL ? text : "(null)"; }

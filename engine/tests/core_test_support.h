@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/test_files.h"
+
 struct ClientContext;
 
 // A fresh folder below the system's temporary folder, emptied and removed by
@@ -33,8 +35,6 @@ ClientContext* CoreTestContext(const char* ownJid, const char* password);
 
 // Writes bytes to a file (replacing it); false on failure.
 bool WriteTestFile(const std::string& path, const std::string& bytes);
-// Whole content of a file; empty when missing.
-std::string ReadTestFile(const std::string& path);
 bool TestPathExists(const std::string& path);
 
 // text, or "(null)" for NULL (for comparing texts the engine may not give).

@@ -24,6 +24,7 @@
 #include "engine/tests/login/line_proxy.h"
 #include "engine/tests/login/login_fixture.h"
 #include "foundation/foundation.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -214,22 +215,6 @@ TEST_F(LoginTest, AnErrorAnswerIsAFailedDeliveryNotAMessage)
         records_));
 }
 
-// The peer's received-log as text ("" while there is none). The peer keeps
-// it open for writing, which the foundation's readers do not share.
-std::string PeerLogText(const char* path)
-{
-    std::string text;
-    FILE* file = fopen(path, "rb");
-    if (file == NULL)
-        return text;
-    char buffer[512];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, read);
-    fclose(file);
-    return text;
-}
-
 // The peer program answers in its chat window: when the server swallows
 // every copy of its answer, its engine gives up on it after its last write
 // and tells that window, which the peer's received-log records (the soak
@@ -254,8 +239,8 @@ TEST_F(LoginTest, APeerAnswerThatNeverArrivesIsGivenUpWithANotice)
     HeadlessClient::OpenChatWindow(BOB);
     XMPPSendChatMessage(NULL, BOB, ALICE, "never answered", 0, 0);
     const std::string givenUp = std::string(PEER_GIVEN_UP_PREFIX) + "never answered";
-    EXPECT_TRUE(PumpUntil([&]() { return PeerLogText(logPath).find(givenUp) != std::string::npos; }, LOGIN_WAIT_MS))
-        << PeerLogText(logPath);
+    EXPECT_TRUE(PumpUntil([&]() { return ReadTestFile(logPath).find(givenUp) != std::string::npos; }, LOGIN_WAIT_MS))
+        << ReadTestFile(logPath);
     // Every write of the answer was swallowed: it never reached this client.
     EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", "<body>never answered</body>", BOB), mark_).size(),
               (size_t)CHAT_OUTBOX_MAX_WRITES);

@@ -1,0 +1,12 @@
+// Files of the tests, read with the C library: unlike the foundation's
+// readers it also reads a file another process holds open for writing (a
+// peer program's log while it runs).
+#ifndef VANTRI_TESTS_SUPPORT_TEST_FILES_H
+#define VANTRI_TESTS_SUPPORT_TEST_FILES_H
+
+#include <string>
+
+// Whole content of the file at path; empty when it is missing or unreadable.
+std::string ReadTestFile(const std::string& path);
+
+#endif
