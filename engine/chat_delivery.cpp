@@ -7,6 +7,7 @@
 
 #include "engine/client_context.h"
 #include "engine/iq_dispatcher.h"
+#include "engine/jid.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 #include "foundation/zip_base64.h"
@@ -95,10 +96,7 @@ void ChatDeliveryReport(const char* peer, const char* id, const char* body, cons
              "message %s to %s not delivered (%s)%s", id != NULL ? id : "", peer != NULL ? peer : "",
              condition != NULL ? condition : "no receipt", kept ? ", kept for a later try" : ", given up");
     // The chat window is kept under the peer's bare jid.
-    char* bare = peer != NULL ? StrDup(peer) : NULL;
-    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
-    if (slash != NULL)
-        *slash = 0;
+    char* bare = JidBareCopy(peer);
     CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     free(bare);
     ChatWindowPoster post = g_postToChatWindow;

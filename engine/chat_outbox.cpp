@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "engine/chat_delivery.h"
+#include "engine/jid.h"
 #include "engine/send_queue.h"
 #include "engine/xmpp.h"
 #include "foundation/hash_table.h"
@@ -279,10 +280,8 @@ int ChatOutboxResendOverdue(XMPPConnection* connection)
 int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* connection)
 {
     if (!peer || !peer[0]) return 0;
-    char* bare = StrDup(peer);
+    char* bare = JidBareCopy(peer);
     if (!bare) return 0;
-    char* slash = strchr(bare, '/');
-    if (slash) *slash = 0;
     DWORD now = GetTickCount();
     int count = 0;
     OutboxLock();

@@ -78,3 +78,12 @@ bool JidIsSafeFolderName(const char* text)
     }
     return true;
 }
+
+char* JidBareCopy(const char* jid)
+{
+    char* bare = jid != NULL ? StrDup(jid) : NULL;
+    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
+    if (slash != NULL)
+        *slash = 0;
+    return bare;
+}

@@ -26,4 +26,9 @@ bool JidIsSafeFolderName(const char* text);
 // Frees the record and its texts; NULL is ignored.
 void JidPartsFree(JidParts* parts);
 
+// A heap copy of jid without its "/resource" (the whole text when it has
+// none). NULL for a NULL jid; NULL and ERR_MEMORY recorded when memory is
+// short. The caller frees it.
+char* JidBareCopy(const char* jid);
+
 #endif

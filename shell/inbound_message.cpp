@@ -43,17 +43,6 @@ const char* InboundOwnBare(const Account* account)
     return account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
 }
 
-char* InboundBareOf(const char* jid)
-{
-    if (jid == NULL)
-        return NULL;
-    char* bare = StrDup(jid);
-    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
-    if (slash != NULL)
-        *slash = 0;
-    return bare;
-}
-
 static int ActionOf(const MessageRecord* record)
 {
     static const struct {
@@ -75,7 +64,7 @@ static int ActionOf(const MessageRecord* record)
 int InboundMessageRead(MessageRecord* record, InboundMessage* message)
 {
     memset(message, 0, sizeof(*message));
-    char* sender = InboundBareOf(record->from);
+    char* sender = JidBareCopy(record->from);
     if (sender == NULL) {
         SetError(ERR_INVALID_MESSAGE, NULL);
         return ERR_INVALID_MESSAGE;

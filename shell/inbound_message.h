@@ -57,9 +57,6 @@ void InboundMessageClear(InboundMessage* message);
 // RTF hex escapes. New heap text the caller frees; NULL with ERR_MEMORY.
 char* InboundWrapText(const char* text, bool notice);
 
-// New heap copy of jid's bare part (the whole text when it has no "/");
-// NULL for a NULL jid, and NULL with ERR_MEMORY. The caller frees it.
-char* InboundBareOf(const char* jid);
 
 // The own bare jid of account (its jid when it was not parsed).
 const char* InboundOwnBare(const Account* account);

@@ -356,7 +356,7 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     SendDataRecord* record = (SendDataRecord*)lParam;
     if (record == NULL)
         return 0;
-    char* sender = InboundBareOf(record->from);
+    char* sender = JidBareCopy(record->from);
     CChat* chat = sender != NULL ? FindChatWindow(sender) : NULL;
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);
@@ -410,10 +410,7 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
     ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
     if (notice == NULL)
         return 0;
-    char* bare = notice->peer != NULL ? StrDup(notice->peer) : NULL;
-    char* slash = bare != NULL ? strchr(bare, '/') : NULL;
-    if (slash != NULL)
-        *slash = 0;
+    char* bare = JidBareCopy(notice->peer);
     CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     if (chat == NULL && bare != NULL) {
         RosterContact* contact = RosterFindByJid(bare);

@@ -48,6 +48,27 @@ TEST(JidParse, SplitsNodeDomainAndResource)
     JidPartsFree(nullptr);
 }
 
+TEST(JidBareCopy, DropsOnlyTheResource)
+{
+    struct Case {
+        const char* jid;
+        const char* bare;
+    } cases[] = {
+        {"bob@vantri.test/VantriClient", "bob@vantri.test"},
+        {"bob@vantri.test", "bob@vantri.test"},
+        {"room@conference.vantri.test/nick/with/slashes", "room@conference.vantri.test"},
+        {"/resource only", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char* bare = JidBareCopy(c.jid);
+        ASSERT_NE(nullptr, bare) << c.jid;
+        EXPECT_STREQ(c.bare, bare) << c.jid;
+        free(bare);
+    }
+    EXPECT_EQ(nullptr, JidBareCopy(nullptr));
+}
+
 TEST(JidParse, FolderNamesStayInsideTheUserFolders)
 {
     struct Case {
