@@ -1,5 +1,7 @@
 // Benchmark of the chat window under Wine, each figure beside a bare rich
-// edit doing the same append in the same run. One figure a line,
+// edit doing the same append in the same run (the same RTF into a text area
+// as large as the chat view's; both end with the same text, as the
+// "view_chars"/"bare_chars" figures show). One figure a line,
 // "name: value unit":
 //   - opening a chat window (created, shown and painted);
 //   - how long the face pictures take to decode behind the first window
@@ -79,12 +81,18 @@ void Figure(const char* name, double value, const char* unit)
     fflush(stdout);
 }
 
-// A bare rich edit of the same size, on screen.
-HWND BareRichEdit()
+// A bare rich edit on screen beside the chat window, its text area as large
+// as the chat view's (a paint's cost grows with the area it fills).
+HWND BareRichEdit(CChat* chat)
 {
+    CRect window, view;
+    chat->GetWindowRect(&window);
+    chat->view.GetClientRect(&view);
+    int width = view.Width() + GetSystemMetrics(SM_CXVSCROLL);
     HWND edit = CreateWindowExW(0, L"RichEdit20W", L"",
                                 WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                                700, 20, 360, 300, NULL, NULL, GetModuleHandleW(NULL), NULL);
+                                window.right + 10, window.top, width, view.Height(), NULL, NULL,
+                                GetModuleHandleW(NULL), NULL);
     SendMessageW(edit, EM_EXLIMITTEXT, 0, -1);
     SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     return edit;
@@ -117,16 +125,16 @@ void BareAppend(HWND edit, const std::string& rtf)
     UpdateWindow(edit);
 }
 
-// Header and body of one incoming message as the view gets them.
+// Header and body of one incoming message as the view gets them: one
+// document, as the chat builds it (a stream-in reads its first document
+// only, so a header and a body as two documents would leave the body out).
 std::string MessageRtf(const std::string& body)
 {
     std::string header = Gbk(L"张三  10:11:12");
-    char* head = ChatFillRtfTemplate(PeerRtfTemplate, header.c_str(), (int)header.size());
-    char* text = ChatFillRtfTemplate(BodyRtfTemplate, body.c_str(), (int)body.size());
-    std::string both = std::string(head) + text;
-    free(head);
-    free(text);
-    return both;
+    char* both = ChatPeerMessageRtf(header.c_str(), (int)header.size(), body.c_str(), (int)body.size());
+    std::string rtf = both != NULL ? both : "";
+    free(both);
+    return rtf;
 }
 
 // Smiley redraws seen by the view's parent (the draw notification).
@@ -261,6 +269,12 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
     Figure(name, bareMedian, "ms");
     snprintf(name, sizeof(name), "append_ratio_at_%d", size);
     Figure(name, bareMedian > 0 ? chatMedian / bareMedian : 0, "x");
+    // Both hold the same text (a smiley is one character where its code
+    // was three).
+    snprintf(name, sizeof(name), "view_chars_at_%d", size);
+    Figure(name, (double)chat->view.GetWindowTextLength(), "chars");
+    snprintf(name, sizeof(name), "bare_chars_at_%d", size);
+    Figure(name, (double)GetWindowTextLengthW(bare), "chars");
     const struct {
         const char* part;
         const std::vector<double>* values;
@@ -361,7 +375,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     CChat* second = OpenChat();
     double openAgain = SysPreciseMs() - start;
     start = SysPreciseMs();
-    HWND bare = BareRichEdit();
+    HWND bare = BareRichEdit(chat);
     UpdateWindow(bare);
     double openBare = SysPreciseMs() - start;
     // The bare edit reads both documents of a message (its text: the
