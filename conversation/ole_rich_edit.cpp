@@ -176,13 +176,38 @@ void COleRichEditCtrl::PostScrollToBottom()
     m_scrollPosted = PostMessage(WM_VSCROLL, SB_BOTTOM, 0) != FALSE;
 }
 
+// To the bottom unseen, then painted once: under Wine a live scroll of the
+// rich edit moves the pixels and then repaints the whole view all the same,
+// and the move costs as much again as the paint. Turning drawing off drops
+// what was waiting to be painted, so that is given back when the view did
+// not move.
 void COleRichEditCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     (void)pos;
     (void)bar;
     if (code == SB_BOTTOM)
         m_scrollPosted = false;
+    if (code != SB_BOTTOM || m_freezeDepth > 0 || !IsWindowVisible()) {
+        Default();
+        return;
+    }
+    HRGN waiting = ::CreateRectRgn(0, 0, 0, 0);
+    if (waiting == NULL) {
+        Default();
+        return;
+    }
+    int waitingKind = ::GetUpdateRgn(m_hWnd, waiting, FALSE);
+    CPoint before(0, 0), after(0, 0);
+    SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&before);
+    SetRedraw(FALSE);
     Default();
+    SetRedraw(TRUE);
+    SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&after);
+    if (after != before)
+        Invalidate(FALSE);
+    else if (waitingKind != NULLREGION && waitingKind != ERROR)
+        ::InvalidateRgn(m_hWnd, waiting, FALSE);
+    ::DeleteObject(waiting);
 }
 
 void COleRichEditCtrl::FreezeRedraw()

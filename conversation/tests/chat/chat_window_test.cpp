@@ -25,6 +25,8 @@
 #include "foundation/list.h"
 #include "engine/stanza_records.h"
 #include "foundation/client_config.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/wait.h"
 #include "uikit/skin_control_base.h"
 
 namespace {
@@ -516,6 +518,60 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
     EXPECT_EQ(joinedText, Text(chat_->view));
     EXPECT_EQ(joined, ViewRtf(chat_->view));
     EXPECT_EQ(joinedObjects, ObjectPositions(chat_->view));
+}
+
+// Pixels of the view's rows [top, bottom) that stand out from the view's
+// background (taken at the row's right end): the strokes of the text drawn
+// there, as the screen shows them.
+int InkInRows(CWnd* view, int top, int bottom)
+{
+    CRect client;
+    view->GetClientRect(&client);
+    HDC dc = ::GetDC(view->m_hWnd);
+    CapturedPixels shot = CaptureDc(dc, CRect(0, top, client.right, bottom));
+    ::ReleaseDC(view->m_hWnd, dc);
+    int ink = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width - 4; x++)
+            if (shot.At(x, y) != shot.At(shot.width - 2, y))
+                ink++;
+    return ink;
+}
+
+// A long conversation taken to its end shows its last line, however many
+// scrolls to the bottom were waiting behind the appends: the view scrolls
+// out of sight and is painted once, and what was waiting to be painted is
+// not lost on the way.
+TEST_F(ChatWindowTest, ALongConversationShowsItsLastLineAtTheBottom)
+{
+    chat_->ShowWindow(SW_SHOWNORMAL);
+    PumpPending();
+    std::string body = Gbk(L"一条把对话填满的消息");
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)"fill";
+    record.body = (char*)body.c_str();
+    record.arrivalTime = time(NULL);
+    wire_->Sent([&] {
+        for (int i = 0; i < 60; i++)
+            chat_->ShowIncomingMessage(&record, TRUE);
+    });
+    chat_->view.PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    chat_->view.PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    PumpPending();
+    SCROLLINFO bar = {sizeof(bar), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(chat_->view.m_hWnd, SB_VERT, &bar));
+    EXPECT_GT(bar.nPos, 0);
+    EXPECT_GE(bar.nPos + (int)bar.nPage, bar.nMax);
+    // The last body's last character: before the closing paragraph marks.
+    long length = chat_->view.GetTextLengthEx(GTL_NUMCHARS);
+    POINTL last = {0, 0};
+    chat_->view.SendMessage(EM_POSFROMCHAR, (WPARAM)&last, length - 2);
+    CRect client;
+    chat_->view.GetClientRect(&client);
+    ASSERT_GT(last.y, 0);
+    ASSERT_LT(last.y + 12, client.bottom);
+    EXPECT_GT(InkInRows(&chat_->view, last.y, last.y + 12), 20);
 }
 
 // A message that waited on the server shows when it was sent.
