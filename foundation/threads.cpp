@@ -271,6 +271,10 @@ static bool DispatchWaitingMessages(void)
 
 int SysWaitPumping(HANDLE handle, DWORD milliseconds)
 {
+    /* A handle that is free already is taken before the thread's windows are
+     * looked for: that look walks every top-level window of the desktop. */
+    if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0)
+        return 0;
     bool pumping = ThreadOwnsWindows();
     bool quitSeen = false; /* after WM_QUIT only messages sent by other threads are run */
     ULONGLONG start = GetTickCount64();
