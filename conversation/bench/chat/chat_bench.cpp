@@ -389,6 +389,9 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     delete second;
     // The faces are decoded behind the window, off this thread.
     Figure("faces_decoded_behind_after_open", WaitFacesDecoded(opened), "ms");
+    // What the closed second window uncovered is painted again before the
+    // line comes, so that the line's figure is its own.
+    Pump();
 
     // One line with two smileys.
     std::string line = Gbk(L"你好！下午三点开会 ;wx 别忘了带资料 ;ka");
