@@ -27,6 +27,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -276,18 +277,13 @@ bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::f
     return ok;
 }
 
+// A file's bytes; "<missing>" when there is no such file, so that a file
+// that never came does not pass for an empty one.
 std::string ReadAll(const std::string& path)
 {
-    std::string bytes;
-    FILE* in = fopen(path.c_str(), "rb");
-    if (in == NULL)
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return "<missing>";
-    char block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof(block), in)) > 0)
-        bytes.append(block, n);
-    fclose(in);
-    return bytes;
+    return ReadTestFile(path);
 }
 
 // Files of several sizes and a Chinese name arrive whole where alice chose.
