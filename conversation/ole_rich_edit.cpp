@@ -185,14 +185,17 @@ void COleRichEditCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     (void)pos;
     (void)bar;
-    if (code == SB_BOTTOM)
-        m_scrollPosted = false;
+    if (code != SB_BOTTOM) {
+        Default();
+        return;
+    }
+    m_scrollPosted = false;
     // A text that fits (no page set) or a view at its end has nothing to
     // scroll: the rich edit's own handling costs nothing then.
     SCROLLINFO range = {sizeof(range), SIF_ALL};
     BOOL nothingBelow = ::GetScrollInfo(m_hWnd, SB_VERT, &range) &&
                         (range.nPage == 0 || range.nPos + (int)range.nPage > range.nMax);
-    if (code != SB_BOTTOM || nothingBelow || m_freezeDepth > 0 || !IsWindowVisible()) {
+    if (nothingBelow || m_freezeDepth > 0 || !IsWindowVisible()) {
         Default();
         return;
     }
