@@ -20,7 +20,6 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/hash_table.h"
-#include "tests/support/screen_capture.h"
 #include "uikit/skin_control_base.h"
 
 namespace {
@@ -36,28 +35,6 @@ std::wstring Range(CRichEditCtrl& edit, long start, long end)
     long got = (long)edit.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
     text.resize(got > 0 ? (size_t)got : 0);
     return text;
-}
-
-// Pixels of the window's client rectangle r that stand out from the left
-// end of their own row (a caption's strokes; a bare gradient button has
-// none). The border and corners are left out.
-int InkPixels(CWnd* window, const RECT& r)
-{
-    HDC dc = ::GetDC(window->m_hWnd);
-    CapturedPixels shot = CaptureDc(dc, r);
-    ::ReleaseDC(window->m_hWnd, dc);
-    auto light = [&](int x, int y) {
-        DWORD p = shot.At(x, y);
-        return (int)((p >> 16) & 255) + (int)((p >> 8) & 255) + (int)(p & 255);
-    };
-    int ink = 0;
-    for (int y = 4; y < shot.height - 4; y++) {
-        int edge = light(3, y);
-        for (int x = 5; x < shot.width - 5; x++)
-            if (abs(light(x, y) - edge) > 150)
-                ink++;
-    }
-    return ink;
 }
 
 TEST_F(ChatLimitsTest, SendAndCloseButtonsShowTheirCaptions)

@@ -1,12 +1,15 @@
 // Shared pieces of the chat-window tests (see chat_test_support.h).
 #include "conversation/tests/chat/chat_test_support.h"
 
+#include <stdlib.h>
+
 #include <sqlite3.h>
 
 #include "engine/account.h"
 #include "engine/message_db.h"
 #include "engine/roster_store.h"
 #include "foundation/client_config.h"
+#include "tests/support/screen_capture.h"
 
 void ChatTest::SetUp()
 {
@@ -145,4 +148,26 @@ std::string LastLogText()
         return "";
     sqlite3_exec(db, "SELECT txml FROM messagelog ORDER BY rowid DESC LIMIT 1", ReadFirst, &utf8, NULL);
     return Utf8ToGbk(utf8);
+}
+
+// Pixels of the window's client rectangle r that stand out from the left
+// end of their own row (a caption's strokes; a bare gradient button has
+// none). The border and corners are left out.
+int InkPixels(CWnd* window, const RECT& r)
+{
+    HDC dc = ::GetDC(window->m_hWnd);
+    CapturedPixels shot = CaptureDc(dc, r);
+    ::ReleaseDC(window->m_hWnd, dc);
+    auto light = [&](int x, int y) {
+        DWORD p = shot.At(x, y);
+        return (int)((p >> 16) & 255) + (int)((p >> 8) & 255) + (int)(p & 255);
+    };
+    int ink = 0;
+    for (int y = 4; y < shot.height - 4; y++) {
+        int edge = light(3, y);
+        for (int x = 5; x < shot.width - 5; x++)
+            if (abs(light(x, y) - edge) > 150)
+                ink++;
+    }
+    return ink;
 }

@@ -50,5 +50,9 @@ int Count(const std::string& text, const char* what);
 std::string Take(char* text);
 // The text column (as GBK) of the newest messagelog row.
 std::string LastLogText();
+// Pixels of the window's client rectangle r, as the screen shows them, that
+// stand out from the left end of their own row (strokes of a caption or a
+// line of text), leaving out 4 pixels at each edge.
+int InkPixels(CWnd* window, const RECT& r);
 
 #endif

@@ -25,7 +25,6 @@
 #include "foundation/list.h"
 #include "engine/stanza_records.h"
 #include "foundation/client_config.h"
-#include "tests/support/screen_capture.h"
 #include "tests/support/wait.h"
 #include "uikit/skin_control_base.h"
 
@@ -520,24 +519,6 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
     EXPECT_EQ(joinedObjects, ObjectPositions(chat_->view));
 }
 
-// Pixels of the view's rows [top, bottom) that stand out from the view's
-// background (taken at the row's right end): the strokes of the text drawn
-// there, as the screen shows them.
-int InkInRows(CWnd* view, int top, int bottom)
-{
-    CRect client;
-    view->GetClientRect(&client);
-    HDC dc = ::GetDC(view->m_hWnd);
-    CapturedPixels shot = CaptureDc(dc, CRect(0, top, client.right, bottom));
-    ::ReleaseDC(view->m_hWnd, dc);
-    int ink = 0;
-    for (int y = 0; y < shot.height; y++)
-        for (int x = 0; x < shot.width - 4; x++)
-            if (shot.At(x, y) != shot.At(shot.width - 2, y))
-                ink++;
-    return ink;
-}
-
 // A long conversation taken to its end shows its last line, however many
 // scrolls to the bottom were waiting behind the appends: the view scrolls
 // out of sight and is painted once, and what was waiting to be painted is
@@ -571,7 +552,8 @@ TEST_F(ChatWindowTest, ALongConversationShowsItsLastLineAtTheBottom)
     chat_->view.GetClientRect(&client);
     ASSERT_GT(last.y, 0);
     ASSERT_LT(last.y + 12, client.bottom);
-    EXPECT_GT(InkInRows(&chat_->view, last.y, last.y + 12), 20);
+    // Rows last.y to last.y + 12 (the measure leaves 4 rows out at each edge).
+    EXPECT_GT(InkPixels(&chat_->view, CRect(0, last.y - 4, client.right, last.y + 16)), 20);
 }
 
 // A message that waited on the server shows when it was sent.
