@@ -21,7 +21,6 @@
 #include "conversation/history_flag.h"
 #include "conversation/input_objects.h"
 #include "conversation/outgoing_message.h"
-#include "conversation/own_account.h"
 #include "conversation/rtf_picture.h"
 #include "engine/account.h"
 #include "engine/client_context.h"

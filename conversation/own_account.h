@@ -6,9 +6,6 @@
 #ifndef VANTRI_CONVERSATION_OWN_ACCOUNT_H
 #define VANTRI_CONVERSATION_OWN_ACCOUNT_H
 
-struct Account;
-
-
 // The own bare jid ("user@server"), or NULL when there is no account or its
 // jid was not parsed. Owned by the account.
 const char* ConversationOwnBareJid();
