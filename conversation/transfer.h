@@ -127,4 +127,11 @@ void TransferSetAcceptWait(DWORD milliseconds);
 // Test hook: both pauses, in ms (defaults above).
 void TransferSetEndPauses(DWORD senderEndPause, DWORD receiverClosePause);
 
+// How long the receiver, having answered the end of the data, waits for the
+// sender's end byte when it has not come yet.
+#define TRANSFER_END_ANSWER_SECONDS 1
+
+// Test hook: that wait, in seconds (default above).
+void TransferSetReceiverAnswerWait(int seconds);
+
 #endif

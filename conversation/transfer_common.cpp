@@ -15,6 +15,7 @@ static TransferChatLookup s_chatLookup;
 static DWORD s_acceptWait = TRANSFER_ACCEPT_WAIT_MS;
 static DWORD s_senderEndPause = TRANSFER_END_PAUSE_MS;
 static DWORD s_receiverClosePause = TRANSFER_CLOSE_PAUSE_MS;
+static int s_receiverAnswerWait = TRANSFER_END_ANSWER_SECONDS;
 
 void TransferSetChatLookup(TransferChatLookup lookup)
 {
@@ -45,6 +46,16 @@ DWORD TransferSenderEndPause(void)
 DWORD TransferReceiverClosePause(void)
 {
     return s_receiverClosePause;
+}
+
+void TransferSetReceiverAnswerWait(int seconds)
+{
+    s_receiverAnswerWait = seconds;
+}
+
+int TransferReceiverAnswerWait(void)
+{
+    return s_receiverAnswerWait;
 }
 
 bool TransferChat(CChat* chat, TransferChatInfo* info)

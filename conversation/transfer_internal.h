@@ -74,5 +74,8 @@ DWORD TransferAcceptWait(void);
 // The current end pauses in ms (TransferSetEndPauses).
 DWORD TransferSenderEndPause(void);
 DWORD TransferReceiverClosePause(void);
+// The receiver's wait for the sender's end byte in seconds
+// (TransferSetReceiverAnswerWait).
+int TransferReceiverAnswerWait(void);
 
 #endif

@@ -14,7 +14,6 @@
 #include "foundation/log_codes.h"
 
 static const int TRANSFER_RECEIVE_SECONDS = 5;
-static const int TRANSFER_RECEIVE_END_ANSWER_SECONDS = 1;
 
 // How a receive ended (the result line's choice).
 enum ReceiveState {
@@ -63,12 +62,16 @@ static int ReceiveData(IncomingTransfer* record, int sock)
         if (received < 0) break;
         if (total + received >= size) {
             int rest = (int)(size - total);
+            // The sender's end byte may have come in the same read as the
+            // last block: then it is not waited for again.
+            bool answered = received > rest;
             if (rest > 0 && FileWrite(rest, record->openFile, block) < 0) break;
             if (FileFlush(record->openFile) < 0) break;
             TransferPostProgress(record->chatWindow, true, record->offer->transferId, size, (int)size);
             TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile 1");
             char end = TRANSFER_END_BYTE;
-            if (SockSendWait(sock, &end, 1, TRANSFER_RECEIVE_SECONDS) == 1) SockRecvWait(sock, block, 1, TRANSFER_RECEIVE_END_ANSWER_SECONDS);
+            if (SockSendWait(sock, &end, 1, TRANSFER_RECEIVE_SECONDS) == 1 && !answered)
+                SockRecvWait(sock, block, 1, TransferReceiverAnswerWait());
             state = RECEIVE_DONE;
             break;
         }

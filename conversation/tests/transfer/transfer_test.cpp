@@ -92,6 +92,7 @@ protected:
         RelayServerList = savedRelays_;
         TransferSetAcceptWait(TRANSFER_ACCEPT_WAIT_MS);
         TransferSetEndPauses(TRANSFER_END_PAUSE_MS, TRANSFER_CLOSE_PAUSE_MS);
+        TransferSetReceiverAnswerWait(TRANSFER_END_ANSWER_SECONDS);
         g_p2pAcceptSeconds = P2P_ACCEPT_SECONDS;
         WipeDirectory((folder_ + "\\").c_str());
         RemoveDirectoryA(folder_.c_str());
@@ -376,6 +377,37 @@ TEST_F(FileTransfer, SenderThatStopsShortWithItsLineOpenEndsInAnError)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, "5407"); }));
     EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("5407") == NULL; }));
+}
+
+TEST_F(FileTransfer, EndByteThatCameWithTheLastBlockIsNotWaitedFor)
+{
+    // The last block and the sender's end byte come in one write, so in
+    // one read. The receiver answers with its own end byte and ends at once;
+    // it does not wait for the end byte it already has (a wait made here
+    // longer than any test waits, with the line kept open).
+    TransferSetReceiverAnswerWait(3600);
+    const int size = 1000;
+    std::string bytes = PatternBytes(size, 19);
+    std::string name = "tail.bin";
+    std::string target = Path(name);
+    Offer("7A11", name, size);
+    ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), "7A11", target.c_str()));
+    ASSERT_TRUE(WaitListening(account_->localPort));
+    int sock = P2PConnectPeer("7A11", account_->localPort, kNearPeer);
+    ASSERT_GE(sock, 0);
+    std::string tail = bytes + "E";
+    ASSERT_EQ((int)tail.size(), SockSendWait(sock, tail.data(), (int)tail.size(), 5));
+    char answer = 0;
+    EXPECT_EQ(1, SockRecvWait(sock, &answer, 1, 60));
+    EXPECT_EQ('E', answer);
+    bool ended = PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_RECEIVE_RESULT, "7A11"); });
+    SockClose(sock); // lets a receiver still waiting go
+    ASSERT_TRUE(ended);
+    SeenReport result = receiver_->Reports(TRANSFER_REPORT_RECEIVE_RESULT, "7A11")[0];
+    EXPECT_EQ(0, result.state);
+    EXPECT_EQ(PrintedSized(TEXT_RECEIVE_DONE, name, size), result.text);
+    EXPECT_TRUE(ReadTestFile(target) == bytes);
+    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("7A11") == NULL; }));
 }
 
 TEST_F(FileTransfer, DataForAnOfferNobodyAcceptedIsNotTaken)
