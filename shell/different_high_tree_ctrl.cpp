@@ -6,7 +6,6 @@
 #include "shell/different_high_tree_ctrl.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/account.h"
 #include "engine/avatar.h"
@@ -19,15 +18,6 @@
 
 const int DHT_MAP_WAIT_SECONDS = -1;
 const int DHT_CLEAR_WAIT_SECONDS = 5;
-
-static std::string Lower(const char* text)
-{
-    std::string out(text != NULL ? text : "");
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    return out;
-}
 
 CDifferentHighTreeCtrl::CDifferentHighTreeCtrl()
 {
@@ -54,12 +44,7 @@ void CDifferentHighTreeCtrl::PostNcDestroy()
 void CDifferentHighTreeCtrl::FreeRecords()
 {
     m_drawList.clear();
-    m_roots.clear();
-    m_children.clear();
-    m_groups.clear();
-    m_byJid.clear();
-    m_waitingCount = 0;
-    m_items.clear();
+    m_model.Clear();
     m_hoverItem = m_currentItem = m_friendsRoot = NULL;
     m_layoutDirty = TRUE;
 }
@@ -144,51 +129,13 @@ HTREEITEM CDifferentHighTreeCtrl::InsertItem(LPCWSTR text, HTREEITEM parent, con
     record->displayText = text;
     record->shownText = text;
     record->isUser = isUser;
-    record->sequence = ++m_sequence;
     record->placeholder = wcscmp(text, TREE_PLACEHOLDER_TEXT) == 0;
     CTreeTraceSection section(1, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return item;
-    if (parent != NULL && parent != TVI_ROOT) {
-        record->hasParent = TRUE;
-        auto up = m_items.find(parent);
-        if (up != m_items.end()) {
-            record->indent = up->second->indent + 16;
-            record->parentPath = up->second->path;
-            record->parent = up->second.get();
-        }
-    }
-    ContactTreeItem* raw = record.get();
-    auto old = m_items.find(item);
-    if (old != m_items.end())
-        Unlink(old->second.get());
-    (raw->parent != NULL ? raw->parent->children : m_roots).push_back(raw);
-    m_children[raw->parentPath].push_back(raw);
-    if (!raw->isUser && m_groups.find(raw->path) == m_groups.end())
-        m_groups[raw->path] = raw;
-    IndexJid(raw);
-    m_items[item] = std::move(record);
+    m_model.AddRow(std::move(record), parent);
     MarkLayoutChanged();
     return item;
-}
-
-void CDifferentHighTreeCtrl::IndexJid(ContactTreeItem* record)
-{
-    if (!record->jid.empty())
-        m_byJid[Lower(record->jid.c_str())].push_back(record);
-}
-
-void CDifferentHighTreeCtrl::ForgetJid(ContactTreeItem* record)
-{
-    if (record->jid.empty())
-        return;
-    auto found = m_byJid.find(Lower(record->jid.c_str()));
-    if (found == m_byJid.end())
-        return;
-    std::vector<ContactTreeItem*>& list = found->second;
-    list.erase(std::remove(list.begin(), list.end(), record), list.end());
-    if (list.empty())
-        m_byJid.erase(found);
 }
 
 ContactTreeItem* CDifferentHighTreeCtrl::AddWaitingUser(HTREEITEM group, LPCWSTR text, const char* jid, LPCWSTR name)
@@ -199,28 +146,9 @@ ContactTreeItem* CDifferentHighTreeCtrl::AddWaitingUser(HTREEITEM group, LPCWSTR
     CTreeTraceSection section(0, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return NULL;
-    auto up = m_items.find(group);
-    if (up == m_items.end())
-        return NULL;
-    ContactTreeItem* parent = up->second.get();
-    std::unique_ptr<ContactTreeItem> record(new ContactTreeItem);
-    record->defaultPicture = IDB_CONTACT_OFFLINE;
-    record->path = parent->path;
-    record->parentPath = parent->path;
-    record->parent = parent;
-    record->hasParent = TRUE;
-    record->indent = parent->indent + 16;
-    record->jid = jid;
-    record->name = name != NULL ? name : L"";
-    record->displayText = text != NULL ? text : L"";
-    record->shownText = record->displayText;
-    record->isUser = TRUE;
-    record->sequence = ++m_sequence;
-    ContactTreeItem* raw = record.get();
-    parent->waiting.push_back(std::move(record));
-    IndexJid(raw);
-    m_waitingCount++;
-    if (parent->waiting.size() == 1 && m_hWnd != NULL) {
+    BOOL first = FALSE;
+    ContactTreeItem* record = m_model.AddWaiting(group, text, jid, name, &first);
+    if (record != NULL && first && m_hWnd != NULL) {
         // The expand button shows before the group has a child item.
         TVITEMW button = {};
         button.mask = TVIF_HANDLE | TVIF_CHILDREN;
@@ -228,7 +156,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::AddWaitingUser(HTREEITEM group, LPCWSTR
         button.cChildren = 1;
         SetItem(&button);
     }
-    return raw;
+    return record;
 }
 
 BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
@@ -241,17 +169,13 @@ BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
         CTreeTraceSection section(1, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
-        auto up = m_items.find(group);
-        if (up == m_items.end() || up->second->waiting.empty())
+        ContactTreeItem* parent = m_model.Find(group);
+        if (parent == NULL || parent->waiting.empty())
             return TRUE;
-        ContactTreeItem* parent = up->second.get();
-        std::vector<std::unique_ptr<ContactTreeItem>>& waiting = parent->waiting;
-        rows.reserve(waiting.size());
-        std::vector<ContactTreeItem*>& siblings = m_children[parent->path];
+        std::vector<HTREEITEM> items;
+        items.reserve(parent->waiting.size());
         HTREEITEM after = TVI_FIRST; // the users go ahead of the child groups
-        size_t done = 0;
-        for (; done < waiting.size(); done++) {
-            ContactTreeItem* record = waiting[done].get();
+        for (const auto& record : parent->waiting) {
             TVINSERTSTRUCTW insert = {};
             insert.hParent = group;
             insert.hInsertAfter = after;
@@ -262,15 +186,10 @@ BOOL CDifferentHighTreeCtrl::FillWaitingUsers(HTREEITEM group)
                 whole = FALSE;
                 break;
             }
-            record->item = item;
+            items.push_back(item);
             after = item;
-            rows.push_back(record);
-            siblings.push_back(record);
-            m_items[item] = std::move(waiting[done]);
         }
-        waiting.erase(waiting.begin(), waiting.begin() + done);
-        m_waitingCount -= (int)done;
-        parent->children.insert(parent->children.begin(), rows.begin(), rows.end());
+        rows = m_model.PromoteWaiting(parent, items);
         MarkLayoutChanged();
     }
     // After the photos were loaded, a new row reads its own when it is
@@ -289,34 +208,15 @@ BOOL CDifferentHighTreeCtrl::GroupIsEmpty(HTREEITEM group)
         CTreeTraceSection section(0, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered())
             return FALSE;
-        auto found = m_items.find(group);
-        noneWaiting = found == m_items.end() || found->second->waiting.empty();
+        ContactTreeItem* found = m_model.Find(group);
+        noneWaiting = found == NULL || found->waiting.empty();
     }
     return noneWaiting && (m_hWnd == NULL || GetChildItem(group) == NULL);
 }
 
 int CDifferentHighTreeCtrl::RecordCount()
 {
-    return (int)m_items.size() + m_waitingCount;
-}
-
-// Takes a record that is about to be replaced out of the lists that name it.
-void CDifferentHighTreeCtrl::Unlink(ContactTreeItem* record)
-{
-    auto drop = [record](std::vector<ContactTreeItem*>& list) {
-        list.erase(std::remove(list.begin(), list.end(), record), list.end());
-    };
-    drop(m_children[record->parentPath]);
-    drop(record->parent != NULL ? record->parent->children : m_roots);
-    ForgetJid(record);
-    for (auto& waiting : record->waiting)
-        ForgetJid(waiting.get());
-    m_waitingCount -= (int)record->waiting.size();
-    for (ContactTreeItem* child : record->children)
-        child->parent = NULL;
-    auto group = m_groups.find(record->path);
-    if (group != m_groups.end() && group->second == record)
-        m_groups.erase(group);
+    return m_model.RecordCount();
 }
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
@@ -324,8 +224,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItem(HTREEITEM item, BOOL lock)
     CTreeTraceSection section(1, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered())
         return NULL;
-    auto found = m_items.find(item);
-    return found != m_items.end() ? found->second.get() : NULL;
+    return m_model.Find(item);
 }
 
 ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* jid)
@@ -333,15 +232,7 @@ ContactTreeItem* CDifferentHighTreeCtrl::FindItemByJid(BOOL lock, const char* ji
     CTreeTraceSection section(2, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
     if (!section.Entered() || jid == NULL)
         return NULL;
-    // The first in the order added.
-    auto found = m_byJid.find(Lower(jid));
-    if (found == m_byJid.end())
-        return NULL;
-    ContactTreeItem* first = NULL;
-    for (ContactTreeItem* record : found->second)
-        if (first == NULL || record->sequence < first->sequence)
-            first = record;
-    return first;
+    return m_model.FindByJid(jid);
 }
 
 void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
@@ -350,34 +241,11 @@ void CDifferentHighTreeCtrl::SetItemText(const char* jid, LPCWSTR text)
         CTreeTraceSection section(3, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
         if (!section.Entered() || jid == NULL)
             return;
-        auto found = m_byJid.find(Lower(jid));
-        if (found == m_byJid.end())
+        if (!m_model.SetStatusText(jid, text))
             return;
-        for (ContactTreeItem* record : found->second)
-            record->statusText = text != NULL ? text : L"";
     }
     if (m_hWnd != NULL)
         Invalidate(FALSE);
-}
-
-void CDifferentHighTreeCtrl::ApplyPresence(ContactTreeItem* record, int state, int presence)
-{
-    record->state = state;
-    if (state == TREE_STATE_AWAY)
-        record->stateMark = IDB_STATE_AWAY;
-    else if (state == TREE_STATE_BUSY)
-        record->stateMark = IDB_STATE_BUSY;
-    else
-        record->stateMark = 0;
-    if (presence == TREE_PRESENCE_ONLINE) {
-        if (record->avatar == NULL)
-            record->defaultPicture = IDB_CONTACT_ONLINE;
-        record->online = TRUE;
-    } else if (presence == TREE_PRESENCE_OFFLINE) {
-        if (record->avatar == NULL)
-            record->defaultPicture = IDB_CONTACT_OFFLINE;
-        record->online = FALSE;
-    }
 }
 
 void CDifferentHighTreeCtrl::SetUserState(const char* jid, int state, int presence)
@@ -385,17 +253,9 @@ void CDifferentHighTreeCtrl::SetUserState(const char* jid, int state, int presen
     if (jid == NULL)
         return;
     CTreeTraceSection section(7);
-    auto found = m_byJid.find(Lower(jid));
-    if (found == m_byJid.end())
+    if (m_model.RecordsOf(jid).empty())
         return;
-    BOOL shown = FALSE; // a row changed (a waiting user changes the counts only)
-    for (ContactTreeItem* record : found->second) {
-        ApplyPresence(record, state, presence);
-        shown |= record->item != NULL;
-    }
-    for (ContactTreeItem* record : found->second)
-        RecountChain(record->parentPath);
-    if (shown)
+    if (m_model.SetPresence(jid, state, presence, m_friendsRoot))
         MarkLayoutChanged();
     if (m_hWnd != NULL)
         Invalidate(FALSE);
@@ -404,17 +264,7 @@ void CDifferentHighTreeCtrl::SetUserState(const char* jid, int state, int presen
 void CDifferentHighTreeCtrl::SetAllOffline()
 {
     CTreeTraceSection section(8);
-    std::set<std::string> paths;
-    for (auto& entry : m_byJid) {
-        for (ContactTreeItem* record : entry.second) {
-            if (record->online) {
-                ApplyPresence(record, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE);
-                paths.insert(record->parentPath);
-            }
-        }
-    }
-    for (const std::string& path : paths)
-        RecountChain(path);
+    m_model.SetAllOffline(m_friendsRoot);
     MarkLayoutChanged();
     if (m_hWnd != NULL)
         Invalidate(FALSE);
@@ -464,7 +314,7 @@ CString CDifferentHighTreeCtrl::AvatarPathOf(const std::string& jid)
 // paths: one avatar.xml read per jid.
 void CDifferentHighTreeCtrl::LoadAvatar(ContactTreeItem* record, std::map<std::string, CString>* paths)
 {
-    std::string key = Lower(record->jid.c_str());
+    std::string key = ContactTreeJidKey(record->jid.c_str());
     auto found = paths->find(key);
     if (found == paths->end())
         found = paths->emplace(key, AvatarPathOf(record->jid)).first;
@@ -478,28 +328,18 @@ void CDifferentHighTreeCtrl::ReloadAvatars()
     CTreeTraceSection section(9);
     m_avatarsLoaded = TRUE;
     std::map<std::string, CString> paths;
-    for (auto& entry : m_items) {
-        if (!entry.second->jid.empty())
-            LoadAvatar(entry.second.get(), &paths);
-        entry.second->photoDue = FALSE;
-    }
+    m_model.ForEachRow([this, &paths](ContactTreeItem* record) {
+        if (!record->jid.empty())
+            LoadAvatar(record, &paths);
+        record->photoDue = FALSE;
+    });
     if (m_hWnd != NULL)
         Invalidate(FALSE);
 }
 
 std::vector<std::string> CDifferentHighTreeCtrl::OnlineUserJids()
 {
-    std::vector<const ContactTreeItem*> online;
-    for (auto& entry : m_byJid)
-        for (const ContactTreeItem* record : entry.second)
-            if (record->online)
-                online.push_back(record);
-    std::sort(online.begin(), online.end(),
-              [](const ContactTreeItem* a, const ContactTreeItem* b) { return a->sequence < b->sequence; });
-    std::vector<std::string> jids;
-    for (const ContactTreeItem* record : online)
-        jids.push_back(record->jid);
-    return jids;
+    return m_model.OnlineJids();
 }
 
 void CDifferentHighTreeCtrl::SetUserAvatar(const char* jid, const wchar_t* picture)
@@ -527,105 +367,31 @@ void CDifferentHighTreeCtrl::SetUserAvatar(const char* jid, const wchar_t* pictu
         shown = fresh.get();
         m_pictures[key] = std::move(fresh);
     }
-    auto rows = m_byJid.find(Lower(jid));
-    if (rows != m_byJid.end())
-        for (ContactTreeItem* record : rows->second)
-            record->avatar = shown;
+    for (ContactTreeItem* record : m_model.RecordsOf(jid))
+        record->avatar = shown;
     if (m_hWnd != NULL)
         Invalidate(FALSE);
-}
-
-// Recounts the group of groupPath; with onlyPopulated a group that holds no
-// user anywhere below it keeps its plain name (as no member's count reached
-// it). TRUE when the group shows counts.
-BOOL CDifferentHighTreeCtrl::RecountPath(const std::string& groupPath, BOOL onlyPopulated)
-{
-    auto group = m_groups.find(groupPath);
-    if (group == m_groups.end())
-        return FALSE;
-    int online = 0, total = 0;
-    auto children = m_children.find(groupPath);
-    if (children != m_children.end()) {
-        for (ContactTreeItem* child : children->second) {
-            if (child->placeholder)
-                continue;
-            if (child->isUser) {
-                total++;
-                if (child->online)
-                    online++;
-            } else if (child != group->second) {
-                online += child->onlineCount;
-                total += child->totalCount;
-            }
-        }
-    }
-    ContactTreeItem* record = group->second;
-    for (const auto& user : record->waiting) {
-        total++;
-        if (user->online)
-            online++;
-    }
-    if (onlyPopulated && total == 0 && record->shownText == record->displayText)
-        return FALSE;
-    record->onlineCount = online > 0 ? online : 0;
-    record->totalCount = total;
-    record->shownText.Format(L"%s[%d/%d]", (LPCWSTR)record->displayText, record->onlineCount, record->totalCount);
-    return TRUE;
 }
 
 void CDifferentHighTreeCtrl::UpdateGroupCounts(BOOL lock, HTREEITEM item)
 {
     CTreeTraceSection section(4, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
-    if (!section.Entered())
-        return;
-    auto found = m_items.find(item);
-    if (found != m_items.end())
-        RecountChain(found->second->parentPath);
+    if (section.Entered())
+        m_model.RecountAbove(item, m_friendsRoot);
 }
 
 void CDifferentHighTreeCtrl::RecountAll()
 {
     CTreeTraceSection section(4, MapMutex(TRUE), DHT_MAP_WAIT_SECONDS);
-    if (!section.Entered())
-        return;
-    // Deepest first: a group adds up its child groups' figures.
-    std::vector<std::pair<int, std::string>> groups;
-    groups.reserve(m_groups.size());
-    for (auto& entry : m_groups)
-        groups.push_back({entry.second->indent, entry.first});
-    std::sort(groups.begin(), groups.end(),
-              [](const std::pair<int, std::string>& a, const std::pair<int, std::string>& b) { return a.first > b.first; });
-    BOOL counted = FALSE;
-    for (auto& group : groups)
-        counted |= RecountPath(group.second, TRUE);
-    if (counted)
-        RecountFriendsRoot(FALSE); // as after any member's count
-}
-
-// Recounts the group of path and every group above it.
-void CDifferentHighTreeCtrl::RecountChain(std::string path)
-{
-    for (int depth = 0; depth < 256 && !path.empty(); depth++) {
-        RecountPath(path);
-        auto group = m_groups.find(path);
-        if (group == m_groups.end())
-            break;
-        if (m_friendsRoot != NULL && group->second->item != m_friendsRoot)
-            RecountFriendsRoot(FALSE);
-        if (group->second->parentPath == path)
-            break;
-        path = group->second->parentPath;
-    }
+    if (section.Entered())
+        m_model.RecountAll(m_friendsRoot);
 }
 
 void CDifferentHighTreeCtrl::RecountFriendsRoot(BOOL lock)
 {
     CTreeTraceSection section(5, MapMutex(lock), DHT_MAP_WAIT_SECONDS);
-    if (!section.Entered() || m_friendsRoot == NULL)
-        return;
-    auto found = m_items.find(m_friendsRoot);
-    if (found != m_items.end())
-        RecountPath(found->second->path);
+    if (section.Entered())
+        m_model.RecountFriendsRoot(m_friendsRoot);
 }
 
 BOOL CDifferentHighTreeCtrl::DeleteAllItems()
@@ -654,10 +420,9 @@ void CDifferentHighTreeCtrl::RebuildDrawList()
     m_layoutDirty = FALSE;
     if (m_hWnd == NULL)
         return;
-    // Depth first from the first root item, into expanded items only.
-    std::vector<ContactTreeItem*> order;
-    order.reserve(m_items.size());
-    AppendRows(m_roots, 0, &order);
+    std::vector<ContactTreeItem*> order = m_model.DrawOrder([this](const ContactTreeItem* record) {
+        return (GetItemState(record->item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    });
     int top = 0;
     m_drawList.reserve(order.size());
     for (ContactTreeItem* record : order) {
@@ -666,50 +431,6 @@ void CDifferentHighTreeCtrl::RebuildDrawList()
         top += height;
     }
     RepaintIfViewMoved(); // a fill or a removal may have moved the view's own rows
-}
-
-static int PresenceRank(const ContactTreeItem* record)
-{
-    switch (record->state) {
-    case TREE_STATE_ONLINE: return 0;
-    case TREE_STATE_BUSY: return 1;
-    case TREE_STATE_AWAY: return 2;
-    default: return 3;
-    }
-}
-
-// Appends siblings (and the children of the expanded ones) in display order:
-// inside each run of user rows online users first, then busy, then away,
-// the rest in tree order.
-void CDifferentHighTreeCtrl::AppendRows(const std::vector<ContactTreeItem*>& siblings, int depth,
-                                        std::vector<ContactTreeItem*>* out)
-{
-    size_t first = out->size();
-    out->insert(out->end(), siblings.begin(), siblings.end());
-    size_t i = first;
-    while (i < out->size()) {
-        if (!(*out)[i]->isUser) {
-            i++;
-            continue;
-        }
-        size_t j = i;
-        while (j < out->size() && (*out)[j]->isUser)
-            j++;
-        std::stable_sort(out->begin() + i, out->begin() + j, [](const ContactTreeItem* a, const ContactTreeItem* b) {
-            return PresenceRank(a) < PresenceRank(b);
-        });
-        i = j;
-    }
-    if (depth >= 256)
-        return;
-    // Children go right after their parent: rebuild the tail in order.
-    std::vector<ContactTreeItem*> run(out->begin() + first, out->end());
-    out->resize(first);
-    for (ContactTreeItem* record : run) {
-        out->push_back(record);
-        if (!record->children.empty() && (GetItemState(record->item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
-            AppendRows(record->children, depth + 1, out);
-    }
 }
 
 void CDifferentHighTreeCtrl::EnsureDrawList()

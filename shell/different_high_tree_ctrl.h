@@ -26,11 +26,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "classlib/classlib.h"
 #include "shell/contact_tree_item.h"
+#include "shell/contact_tree_model.h"
 #include "shell/press_point_tree_ctrl.h"
 #include "shell/tree_defs.h"
 
@@ -168,16 +168,9 @@ private:
     HANDLE MapMutex(BOOL lock) const;
     void MarkLayoutChanged();
     void SendHeightToPanel();
-    void ApplyPresence(ContactTreeItem* record, int state, int presence);
-    BOOL RecountPath(const std::string& groupPath, BOOL onlyPopulated = FALSE);
-    void RecountChain(std::string path);
-    void IndexJid(ContactTreeItem* record);
-    void ForgetJid(ContactTreeItem* record);
     TreeAvatar* PictureFor(const CString& path);
     CBitmap* Resource(UINT id);
     void FreeRecords();
-    void AppendRows(const std::vector<ContactTreeItem*>& siblings, int depth, std::vector<ContactTreeItem*>* out);
-    void Unlink(ContactTreeItem* record);
 
     HANDLE m_mapMutex = NULL;
     HTREEITEM m_viewFirst = NULL; // the tree view's first visible item when last looked at
@@ -186,16 +179,10 @@ private:
     DWORD m_fillThread = 0;  // the thread that holds m_mapMutex for its fill
     HANDLE m_paintMutex = NULL;
     HANDLE m_paintStartMutex = NULL;
-    std::unordered_map<HTREEITEM, std::unique_ptr<ContactTreeItem>> m_items;
-    std::unordered_map<std::string, std::vector<ContactTreeItem*>> m_children; // parent path -> records
-    std::unordered_map<std::string, ContactTreeItem*> m_groups;                  // group path -> first group record
-    std::unordered_map<std::string, std::vector<ContactTreeItem*>> m_byJid;     // lower-case jid -> rows and waiting users
-    int m_waitingCount = 0;   // users waiting in their groups
     BOOL m_avatarsLoaded = FALSE; // ReloadAvatars ran: new rows load their photo
+    ContactTreeModel m_model; // the records, counts and draw order
     std::vector<Row> m_drawList;
-    std::vector<ContactTreeItem*> m_roots; // top-level records in tree order
     BOOL m_layoutDirty = TRUE;
-    unsigned long m_sequence = 0;
     std::map<std::wstring, std::unique_ptr<TreeAvatar>> m_pictures; // file -> photo (NULL-free: failures not kept)
     std::map<UINT, std::unique_ptr<CBitmap>> m_resources;
     CImageList m_glyphs;
