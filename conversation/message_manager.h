@@ -119,7 +119,6 @@ public:
 
 private:
     void FillTree();
-    void AddGroupItems(struct RosterGroup* group, HTREEITEM parent);
     void SetPageLabels(int pages);
     void SetPageButtons(BOOL backEnabled, BOOL forwardEnabled);
     void SetPageNumber(int page);

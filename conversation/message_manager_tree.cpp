@@ -10,58 +10,43 @@
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
 #include "foundation/list.h"
+#include "shell/roster_tree_fill.h"
 #include "shell/tree_defs.h"
 
-// The people and sub-departments of group under parent (the store lock is
-// held by the caller); an empty sub-department gets the placeholder row.
-void CMessageManager::AddGroupItems(RosterGroup* group, HTREEITEM parent)
-{
-    RosterGroupLock(group);
-    for (ListNode* node = group->members; node != NULL; node = node->next) {
-        RosterContact* contact = (RosterContact*)node->value;
-        if (contact == NULL || contact->jid == NULL)
-            continue;
+// The departments with their people; an empty sub-department gets the
+// placeholder row.
+class HistoryDepartments : public RosterTreeSink {
+public:
+    explicit HistoryDepartments(CTreeCtrlBT& tree) : m_tree(tree) {}
+    HTREEITEM AddGroup(HTREEITEM parent, const RosterGroup* group) override
+    {
+        return m_tree.AddItem(CString::FromGbk(group->name), parent, group->fullPath != NULL ? group->fullPath : "",
+                              NULL, NULL, FALSE, 0);
+    }
+    BOOL WantsMembers() const override { return TRUE; }
+    void AddMember(HTREEITEM parent, const RosterContact* contact) override
+    {
         CString name = CString::FromGbk(contact->name != NULL && contact->name[0] != '\0' ? contact->name
                                                                                           : contact->jid);
         m_tree.AddItem(name, parent, contact->storePath != NULL ? contact->storePath : "", contact->jid, name, TRUE,
                        IDB_GD_ONLINE);
     }
-    for (ListNode* node = group->children; node != NULL; node = node->next) {
-        RosterGroup* child = (RosterGroup*)node->value;
-        if (child == NULL)
-            continue;
-        HTREEITEM item = m_tree.AddItem(CString::FromGbk(child->name), parent,
-                                        child->fullPath != NULL ? child->fullPath : "", NULL, NULL, FALSE, 0);
-        if (item == NULL)
-            continue;
-        AddGroupItems(child, item);
-        if (m_tree.GetChildItem(item) == NULL)
+    void GroupFilled(HTREEITEM item, const RosterGroup* group, BOOL top) override
+    {
+        (void)group;
+        if (!top && m_tree.GetChildItem(item) == NULL)
             m_tree.AddItem(TREE_PLACEHOLDER_TEXT, item, "", NULL, NULL, TRUE, 0);
     }
-    RosterGroupUnlock(group);
-}
+
+private:
+    CTreeCtrlBT& m_tree;
+};
 
 void CMessageManager::FillTree()
 {
     m_otherContactsItem = m_tree.AddItem(L"其他部门", NULL, "", NULL, NULL, FALSE, 0);
-    RosterStoreLock();
-    RosterGroup* root = MainRosterStore.root;
-    HTREEITEM lastTop = NULL;
-    if (root != NULL) {
-        RosterGroupLock(root);
-        for (ListNode* node = root->children; node != NULL; node = node->next) {
-            RosterGroup* group = (RosterGroup*)node->value;
-            if (group == NULL)
-                continue;
-            HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL,
-                                            group->fullPath != NULL ? group->fullPath : "", NULL, NULL, FALSE, 0);
-            if (item == NULL)
-                continue;
-            AddGroupItems(group, item);
-            lastTop = item;
-        }
-        RosterGroupUnlock(root);
-    }
+    HistoryDepartments departments(m_tree);
+    HTREEITEM lastTop = RosterTreeFill(MainRosterStore.root, &departments).lastTop;
     if (lastTop != NULL)
         m_tree.Expand(lastTop, TVE_EXPAND);
     m_tree.EnsureVisible(m_otherContactsItem);
@@ -74,6 +59,7 @@ void CMessageManager::FillTree()
             own = g_clientContext->account->jidParts->bareJid;
         ownName = AccountNameCopy(g_clientContext->account);
     }
+    RosterStoreLock();
     for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
         RosterContact* contact = (RosterContact*)node->value;
         if (contact == NULL || contact->jid == NULL || RosterFindDeptContact(contact->jid) != NULL)

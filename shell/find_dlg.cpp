@@ -6,6 +6,7 @@
 #include "foundation/list.h"
 #include "shell/contact_dialogs.h"
 #include "shell/get_find_dlg.h"
+#include "shell/roster_tree_fill.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
 
@@ -64,51 +65,33 @@ BOOL CFind::OnInitDialog()
     return TRUE;
 }
 
+// The departments alone, each searchable by its path.
+class FindDepartments : public RosterTreeSink {
+public:
+    explicit FindDepartments(CTreeCtrlBT& tree) : m_tree(tree) {}
+    HTREEITEM AddGroup(HTREEITEM parent, const RosterGroup* group) override
+    {
+        CString name = CString::FromGbk(group->name);
+        return m_tree.AddItem(name, parent, group->fullPath, group->fullPath, parent != NULL ? (LPCWSTR)name : NULL,
+                              FALSE, 0);
+    }
+
+private:
+    CTreeCtrlBT& m_tree;
+};
+
 void CFind::FillDepartmentTree()
 {
     if (DepartmentStore.root == NULL || !DepartmentStore.loaded)
         return;
-    int topLevel = 0;
-    HTREEITEM only = NULL;
     // One repaint and one scroll-range update for the whole tree, not one a department.
     m_tree.SetRedraw(FALSE);
-    RosterStoreLock();
-    RosterGroup* root = DepartmentStore.root;
-    RosterGroupLock(root);
-    for (ListNode* node = root->children; node != NULL; node = node->next) {
-        RosterGroup* group = (RosterGroup*)node->value;
-        if (group == NULL)
-            continue;
-        // Top-level departments are searchable too: they carry their path.
-        HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL, group->fullPath, group->fullPath, NULL,
-                                        FALSE, 0);
-        if (item == NULL)
-            continue;
-        AddChildGroups(item, group);
-        topLevel++;
-        only = item;
-    }
-    RosterGroupUnlock(root);
-    RosterStoreUnlock();
-    if (topLevel == 1)
-        m_tree.Expand(only, TVE_EXPAND);
+    FindDepartments departments(m_tree);
+    RosterTreeFillResult filled = RosterTreeFill(DepartmentStore.root, &departments);
+    if (filled.topLevel == 1)
+        m_tree.Expand(filled.lastTop, TVE_EXPAND);
     m_tree.SetRedraw(TRUE);
     m_tree.Invalidate();
-}
-
-void CFind::AddChildGroups(HTREEITEM item, RosterGroup* group)
-{
-    RosterGroupLock(group);
-    for (ListNode* node = group->children; node != NULL; node = node->next) {
-        RosterGroup* child = (RosterGroup*)node->value;
-        if (child == NULL)
-            continue;
-        CString name = CString::FromGbk(child->name);
-        HTREEITEM childItem = m_tree.AddItem(name, item, child->fullPath, child->fullPath, name, FALSE, 0);
-        if (childItem != NULL)
-            AddChildGroups(childItem, child);
-    }
-    RosterGroupUnlock(group);
 }
 
 LRESULT CFind::OnFindUsers(WPARAM, LPARAM)

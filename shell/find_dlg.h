@@ -31,8 +31,6 @@ public:
     // loaded): every department by name, keyed and queried by its full
     // path; a single top-level department is expanded.
     void FillDepartmentTree();
-    // The recursive step: the child groups of group under item.
-    void AddChildGroups(HTREEITEM item, RosterGroup* group);
 
     CTreeCtrlBT m_tree;
 

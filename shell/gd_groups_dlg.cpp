@@ -17,6 +17,7 @@
 #include "shell/contact_dialogs.h"
 #include "shell/discussion_group.h"
 #include "shell/own_account.h"
+#include "shell/roster_tree_fill.h"
 #include "shell/tree_defs.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
@@ -109,30 +110,34 @@ void CGDGroups::FillPickerTree()
         m_tree.EnsureVisible(m_otherItem);
 }
 
+// The departments with their people; an empty sub-department gets a
+// placeholder row.
+class PickerDepartments : public RosterTreeSink {
+public:
+    explicit PickerDepartments(CGDGroups* dialog) : m_dialog(dialog) {}
+    HTREEITEM AddGroup(HTREEITEM parent, const RosterGroup* group) override
+    {
+        return m_dialog->m_tree.AddItem(CString::FromGbk(group->name), parent, group->fullPath, NULL, NULL, FALSE, 0);
+    }
+    BOOL WantsMembers() const override { return TRUE; }
+    void AddMember(HTREEITEM parent, const RosterContact* contact) override { m_dialog->AddUserItem(parent, contact); }
+    void GroupFilled(HTREEITEM item, const RosterGroup* group, BOOL top) override
+    {
+        (void)group;
+        if (!top && m_dialog->m_tree.GetChildItem(item) == NULL)
+            m_dialog->m_tree.AddItem(kEmptyGroup, item, "", NULL, NULL, TRUE, 0);
+    }
+
+private:
+    CGDGroups* m_dialog;
+};
+
 void CGDGroups::AddRosterGroups()
 {
-    int topLevel = 0;
-    HTREEITEM only = NULL;
-    RosterStoreLock();
-    RosterGroup* root = MainRosterStore.root;
-    if (root != NULL) {
-        RosterGroupLock(root);
-        for (ListNode* node = root->children; node != NULL; node = node->next) {
-            RosterGroup* group = (RosterGroup*)node->value;
-            if (group == NULL)
-                continue;
-            HTREEITEM item = m_tree.AddItem(CString::FromGbk(group->name), NULL, group->fullPath, NULL, NULL, FALSE, 0);
-            if (item == NULL)
-                continue;
-            AddGroupNode(item, group);
-            topLevel++;
-            only = item;
-        }
-        RosterGroupUnlock(root);
-    }
-    RosterStoreUnlock();
-    if (topLevel == 1)
-        m_tree.Expand(only, TVE_EXPAND);
+    PickerDepartments departments(this);
+    RosterTreeFillResult filled = RosterTreeFill(MainRosterStore.root, &departments);
+    if (filled.topLevel == 1)
+        m_tree.Expand(filled.lastTop, TVE_EXPAND);
 }
 
 HTREEITEM CGDGroups::AddUserItem(HTREEITEM parent, const RosterContact* contact)
@@ -149,28 +154,6 @@ HTREEITEM CGDGroups::AddUserItem(HTREEITEM parent, const RosterContact* contact)
         icon = IDB_GD_AWAY;
     CString name = CString::FromGbk(contact->name);
     return m_tree.AddItem(name, parent, contact->storePath, contact->jid, name, TRUE, icon);
-}
-
-void CGDGroups::AddGroupNode(HTREEITEM item, RosterGroup* group)
-{
-    RosterGroupLock(group);
-    for (ListNode* node = group->members; node != NULL; node = node->next) {
-        RosterContact* contact = (RosterContact*)node->value;
-        if (contact != NULL && contact->jid != NULL)
-            AddUserItem(item, contact);
-    }
-    for (ListNode* node = group->children; node != NULL; node = node->next) {
-        RosterGroup* child = (RosterGroup*)node->value;
-        if (child == NULL)
-            continue;
-        HTREEITEM childItem = m_tree.AddItem(CString::FromGbk(child->name), item, child->fullPath, NULL, NULL, FALSE, 0);
-        if (childItem == NULL)
-            continue;
-        AddGroupNode(childItem, child);
-        if (m_tree.GetChildItem(childItem) == NULL)
-            m_tree.AddItem(kEmptyGroup, childItem, "", NULL, NULL, TRUE, 0);
-    }
-    RosterGroupUnlock(group);
 }
 
 void CGDGroups::AddOtherUsers()

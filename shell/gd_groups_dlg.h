@@ -35,9 +35,9 @@ public:
     // their people, then the people outside the departments under "其他部门".
     void FillPickerTree();
     void AddRosterGroups();
-    // The members of group, then its child groups (recursively) under item.
-    void AddGroupNode(HTREEITEM item, RosterGroup* group);
     void AddOtherUsers();
+    // A row for a person under parent, its picture by its state.
+    HTREEITEM AddUserItem(HTREEITEM parent, const RosterContact* contact);
     // A row for each member of a room that the contact store knows.
     void FillFromRoomMembers(ListNode* members);
 
@@ -59,7 +59,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    HTREEITEM AddUserItem(HTREEITEM parent, const RosterContact* contact);
     // The contact a participant row's name resolves to, or NULL.
     RosterContact* RowContact(int row) const;
     // Whether jid is the jid of a contact resolved from a current member of

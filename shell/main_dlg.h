@@ -72,10 +72,6 @@ int MailCountExtraDigits(int count);
 #define MAIN_HELP_SITE L"http://www.vantri.com/help/"
 #define MAIN_MAIL_PRODUCT_SITE L"http://www.vantri.com/mail/"
 
-// The contact-tree state and presence (TREE_STATE_*, TREE_PRESENCE_*) of an
-// account status (1 offline, 2 online, 3 invisible, 4 busy, 5 away).
-void TreeStateOfStatus(int status, int* state, int* presence);
-
 class CMAINDlg : public CDialog {
 public:
     CMAINDlg();
@@ -272,9 +268,6 @@ private:
     // The hidden rich edit (control 10) that IndentRtf works in; FALSE when
     // it cannot be made (IndentRtf then leaves texts as they are).
     BOOL CreateHiddenRichEdit();
-    void FillDepartmentTree();
-    void FillGroupItems(RosterGroup* group, HTREEITEM parent);
-    void FillOtherUsersAndFriends();
     // The own entry's text: the name followed by "(我)".
     CString OwnEntryText(const char* name) const;
 

@@ -14,6 +14,8 @@
 #include "foundation/foundation.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/contact_dialogs.h"
+#include "shell/contact_menu.h"
+#include "shell/contact_tree_fill.h"
 #include "shell/discussion_group.h"
 #include "shell/face_sheet.h"
 #include "shell/main_chat_hooks.h"
@@ -23,13 +25,6 @@
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
 #include "foundation/log_codes.h"
-
-// Paths of the roots that no department owns.
-static const wchar_t kFriendsRootText[] = L"我的好友";
-static const wchar_t kFriendsRootPath[] = L"/我的好友";
-static const wchar_t kOtherDeptText[] = L"其他部门";
-static const wchar_t kOtherDeptPath[] = L"/其他部门";
-static const char kFriendPath[] = "myfriend";
 
 // GBK copy of a wide text for as long as the object lives.
 class GbkText {
@@ -43,28 +38,6 @@ public:
 private:
     char* m_text;
 };
-
-void TreeStateOfStatus(int status, int* state, int* presence)
-{
-    switch (status) {
-    case ACCOUNT_STATUS_ONLINE:
-        *state = TREE_STATE_ONLINE;
-        *presence = TREE_PRESENCE_ONLINE;
-        break;
-    case ACCOUNT_STATUS_BUSY:
-        *state = TREE_STATE_BUSY;
-        *presence = TREE_PRESENCE_ONLINE;
-        break;
-    case ACCOUNT_STATUS_AWAY:
-        *state = TREE_STATE_AWAY;
-        *presence = TREE_PRESENCE_ONLINE;
-        break;
-    default: // offline, invisible: the tree shows them offline
-        *state = TREE_STATE_OFFLINE;
-        *presence = TREE_PRESENCE_OFFLINE;
-        break;
-    }
-}
 
 // The bare jid of the account ("" before one exists).
 static const char* OwnEntryJid()
@@ -80,104 +53,6 @@ CString CMAINDlg::OwnEntryText(const char* name) const
     return text;
 }
 
-// Adds one user under parent with its state; the own account counts as
-// online. A waiting user becomes a row when its group is first opened (the
-// caller recounts the groups: RecountAll); otherwise the row is inserted now.
-static void AddUser(CDifferentHighTreeCtrl& tree, HTREEITEM parent, const char* path, const RosterContact* contact,
-                    BOOL waiting)
-{
-    if (contact == NULL || contact->jid == NULL)
-        return;
-    CString name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
-    BOOL own = TreeIsOwnJid(contact->jid);
-    CString text = own ? name + L"(我)" : name;
-    HTREEITEM item = NULL;
-    if (waiting) {
-        if (tree.AddWaitingUser(parent, text, contact->jid, name) == NULL)
-            return;
-    } else {
-        item = tree.InsertItem(text, parent, path, contact->jid, name, TRUE);
-        if (item == NULL)
-            return;
-    }
-    int state, presence;
-    TreeStateOfStatus(own ? ACCOUNT_STATUS_ONLINE : contact->state, &state, &presence);
-    if (presence == TREE_PRESENCE_ONLINE)
-        tree.SetUserState(contact->jid, state, presence);
-    else if (item != NULL)
-        tree.UpdateGroupCounts(TRUE, item);
-}
-
-void CMAINDlg::FillGroupItems(RosterGroup* group, HTREEITEM parent)
-{
-    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
-    const char* path = group->fullPath != NULL ? group->fullPath : "";
-    RosterGroupLock(group);
-    // The members wait until the department is first opened: thousands of
-    // tree-view rows are not made before anyone looks at them.
-    for (ListNode* node = group->members; node != NULL; node = node->next)
-        AddUser(tree, parent, path, (const RosterContact*)node->value, TRUE);
-    for (ListNode* node = group->children; node != NULL; node = node->next) {
-        RosterGroup* child = (RosterGroup*)node->value;
-        HTREEITEM item = tree.InsertItem(CString::FromGbk(child->name != NULL ? child->name : ""), parent,
-                                         child->fullPath, NULL, NULL, FALSE);
-        if (item == NULL)
-            continue;
-        FillGroupItems(child, item);
-        if (tree.GroupIsEmpty(item))
-            tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, child->fullPath, NULL, NULL, TRUE);
-    }
-    RosterGroupUnlock(group);
-}
-
-void CMAINDlg::FillDepartmentTree()
-{
-    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
-    RosterGroup* root = MainRosterStore.root;
-    int topLevel = 0;
-    HTREEITEM only = NULL;
-    if (root != NULL) {
-        RosterGroupLock(root);
-        for (ListNode* node = root->children; node != NULL; node = node->next) {
-            RosterGroup* group = (RosterGroup*)node->value;
-            HTREEITEM item = tree.InsertItem(CString::FromGbk(group->name != NULL ? group->name : ""), NULL,
-                                             group->fullPath, NULL, NULL, FALSE);
-            if (item == NULL)
-                continue;
-            FillGroupItems(group, item);
-            if (tree.GroupIsEmpty(item))
-                tree.InsertItem(TREE_PLACEHOLDER_TEXT, item, group->fullPath, NULL, NULL, TRUE);
-            topLevel++;
-            only = item;
-        }
-        RosterGroupUnlock(root);
-    }
-    GbkText otherPath(kOtherDeptPath);
-    m_otherDeptRoot = tree.InsertItem(kOtherDeptText, NULL, otherPath, NULL, NULL, FALSE);
-    if (topLevel == 1)
-        tree.Expand(only, TVE_EXPAND);
-}
-
-void CMAINDlg::FillOtherUsersAndFriends()
-{
-    CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
-    GbkText otherPath(kOtherDeptPath), friendsPath(kFriendsRootPath);
-    for (ListNode* node = MainRosterStore.allUsers; node != NULL; node = node->next) {
-        const RosterContact* contact = (const RosterContact*)node->value;
-        if (contact == NULL || contact->jid == NULL || RosterFindDeptContact(contact->jid) != NULL)
-            continue;
-        if (contact->subtype != NULL && StrICompare(contact->subtype, "myfriends") == 0)
-            continue;
-        AddUser(tree, m_otherDeptRoot, otherPath, contact, TRUE);
-    }
-    for (ListNode* node = MainRosterStore.friends; node != NULL; node = node->next) {
-        const RosterContact* contact = (const RosterContact*)node->value;
-        if (contact == NULL || contact->subtype == NULL || StrICompare(contact->subtype, "myfriends") != 0)
-            continue;
-        AddUser(tree, m_friendsRoot, friendsPath, contact, FALSE);
-    }
-}
-
 void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
 {
     CDifferentHighTreeCtrl& tree = m_contactPanel.m_tree;
@@ -189,18 +64,15 @@ void CMAINDlg::BuildContactTrees(BOOL withMailRoot)
     RosterStoreLock();
     BOOL batch = tree.BeginFill();
     tree.DeleteAllItems();
-    GbkText friendsPath(kFriendsRootPath);
-    m_friendsRoot = tree.InsertItem(kFriendsRootText, NULL, friendsPath, NULL, NULL, FALSE);
-    tree.m_friendsRoot = m_friendsRoot;
     if (withMailRoot) {
         GbkText mailRoot(L"我的邮箱"), groupsRoot(L"讨论组");
         m_mailRoot = m_mailTree.AddItem(L"我的邮箱", NULL, mailRoot, NULL, NULL, FALSE, 0);
         m_mailTree.Expand(m_mailRoot, TVE_EXPAND);
         m_groupsRoot = m_groupTree.AddItem(L"讨论组", NULL, groupsRoot, NULL, NULL, FALSE, 0);
     }
-    FillDepartmentTree();
-    FillOtherUsersAndFriends();
-    tree.RecountAll(); // the waiting users' figures, once for the whole fill
+    ContactTreeRoots roots = ContactTreeFill(tree);
+    m_friendsRoot = roots.friends;
+    m_otherDeptRoot = roots.otherDepartments;
     if (batch)
         tree.EndFill();
     RosterStoreUnlock();
@@ -230,23 +102,19 @@ static ContactTreeItem* SelectedContact(CDifferentHighTreeCtrl& tree)
 LRESULT CMAINDlg::OnContactMenu(WPARAM, LPARAM)
 {
     ContactTreeItem* record = SelectedContact(m_contactPanel.m_tree);
-    if (record == NULL || record->placeholder)
+    if (record == NULL)
         return 0;
-    UINT menu = 0;
-    if (record->isUser && !record->jid.empty()) {
-        if (TreeIsOwnJid(record->jid.c_str()))
-            menu = IDR_MENU_OWN_ENTRY;
-        else
-            menu = record->path == kFriendPath ? IDR_MENU_FRIEND : IDR_MENU_CONTACT;
-    } else if (!record->isUser) {
+    ContactMenuFacts facts = {};
+    facts.ownEntry = record->isUser && TreeIsOwnJid(record->jid.c_str());
+    if (!record->isUser) {
         RosterStoreLock();
         RosterGroup* group = RosterFindGroup(record->path.c_str());
-        BOOL hasMembers = group != NULL && group->members != NULL;
+        facts.departmentHasMembers = group != NULL && group->members != NULL;
         RosterStoreUnlock();
         UserSettings* settings = g_clientContext->account->settings;
-        if (hasMembers && settings != NULL && settings->mayCreateGroups)
-            menu = IDR_MENU_DEPARTMENT;
+        facts.mayCreateGroups = settings != NULL && settings->mayCreateGroups;
     }
+    UINT menu = ContactMenuOf(record, facts);
     if (menu == 0)
         return 0;
     POINT cursor;
