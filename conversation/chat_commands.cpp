@@ -16,6 +16,7 @@
 #include "conversation/chat_transfers.h"
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
+#include "conversation/history_body.h"
 #include "conversation/history_pager.h"
 #include "conversation/history_viewer.h"
 #include "conversation/own_account.h"
@@ -335,7 +336,7 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
     else
         chat->AppendPeerHeader(&chat->historyView, chat->peerName ? chat->peerName : "", when, TRUE);
     const char* body = values[7];
-    if (values[8] != NULL && atoi(values[8]) == 1) {
+    if (HistoryBodyIsRtf(body, values[8] != NULL ? atoi(values[8]) : 0)) {
         chat->historyView.AppendRtf(body, (int)strlen(body), FALSE);
     } else {
         chat->historyView.AppendRtf(body, (int)strlen(body), TRUE);

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "conversation/chat_card_layout.h"
+#include "conversation/window_fit.h"
 #include "engine/account.h"
 #include "engine/jid.h"
 #include "engine/avatar.h"
@@ -462,12 +463,11 @@ void CChat::MinTrackForSide()
     skin.m_minTrackHeight = CHAT_MIN_HEIGHT;
 }
 
-// Grows (positive) or shrinks the window's width by delta pixels.
+// Grows (positive) or shrinks the window's width by delta pixels; a grown
+// window moves left as far as its work area needs.
 static void GrowWidth(CWnd* wnd, int delta)
 {
-    CRect r;
-    wnd->GetWindowRect(&r);
-    wnd->SetWindowPos((HWND)NULL, 0, 0, r.Width() + delta, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    WindowGrowWidth(wnd->m_hWnd, delta);
 }
 
 void CChat::ShowSidePanel(BOOL wide)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/history_body.h"
 #include "conversation/history_rtf.h"
 #include "conversation/local_time.h"
 #include "engine/account.h"
@@ -118,7 +119,7 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
 
     const char* body = values[COL_TBODY] != NULL ? values[COL_TBODY] : "";
     int bodyType = values[COL_TBODYTYPE] != NULL ? atoi(values[COL_TBODYTYPE]) : 0;
-    if (bodyType != 1) {
+    if (!HistoryBodyIsRtf(body, bodyType)) {
         HistoryAddPlain(&self->m_pendingRows, body);
     } else if (!HistoryAddRtfBody(&self->m_pendingRows, body)) {
         // A body the page cannot take in goes in as a document of its own.

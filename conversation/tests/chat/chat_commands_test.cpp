@@ -20,10 +20,24 @@
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "shell/font_settings.h"
+#include "shell/inbound_message.h"
 #include "smiley/tests/smiley_test_support.h"
 #include "uikit/skin_control_base.h"
 
 namespace {
+
+// The first window below parent (at any depth) with the control id id.
+HWND DescendantWithId(HWND parent, int id)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != NULL; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == id)
+            return child;
+        HWND below = DescendantWithId(child, id);
+        if (below != NULL)
+            return below;
+    }
+    return NULL;
+}
 
 class ChatCommandsTest : public ChatTest {
 protected:
@@ -150,6 +164,42 @@ TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
     EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
 }
 
+// Received plain messages (auto-replies among them) and shake notices are
+// logged as RTF with body type 0: the history tab shows their text, not RTF
+// source.
+TEST_F(ChatCommandsTest, HistoryShowsStoredNoticesAsText)
+{
+    LogRows(2);
+    Account* account = g_clientContext->account;
+    struct Received {
+        std::string body;
+        const char* action;
+        const wchar_t* shown;
+    } received[] = {
+        {Gbk(L"我现忙,一会再聊"), NULL, L"我现忙,一会再聊"},
+        {"", "shake", L"给您发送一个窗口振动"},
+    };
+    for (const Received& r : received) {
+        MessageRecord record = {};
+        record.from = (char*)"bob@example.com/VantriClient";
+        record.body = strdup(r.body.c_str());
+        record.actionType = (char*)r.action;
+        InboundMessage message;
+        ASSERT_EQ(0, InboundMessageRead(&record, &message));
+        ASSERT_EQ(0, message.bodyType);
+        ASSERT_EQ(MESSAGE_DB_OK, InboundMessageLog(&message, &record, account));
+        InboundMessageClear(&message);
+        free(record.body);
+    }
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    std::wstring text = Text(chat_->historyView);
+    EXPECT_EQ(std::wstring::npos, text.find(L"\\rtf")) << Gbk(text.c_str());
+    EXPECT_EQ(std::wstring::npos, text.find(L"fonttbl"));
+    for (const Received& r : received)
+        EXPECT_NE(std::wstring::npos, text.find(r.shown)) << Gbk(r.shown);
+    EXPECT_EQ(2, Rows(text)) << "the plain rows stay plain";
+}
+
 TEST_F(ChatCommandsTest, ExactlyOnePageKeepsThePagerStill)
 {
     LogRows(50);
@@ -206,6 +256,64 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     free(sending->transferId);
     free(sending->filePath);
     delete sending;
+}
+
+// A file offer widens the window for the transfer list: at the screen's
+// right edge the window moves left so that the list and its buttons stay
+// on the screen; the window keeps its new width.
+TEST_F(ChatCommandsTest, AnOfferAtTheRightEdgeKeepsTheWindowInTheWorkArea)
+{
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    CRect before;
+    chat_->GetWindowRect(&before);
+    chat_->SetWindowPos((HWND)NULL, work.right - before.Width(), 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    chat_->ShowWindow(SW_SHOWNOACTIVATE);
+    chat_->GetWindowRect(&before);
+    ASSERT_EQ(work.right, before.right);
+
+    CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
+    SendDataRecord offer = {};
+    offer.from = (char*)"bob@example.com/VantriClient";
+    offer.fileName = (char*)"plan.txt";
+    offer.result = SEND_DATA_START;
+    offer.size = 300;
+    offer.sendId = (char*)"EDGE1";
+    chat_->OnTransferSignal(&offer);
+    ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
+    ASSERT_TRUE(chat_->sidePanelWide);
+    CRect after;
+    chat_->GetWindowRect(&after);
+    EXPECT_EQ(before.Width() + 210, after.Width()) << "moved, not shrunk";
+    EXPECT_EQ(work.right, after.right);
+    EXPECT_EQ(before.top, after.top);
+    // The offer's 另存为 and 拒绝, once laid out in the window, are on the screen.
+    for (int id : {IDC_TRANSFER_SAVE_AS, IDC_TRANSFER_REFUSE}) {
+        HWND button = DescendantWithId(chat_->m_hWnd, id);
+        ASSERT_NE(nullptr, button) << id;
+        CRect place;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                ::GetWindowRect(button, &place);
+                return ::IsWindowVisible(button) && place.left >= after.left && place.right <= after.right;
+            },
+            10000))
+            << id << " in the window";
+        EXPECT_LE(place.right, work.right) << id << " at " << place.left << "-" << place.right;
+        EXPECT_GE(place.left, work.left) << id;
+    }
+
+    // Taking the side back narrows the window from the right, where it stands.
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    CRect narrow;
+    chat_->GetWindowRect(&narrow);
+    EXPECT_EQ(after.left, narrow.left);
+    EXPECT_EQ(before.Width(), narrow.Width());
+    // bob going offline cancels the offer.
+    bob_->state = ACCOUNT_STATUS_OFFLINE;
+    chat_->UpdateCaption();
+    ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
+    EXPECT_EQ(nullptr, FindIncomingTransfer("EDGE1"));
 }
 
 // The face pictures are read when the picker first opens, not with the

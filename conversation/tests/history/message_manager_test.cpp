@@ -22,6 +22,8 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "shell/inbound_message.h"
 #include "shell/tree_actions.h"
 #include "shell/tree_defs.h"
 #include "smiley/tests/smiley_test_support.h"
@@ -33,6 +35,14 @@ namespace {
 std::wstring Wide(const char* gbk)
 {
     return std::wstring((LPCWSTR)CString::FromGbk(gbk));
+}
+
+std::string Gbk(const wchar_t* text)
+{
+    char* gbk = CString(text).DupGbk();
+    std::string bytes = gbk != NULL ? gbk : "";
+    free(gbk);
+    return bytes;
 }
 
 std::vector<int> Range(int first, int last, int step = 1)
@@ -404,6 +414,54 @@ TEST_F(HistoryViewerTest, SeparatorPicturesFollowTheirLinesWhateverTheRowsHold)
     EXPECT_EQ(2, Objects());
     EXPECT_TRUE(SeparatorsHavePictures());
     sqlite3_exec(db, "DELETE FROM messagelog WHERE tfrom='marks@vantri.test'", NULL, NULL, NULL);
+}
+
+// Received plain messages (auto-replies among them) and shake notices are
+// logged as RTF with body type 0, and logs already hold such rows: they show
+// as their text, not as RTF source.
+TEST_F(HistoryViewerTest, StoredNoticesAndAutoRepliesShowAsText)
+{
+    const char* peer = "notices@vantri.test";
+    Account* account = g_clientContext->account;
+    sqlite3* db = account->messageDb.db;
+    ASSERT_NE(nullptr, db);
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "DELETE FROM messagelog WHERE tfrom='notices@vantri.test'", NULL, NULL, NULL));
+    struct Received {
+        std::string body;      // as it came (GBK)
+        const char* action;    // the vtraction type or NULL
+        const wchar_t* shown;  // what the row must show
+    } received[] = {
+        {Gbk(L"您好,我现在有事不在"), NULL, L"您好,我现在有事不在"},
+        {"", "shake", L"给您发送一个窗口振动"},
+        {"plain words", NULL, L"plain words"},
+    };
+    for (const Received& r : received) {
+        MessageRecord record = {};
+        record.from = (char*)"notices@vantri.test/VantriClient";
+        record.body = strdup(r.body.c_str());
+        record.actionType = (char*)r.action;
+        InboundMessage message;
+        ASSERT_EQ(0, InboundMessageRead(&record, &message));
+        ASSERT_EQ(0, strncmp(record.body, "{\\rtf", 5));
+        ASSERT_EQ(0, message.bodyType) << "kept as RTF with type 0";
+        EXPECT_EQ(MESSAGE_DB_OK, InboundMessageLog(&message, &record, account));
+        InboundMessageClear(&message);
+        free(record.body);
+    }
+    viewer->ShowHistory(peer);
+    std::wstring text = ViewText();
+    EXPECT_EQ(std::wstring::npos, text.find(L"\\rtf")) << CString(text.c_str()).DupGbk();
+    EXPECT_EQ(std::wstring::npos, text.find(L"fonttbl"));
+    size_t at = 0;
+    for (const Received& r : received) {
+        size_t found = text.find(r.shown, at);
+        EXPECT_NE(std::wstring::npos, found) << CString(r.shown).DupGbk();
+        if (found != std::wstring::npos)
+            at = found;
+    }
+    // Every row keeps its header line with the sender at its start.
+    EXPECT_EQ(3, Count(text, L"notices@vantri.test  "));
+    sqlite3_exec(db, "DELETE FROM messagelog WHERE tfrom='notices@vantri.test'", NULL, NULL, NULL);
 }
 
 TEST_F(HistoryViewerTest, SearchMatchesTypedTextLiterally)
