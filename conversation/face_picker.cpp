@@ -222,10 +222,38 @@ static INT_PTR CALLBACK PickerProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return 0;
         }
         return 1;
+    case WM_SHOWWINDOW:
+        // Holding the mouse, the picker sees a press anywhere else: a
+        // press on the disabled owner, which the activation never leaves,
+        // ends it too (and under Wine, without a window manager, a press
+        // elsewhere moves no activation at all).
+        if (wParam && state != NULL)
+            ::SetCapture(dialog);
+        return 0;
+    case WM_COMMAND:
+        // Esc (the dialog manager's cancel) ends it with nothing picked.
+        if (LOWORD(wParam) == IDCANCEL && state != NULL && !state->ended) {
+            state->ended = true;
+            ::EndDialog(dialog, -1);
+        }
+        return 1;
     case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        RECT client;
+        ::GetClientRect(dialog, &client);
+        if (!::PtInRect(&client, at) && state != NULL && !state->ended) {
+            state->ended = true;
+            ::EndDialog(dialog, -1);
+        }
+        return 1;
+    }
     case WM_TIMER:
         return 1;
     case WM_DESTROY:
+        if (::GetCapture() == dialog)
+            ::ReleaseCapture();
         if (state != NULL) {
             if (state->background != NULL)
                 ::DeleteObject(state->background);

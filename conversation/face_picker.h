@@ -49,7 +49,9 @@ RECT FacePickerCellRect(int cell);
 
 // Runs the picker modally with its top-left corner at screen (x, y) (each
 // kept as a signed 16-bit value). Returns the picked face number, or -1
-// when nothing was picked (a release outside a picture, a click elsewhere).
+// when nothing was picked (a release over no picture, Esc, a press outside
+// the picker, on its owner too); a picker that loses the activation ends
+// with the face under the pointer, if any.
 int RunFacePicker(HWND owner, int x, int y);
 
 #endif

@@ -1,9 +1,12 @@
 // The face picker: its grid geometry and hit test as tables, and the real
 // modal picker driven with mouse messages: a cell picked, a release over an
-// empty cell, a leave then a click elsewhere, an inactive picker.
+// empty cell, a leave then a click elsewhere, an inactive picker; and with
+// real input (SendInput): Esc, a press on its owner, a picked face.
 #include "conversation/tests/conversation_test_support.h"
 
 #include "conversation/face_picker.h"
+
+#include <functional>
 
 namespace {
 
@@ -126,6 +129,108 @@ TEST_F(FacePickerTest, PickingEndsThePickerOnce)
     EXPECT_EQ(13, RunFacePicker(owner.m_hWnd, 120, 90));
     UnhookWindowsHookEx(g_activationHook);
     EXPECT_LE(g_lostActivations, 1);
+    owner.DestroyWindow();
+}
+
+// --- real input -------------------------------------------------------------
+
+std::function<void()> g_input;  // what the user does once the picker shows
+HWND g_inputOwner;
+HWND g_inputPicker;
+DWORD g_inputAt;
+bool g_pickerOutlived;          // still open long after the input
+
+BOOL CALLBACK FindShownPicker(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (window != g_inputOwner && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        g_inputPicker = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Once the picker shows: the input, then a watch for its end. A picker
+// still open 10 s later is ended (as by a lost activation) and noted, so
+// that a failing case ends.
+void CALLBACK PlayInput(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (g_inputPicker == NULL) {
+        EnumThreadWindows(GetCurrentThreadId(), FindShownPicker, 0);
+        if (g_inputPicker != NULL) {
+            g_inputAt = GetTickCount();
+            g_input();
+        }
+        return;
+    }
+    if (!IsWindow(g_inputPicker) || !IsWindowVisible(g_inputPicker)) {
+        KillTimer(NULL, timer);
+        return;
+    }
+    if (GetTickCount() - g_inputAt > 10000) {
+        g_pickerOutlived = true;
+        KillTimer(NULL, timer);
+        SendMessageW(g_inputPicker, WM_NCACTIVATE, FALSE, 0);
+    }
+}
+
+void SendKey(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+void SendMouse(DWORD flags, int x, int y)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    input.mi.dx = (x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof(input));
+}
+
+void ClickScreen(int x, int y)
+{
+    SendMouse(0, x, y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+}
+
+TEST_F(FacePickerTest, EscAndAPressElsewhereEndItWithNothingPicked)
+{
+    CWnd owner;
+    LPCWSTR cls = AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+    ASSERT_TRUE(owner.CreateEx(0, cls, L"picker owner", WS_POPUP | WS_VISIBLE, 10, 400, 300, 200, NULL, NULL));
+    SetForegroundWindow(owner.m_hWnd);
+    // The picker at (120, 90): its cell 13 is at screen (220, 160); the
+    // owner's point (60, 500) is outside it.
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        int result;
+    } cases[] = {
+        {"Esc", [] { SendKey(VK_ESCAPE); }, -1},
+        {"Esc over a face", [] { SendMouse(0, 220, 160); SendKey(VK_ESCAPE); }, -1},
+        {"a press on the owner", [] { ClickScreen(60, 500); }, -1},
+        {"a press on the owner after a face", [] { SendMouse(0, 220, 160); ClickScreen(60, 500); }, -1},
+        {"a click on a face", [] { ClickScreen(220, 160); }, 13},
+    };
+    for (const Case& c : cases) {
+        SendMouse(0, 700, 700);
+        g_input = c.input;
+        g_inputOwner = owner.m_hWnd;
+        g_inputPicker = NULL;
+        g_pickerOutlived = false;
+        SetTimer(NULL, 0, 20, PlayInput);
+        EXPECT_EQ(c.result, RunFacePicker(owner.m_hWnd, 120, 90)) << c.what;
+        EXPECT_FALSE(g_pickerOutlived) << c.what << ": the picker stayed open";
+        EXPECT_NE(GetCapture(), g_inputPicker) << c.what;
+    }
     owner.DestroyWindow();
 }
 
