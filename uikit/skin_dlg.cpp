@@ -590,17 +590,19 @@ void CSkinDlg::OnLButtonUp(POINT p)
     }
     m_pressed = 0;
     CControlBase* element = m_hovered;
-    if (element == NULL)
-        return;
-    if (element->m_id == SKIN_ID_STATUS_ELEMENT) {
+    if (element != NULL && element->m_id == SKIN_ID_STATUS_ELEMENT) {
         element->BeginEdit();
     } else {
+        // A release anywhere else, over another element or none, ends the
+        // status editing.
         CControlBase* status = FindButton(SKIN_ID_STATUS_ELEMENT);
         if (status != NULL) {
             status->EndEdit();
             InvalidateElement(status);
         }
     }
+    if (element == NULL)
+        return;
     if (::PtInRect(&m_pressedRect, p)) {
         m_mouse = POINT{-1, -1};
         InvalidateElement(element);

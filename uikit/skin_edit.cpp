@@ -78,6 +78,7 @@ CSkinEditbtn::CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, B
 {
     m_editor.Create(kSkinEditStyle & ~WS_VISIBLE, CRect(0, 0, 10, 20), CWnd::FromHandle(dialog),
                     SKIN_ID_STATUS_ELEMENT);
+    m_editor.m_element = this;
     m_editor.SetFont(m_font.m_hObject, FALSE);
     if (m_readOnly) {
         m_editor.SetReadOnly(TRUE);
@@ -85,9 +86,35 @@ CSkinEditbtn::CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, B
     }
 }
 
+// Shows the editor in place (a read-only one only with a text).
+static void PlaceEditor(CSkinEditbtn* element)
+{
+    BOOL show = !(element->m_readOnly && element->m_editor.GetWindowTextLength() == 0);
+    element->m_editor.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    element->m_editor.MoveWindow(element->m_rect.left + 5, element->m_rect.top + 4, element->m_rect.Width() - 15, 17);
+}
+
 void CSkinEditbtn::BeginEdit()
 {
     m_editing = 1;
+    if (m_readOnly)
+        return;
+    // The user clicked it: the keys go to it from now on.
+    PlaceEditor(this);
+    m_editor.SetFocus();
+    m_editor.SetSel(0, -1);
+    ::InvalidateRect(m_dialog, &m_rect, FALSE);
+}
+
+void CSkinEditbtn::CancelEdit()
+{
+    // Not editing any more before the editor hides and loses the keyboard,
+    // so that its loss commits nothing.
+    m_editing = 0;
+    m_editor.SetWindowText(m_lastText);
+    m_editor.SetSel(0, -1);
+    m_editor.ShowWindow(SW_HIDE);
+    ::InvalidateRect(m_dialog, &m_rect, FALSE);
 }
 
 void CSkinEditbtn::Draw(HDC dc, int mouseX, int mouseY, int, int, int, int, BOOL pressed)
@@ -96,9 +123,7 @@ void CSkinEditbtn::Draw(HDC dc, int mouseX, int mouseY, int, int, int, int, BOOL
     if (m_editing || pressed) {
         if (!m_readOnly)
             DrawWhiteFrame(dc, m_rect, SKIN_EDITBTN_FRAME);
-        BOOL show = !(m_readOnly && m_caption.IsEmpty());
-        m_editor.ShowWindow(show ? SW_SHOW : SW_HIDE);
-        m_editor.MoveWindow(m_rect.left + 5, m_rect.top + 4, m_rect.Width() - 15, 17);
+        PlaceEditor(this);
         return;
     }
     if (!m_readOnly && (Contains(mouseX, mouseY) || m_toggled))
@@ -134,8 +159,8 @@ static void PresenceOfStatus(int status, const char** type, const char** show)
 
 void CSkinEditbtn::EndEdit()
 {
+    m_editing = 0; // first: hiding the editor takes its keyboard
     m_editor.ShowWindow(SW_HIDE);
-    m_editing = 0;
     CString text = m_editor.GetWindowText();
     m_editor.SetSel(0, -1);
     if (text == m_lastText || m_readOnly)

@@ -6,7 +6,8 @@
  * point (the main window's search box). CSkinEditbtn is the status element
  * (id 29001): it shows a status message and turns into an editor in place
  * when the skin puts it into editing; editable, it commits a changed text
- * to the user's settings and the server (own status message), read-only it
+ * to the user's settings and the server (own status message) when the
+ * editing ends (Enter, a click elsewhere) and drops it on Esc; read-only it
  * shows the peer's status message.
  * UI thread only; CMyEdit's mutex only serialises its own stream buffer.
  */
@@ -17,7 +18,7 @@
 #include "classlib/rich_edit.h"
 #include "uikit/my_edit.h"
 #include "uikit/skin_control_base.h"
-#include "uikit/task_message_rich_edit.h"
+#include "uikit/status_text_editor.h"
 
 // Shown by an editable status element with an empty text.
 #define SKIN_EDITBTN_PROMPT L"<请输入您的状态信息>"
@@ -50,13 +51,18 @@ public:
     CSkinEditbtn(HWND dialog, const RECT& client, const RECT& given, BOOL readOnly);
     void Draw(HDC dc, int mouseX, int mouseY, int updateLeft, int updateTop, int updateRight, int updateBottom,
               BOOL pressed) override;
-    // Editing starts (the skin released the button over the element).
+    // Editing starts (the skin released the button over the element): an
+    // editable element shows its editor in place with the keyboard and its
+    // text selected, so typing goes in at once.
     void BeginEdit() override;
     // Hides the editor and commits a changed text (editable only): stored as
     // the last text; with the account's user settings, saved as the status
     // text in UTF-8 and sent in a presence by the account's status; then the
-    // own-status hook is told.
+    // own-status hook is told. Also when the editor loses the keyboard.
     void EndEdit() override;
+    // Esc in the editor: hides it with the last committed text back in it;
+    // nothing is saved or sent.
+    void CancelEdit();
 
     CString m_reserved;
     BYTE m_toggled = 0;
@@ -64,7 +70,7 @@ public:
     BYTE m_readOnly;
     BYTE m_editing = 0;
     CString m_lastText;
-    CTaskMessageRichEdit m_editor;
+    CStatusTextEditor m_editor;
     HWND m_dialog;
 };
 

@@ -297,6 +297,44 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(job().WaitNoWindow(L"创建讨论组"));
     }
 
+    // --- The status editor as a hand uses it: after one click it has the
+    // keyboard; Esc drops what was typed (nothing is sent, the old text
+    // comes back); a click elsewhere (the contact tree) commits the text.
+    {
+        SCOPED_TRACE("status editor keys");
+        HWND editor = GetDlgItem(main, kStatusElement);
+        ASSERT_NE(nullptr, editor);
+        std::wstring before = TextOf(editor);
+        DWORD thread = GetWindowThreadProcessId(main, NULL);
+        auto focused = [&] {
+            GUITHREADINFO gui = {sizeof gui};
+            return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == editor;
+        };
+        ASSERT_TRUE(RealClick(main, 150, 63, [&] { return IsWindowVisible(editor) != FALSE; })) << "the editor opens";
+        ASSERT_TRUE(PumpUntil(focused)) << "the keyboard is in the editor after one click";
+        int since = server().Mark();
+        for (WORD key : {'X', 'Y', 'Z'})
+            RealKey(key);
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(editor) == L"xyz"; })) << "typed keys reach it";
+        RealKey(VK_ESCAPE);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(editor); })) << "Esc ends the editing";
+        EXPECT_EQ(before, TextOf(editor)) << "the old text is back";
+        EXPECT_TRUE(IsWindowVisible(main)) << "Esc went to the editor, not to the main window";
+
+        ASSERT_TRUE(RealClick(main, 150, 63, [&] { return IsWindowVisible(editor) != FALSE; }));
+        ASSERT_TRUE(PumpUntil(focused));
+        RealKey('Q');
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(editor) == L"q"; })) << "the old text was selected";
+        RECT treeArea;
+        GetClientRect(tree, &treeArea);
+        ASSERT_TRUE(RealClick(tree, 10, treeArea.bottom - 6, [&] { return !IsWindowVisible(editor); }))
+            << "a click on the tree ends the editing";
+        EXPECT_FALSE(server().Wait(OrgServerLink::Match("in", "<status>q</status>", "alice@vantri.test"), since, 30).isNull())
+            << "and commits the text";
+        EXPECT_EQ(0, (int)server().Transcript(OrgServerLink::Match("in", "<status>xyz</status>", "alice@vantri.test"), since).size())
+            << "what Esc dropped was never sent";
+    }
+
     // --- Status text: a click on the status element opens its editor, the
     // typed text and Enter commit it (not a search): user.xml keeps it, the
     // server gets it in a presence, the own entry of the tree shows it.

@@ -504,6 +504,11 @@ TEST_F(SkinElementsTest, StatusElementEditsOnReleaseAndEndsOnOthers)
     EXPECT_EQ(1, dialog.Count(SKIN_ID_STATUS_ELEMENT, 1, 1));
     ClickAt(dialog.m_hWnd, 210, 50);
     EXPECT_EQ(1, status->ends);
+    // A click where no element is ends it too.
+    ClickAt(dialog.m_hWnd, 50, 50);
+    EXPECT_EQ(2, status->begins);
+    ClickAt(dialog.m_hWnd, 300, 150);
+    EXPECT_EQ(2, status->ends);
 }
 
 } // namespace
