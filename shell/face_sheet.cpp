@@ -104,6 +104,10 @@ int CSFaceSheet::OnVCardLoaded(void* userData, void* argument)
 LRESULT CSFaceSheet::OnVCardLoadedMessage(WPARAM, LPARAM)
 {
     FillFields();
+    // The answer's photo, if any, is stored by now: the card shows it.
+    HWND card = ::GetParent(m_hWnd);
+    if (card != NULL)
+        ::SendMessageW(card, WM_FACESHEET_VCARD_LOADED, 0, 0);
     return 0;
 }
 
@@ -166,6 +170,7 @@ HBRUSH CSFaceSheet::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 
 BEGIN_MESSAGE_MAP(CFaceSheet, CDialog)
     ON_MESSAGE(SKIN_ID_CLOSE, OnCloseDialog)
+    ON_MESSAGE(WM_FACESHEET_VCARD_LOADED, OnVCardStored)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
@@ -214,22 +219,13 @@ BOOL CFaceSheet::OnInitDialog()
     RosterStoreUnlock();
 
     // The picture file is read before the page asks for the vCard: a photo
-    // in the answer replaces the file on the receive thread (the card shows
-    // the picture stored when it opened).
-    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
-    if (avatar != NULL) {
-        avatar->kind = m_pictureKind;
-        const char* whose = m_pictureKind == AVATAR_KIND_CONTACT ? m_jid : ownJid;
-        if (whose != NULL)
-            AvatarLoad(avatar, whose);
-        char* path = AvatarImagePath(avatar);
-        if (path != NULL)
-            m_picturePath = CString::FromGbk(path);
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_PROFILE_CARD,
-                 "profile card %s picture %s", m_jid != NULL ? m_jid : "", path != NULL ? path : "(default)");
-        free(path);
-        AvatarInfoFree(avatar);
-    }
+    // in the answer replaces the file on the receive thread, and the card
+    // reads it again when the answer has been stored (OnVCardStored).
+    m_picturePath = StoredPicturePath();
+    char* logged = m_picturePath.IsEmpty() ? NULL : m_picturePath.DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_PROFILE_CARD, "profile card %s picture %s",
+             m_jid != NULL ? m_jid : "", logged != NULL ? logged : "(default)");
+    free(logged);
 
     m_page = new CSFaceSheet(m_jid);
     if (m_page->Create(IDD_SFACESHEET, this)) {
@@ -262,6 +258,49 @@ BOOL CFaceSheet::OnInitDialog()
     EnableToolTips(TRUE);
     m_skin.SetTitle(m_title);
     return TRUE;
+}
+
+CString CFaceSheet::StoredPicturePath() const
+{
+    CString picture;
+    const char* ownJid = g_clientContext != NULL && g_clientContext->account != NULL
+                             ? g_clientContext->account->jid
+                             : NULL;
+    AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+    if (avatar == NULL)
+        return picture;
+    avatar->kind = m_pictureKind;
+    const char* whose = m_pictureKind == AVATAR_KIND_CONTACT ? m_jid : ownJid;
+    if (whose != NULL)
+        AvatarLoad(avatar, whose);
+    char* path = AvatarImagePath(avatar);
+    if (path != NULL)
+        picture = CString::FromGbk(path);
+    free(path);
+    AvatarInfoFree(avatar);
+    return picture;
+}
+
+LRESULT CFaceSheet::OnVCardStored(WPARAM, LPARAM)
+{
+    // Read again even under the same name: a new photo replaces the file.
+    CString stored = StoredPicturePath();
+    if (stored.IsEmpty())
+        return 0;
+    CString shown = m_skin.m_avatarFile;
+    if (!m_skin.LoadAvatarPicture(stored)) {
+        m_skin.LoadAvatarPicture(shown); // the shown picture stays
+        return 0;
+    }
+    m_skin.m_avatarFile = stored;
+    m_picturePath = stored;
+    char* logged = stored.DupGbk();
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_PROFILE_CARD, "profile card %s shows %s",
+             m_jid != NULL ? m_jid : "", logged != NULL ? logged : "");
+    free(logged);
+    m_picture.Invalidate(FALSE);
+    Invalidate(FALSE);
+    return 0;
 }
 
 INT_PTR CFaceSheet::OnToolHitTest(CPoint point, TOOLINFOW* info) const

@@ -3,7 +3,8 @@
 // the outer skinned window ("我的资料" or "<name>的资料") with the picture;
 // CSFaceSheet the inner page, which fills its fields from the contact store
 // at once and again when the answer to its vCard request has been stored
-// (or the server answered that it holds none).
+// (or the server answered that it holds none); the card then shows the
+// picture stored by then, so a photo that came with the answer shows at once.
 // Any number of cards may be open; each deletes itself when closed.
 // UI thread only; the vCard callback runs on the engine's receive thread and
 // only posts to the page.
@@ -76,6 +77,11 @@ public:
     // The picture file placed, empty for the skin's default picture.
     CString m_picturePath;
 
+    // The page's vCard answer was stored: shows the picture stored now (read
+    // again: a new photo replaces the file); without one, or one that does
+    // not load, the shown picture stays. Sent by the page.
+    LRESULT OnVCardStored(WPARAM, LPARAM);
+
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
@@ -86,6 +92,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The file of the picture stored for the card's kind and jid ("" for none).
+    CString StoredPicturePath() const;
     const char* m_jid;
 };
 

@@ -180,6 +180,34 @@ TEST_F(FaceSheetTest, ContactPictureFromItsAvatarFileElseTheDefault)
     EXPECT_TRUE(card->m_picturePath.IsEmpty());
 }
 
+// A photo that came with the card's own vCard answer shows at once, not
+// only on the next card: the answer's report makes the card read the stored
+// picture again.
+TEST_F(FaceSheetTest, APhotoStoredByTheAnswerShowsInTheOpenCard)
+{
+    AddTestContact("late@example.com", "Late", "/Sales");
+    CFaceSheet* card = Open("late@example.com");
+    ASSERT_TRUE(card->m_picturePath.IsEmpty()) << "no photo yet: the default picture";
+    ASSERT_NE(nullptr, card->m_skin.m_avatarPicture);
+    IPicture* shownFirst = card->m_skin.m_avatarPicture;
+    // The receive thread stores the answer's photo, then reports.
+    char* folder = GetRosterDir("late@example.com");
+    ASSERT_NE(nullptr, folder);
+    std::string dir = folder;
+    free(folder);
+    std::wstring picture = WriteSolidBmp(L"late_avatar.bmp", 40, 40, RGB(20, 160, 40));
+    ASSERT_TRUE(WriteBytes(dir + "\\avatar.xml", "<avatar><type>image/bmp</type><photo>avatar.bmp</photo></avatar>"));
+    ASSERT_TRUE(::CopyFileW(picture.c_str(), CString::FromGbk((dir + "\\avatar.bmp").c_str()), FALSE));
+    AnswerFromAnotherThread(card->m_page->m_hWnd);
+    CString stored = CString::FromGbk((dir + "\\avatar.bmp").c_str());
+    ASSERT_TRUE(WaitFor([&] { return card->m_picturePath == stored; }));
+    EXPECT_NE(shownFirst, card->m_skin.m_avatarPicture) << "the stored photo replaced the default picture";
+    ASSERT_NE(nullptr, card->m_skin.m_avatarPicture);
+    OLE_XSIZE_HIMETRIC width = 0;
+    card->m_skin.m_avatarPicture->get_Width(&width);
+    EXPECT_EQ(40, MulDiv(width, 96, 2540)) << "the 40-pixel photo";
+}
+
 TEST_F(FaceSheetTest, AnAnswerAfterTheCardClosedReachesNothing)
 {
     CFaceSheet* card = Open("zhang@example.com");
