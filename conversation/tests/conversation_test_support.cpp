@@ -149,8 +149,7 @@ BOOL CALLBACK FindFacePicker(HWND window, LPARAM)
 
 void CALLBACK PlayPickerSteps(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    g_foundPicker = NULL;
-    EnumThreadWindows(GetCurrentThreadId(), FindFacePicker, 0);
+    g_foundPicker = ShownFacePicker(g_pickerNotThis);
     if (g_foundPicker == NULL)
         return;
     KillTimer(NULL, timer);
@@ -167,6 +166,14 @@ void CALLBACK PlayPickerSteps(HWND, UINT, UINT_PTR timer, DWORD)
 }
 
 } // namespace
+
+HWND ShownFacePicker(HWND notThis)
+{
+    g_pickerNotThis = notThis;
+    g_foundPicker = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindFacePicker, 0);
+    return g_foundPicker;
+}
 
 void PlayIntoFacePicker(std::vector<FacePickerStep> steps, HWND notThis)
 {

@@ -75,6 +75,9 @@ struct FacePickerStep {
     UINT message;
     int x, y;
 };
+// The open face picker: the visible dialog window of this thread other than
+// notThis, or NULL.
+HWND ShownFacePicker(HWND notThis);
 // Arms a 20 ms timer that waits for the face picker to open (the visible
 // dialog window of this thread other than notThis), then plays the steps
 // into it and leaves its window rectangle in g_playedPickerRect. Call it

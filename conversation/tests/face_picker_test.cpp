@@ -140,24 +140,13 @@ HWND g_inputPicker;
 DWORD g_inputAt;
 bool g_pickerOutlived;          // still open long after the input
 
-BOOL CALLBACK FindShownPicker(HWND window, LPARAM)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (window != g_inputOwner && wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        g_inputPicker = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Once the picker shows: the input, then a watch for its end. A picker
 // still open 10 s later is ended (as by a lost activation) and noted, so
 // that a failing case ends.
 void CALLBACK PlayInput(HWND, UINT, UINT_PTR timer, DWORD)
 {
     if (g_inputPicker == NULL) {
-        EnumThreadWindows(GetCurrentThreadId(), FindShownPicker, 0);
+        g_inputPicker = ShownFacePicker(g_inputOwner);
         if (g_inputPicker != NULL) {
             g_inputAt = GetTickCount();
             g_input();

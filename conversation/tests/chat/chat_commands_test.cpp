@@ -78,6 +78,17 @@ protected:
             ASSERT_EQ(MESSAGE_DB_OK, MessageLogInsert(&entry, &account->messageDb));
         }
     }
+    // bob's offer of plan.txt (300 bytes) as the transfer signals bring it.
+    void OfferFromBob(const char* id)
+    {
+        SendDataRecord offer = {};
+        offer.from = (char*)"bob@example.com/VantriClient";
+        offer.fileName = (char*)"plan.txt";
+        offer.result = SEND_DATA_START;
+        offer.size = 300;
+        offer.sendId = (char*)id;
+        chat_->OnTransferSignal(&offer);
+    }
     bool Disabled(int id) { return chat_->skin.FindButton(id)->m_disabled != 0; }
     int Rows(const std::wstring& text)
     {
@@ -218,13 +229,7 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
 
     // An offer: the side goes wide on the transfer tab with the panel.
-    SendDataRecord offer = {};
-    offer.from = (char*)"bob@example.com/VantriClient";
-    offer.fileName = (char*)"plan.txt";
-    offer.result = SEND_DATA_START;
-    offer.size = 300;
-    offer.sendId = (char*)"CMD1";
-    chat_->OnTransferSignal(&offer);
+    OfferFromBob("CMD1");
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
     EXPECT_TRUE(chat_->sidePanelWide);
     EXPECT_EQ(1, chat_->sideTabs.m_selected); // tab 2
@@ -273,13 +278,7 @@ TEST_F(ChatCommandsTest, AnOfferAtTheRightEdgeKeepsTheWindowInTheWorkArea)
     ASSERT_EQ(work.right, before.right);
 
     CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
-    SendDataRecord offer = {};
-    offer.from = (char*)"bob@example.com/VantriClient";
-    offer.fileName = (char*)"plan.txt";
-    offer.result = SEND_DATA_START;
-    offer.size = 300;
-    offer.sendId = (char*)"EDGE1";
-    chat_->OnTransferSignal(&offer);
+    OfferFromBob("EDGE1");
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
     ASSERT_TRUE(chat_->sidePanelWide);
     CRect after;

@@ -327,7 +327,9 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         EXPECT_TRUE(PumpUntil([&] { return TextOf(editor) == L"q"; })) << "the old text was selected";
         RECT treeArea;
         GetClientRect(tree, &treeArea);
-        ASSERT_TRUE(RealClick(tree, 10, treeArea.bottom - 6, [&] { return !IsWindowVisible(editor); }))
+        POINT inTree = {10, treeArea.bottom - 6};
+        MapWindowPoints(tree, main, &inTree, 1);
+        ASSERT_TRUE(RealClick(main, inTree.x, inTree.y, [&] { return !IsWindowVisible(editor); }))
             << "a click on the tree ends the editing";
         EXPECT_FALSE(server().Wait(OrgServerLink::Match("in", "<status>q</status>", "alice@vantri.test"), since, 30).isNull())
             << "and commits the text";
