@@ -27,6 +27,7 @@
 #include "engine/message_db.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
+#include "engine/session_id.h"
 #include "engine/stanza_builders.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
@@ -429,8 +430,9 @@ void CChat::WriteMessageLog()
     Account* account = EngineCurrentAccount();
     MessageLogEntry entry;
     char* plain = NULL;
-    if (!OutgoingLogEntry(account, peerJid, g_clientContext != NULL ? g_clientContext->sessionId : NULL, lastEcho,
-                          &entry, &plain))
+    char session[SESSION_ID_BUFFER_SIZE];
+    const char* sessionId = SessionIdCopyTo(session, sizeof(session))[0] != '\0' ? session : NULL;
+    if (!OutgoingLogEntry(account, peerJid, sessionId, lastEcho, &entry, &plain))
         return;
     int result = MessageLogInsert(&entry, &account->messageDb);
     if (result != MESSAGE_DB_OK)

@@ -71,7 +71,7 @@ void TransferLog(int level, int code, const char* format, ...)
     char* line = StrVPrintf(format, args);
     va_end(args);
     if (line == NULL) return;
-    LogWrite(&g_moduleLog, level, g_clientContext ? g_clientContext->sessionId : NULL, code, "%s", line);
+    LogWrite(&g_moduleLog, level, EngineLogSession(), code, "%s", line);
     free(line);
 }
 

@@ -14,7 +14,7 @@ void AccountInit(Account* account)
 {
     if (account == NULL)
         return;
-    memset(account, 0, sizeof(*account));
+    memset((void*)account, 0, sizeof(*account));
     account->serverPort = g_clientConfig.defaultPort;
     account->status = ACCOUNT_STATUS_OFFLINE;
     account->awayReason = AWAY_REASON_NONE;

@@ -4,9 +4,13 @@
 // per-user folder layout below the program folder. Created empty with the
 // ClientContext, filled by the logon (UI thread), the login chain (receive
 // thread) and the main window; the fields carry no lock, each is written by one
-// step of the login or one dialog at a time.
+// step of the login or one dialog at a time, except the presence status,
+// which the connection thread and the UI both write (an atomic), and the
+// session id, read only through the copies of engine/session_id.h.
 #ifndef VANTRI_ENGINE_ACCOUNT_H
 #define VANTRI_ENGINE_ACCOUNT_H
+
+#include <atomic>
 
 #include "engine/jid.h"
 #include "engine/message_db.h"
@@ -48,7 +52,7 @@ struct Account {
     int publicPort;
     char* localAddress;      // socket's local address after connecting
     int localPort;
-    int status;              // AccountStatus, 1 initially
+    std::atomic<int> status; // AccountStatus, 1 initially; a change made on a state seen is a compare-exchange
     int awayReason;          // AwayReason, 13 initially
     char* webmailServer;
     int webmailPort;

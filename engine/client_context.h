@@ -64,8 +64,9 @@ extern HANDLE RoomTableMutex;
 extern RosterStore MainRosterStore;
 extern RosterStore DepartmentStore;
 
-// Session text for log lines: the ClientContext's session id, or NULL (the
-// log then writes "0") when there is no context or no session.
+// Session text for log lines: a copy of the session id in a buffer of the
+// calling thread (it stays readable for the thread's next three calls), or
+// NULL (the log then writes "0") when there is no context or no session.
 const char* EngineLogSession(void);
 
 // The logged-in Account of the ClientContext, or NULL when there is no context.

@@ -8,8 +8,10 @@
 
 #include "engine/account.h"
 #include "engine/client_context.h"
+#include "engine/session_id.h"
 #include "engine/user_files.h"
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 // New wide text a + b (NULL parts count as empty); NULL with ERR_MEMORY.
 static wchar_t* WideConcat(const wchar_t* a, const wchar_t* b)
@@ -104,12 +106,8 @@ CChat* FindChatWindow(const char* jid)
 {
     if (jid == NULL || ChatWindowTable == NULL)
         return NULL;
-    if (SysLockMutex(-1, ChatWindowTableMutex) != 0)
-        return NULL; // ERR_TIMEOUT recorded
-    CChat* chat = (CChat*)HashFind(ChatWindowTable, jid);
-    if (ChatWindowTableMutex != NULL)
-        ReleaseMutex(ChatWindowTableMutex);
-    return chat;
+    SysMutexGuard guard(-1, ChatWindowTableMutex);
+    return guard.held() ? (CChat*)HashFind(ChatWindowTable, jid) : NULL; // else ERR_TIMEOUT recorded
 }
 
 void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update)
@@ -149,7 +147,9 @@ char* ExpandUrlTemplate(const char* urlTemplate)
     if (account == NULL || text == NULL)
         return text;
     ReplaceToken(&text, "^useraccount", account->jidParts != NULL ? account->jidParts->bareJid : NULL);
-    ReplaceToken(&text, "^sessionid", account->sessionId);
+    char* session = SessionIdCopy();
+    ReplaceToken(&text, "^sessionid", session);
+    free(session);
     if (account->password != NULL) {
         // "^md5password" begins differently from "^password", so the first
         // replacement never eats the second token.

@@ -14,6 +14,7 @@
 #include "foundation/client_config.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/quit_flag.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
@@ -92,11 +93,11 @@ static int Enqueue(InboundQueue* queue, MessageRecord* message, PresenceRecord* 
     node->message = message;
     node->presence = presence;
     node->sendData = sendData;
-    int result = SysLockMutex(-1, queue->mutex);
-    if (result != 0) {
+    SysMutexGuard guard(-1, queue->mutex);
+    if (!guard.held()) {
         FreeNodeRecord(node);
         free(node);
-        return result;
+        return guard.result();
     }
     node->prev = queue->tail;
     if (queue->tail)
@@ -105,7 +106,6 @@ static int Enqueue(InboundQueue* queue, MessageRecord* message, PresenceRecord* 
         queue->head = node;
     queue->tail = node;
     SetEvent(queue->event);
-    if (queue->mutex) ReleaseMutex(queue->mutex);
     return 0;
 }
 
@@ -137,7 +137,8 @@ static InboundNode* NextNode(InboundQueue* queue)
         if (WaitForSingleObject(queue->event, DISPATCH_WAIT_MS) == WAIT_TIMEOUT)
             SetError(ERR_TIMEOUT, "wait event timeout");
         if (QuitFlag) break;
-        if (SysLockMutex(-1, queue->mutex) != 0) return NULL;
+        SysMutexGuard guard(-1, queue->mutex);
+        if (!guard.held()) return NULL;
         InboundNode* node = queue->head;
         if (node) {
             queue->head = node->next;
@@ -148,7 +149,6 @@ static InboundNode* NextNode(InboundQueue* queue)
         } else {
             ResetEvent(queue->event);
         }
-        if (queue->mutex) ReleaseMutex(queue->mutex);
         if (node) return node;
     }
     return NULL;
@@ -173,7 +173,7 @@ static bool IsHeadline(const MessageRecord* record)
 
 static const char* SessionText(void)
 {
-    return g_clientContext ? g_clientContext->sessionId : NULL;
+    return EngineLogSession();
 }
 
 // Hands one inbound record on; the node's record is then owned elsewhere or freed.

@@ -15,8 +15,10 @@
 #include "engine/iq_answer.h"
 #include "engine/iq_request_table.h"
 #include "engine/login_failure.h"
+#include "engine/own_presence.h"
 #include "engine/roster_store.h"
 #include "engine/send_queue.h"
+#include "engine/session_id.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_dom.h"
 #include "engine/transfer_channels.h"
@@ -125,9 +127,11 @@ void XMPPOnAuthFields(IXMLDOMDocument2* document, IqRequest* request)
         free(resource);
     }
     if (wantDigest) {
+        char* session = SessionIdCopy();
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_AUTH_SESSION, "auth sessionid(%s)",
-                 account->sessionId != NULL ? account->sessionId : "");
-        char* digest = XMPPAuthDigest(account->sessionId, account->password);
+                 session != NULL ? session : "");
+        char* digest = XMPPAuthDigest(session, account->password);
+        free(session);
         body = AppendElement(body, "digest", digest);
         if (digest != NULL)
             SecureZeroMemory(digest, strlen(digest));
@@ -174,6 +178,11 @@ void XMPPOnAuthResult(IXMLDOMDocument2* document, IqRequest* request)
         XMPPCloseAndDisconnect();
         XMPPFireCallback(NULL, conflict ? XMPP_EV_AUTH_CONFLICT : XMPP_EV_AUTH_FAILED);
         return;
+    }
+    // The session is up on this line, and from now on worth resuming.
+    if (g_clientContext != NULL) {
+        g_clientContext->xmpp.connection.sessionLoggedIn = true;
+        g_clientContext->xmpp.connection.lineLoggedIn = true;
     }
     if (account != NULL) {
         StoreLoginAttribute(document, L"webmailserver", &account->webmailServer);
@@ -338,14 +347,15 @@ int XMPPParseRoster(IXMLDOMDocument2* document)
     return 1;
 }
 
-// A roster answer stored: fire event and send the priority-8 presence.
+// A refreshed roster stored: fire event and announce the user's state as it
+// is now (a busy or away user stays so for the peers, status text included).
 static void StoreRoster(IXMLDOMDocument2* document, int event)
 {
     if (!XMPPParseRoster(document))
         return;
     XMPPFireCallback(NULL, event);
     if (!QuitFlag)
-        XMPPSendRaw(XMPP_FIRST_PRESENCE);
+        XMPPSendOwnPresence();
 }
 
 void XMPPOnRoster(IXMLDOMDocument2* document, IqRequest* request)

@@ -23,6 +23,7 @@
 #include "engine/xmpp_transport.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/quit_flag.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -35,6 +36,9 @@ struct SendEntry {
     char* text;
     int length;
     bool login;   // passes the login gate
+    bool stream;  // a stream start or end: belongs to the connect attempt it was queued in
+    LONG attempt; // the connect attempt it was queued in (see XMPPSendQueueNewAttempt)
+    LONG session; // the stream it was queued for (login texts)
 };
 
 // The texts waiting to be sent, oldest first, with the queue mutex.
@@ -55,6 +59,11 @@ static volatile LONG s_held = 0;
 static volatile LONG s_lineGeneration = 0;
 // Non-zero while only login texts may be written (see XMPPSendQueueGate).
 static volatile LONG s_gated = 0;
+// The connect attempt and the stream now (XMPPSendQueueNewAttempt): a stream
+// start or end of an earlier attempt, and a login text of an earlier stream,
+// are dropped wherever they are met, never written. Guarded by the queue mutex.
+static LONG s_attempt = 0;
+static LONG s_session = 0;
 
 static unsigned __stdcall XMPPSendThread(void* argument);
 
@@ -78,6 +87,15 @@ int XMPPSendQueueInit(XMPPConnection* connection)
 }
 
 static const char STREAM_END[] = "</stream:stream>";
+static const char STREAM_START[] = "<stream:stream ";
+static const char XML_DECLARATION[] = "<?xml ";
+
+// A text that starts or ends a stream: it means something on its own line only.
+static bool IsStreamText(const char* text)
+{
+    return strcmp(text, STREAM_END) == 0 || strncmp(text, STREAM_START, sizeof(STREAM_START) - 1) == 0 ||
+           strncmp(text, XML_DECLARATION, sizeof(XML_DECLARATION) - 1) == 0;
+}
 
 // Element of the authentication iq whose text derives from the password.
 static const char DIGEST_OPEN[] = "<digest>";
@@ -153,10 +171,14 @@ static void QueueCopy(const char* text, int length, XMPPConnection* connection, 
     entry->text = copy;
     entry->length = length;
     entry->login = login;
-    if (SysLockMutex(-1, s_queue.mutex) != 0) {
+    entry->stream = IsStreamText(copy);
+    SysMutexGuard guard(-1, s_queue.mutex);
+    if (!guard.held()) {
         FreeSendEntry(entry);
         return;
     }
+    entry->attempt = s_attempt;
+    entry->session = s_session;
     if (first) {
         entry->next = s_queue.head;
         s_queue.head = entry;
@@ -170,7 +192,6 @@ static void QueueCopy(const char* text, int length, XMPPConnection* connection, 
     }
     connection->queuedCount++;
     SetEvent(connection->sendEvent);
-    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 void XMPPQueueSendLength(const char* text, int length, XMPPConnection* connection)
@@ -202,10 +223,10 @@ void XMPPSendQueueGate(XMPPConnection* connection, bool closed)
 {
     // Under the queue mutex, as the release: an opening cannot fall between
     // the send thread's test of the gate and its reset of the event.
-    bool locked = SysLockMutex(-1, s_queue.mutex) == 0;
+    // (A failed wait does not keep the gate as it was.)
+    SysMutexGuard guard(-1, s_queue.mutex);
     InterlockedExchange(&s_gated, closed ? 1 : 0);
     if (!closed && connection && connection->sendEvent) SetEvent(connection->sendEvent);
-    if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 bool XMPPSendQueueGated(void)
@@ -223,11 +244,10 @@ void XMPPSendQueueRelease(XMPPConnection* connection)
 {
     // Under the queue mutex: the send thread tests the hold and resets the
     // event under it, so the signal below cannot fall between the two.
-    bool locked = SysLockMutex(-1, s_queue.mutex) == 0;
+    SysMutexGuard guard(-1, s_queue.mutex);
     InterlockedIncrement(&s_lineGeneration);
     InterlockedExchange(&s_held, 0);
     if (connection && connection->sendEvent) SetEvent(connection->sendEvent);
-    if (locked && s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 // Unlinks entry (prev is the one before it or NULL); the mutex is held.
@@ -241,16 +261,26 @@ static void UnlinkEntry(SendEntry* prev, SendEntry* entry)
     entry->next = NULL;
 }
 
-// Removes the entries that begin with prefix, or every login text when
-// prefix is NULL.
-static void DiscardWhere(const char* prefix, XMPPConnection* connection)
+// An entry of a line or a stream that is over; the mutex is held.
+static bool IsStale(const SendEntry* entry, const char* unused)
 {
-    if (!connection || SysLockMutex(-1, s_queue.mutex) != 0) return;
-    size_t length = prefix ? strlen(prefix) : 0;
+    (void)unused;
+    return (entry->stream && entry->attempt != s_attempt) || (entry->login && entry->session != s_session);
+}
+
+// An entry that begins with prefix, or a login text when prefix is NULL.
+static bool BeginsWith(const SendEntry* entry, const char* prefix)
+{
+    return prefix ? strncmp(entry->text, prefix, strlen(prefix)) == 0 : entry->login;
+}
+
+// Frees every entry for which test(entry, prefix) holds; the mutex is held.
+static void DropWhere(XMPPConnection* connection, bool (*test)(const SendEntry*, const char*), const char* prefix)
+{
     SendEntry* prev = NULL;
     for (SendEntry* entry = s_queue.head; entry;) {
         SendEntry* next = entry->next;
-        if (prefix ? strncmp(entry->text, prefix, length) == 0 : entry->login) {
+        if (test(entry, prefix)) {
             UnlinkEntry(prev, entry);
             connection->queuedCount--;
             FreeSendEntry(entry);
@@ -259,7 +289,25 @@ static void DiscardWhere(const char* prefix, XMPPConnection* connection)
         }
         entry = next;
     }
-    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
+}
+
+void XMPPSendQueueNewAttempt(XMPPConnection* connection, bool newStream)
+{
+    if (!connection) return;
+    SysMutexGuard guard(-1, s_queue.mutex);
+    if (!guard.held()) return;
+    s_attempt++;
+    if (newStream) s_session++;
+    DropWhere(connection, IsStale, NULL);
+}
+
+// Removes the entries that begin with prefix, or every login text when
+// prefix is NULL.
+static void DiscardWhere(const char* prefix, XMPPConnection* connection)
+{
+    if (!connection) return;
+    SysMutexGuard guard(-1, s_queue.mutex);
+    if (guard.held()) DropWhere(connection, BeginsWith, prefix);
 }
 
 void XMPPSendQueueDiscard(const char* prefix, XMPPConnection* connection)
@@ -277,10 +325,12 @@ bool XMPPSendQueueHeld(void)
     return InterlockedCompareExchange(&s_held, 0, 0) != 0;
 }
 
-// Puts an entry whose write failed back first in line.
+// Puts an entry whose write failed back first in line, unless it belonged
+// to a line or stream that is over meanwhile.
 static void PutBack(SendEntry* entry, XMPPConnection* connection)
 {
-    if (SysLockMutex(-1, s_queue.mutex) != 0) {
+    SysMutexGuard guard(-1, s_queue.mutex);
+    if (!guard.held() || IsStale(entry, NULL)) {
         FreeSendEntry(entry);
         return;
     }
@@ -288,7 +338,6 @@ static void PutBack(SendEntry* entry, XMPPConnection* connection)
     s_queue.head = entry;
     if (!s_queue.tail) s_queue.tail = entry;
     connection->queuedCount++;
-    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
 }
 
 int XMPPSendRaw(const char* text)
@@ -329,7 +378,8 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
                              LONG* generation)
 {
     *failed = false;
-    if (SysLockMutex(-1, s_queue.mutex) != 0) {
+    SysMutexGuard guard(-1, s_queue.mutex);
+    if (!guard.held()) {
         *failed = true;
         return NULL;
     }
@@ -352,7 +402,6 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
         if (--connection->queuedCount <= 0) connection->queuedCount = 0;
         if (!s_queue.head) ResetEvent(connection->sendEvent);
     }
-    if (s_queue.mutex) ReleaseMutex(s_queue.mutex);
     return entry;
 }
 
@@ -385,7 +434,7 @@ static unsigned __stdcall XMPPSendThread(void* argument)
             const char* digest = strstr(entry->text, DIGEST_OPEN);
             char* masked = digest ? MaskDigest(entry->text, digest) : NULL;
             const char* logged = digest ? (masked ? masked : "(authentication)") : entry->text;
-            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_SEND,
+            LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_SEND,
                      "send success:%s", logged);
             free(masked);
             ChatOutboxWritten(entry->text);

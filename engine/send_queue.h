@@ -76,6 +76,15 @@ void XMPPSendQueueHold(XMPPConnection* connection);
 void XMPPSendQueueRelease(XMPPConnection* connection);
 bool XMPPSendQueueHeld(void);
 
+// A new connect attempt begins (every connect of the connection thread, the
+// first and each reconnect): the stream starts and ends queued for an
+// earlier attempt are dropped, and with newStream (the attempt opens a new
+// stream instead of resuming the session) also the login texts of the
+// earlier stream. What such a line left behind never reaches the next one,
+// not even a text the send thread had taken and puts back after its write
+// failed. Any thread.
+void XMPPSendQueueNewAttempt(XMPPConnection* connection, bool newStream);
+
 // Removes every queued text that begins with prefix (a stream end or a
 // stream start still waiting when its connection is over must not end or
 // restart the next stream). Any thread.

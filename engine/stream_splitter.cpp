@@ -9,6 +9,7 @@
 #include <wchar.h>
 
 #include "engine/xml_dom.h"
+#include "engine/xmpp.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
@@ -171,6 +172,11 @@ void XMPPStreamSetHandlers(XMPPStreamSplitter* splitter, XMPPHeaderHandler onHea
     splitter->onParseError = onParseError;
 }
 
+void XMPPStreamSetFilter(XMPPStreamSplitter* splitter, XMPPElementFilter takes)
+{
+    splitter->takes = takes;
+}
+
 void XMPPStreamSplitterFree(XMPPStreamSplitter* splitter)
 {
     if (!splitter) return;
@@ -275,22 +281,65 @@ static bool TagChar(XMPPStreamSplitter* splitter, wchar_t c)
     return true;
 }
 
-static bool ElementNameContains(const XMPPStreamSplitter* splitter, const wchar_t* word)
+// Namespaces of the answers after which the server starts a new stream on the
+// same line: TLS goes on encrypted, compression compressed.
+static const wchar_t TLS_NAMESPACE[] = L"urn:ietf:params:xml:ns:xmpp-tls";
+static const wchar_t COMPRESS_NAMESPACE[] = L"http://jabber.org/protocol/compress";
+
+static bool TextIs(const SplitterText* text, const wchar_t* word)
 {
-    return splitter->elementName.chars && wcsstr(splitter->elementName.chars, word) != NULL;
+    return text->chars != NULL && wcscmp(text->chars, word) == 0;
 }
 
-// A stanza is complete: dispatch it and start over.
+// The value of attribute name (NUL-terminated) in map, or NULL.
+static const SplitterText* MapValue(SplitterAttributeMap* map, const wchar_t* name)
+{
+    SplitterText key = {(wchar_t*)name, (int)wcslen(name), 0};
+    SplitterAttribute* item = MapFind(map, &key);
+    return item != NULL ? &item->value : NULL;
+}
+
+// true when the current element's local name is local and its namespace
+// (declared on the element itself, else by the stream header) is ns.
+static bool ElementIs(XMPPStreamSplitter* splitter, const wchar_t* local, const wchar_t* ns)
+{
+    const wchar_t* name = TextChars(&splitter->elementName);
+    const wchar_t* colon = wcschr(name, L':');
+    if (wcscmp(colon != NULL ? colon + 1 : name, local) != 0) return false;
+    wchar_t declaration[64] = L"xmlns";
+    if (colon != NULL) {
+        size_t prefix = (size_t)(colon - name);
+        if (prefix + 7 > sizeof(declaration) / sizeof(declaration[0])) return false;
+        declaration[5] = L':';
+        wmemcpy(declaration + 6, name, prefix);
+        declaration[6 + prefix] = 0;
+    }
+    const SplitterText* value = MapValue(&splitter->attributes, declaration);
+    if (value == NULL) value = MapValue(&splitter->namespaces, declaration);
+    return value != NULL && TextIs(value, ns);
+}
+
+// The element just completed makes the server start a new stream: a TLS
+// proceed or a compression confirmation, and only while this side asked for
+// it (the connection's request flag). Nothing else does, whatever its name.
+static bool RestartsStream(XMPPStreamSplitter* splitter)
+{
+    XMPPConnection* connection = splitter->connection;
+    if (connection == NULL) return false;
+    return (connection->tlsRequested && ElementIs(splitter, L"proceed", TLS_NAMESPACE)) ||
+           (connection->compressionRequested && ElementIs(splitter, L"compressed", COMPRESS_NAMESPACE));
+}
+
+// A stanza is complete: dispatch it (when anything takes elements of its
+// name) and start over.
 static bool CompleteStanza(XMPPStreamSplitter* splitter)
 {
     splitter->outerState = SPLIT_BETWEEN_STANZAS;
-    bool routed = XMPPDispatchStanza(TextChars(&splitter->elementName), splitter);
-    // After these the server starts a new stream with a new header.
-    if (ElementNameContains(splitter, L"proceed") || ElementNameContains(splitter, L"success") ||
-        ElementNameContains(splitter, L"compressed"))
-        splitter->outerState = SPLIT_PROLOG;
-    else
-        splitter->outerState = SPLIT_BETWEEN_STANZAS;
+    const wchar_t* name = TextChars(&splitter->elementName);
+    bool routed = true;
+    if (splitter->takes == NULL || splitter->takes(splitter->owner, name))
+        routed = XMPPDispatchStanza(name, splitter);
+    splitter->outerState = RestartsStream(splitter) ? SPLIT_PROLOG : SPLIT_BETWEEN_STANZAS;
     ClearFragment(splitter);
     return routed;
 }

@@ -68,6 +68,9 @@ typedef void (*XMPPHeaderHandler)(void* owner, const wchar_t* headerText);
 typedef bool (*XMPPStanzaHandler)(void* owner, const wchar_t* elementName, IXMLDOMDocument2* document);
 // Parse failure: the document (its parseError tells why) and the text.
 typedef void (*XMPPParseErrorHandler)(void* owner, IXMLDOMDocument2* document, const wchar_t* text);
+// Whether the stanza handler takes elements of this name: others are
+// dropped unparsed (a stream full of elements nobody reads costs no parsing).
+typedef bool (*XMPPElementFilter)(void* owner, const wchar_t* elementName);
 
 struct XMPPStreamSplitter {
     XMPPConnection* connection;        // the connection it belongs to
@@ -90,6 +93,7 @@ struct XMPPStreamSplitter {
     XMPPHeaderHandler onHeader;
     XMPPStanzaHandler onStanza;
     XMPPParseErrorHandler onParseError;
+    XMPPElementFilter takes;           // NULL: every element is parsed and handed on
 };
 
 // New splitter in the prolog state with empty texts and maps, belonging to
@@ -100,6 +104,10 @@ XMPPStreamSplitter* XMPPStreamSplitterCreate(XMPPConnection* connection, void* o
 // a stanza counting as routed).
 void XMPPStreamSetHandlers(XMPPStreamSplitter* splitter, XMPPHeaderHandler onHeader, XMPPStanzaHandler onStanza,
                            XMPPParseErrorHandler onParseError);
+
+// Sets the filter of element names (NULL: every element is handed on).
+// Elements it refuses are skipped whole, well-formed or not.
+void XMPPStreamSetFilter(XMPPStreamSplitter* splitter, XMPPElementFilter takes);
 
 // Frees the splitter and its texts; NULL is ignored.
 void XMPPStreamSplitterFree(XMPPStreamSplitter* splitter);

@@ -32,6 +32,10 @@ struct XMPPConnection {
     std::atomic<bool> ended;                // the last connection thread has finished
     XMPPTransport transport;                // the one transport of the process
     std::atomic<bool> connected;            // outcome of the thread's first connect attempt
+    std::atomic<bool> sessionLoggedIn;      // the session of the known session id was logged in (or resumed):
+                                            // only such a session is resumed; cleared with the session id
+    std::atomic<bool> lineLoggedIn;         // the present line carries a logged-in session (cleared by each
+                                            // connect attempt): a line that fails before is a failed attempt
     bool pingUnanswered;                    // a keep-alive ping went out and nothing came since (connection thread)
     DWORD pingSentAt;                       // GetTickCount when that ping was queued
 };

@@ -17,6 +17,7 @@
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/send_queue.h"
+#include "engine/session_id.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_builders.h"
 #include "engine/stream_splitter.h"
@@ -114,6 +115,12 @@ static void OnParseError(void* owner, IXMLDOMDocument2* document, const wchar_t*
     XMPPReportParseError(document, text);
 }
 
+static bool Takes(void* owner, const wchar_t* elementName)
+{
+    (void)owner;
+    return XMPPRouterTakes(elementName);
+}
+
 // ---------------------------------------------------------------------------
 // Connection operations
 
@@ -130,6 +137,8 @@ int XMPPConnectionInit(XMPPConnection* connection)
     connection->stopped = true;
     connection->ended = false;
     connection->connected = false;
+    connection->sessionLoggedIn = false;
+    connection->lineLoggedIn = false;
     connection->tlsAtOnce = false;
     connection->port = 0;
     connection->pingUnanswered = false;
@@ -138,10 +147,12 @@ int XMPPConnectionInit(XMPPConnection* connection)
     if (code < 0)
         result = code;
     connection->splitter = XMPPStreamSplitterCreate(connection, connection);
-    if (connection->splitter != NULL)
+    if (connection->splitter != NULL) {
         XMPPStreamSetHandlers(connection->splitter, OnHeader, OnStanza, OnParseError);
-    else if (result == 0)
+        XMPPStreamSetFilter(connection->splitter, Takes);
+    } else if (result == 0) {
         result = ERR_MEMORY;
+    }
     connection->serverName = (wchar_t*)SysAllocZero((int)sizeof(wchar_t));
     code = XMPPTransportInit(&connection->transport);
     if (code < 0 && result == 0)
@@ -313,24 +324,9 @@ bool XMPPConnectionWaitEnded(XMPPConnection* connection, DWORD milliseconds)
 
 void XMPPClearSessionId(void)
 {
-    char* text = NULL;
-    if (g_clientContext != NULL) {
-        text = g_clientContext->sessionId;
-        g_clientContext->sessionId = NULL;
-        Account* account = g_clientContext->account;
-        if (account != NULL) {
-            if (text == NULL)
-                text = account->sessionId;
-            else if (account->sessionId != NULL && account->sessionId != text)
-                free(account->sessionId);   // not shared after all: free both
-            account->sessionId = NULL;
-        }
-    }
-    // Other threads read the text for their log lines without a lock (the
-    // send thread, the dispatchers, transfers, the windows): it is freed ten
-    // minutes later, long after any of them has finished a line with it.
-    if (text != NULL)
-        DeferRelease(text, free);
+    if (g_clientContext != NULL)
+        g_clientContext->xmpp.connection.sessionLoggedIn = false;
+    SessionIdReplace(NULL);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,6 +339,10 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     // first: texts written now would precede the resume request, or go into a
     // line that is not there, and be lost.
     XMPPSendQueueHold(connection);
+    // A new attempt: the stream start or end of a line that failed must not
+    // go out on this one.
+    connection->lineLoggedIn = false;
+    XMPPSendQueueNewAttempt(connection, false);
     if (XMPPTransportConnect(transport, connection->serverName, connection->port) != 0)
         return false;   // the transport has fired XMPP_EV_CONNECT_FAILED
     if (reconnect)
@@ -359,8 +359,7 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     connection->activeTransport = transport;
     // A fresh stream (first connect, or a reconnect without a session to
     // resume) starts with a new header: the splitter must expect its prolog.
-    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    bool resuming = reconnect && account != NULL && account->sessionId != NULL;
+    bool resuming = reconnect && XMPPSessionResumable(connection);
     if (!resuming && connection->splitter != NULL)
         XMPPStreamReset(connection->splitter);
     // A resumed stream goes on with whole stanzas: a stanza that the old line
@@ -376,22 +375,30 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
     return true;
 }
 
+bool XMPPSessionResumable(XMPPConnection* connection)
+{
+    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
+    return account != NULL && account->sessionId != NULL && connection->sessionLoggedIn;
+}
+
 int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
 {
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
     if (account == NULL || account->jidParts == NULL)
         return XMPP_OPEN_NO_ACCOUNT;
-    if (reconnect && account->sessionId != NULL) {
+    if (reconnect && XMPPSessionResumable(connection)) {
         if (XMPPResumeSession(connection) != XMPP_RESUME_OK)
             return XMPP_OPEN_RESUME_FAILED;
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RECONNECT_SESSION,
-                 "success to reconnect(sessionid:%s)", account->sessionId != NULL ? account->sessionId : "");
+        const char* session = EngineLogSession();
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, session, LOG_CODE_RECONNECT_SESSION, "success to reconnect(sessionid:%s)",
+                 session != NULL ? session : "");
         // The resumed session is logged in: whatever waited may go. The old
         // line may have swallowed what was written last: chat messages still
         // without their receipt go out again first (the queue is held until
         // the caller releases it).
         XMPPSendQueueGate(connection, false);
         ChatOutboxResend(connection);
+        connection->lineLoggedIn = true;
         account->status = ACCOUNT_STATUS_ONLINE;
         ShowLoggedInTip();
         return XMPP_OPEN_OK;
@@ -404,9 +411,11 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
                              "xmlns:stream=\"http://etherx.jabber.org/streams\" version=\"1.0\" "
                              "clientversion=\"%s_%s\">",
                              escapedDomain != NULL ? escapedDomain : "", VANTRI_CLIENT_VERSION, VANTRI_CLIENT_BUILD);
-    // A new stream: only its login goes out until the login chain has
-    // finished (or the stream ended); what waits keeps its place behind the
-    // gate. The server announces the available peers anew after the login.
+    // A new stream: the login texts of the last one are void, and only its
+    // own login goes out until the login chain has finished (or the stream
+    // ended); what waits keeps its place behind the gate. The server
+    // announces the available peers anew after the login.
+    XMPPSendQueueNewAttempt(connection, true);
     XMPPSendQueueGate(connection, true);
     ChatOutboxForgetPresences();
     // Ahead of whatever the last stream left in the queue (the queue is held).
@@ -421,9 +430,9 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
 int XMPPResumeSession(XMPPConnection* connection)
 {
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    if (account == NULL || account->sessionId == NULL)
-        return XMPP_RESUME_FAILED;
-    char* request = StrPrintf("<<%s>>", account->sessionId);
+    char* id = account != NULL ? SessionIdCopy() : NULL;
+    char* request = id != NULL ? StrPrintf("<<%s>>", id) : NULL;
+    free(id);
     if (request == NULL)
         return XMPP_RESUME_FAILED;
     int sock = (int)connection->transport.socket;
@@ -505,13 +514,17 @@ int XMPPReceiveStep(XMPPConnection* connection)
 
 std::atomic<DWORD> g_xmppReconnectPauseMs(XMPP_RECONNECT_PAUSE_MS);
 
-// Up to XMPP_RECONNECT_ATTEMPTS new connections after a socket error, each
-// resuming the session when one is known. true when one got through.
-static bool ReconnectInThread(XMPPConnection* connection)
+// New connections after the line failed, each resuming the session when a
+// logged-in one is known, until one is up or XMPP_RECONNECT_ATTEMPTS attempts
+// in a row have failed. *failed counts the failed attempts so far: a line that
+// was connected but failed before its session was up (a peer that accepts and
+// closes at once) is one of them, so the attempts stay g_xmppReconnectPauseMs
+// apart. true when a line is up again.
+static bool ReconnectInThread(XMPPConnection* connection, int* failed)
 {
     ShowReconnectingTip();
-    for (int attempt = 0; attempt < XMPP_RECONNECT_ATTEMPTS; attempt++) {
-        if (attempt > 0) {
+    while (*failed < XMPP_RECONNECT_ATTEMPTS) {
+        if (*failed > 0) {
             Sleep(g_xmppReconnectPauseMs);
             if (connection->stopped || s_closeRequested || QuitFlag)
                 return false;
@@ -519,6 +532,7 @@ static bool ReconnectInThread(XMPPConnection* connection)
         XMPPTransportClose(&connection->transport);
         if (XMPPConnectServer(connection, true))
             return true;
+        (*failed)++;
     }
     return false;
 }
@@ -534,6 +548,7 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
     connection->tlsRequested = false;
     connection->compressionRequested = false;
     bool exhausted = false;
+    int failed = 0;   // connect attempts in a row whose line failed before its session was up
 
     bool up = XMPPConnectServer(connection, false);
     if (context != NULL)
@@ -566,7 +581,9 @@ DWORD WINAPI XMPPConnectionThreadProc(void* argument)
                 // A line that fails after a close was asked for ended as asked.
                 if (step == XMPP_STEP_RECONNECT && s_closeRequested)
                     connection->stopped = true;
-                if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection)) {
+                if (step == XMPP_STEP_RECONNECT)
+                    failed = connection->lineLoggedIn ? 0 : failed + 1;
+                if (step == XMPP_STEP_RECONNECT && !connection->stopped && !ReconnectInThread(connection, &failed)) {
                     if (!connection->stopped) {
                         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_RECONNECT_FAILED,
                                  "fail to reconnect");

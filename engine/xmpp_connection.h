@@ -19,8 +19,10 @@
 #define VANTRI_CLIENT_BUILD "201202021021"
 #endif
 
-// Attempts after a socket error within one connection thread, and the pause
-// between them.
+// Connect attempts in a row within one connection thread whose line failed
+// before its session was up (the first connect of the thread included), and
+// the pause between them; after that the thread ends and the reconnect loop
+// takes over.
 #define XMPP_RECONNECT_ATTEMPTS 4
 #define XMPP_RECONNECT_PAUSE_MS 2000
 // The pause in use (XMPP_RECONNECT_PAUSE_MS; tests may shorten it).
@@ -97,8 +99,12 @@ DWORD WINAPI XMPPConnectionThreadProc(void* connection);
 // true when the stream is up.
 bool XMPPConnectServer(XMPPConnection* connection, bool reconnect);
 
-// Opens the stream: with reconnect and a known session id, resumes the
-// session; otherwise queues the XML declaration and the stream header.
+// true when the known session may be resumed: it has a session id and its
+// login was accepted (a stream whose login never finished is not resumed).
+bool XMPPSessionResumable(XMPPConnection* connection);
+
+// Opens the stream: with reconnect and a resumable session (above), resumes
+// the session; otherwise queues the XML declaration and the stream header.
 // Returns XMPP_OPEN_OK, XMPP_OPEN_RESUME_FAILED or XMPP_OPEN_NO_ACCOUNT.
 int XMPPOpenStream(XMPPConnection* connection, bool reconnect);
 

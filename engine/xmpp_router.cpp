@@ -15,6 +15,7 @@
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/send_queue.h"
+#include "engine/session_id.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
@@ -22,6 +23,12 @@
 #include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
+
+bool XMPPRouterTakes(const wchar_t* elementName)
+{
+    return elementName != NULL && (wcscmp(elementName, L"iq") == 0 || wcscmp(elementName, L"message") == 0 ||
+                                   wcscmp(elementName, L"presence") == 0);
+}
 
 bool XMPPRouteStanza(const wchar_t* elementName, IXMLDOMDocument2* document)
 {
@@ -135,11 +142,9 @@ static void StoreStreamIdentity(Account* account, const wchar_t* headerText)
     bool loaded = false;
     IXMLDOMDocument2* document = XmlDomLoad(text, -1, &loaded);
     if (document != NULL && loaded) {
-        char* id = RootAttribute(document, L"id");
+        // A new stream: its session is not logged in yet.
         XMPPClearSessionId();
-        account->sessionId = id;
-        if (g_clientContext != NULL)
-            g_clientContext->sessionId = id;
+        SessionIdReplace(RootAttribute(document, L"id"));
         free(account->streamVersion);
         account->streamVersion = RootAttribute(document, L"version");
     }

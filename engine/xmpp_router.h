@@ -14,6 +14,10 @@
 // Returns true (the stanza was taken).
 bool XMPPRouteStanza(const wchar_t* elementName, IXMLDOMDocument2* document);
 
+// true for the element names XMPPRouteStanza routes ("iq", "message",
+// "presence"): the splitter parses no other element.
+bool XMPPRouterTakes(const wchar_t* elementName);
+
 // A message stanza: read into a MessageRecord and queued for the main window.
 void XMPPOnMessage(IXMLDOMDocument2* document);
 

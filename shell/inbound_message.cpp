@@ -9,6 +9,7 @@
 #include "engine/account.h"
 #include "engine/jid.h"
 #include "engine/message_db.h"
+#include "engine/session_id.h"
 #include "engine/stanza_records.h"
 #include "engine/engine_ui.h"
 #include "foundation/foundation.h"
@@ -112,10 +113,11 @@ void InboundMessageTakeBody(MessageRecord* record, char* indented)
 int InboundMessageLog(const InboundMessage* message, const MessageRecord* record, Account* account)
 {
     MessageLogEntry entry = {};
+    char session[SESSION_ID_BUFFER_SIZE];
     entry.tfrom = message->sender;
     entry.tto = InboundOwnBare(account);
     entry.ttoResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
-    entry.tsessionid = account->sessionId;
+    entry.tsessionid = SessionIdCopyTo(session, sizeof(session))[0] != '\0' ? session : NULL;
     entry.plainText = message->plainText != NULL ? message->plainText : "";
     entry.tbody = record->body;
     entry.tbodytype = message->bodyType;

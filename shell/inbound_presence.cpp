@@ -48,8 +48,9 @@ static void ReadOwn(const PresenceRecord* record, Account* account, InboundPrese
 {
     presence->own = true;
     presence->setUserState = true;
-    OwnTreeLookFor(account->status == ACCOUNT_STATUS_OFFLINE ? ACCOUNT_STATUS_ONLINE : account->status,
-                   &presence->userState, &presence->userPresence);
+    int state = account->status;
+    OwnTreeLookFor(state == ACCOUNT_STATUS_OFFLINE ? ACCOUNT_STATUS_ONLINE : state, &presence->userState,
+                   &presence->userPresence);
     presence->showStatusText = true;
     presence->statusText = account->settings != NULL ? UserStatusToGbk(account->settings) : NULL;
     ReplaceText(&account->publicAddress, record->clientAddr);

@@ -55,7 +55,7 @@ static int OnLoginAccepted(void*, void*)
     Account* account = context->account;
     context->online = true;
     context->loggedInOnce = true;
-    account->status = g_logonChosenStatus;
+    account->status = g_logonChosenStatus.load();
     context->requestedStatus = (int)g_logonChosenStatus;
     StoreLocalAddress(context);
     if (context->reconnecting) {

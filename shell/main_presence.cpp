@@ -7,6 +7,7 @@
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
+#include "engine/own_presence.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/user_settings.h"
@@ -36,24 +37,22 @@ const StatusChoice* StatusChoiceFor(UINT command)
     return NULL;
 }
 
-// What each account state sends, shows in the tree and on the button.
+// How each account state shows in the tree and on the button (what it sends
+// is the engine's table, own_presence.h).
 struct StateLook {
     int state;
-    const char* type;
-    const char* show;
     int treeState;
     int treePresence;
     const wchar_t* label;
 };
 static const StateLook kStateLooks[] = {
-    {ACCOUNT_STATUS_OFFLINE, "unavailable", NULL, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE, L"离线"},
-    {ACCOUNT_STATUS_INVISIBLE, "invisible", NULL, TREE_STATE_INVISIBLE, TREE_PRESENCE_OFFLINE, L"隐身"},
-    {ACCOUNT_STATUS_BUSY, NULL, "dnd", TREE_STATE_BUSY, TREE_PRESENCE_ONLINE, L"忙碌"},
-    {ACCOUNT_STATUS_AWAY, NULL, "away", TREE_STATE_AWAY, TREE_PRESENCE_ONLINE, L"离开"},
+    {ACCOUNT_STATUS_OFFLINE, TREE_STATE_OFFLINE, TREE_PRESENCE_OFFLINE, L"离线"},
+    {ACCOUNT_STATUS_INVISIBLE, TREE_STATE_INVISIBLE, TREE_PRESENCE_OFFLINE, L"隐身"},
+    {ACCOUNT_STATUS_BUSY, TREE_STATE_BUSY, TREE_PRESENCE_ONLINE, L"忙碌"},
+    {ACCOUNT_STATUS_AWAY, TREE_STATE_AWAY, TREE_PRESENCE_ONLINE, L"离开"},
 };
 // Online, and any state not in the table.
-static const StateLook kOnlineLook = {ACCOUNT_STATUS_ONLINE, NULL, NULL, TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE,
-                                      L"在线"};
+static const StateLook kOnlineLook = {ACCOUNT_STATUS_ONLINE, TREE_STATE_ONLINE, TREE_PRESENCE_ONLINE, L"在线"};
 
 static const StateLook& LookOf(int state)
 {
@@ -61,12 +60,6 @@ static const StateLook& LookOf(int state)
         if (look.state == state)
             return look;
     return kOnlineLook;
-}
-
-void StatusPresenceFor(int state, const char** type, const char** show)
-{
-    *type = LookOf(state).type;
-    *show = LookOf(state).show;
 }
 
 void OwnTreeLookFor(int state, int* treeState, int* presence)
@@ -90,12 +83,7 @@ CString OwnDisplayName(const Account* account)
 // Sends the presence of state with the user's status text.
 static void SendStatePresence(int state)
 {
-    Account* account = g_clientContext->account;
-    const char* type;
-    const char* show;
-    StatusPresenceFor(state, &type, &show);
-    const char* status = account->settings != NULL ? account->settings->statusText : NULL;
-    XMPPSendPresence(status, type, show);
+    XMPPSendStatusPresence(state);
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_PRESENCE, "own presence %d sent", state);
 }
 
@@ -160,13 +148,23 @@ void CMAINDlg::ChooseStatus(int state, int awayReason)
     g_clientContext->requestedStatus = state;
     if (state == ACCOUNT_STATUS_AWAY)
         account->awayReason = awayReason;
-    if (account->status == ACCOUNT_STATUS_OFFLINE) {
-        ReconnectForStatus(this);
-    } else if (account->status != state || state == ACCOUNT_STATUS_AWAY) {
+    // The connection thread may set the state meanwhile (offline when the
+    // line ends, online when a session is resumed): the choice is written
+    // only over the state it was made on.
+    for (;;) {
+        int current = account->status;
+        if (current == ACCOUNT_STATUS_OFFLINE) {
+            ReconnectForStatus(this);
+            break;
+        }
         // Away is announced again: the reply text may have changed.
-        account->status = state;
-        SendStatePresence(state);
-        SetOwnTreeIcon();
+        if (current == state && state != ACCOUNT_STATUS_AWAY)
+            break;
+        if (account->status.compare_exchange_strong(current, state)) {
+            SendStatePresence(state);
+            SetOwnTreeIcon();
+            break;
+        }
     }
     SetStatusCaption(StatusLabelFor(state));
 }
@@ -181,8 +179,7 @@ void CMAINDlg::OnStatusOffline()
     Account* account = g_clientContext->account;
     g_clientContext->offlineByChoice = true;
     m_closingLine = true;
-    if (account->status != ACCOUNT_STATUS_OFFLINE) {
-        account->status = ACCOUNT_STATUS_OFFLINE;
+    if (account->status.exchange(ACCOUNT_STATUS_OFFLINE) != ACCOUNT_STATUS_OFFLINE) {
         SendStatePresence(ACCOUNT_STATUS_OFFLINE);
         SetOwnTreeIcon();
         // A moment for the presence to leave before the stream ends; the

@@ -1,7 +1,7 @@
-// The user's own presence as the main window shows and sends it: what each
-// status-menu command chooses, the presence stanza of each state, the look of
-// the own entry in the contact tree and the status button's text. Plain data
-// and functions; the commands themselves are CMAINDlg members
+// The user's own presence as the main window shows it: what each status-menu
+// command chooses, the look of the own entry in the contact tree and the
+// status button's text (the presence each state sends is the engine's table,
+// engine/own_presence.h). Plain data and functions; the commands themselves are CMAINDlg members
 // (main_presence.cpp). UI thread only.
 #ifndef VANTRI_SHELL_MAIN_PRESENCE_H
 #define VANTRI_SHELL_MAIN_PRESENCE_H
@@ -25,11 +25,6 @@ struct StatusChoice {
 
 // The choice of a status-menu command (32779-32786); NULL for any other id.
 const StatusChoice* StatusChoiceFor(UINT command);
-
-// The presence stanza's type and show for an account state: offline
-// "unavailable", invisible "invisible", busy show "dnd", away show "away",
-// anything else neither (NULL). Both pointers must be valid.
-void StatusPresenceFor(int state, const char** type, const char** show);
 
 // The own entry's look in the contact tree: offline 32930 and invisible 32937
 // grayed (presence -1), busy 32929, away 32928, anything else 32931 (presence 1).

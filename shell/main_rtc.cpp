@@ -114,7 +114,7 @@ void CRtcSessionControl::OnSessionIncoming(IRTCSession* session, int type)
     }
     BSTR uri = NULL, name = NULL;
     if (session != NULL && RtcFirstParticipant(session, &uri, &name) == S_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_RTC,
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_RTC,
                  "rtc session offered by %ls", uri != NULL ? uri : L"");
     SysFreeString(uri);
     SysFreeString(name);

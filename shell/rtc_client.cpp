@@ -45,7 +45,7 @@ HRESULT STDMETHODCALLTYPE RtcEventSink::Event(RTC_EVENT type, IDispatch* event)
 
 static void LogUnavailable(const char* step, HRESULT hr)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, g_clientContext ? g_clientContext->sessionId : NULL, LOG_CODE_RTC,
+    LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_RTC,
              "rtc client not available (%s, 0x%08lX)", step, (unsigned long)hr);
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/account.h"
 #include "engine/client_context.h"
-#include "engine/stanza_builders.h"
+#include "engine/own_presence.h"
 #include "engine/user_settings.h"
 #include "foundation/charset.h"
 #include "uikit/skin_colour.h"
@@ -142,21 +142,6 @@ void CSkinEditbtn::Draw(HDC dc, int mouseX, int mouseY, int, int, int, int, BOOL
     ::SetBkMode(dc, oldMode);
 }
 
-// Presence type and show of an account status (see EndEdit).
-static void PresenceOfStatus(int status, const char** type, const char** show)
-{
-    *type = NULL;
-    *show = NULL;
-    if (status == 1)
-        *type = "unavailable";
-    else if (status == 3)
-        *type = "invisible";
-    else if (status == 4)
-        *show = "dnd";
-    else if (status == 5)
-        *show = "away";
-}
-
 void CSkinEditbtn::EndEdit()
 {
     m_editing = 0; // first: hiding the editor takes its keyboard
@@ -175,10 +160,7 @@ void CSkinEditbtn::EndEdit()
         free(account->settings->statusText);
         account->settings->statusText = stored;
         UserSettingsSave(account->settings);
-        const char* type = NULL;
-        const char* show = NULL;
-        PresenceOfStatus(account->status, &type, &show);
-        XMPPSendPresence(stored, type, show);
+        XMPPSendOwnPresence();
     }
     if (g_ownStatusTextHook != NULL)
         g_ownStatusTextHook(text);

@@ -12,7 +12,8 @@ void BenchFigure(const char* name, double value, const char* unit, int decimals)
 // Message database and transport figures (core_bench.cpp).
 void RunCoreBench(void);
 
-// Inbound stanza road and contact-store figures (stanza_bench.cpp).
+// Inbound stanza road, stray-element flood and contact-store figures
+// (stanza_bench.cpp).
 void RunStanzaBench(void);
 
 #endif

@@ -1,6 +1,7 @@
 // Stanza benchmarks of engine_bench: the inbound road (raw stream bytes in
 // random-sized reads -> UTF-16 -> splitter -> MSXML document -> MessageRecord)
 // beside bare loadXML of the same stanzas into documents made the same way,
+// a flood of elements nobody reads beside the splitter's bare scan of it,
 // and the filling of the contact and department store from a directory of
 // 50,000 users in 2,000 departments (plain and compressed answers). Prints one
 // figure a line as "name: value unit". Not a test. RunStanzaBench is called
@@ -14,12 +15,17 @@
 
 #include <windows.h>
 
+#include "engine/account.h"
 #include "engine/bench/bench.h"
+#include "engine/client_context.h"
+#include "engine/iq_request_table.h"
+#include "engine/jid.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
 #include "engine/xml_dom.h"
+#include "engine/xmpp_router.h"
 #include "foundation/precise_clock.h"
 #include "foundation/strings.h"
 #include "foundation/threads.h"
@@ -312,9 +318,72 @@ void DirectoryFigures()
 
 } // namespace
 
+// The client's state as after a login's stream header: an account with a
+// jid, so that a header asks for the authentication fields.
+void LoggedInContext()
+{
+    if (g_clientContext == NULL) g_clientContext = new ClientContext();
+    Account* account = g_clientContext->account;
+    if (account->jidParts == NULL) {
+        account->jid = StrDup("alice@example.com");
+        account->jidParts = JidParse(account->jid);
+    }
+    XMPPInitRequests();
+}
+
+bool TakesNothing(void*, const wchar_t*)
+{
+    return false;
+}
+
+// Feeds text in reads of 4096 characters.
+void FeedInReads(XMPPStreamSplitter* splitter, const std::wstring& text)
+{
+    for (size_t at = 0; at < text.size(); at += 4096)
+        XMPPStreamFeed(splitter, text.data() + at, (int)(text.size() - at < 4096 ? text.size() - at : 4096));
+}
+
+// A stream of elements nobody reads, whose names contain the words of the
+// answers that start a new stream, through the road the connection wires
+// (headers ask for authentication, the router's filter, the router), beside
+// the splitter's bare scan of the same text (it takes no element).
+void StrayElementFigures()
+{
+    const int STRAY = 50000;
+    static const char* const elements[] = {"<success/>", "<proceed/>", "<compressed/>", "<xsuccessx/>",
+                                           "<successor/>"};
+    std::string stream = STREAM_HEADER;
+    for (int i = 0; i < STRAY; i++) stream += elements[i % 5];
+    std::wstring wide = Wide(stream.data(), (int)stream.size());
+    LoggedInContext();
+    int requests = IqRequestPendingCount();
+    double roadMs = BestOf([&] {
+        XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(&g_clientContext->xmpp.connection, NULL);
+        XMPPStreamSetHandlers(
+            splitter, [](void*, const wchar_t* header) { XMPPOnStreamHeader(header); },
+            [](void*, const wchar_t* name, IXMLDOMDocument2* document) { return XMPPRouteStanza(name, document); },
+            NULL);
+        XMPPStreamSetFilter(splitter, [](void*, const wchar_t* name) { return XMPPRouterTakes(name); });
+        FeedInReads(splitter, wide);
+        XMPPStreamSplitterFree(splitter);
+    });
+    requests = IqRequestPendingCount() - requests;
+    double scanMs = BestOf([&] {
+        XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(NULL, NULL);
+        XMPPStreamSetFilter(splitter, TakesNothing);
+        FeedInReads(splitter, wide);
+        XMPPStreamSplitterFree(splitter);
+    });
+    BenchFigure("stray_elements_50000_ms", roadMs, "ms", 1);
+    BenchFigure("bare_splitter_scan_same_text_ms", scanMs, "ms", 1);
+    BenchFigure("stray_elements_over_bare_scan", (roadMs / scanMs - 1.0) * 100.0, "%", 1);
+    BenchFigure("stray_elements_authentication_requests_per_stream", requests / 3.0, "requests", 1);
+}
+
 void RunStanzaBench(void)
 {
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    StrayElementFigures();
     InboundFigures();
     DirectoryFigures();
 }

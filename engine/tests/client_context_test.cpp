@@ -7,7 +7,9 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
+#include "engine/session_id.h"
 #include "engine/tests/core_test_support.h"
 #include "engine/transfer_registry.h"
 #include "engine/xmpp_connection.h"
@@ -190,4 +193,57 @@ TEST(ClientContext, AnEndedSessionsTextStaysReadableForThreadsThatReadIt)
     EXPECT_STREQ("5F3A9C01", inUse);
     for (char* block : blocks)
         free(block);
+}
+
+// While the connection thread sets and clears the session id over and over,
+// the send, dispatch and UI threads take copies for their log lines and rows:
+// every copy is a whole id of the ones set, or none, and stays so after the
+// session has moved on.
+TEST(ClientContext, SessionIdCopiesAreWholeWhileTheSessionIsClearedAndSet)
+{
+    CoreTestContext(nullptr, nullptr);
+    static const char* const ids[] = {"5F3A9C01", "A1", "0123456789ABCDEF0123456789ABCDEF"};
+    auto known = [](const char* text) {
+        for (const char* id : ids)
+            if (strcmp(text, id) == 0)
+                return true;
+        return false;
+    };
+    std::atomic<bool> stop(false);
+    std::atomic<int> broken(0), seen(0);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; r++) {
+        readers.emplace_back([&, r] {
+            while (!stop) {
+                char* copy = SessionIdCopy();
+                const char* line = EngineLogSession();
+                char buffer[SESSION_ID_BUFFER_SIZE];
+                SessionIdCopyTo(buffer, sizeof(buffer));
+                if ((copy != NULL && !known(copy)) || (line != NULL && !known(line)) ||
+                    (buffer[0] != '\0' && !known(buffer)))
+                    broken++;
+                if (copy != NULL)
+                    seen++;
+                free(copy);
+                (void)r;
+            }
+        });
+    }
+    for (int i = 0; i < 5000 || (seen == 0 && i < 100000); i++) {
+        SessionIdReplace(StrDup(ids[i % 3]));
+        XMPPClearSessionId();
+    }
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, broken.load());
+    // A copy is the caller's: it outlives the session it was taken from.
+    SessionIdReplace(StrDup(ids[0]));
+    char* copy = SessionIdCopy();
+    const char* line = EngineLogSession();
+    XMPPClearSessionId();
+    EXPECT_STREQ(ids[0], copy);
+    EXPECT_STREQ(ids[0], line);
+    EXPECT_EQ(nullptr, SessionIdCopy());
+    free(copy);
 }

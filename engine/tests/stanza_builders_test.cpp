@@ -18,6 +18,7 @@
 
 #include "engine/account.h"
 #include "engine/client_context.h"
+#include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/room_table.h"
 #include "engine/send_queue.h"
@@ -30,6 +31,7 @@
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/xmpp_transport.h"
+#include "engine/xml_dom.h"
 #include "foundation/files.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
@@ -261,6 +263,44 @@ TEST_F(StanzaBuilders, RefreshedRosterIsAnnouncedToTheMainWindow)
     ASSERT_TRUE(PeekMessageW(&msg, window.handle(), WM_IM_ROSTERREFRESH, WM_IM_ROSTERREFRESH, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
     EXPECT_EQ(0, msg.lParam);
+}
+
+int IgnoreEvent(void*, void*)
+{
+    return 0;
+}
+
+// After a friend was added the roster is refreshed; then the user's state is
+// announced as it is, with the status text: a busy or away user stays so.
+TEST_F(StanzaBuilders, ARefreshedRosterAnnouncesTheOwnStateWithItsText)
+{
+    struct Case {
+        int status;
+        const char* text;      // UTF-8 status text, NULL: none
+        const char* presence;  // what goes out
+    } cases[] = {
+        {ACCOUNT_STATUS_BUSY, "\xe5\xbc\x80\xe4\xbc\x9a <b>",
+         "<presence><show>dnd</show><status>\xe5\xbc\x80\xe4\xbc\x9a &lt;b&gt;</status></presence>"},
+        {ACCOUNT_STATUS_AWAY, "out", "<presence><show>away</show><status>out</status></presence>"},
+        {ACCOUNT_STATUS_INVISIBLE, NULL, "<presence type=\"invisible\"></presence>"},
+        {ACCOUNT_STATUS_ONLINE, "here", "<presence><status>here</status></presence>"},
+    };
+    XMPPSetCallback(IgnoreEvent, NULL, XMPP_EV_ROSTER_REFRESHED);
+    UserSettings settings = {};
+    context_->account->settings = &settings;
+    bool loaded = false;
+    IXMLDOMDocument2* answer =
+        XmlDomLoad(L"<iq type='result' id='r'><query xmlns='jabber:iq:roster'/></iq>", -1, &loaded);
+    ASSERT_TRUE(loaded);
+    for (const Case& c : cases) {
+        context_->account->status = c.status;
+        settings.statusText = c.text != NULL ? StrDup(c.text) : NULL;
+        Expect("refreshed roster", [&] { XMPPOnRosterRefresh(answer, NULL); }, c.presence, 0);
+        UserSettingsClear(&settings);
+    }
+    answer->Release();
+    context_->account->settings = NULL;
+    context_->account->status = ACCOUNT_STATUS_ONLINE;
 }
 
 TEST_F(StanzaBuilders, AutomaticReplyFollowsTheOwnState)

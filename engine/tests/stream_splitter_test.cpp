@@ -1,6 +1,7 @@
 // The stream splitter on real MSXML documents: complete streams cut at every
 // position, one character at a time and all at once; the stream header with
-// and without a declaration; restarts after "success"; namespaces carried
+// and without a declaration; restarts only after a TLS proceed or a
+// compression confirmation that was asked for; namespaces carried
 // into stanzas; markup characters in attribute values and text; CDATA,
 // comments and processing instructions (also routed to the main window); and
 // hostile input (unterminated and huge stanzas, invalid text, deep nesting,
@@ -15,6 +16,9 @@
 
 #include "engine/client_context.h"
 #include "engine/dispatch_queues.h"
+#include "engine/iq_request_table.h"
+#include "engine/session_id.h"
+#include "engine/xmpp.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
 #include "engine/stream_splitter.h"
@@ -76,10 +80,10 @@ void OnParseError(void* owner, IXMLDOMDocument2* document, const wchar_t* text)
     ((SplitterRecorder*)owner)->lastErrorText = text;
 }
 
-// A splitter with recording handlers.
+// A splitter with recording handlers, on connection (NULL: none).
 class Splitter {
 public:
-    Splitter() : splitter_(XMPPStreamSplitterCreate(NULL, &record))
+    explicit Splitter(XMPPConnection* connection = NULL) : splitter_(XMPPStreamSplitterCreate(connection, &record))
     {
         XMPPStreamSetHandlers(splitter_, OnHeader, OnStanza, OnParseError);
     }
@@ -127,9 +131,9 @@ std::vector<StreamCase> StreamCases()
              "<iq id='i3'><query xmlns='jabber:iq:roster'><!--<item/>--><item jid='a@b'/></query></iq>",
          1,
          {"message|c1|jabber:client|x", "presence|p2|jabber:client|-", "iq|i3|jabber:client|-"}},
-        {"new stream after success", std::string(HEADER) +
-             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>" + HEADER + "<message id='m4'><body>b</body></message>",
-         2,
+        {"success is an element like any other", std::string(HEADER) +
+             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/><message id='m4'><body>b</body></message>",
+         1,
          {"success|-|urn:ietf:params:xml:ns:xmpp-sasl|-", "message|m4|jabber:client|b"}},
     };
 }
@@ -170,6 +174,74 @@ TEST_F(StreamSplitter, DeliversEveryStanzaHoweverTheStreamIsCut)
             if (HasFailure()) return;
         }
     }
+}
+
+struct RestartCase {
+    const char* name;
+    bool tlsRequested;
+    bool compressionRequested;
+    std::string stream;   // after the first header (UTF-8)
+    int headers;
+    std::vector<std::string> stanzas;
+};
+
+// A new stream begins only after a TLS proceed or a compression confirmation,
+// by its whole name in its namespace, and only while the connection asked for
+// it; an element whose name merely contains such a word is an element.
+TEST_F(StreamSplitter, OnlyAnAnswerThatWasAskedForStartsANewStream)
+{
+    const std::string tls = "urn:ietf:params:xml:ns:xmpp-tls";
+    const std::string compress = "http://jabber.org/protocol/compress";
+    const std::string message = "<message id='m'><body>kept</body></message>";
+    const std::string kept = "message|m|jabber:client|kept";
+    const RestartCase cases[] = {
+        {"successor before a message", false, false, "<successor/>" + message, 1,
+         {"successor|-|jabber:client|-", kept}},
+        {"names that contain the words", true, true, "<xproceedx/><compressedness/><notsuccess/>" + message, 1,
+         {"xproceedx|-|jabber:client|-", "compressedness|-|jabber:client|-", "notsuccess|-|jabber:client|-", kept}},
+        {"sasl success", true, true, "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>" + message, 1,
+         {"success|-|urn:ietf:params:xml:ns:xmpp-sasl|-", kept}},
+        {"proceed not asked for", false, true, "<proceed xmlns='" + tls + "'/>" + message, 1,
+         {"proceed|-|" + tls + "|-", kept}},
+        {"proceed in another namespace", true, false, "<proceed xmlns='urn:other'/>" + message, 1,
+         {"proceed|-|urn:other|-", kept}},
+        {"compressed not asked for", true, false, "<compressed xmlns='" + compress + "'/>" + message, 1,
+         {"compressed|-|" + compress + "|-", kept}},
+        {"proceed asked for", true, false, "<proceed xmlns='" + tls + "'/>" + HEADER + message, 2,
+         {"proceed|-|" + tls + "|-", kept}},
+        {"prefixed proceed asked for", true, false, "<t:proceed xmlns:t='" + tls + "'/>" + HEADER + message, 2,
+         {"t:proceed|-|" + tls + "|-", kept}},
+        {"compressed asked for", false, true, "<compressed xmlns='" + compress + "'>\n</compressed>" + HEADER + message,
+         2, {"compressed|-|" + compress + "|-", kept}},
+    };
+    for (const RestartCase& c : cases) {
+        XMPPConnection* connection = new XMPPConnection();
+        connection->tlsRequested = c.tlsRequested;
+        connection->compressionRequested = c.compressionRequested;
+        {
+            Splitter s(connection);
+            ASSERT_TRUE(s.Feed(WideFromUtf8(HEADER + c.stream))) << c.name;
+            EXPECT_EQ(c.headers, (int)s.record.headers.size()) << c.name;
+            EXPECT_EQ(c.stanzas, s.record.stanzas) << c.name;
+        }
+        delete connection;
+    }
+}
+
+bool TakesNothingButMessages(void*, const wchar_t* name)
+{
+    return wcscmp(name, L"message") == 0;
+}
+
+// Elements the filter refuses are skipped unparsed, even when broken.
+TEST_F(StreamSplitter, ElementsNobodyTakesAreSkippedUnparsed)
+{
+    Splitter s;
+    XMPPStreamSetFilter(s.get(), TakesNothingButMessages);
+    ASSERT_TRUE(s.Feed(WideFromUtf8(std::string(HEADER) + "<junk a='1'>&undefined;</junk><presence id='p'/>"
+                                                          "<message id='m'><body>b</body></message>")));
+    EXPECT_EQ((std::vector<std::string>{"message|m|jabber:client|b"}), s.record.stanzas);
+    EXPECT_EQ(0, s.record.parseErrors);
 }
 
 TEST_F(StreamSplitter, HeaderNamespacesAreAddedOnlyWhereMissing)
@@ -325,6 +397,57 @@ TEST_F(StreamSplitter, StanzasWithCommentsReachTheMainWindow)
     EXPECT_EQ((std::vector<std::string>{"message:bob@x:one", "presence:carol@x", "message:dave@x:two"}),
               window.taken);
     context->uiReady = false;
+}
+
+// Elements with the words in their names, by the thousand, ask for the
+// authentication fields once: the stream's one header.
+TEST_F(StreamSplitter, AFloodOfStrayElementsAsksForAuthenticationOnce)
+{
+    StanzaTestContext();
+    XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(&g_clientContext->xmpp.connection, NULL);
+    ASSERT_NE(splitter, nullptr);
+    XMPPStreamSetHandlers(splitter, [](void*, const wchar_t* text) { XMPPOnStreamHeader(text); }, Route, NULL);
+    XMPPStreamSetFilter(splitter, [](void*, const wchar_t* name) { return XMPPRouterTakes(name); });
+    int before = IqRequestPendingCount();
+    std::string stream = HEADER;
+    for (int i = 0; i < 1000; i++)
+        stream += "<success/><proceed/><compressed/><xsuccessx/>";
+    std::wstring wide = WideFromUtf8(stream);
+    EXPECT_TRUE(XMPPStreamFeed(splitter, wide.data(), (int)wide.size()));
+    XMPPStreamSplitterFree(splitter);
+    EXPECT_EQ(IqRequestPendingCount() - before, 1);
+}
+
+// A new stream header after a restart the connection asked for, whose
+// declaration has a version of 60 digits (Wine's MSXML overruns its stack on
+// it), is not parsed: the session id stays, and authentication is asked for
+// as after any header.
+TEST_F(StreamSplitter, AHeaderWithAnOverlongVersionAfterARestartIsNotParsed)
+{
+    StanzaTestContext();
+    XMPPConnection* connection = new XMPPConnection();
+    connection->tlsRequested = true;
+    XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(connection, NULL);
+    ASSERT_NE(splitter, nullptr);
+    XMPPStreamSetHandlers(splitter, [](void*, const wchar_t* text) { XMPPOnStreamHeader(text); }, Route, NULL);
+    int before = IqRequestPendingCount();
+    std::wstring first = WideFromUtf8(HEADER);
+    ASSERT_TRUE(XMPPStreamFeed(splitter, first.data(), (int)first.size()));
+    char* session = SessionIdCopy();
+    ASSERT_NE(session, nullptr);
+    std::wstring restart = WideFromUtf8("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/><?xml version=\"1." +
+                                        std::string(60, '0') +
+                                        "\"?><stream:stream xmlns=\"jabber:client\" "
+                                        "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"INJECTED\" "
+                                        "from=\"vantri.test\" version=\"1.0\">");
+    EXPECT_TRUE(XMPPStreamFeed(splitter, restart.data(), (int)restart.size()));
+    XMPPStreamSplitterFree(splitter);
+    delete connection;
+    EXPECT_EQ(IqRequestPendingCount() - before, 2);
+    char* after = SessionIdCopy();
+    EXPECT_STREQ(session, after);
+    free(after);
+    free(session);
 }
 
 TEST_F(StreamSplitter, LargeStanzaIsDeliveredHugeOneHasOneOutcomeEndlessOneIsRefused)

@@ -117,6 +117,11 @@ void OnParseError(void*, IXMLDOMDocument2* document, const wchar_t* text)
     XMPPReportParseError(document, text);
 }
 
+bool Takes(void*, const wchar_t* name)
+{
+    return XMPPRouterTakes(name);
+}
+
 void StreamRun(const std::string& input, FuzzRandom& side)
 {
     std::wstring text = Wide(input);
@@ -124,6 +129,7 @@ void StreamRun(const std::string& input, FuzzRandom& side)
     if (splitter == NULL)
         return;
     XMPPStreamSetHandlers(splitter, OnHeader, OnStanza, OnParseError);
+    XMPPStreamSetFilter(splitter, Takes);
     // As it comes off the network: in one read, or in reads of any size.
     size_t piece = side.OneIn(3) ? text.size() : 1 + (size_t)side.Below(side.OneIn(2) ? 16 : 4096);
     for (size_t at = 0; at < text.size(); at += piece) {

@@ -36,9 +36,10 @@ bool LineProxy::Start(int targetPort)
 
 void LineProxy::Silence(bool newLinesToo)
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
     silenceAll_ = true;
     silenceNew_ = newLinesToo;
+    applied_.wait(hold, [this] { return !silenceAll_ || stopping_; });
 }
 
 void LineProxy::Heal()
@@ -46,6 +47,20 @@ void LineProxy::Heal()
     std::lock_guard<std::mutex> hold(lock_);
     heal_ = true;
     silenceNew_ = false;
+}
+
+void LineProxy::Refuse(bool refusing)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    refusing_ = refusing;
+    closeAll_ = refusing;
+    applied_.wait(hold, [this] { return !closeAll_ || stopping_; });
+}
+
+std::vector<DWORD> LineProxy::AcceptedAt()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return acceptedAt_;
 }
 
 void LineProxy::Stop()
@@ -75,6 +90,14 @@ void LineProxy::Accept()
     SOCKET client = accept(listener_, NULL, NULL);
     if (client == INVALID_SOCKET)
         return;
+    if (refusing_) {
+        CloseSocket(client);
+        std::lock_guard<std::mutex> hold(lock_);
+        accepted_++;
+        lastAcceptedAt_ = GetTickCount();
+        acceptedAt_.push_back(lastAcceptedAt_);
+        return;
+    }
     Line line = {client, INVALID_SOCKET, silenceNew_.load()};
     if (!line.silent) {
         line.server = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -92,6 +115,7 @@ void LineProxy::Accept()
     lines_.push_back(line);
     accepted_++;
     lastAcceptedAt_ = GetTickCount();
+    acceptedAt_.push_back(lastAcceptedAt_);
 }
 
 bool LineProxy::Pass(SOCKET from, SOCKET to, bool silent)
@@ -119,6 +143,14 @@ void LineProxy::Loop()
         FD_SET(listener_, &readable);
         {
             std::lock_guard<std::mutex> hold(lock_);
+            if (closeAll_) {
+                for (Line& line : lines_) {
+                    CloseSocket(line.client);
+                    CloseSocket(line.server);
+                }
+                lines_.clear();
+                closeAll_ = false;
+            }
             for (Line& line : lines_) {
                 if (silenceAll_)
                     line.silent = true;
@@ -131,6 +163,7 @@ void LineProxy::Loop()
             silenceAll_ = false;
             heal_ = false;
         }
+        applied_.notify_all();
         timeval limit = {0, 100000};
         if (select(0, &readable, NULL, NULL, &limit) <= 0)
             continue;

@@ -637,22 +637,4 @@ TEST_F(LoginTest, APackedUserListNestedThousandsDeepIsReadAsEmpty)
     EXPECT_FALSE(g_clientContext->xmpp.connection.stopped);
 }
 
-// A new stream header after a stream restart whose declaration has a version
-// of 60 digits (Wine's MSXML overruns its stack on it) is not parsed: the
-// session id stays, and authentication is asked for as after any header.
-TEST_F(LoginTest, AStreamHeaderWithAnOverlongVersionIsNotParsed)
-{
-    ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
-    ASSERT_NE(g_clientContext->account->sessionId, nullptr);
-    std::string session = g_clientContext->account->sessionId;
-    int since = server_.Mark();
-    ASSERT_TRUE(Inject(server_, "<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/><?xml version=\"1." +
-                                    std::string(60, '0') +
-                                    "\"?><stream:stream xmlns=\"jabber:client\" "
-                                    "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"INJECTED\" "
-                                    "from=\"vantri.test\" version=\"1.0\">"));
-    EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "jabber:iq:auth"), since, 20).isNull());
-    EXPECT_STREQ(g_clientContext->account->sessionId, session.c_str());
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/account.h"
 #include "engine/jid.h"
+#include "engine/own_presence.h"
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
 #include "res/resource.h"
@@ -71,7 +72,7 @@ TEST(PresenceModel, EachStateHasItsStanzaAndTreeLook)
         SCOPED_TRACE(c.state);
         const char* type = "x";
         const char* show = "x";
-        StatusPresenceFor(c.state, &type, &show);
+        OwnPresenceOf(c.state, &type, &show);
         EXPECT_EQ(std::string(c.type ? c.type : "(none)"), std::string(type ? type : "(none)"));
         EXPECT_EQ(std::string(c.show ? c.show : "(none)"), std::string(show ? show : "(none)"));
         int treeState = 0, presence = 0;
