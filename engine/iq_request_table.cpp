@@ -7,6 +7,7 @@
 
 #include "engine/stanza_id.h"
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 IqRequestTable g_iqRequestTable;
 
@@ -46,12 +47,11 @@ IqRequest* XMPPNewRequest(int kind, IqRequestCallback callback, void* userData)
     }
     if (g_iqRequestTable.table == NULL)
         return request; // no table: the answer can never find it
-    if (SysLockMutex(-1, g_iqRequestTable.mutex) != 0)
+    SysMutexGuard guard(-1, g_iqRequestTable.mutex);
+    if (!guard.held())
         return request; // ERR_TIMEOUT recorded; returned unregistered
     if (HashPut(g_iqRequestTable.table, request->idText, request, HASH_CLIENT_FLAGS) == NULL)
         SetError(ERR_MEMORY, NULL);
-    if (g_iqRequestTable.mutex != NULL)
-        ReleaseMutex(g_iqRequestTable.mutex);
     return request;
 }
 
@@ -59,12 +59,8 @@ IqRequest* IqRequestTake(const char* idText)
 {
     if (idText == NULL || g_iqRequestTable.table == NULL)
         return NULL;
-    if (SysLockMutex(-1, g_iqRequestTable.mutex) != 0)
-        return NULL;
-    IqRequest* request = (IqRequest*)HashRemove(g_iqRequestTable.table, idText, HASH_CLIENT_FLAGS);
-    if (g_iqRequestTable.mutex != NULL)
-        ReleaseMutex(g_iqRequestTable.mutex);
-    return request;
+    SysMutexGuard guard(-1, g_iqRequestTable.mutex);
+    return guard.held() ? (IqRequest*)HashRemove(g_iqRequestTable.table, idText, HASH_CLIENT_FLAGS) : NULL;
 }
 
 void IqRequestClear(IqRequest* request)
@@ -87,10 +83,6 @@ int IqRequestPendingCount(void)
 {
     if (g_iqRequestTable.table == NULL)
         return 0;
-    if (SysLockMutex(-1, g_iqRequestTable.mutex) != 0)
-        return 0;
-    int count = g_iqRequestTable.table->entryCount;
-    if (g_iqRequestTable.mutex != NULL)
-        ReleaseMutex(g_iqRequestTable.mutex);
-    return count;
+    SysMutexGuard guard(-1, g_iqRequestTable.mutex);
+    return guard.held() ? g_iqRequestTable.table->entryCount : 0;
 }

@@ -7,16 +7,12 @@
 #include <string.h>
 #include "engine/stanza_records.h"
 #include "foundation/list.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
 PendingMessageMap g_pendingMessages;
-
-static void ReleaseLock(HANDLE mutex)
-{
-    if (mutex) ReleaseMutex(mutex);
-}
 
 int PendingListInit(PendingMessageList* list, const char* senderJid)
 {
@@ -29,18 +25,14 @@ int PendingListInit(PendingMessageList* list, const char* senderJid)
 
 int PendingListAppend(PendingMessageList* list, MessageRecord* record)
 {
-    int result = SysLockMutex(-1, list->mutex);
-    if (result != 0) return result;
+    SysMutexGuard guard(-1, list->mutex);
+    if (!guard.held()) return guard.result();
     ListNode* node = ListAppend(list->tail ? list->tail : list->records, record);
-    if (node) {
-        if (!list->records) list->records = node;
-        list->tail = node;
-        list->count++;
-    } else {
-        result = ERR_MEMORY;
-    }
-    ReleaseLock(list->mutex);
-    return result;
+    if (!node) return ERR_MEMORY;
+    if (!list->records) list->records = node;
+    list->tail = node;
+    list->count++;
+    return 0;
 }
 
 int PendingMapInit(PendingMessageMap* map)
@@ -64,8 +56,9 @@ static PendingMessageList* FindEntry(const char* senderJid)
 int AddPendingMessage(const char* senderJid, MessageRecord* record)
 {
     if (!senderJid || !record) return 0;
-    int result = SysLockMutex(-1, g_pendingMessages.mutex);
-    if (result != 0) return result;
+    SysMutexGuard guard(-1, g_pendingMessages.mutex);
+    if (!guard.held()) return guard.result();
+    int result = 0;
     PendingMessageList* list = FindEntry(senderJid);
     if (!list) {
         list = (PendingMessageList*)calloc(1, sizeof(PendingMessageList));
@@ -87,55 +80,48 @@ int AddPendingMessage(const char* senderJid, MessageRecord* record)
         }
     }
     if (list) result = PendingListAppend(list, record);
-    ReleaseLock(g_pendingMessages.mutex);
     return result;
 }
 
 PendingMessageList* FindPendingList(const char* senderJid)
 {
-    if (!senderJid || SysLockMutex(-1, g_pendingMessages.mutex) != 0) return NULL;
-    PendingMessageList* list = FindEntry(senderJid);
-    ReleaseLock(g_pendingMessages.mutex);
-    return list;
+    if (!senderJid) return NULL;
+    SysMutexGuard guard(-1, g_pendingMessages.mutex);
+    return guard.held() ? FindEntry(senderJid) : NULL;
 }
 
 ListNode* TakePendingMessages(const char* senderJid)
 {
-    if (!senderJid || SysLockMutex(-1, g_pendingMessages.mutex) != 0) return NULL;
-    ListNode* records = NULL;
-    PendingMessageList* list = FindEntry(senderJid);
-    if (list && SysLockMutex(-1, list->mutex) == 0) {
-        records = list->records;
-        list->records = NULL;
-        list->tail = NULL;
-        list->count = 0;
-        ReleaseLock(list->mutex);
-    }
-    ReleaseLock(g_pendingMessages.mutex);
+    if (!senderJid) return NULL;
+    SysMutexGuard guard(-1, g_pendingMessages.mutex);
+    PendingMessageList* list = guard.held() ? FindEntry(senderJid) : NULL;
+    if (!list) return NULL;
+    SysMutexGuard listGuard(-1, list->mutex);
+    if (!listGuard.held()) return NULL;
+    ListNode* records = list->records;
+    list->records = NULL;
+    list->tail = NULL;
+    list->count = 0;
     return records;
 }
 
 int PendingMessageTotal(void)
 {
-    if (SysLockMutex(-1, g_pendingMessages.mutex) != 0) return 0;
+    SysMutexGuard guard(-1, g_pendingMessages.mutex);
+    if (!guard.held()) return 0;
     int total = 0;
     for (ListNode* node = g_pendingMessages.entries; node; node = node->next)
         total += ((PendingMessageList*)node->value)->count;
-    ReleaseLock(g_pendingMessages.mutex);
     return total;
 }
 
 char* PendingFirstSender(void)
 {
-    if (SysLockMutex(-1, g_pendingMessages.mutex) != 0) return NULL;
-    char* sender = NULL;
+    SysMutexGuard guard(-1, g_pendingMessages.mutex);
+    if (!guard.held()) return NULL;
     for (ListNode* node = g_pendingMessages.entries; node; node = node->next) {
         PendingMessageList* list = (PendingMessageList*)node->value;
-        if (list->count > 0) {
-            sender = StrDup(list->senderJid);
-            break;
-        }
+        if (list->count > 0) return StrDup(list->senderJid);
     }
-    ReleaseLock(g_pendingMessages.mutex);
-    return sender;
+    return NULL;
 }

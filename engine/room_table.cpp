@@ -10,6 +10,7 @@
 #include "engine/window_messages.h"
 #include "foundation/hash_table.h"
 #include "foundation/list.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -70,19 +71,19 @@ void RoomAdd(const char* roomJid, const char* roomName, const char* ownerJid, Li
              unsigned char invite)
 {
     if (!roomJid || !RoomTable) return;
-    if (SysLockMutex(-1, RoomTableMutex) != 0) return;
-    if (!HashFind(RoomTable, roomJid)) StoreRoom(roomJid, roomName, ownerJid, members, invite);
-    if (RoomTableMutex) ReleaseMutex(RoomTableMutex);
+    {
+        SysMutexGuard guard(-1, RoomTableMutex);
+        if (!guard.held()) return;
+        if (!HashFind(RoomTable, roomJid)) StoreRoom(roomJid, roomName, ownerJid, members, invite);
+    }
     if (invite == 1) XMPPSendRoomInvite(members, roomJid, roomName, ownerJid);
 }
 
 RoomRecord* RoomFind(const char* roomJid)
 {
     if (!roomJid || !RoomTable) return NULL;
-    if (SysLockMutex(-1, RoomTableMutex) != 0) return NULL;
-    RoomRecord* room = (RoomRecord*)HashFind(RoomTable, roomJid);
-    if (RoomTableMutex) ReleaseMutex(RoomTableMutex);
-    return room;
+    SysMutexGuard guard(-1, RoomTableMutex);
+    return guard.held() ? (RoomRecord*)HashFind(RoomTable, roomJid) : NULL;
 }
 
 void RoomNotifyOpen(const char* roomJid, int flag)

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 static HANDLE g_idCounterMutex;     // NULL: the counter runs unlocked
 static unsigned __int64 g_idTimeBase; // seconds since 1970 (UTC)
@@ -50,19 +51,10 @@ static unsigned int AdvanceCounter(unsigned __int64* timeBase)
 // so that two threads never build the same id.
 static unsigned int NextCounterWithBase(unsigned __int64* timeBase)
 {
-    if (g_idCounterMutex == NULL)
-        return AdvanceCounter(timeBase);
-    DWORD wait = WaitForSingleObject(g_idCounterMutex, INFINITE);
-    if (wait != WAIT_OBJECT_0) {
-        // The wait failed: the counter still advances (without the lock).
-        if (wait == WAIT_ABANDONED)
-            ReleaseMutex(g_idCounterMutex);
-        SetError(ERR_TIMEOUT, NULL);
-        return AdvanceCounter(timeBase);
-    }
-    unsigned int value = AdvanceCounter(timeBase);
-    ReleaseMutex(g_idCounterMutex);
-    return value;
+    // A failed wait (ERR_TIMEOUT recorded) still advances the counter,
+    // without the lock.
+    SysMutexGuard guard(-1, g_idCounterMutex);
+    return AdvanceCounter(timeBase);
 }
 
 unsigned int NextIdCounter(void) { return NextCounterWithBase(NULL); }

@@ -18,6 +18,7 @@
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 
 // Log codes of the key steps (level 4).
 
@@ -325,13 +326,12 @@ int WebmailFolderListThread(void* unused)
     if (list == NULL)
         return 0;
     WebmailReceiver receiver = CurrentReceiver();
-    if (SysLockMutex(-1, list->mutex) == 0) {
-        for (ListNode* node = list->folders; node != NULL && !QuitFlag; node = node->next) {
+    {
+        SysMutexGuard guard(-1, list->mutex);
+        for (ListNode* node = guard.held() ? list->folders : NULL; node != NULL && !QuitFlag; node = node->next) {
             if (receiver.addMailFolder != NULL)
                 receiver.addMailFolder(receiver.user, (const WebmailFolder*)node->value);
         }
-        if (list->mutex != NULL)
-            ReleaseMutex(list->mutex);
     }
     WebmailFolderListFree(list);
     return 0;

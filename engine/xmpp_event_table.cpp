@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 XMPPEventTable* g_xmppEventTable;
 
@@ -64,13 +65,12 @@ void XMPPSetCallback(XMPPEventCallback callback, void* userData, int code)
     XMPPEventTable* table = g_xmppEventTable;
     if (table == NULL || !IsRegistrable(code))
         return;
-    if (SysLockMutex(-1, table->mutex) != 0)
+    SysMutexGuard guard(-1, table->mutex);
+    if (!guard.held())
         return; // ERR_TIMEOUT recorded
     XMPPEventSlot* slot = &table->slots[XMPPEventSlotIndex(code)];
     slot->callback = callback;
     slot->userData = userData;
-    if (table->mutex != NULL)
-        ReleaseMutex(table->mutex);
 }
 
 int XMPPFireCallback(void* argument, int code)
@@ -79,15 +79,11 @@ int XMPPFireCallback(void* argument, int code)
     int index = XMPPEventSlotIndex(code);
     if (table == NULL || index < 0)
         return 0;
-    if (SysLockMutex(-1, table->mutex) != 0)
+    SysMutexGuard guard(-1, table->mutex);
+    if (!guard.held())
         return 0; // ERR_TIMEOUT recorded, nothing called
-    int result = 0;
     XMPPEventSlot slot = table->slots[index];
-    if (slot.callback != NULL)
-        result = slot.callback(slot.userData, argument);
-    if (table->mutex != NULL)
-        ReleaseMutex(table->mutex);
-    return result;
+    return slot.callback != NULL ? slot.callback(slot.userData, argument) : 0;
 }
 
 int XMPPOnTransportConnectFailed(void* userData, XMPPTransport* transport)

@@ -15,6 +15,7 @@
 #include <string.h>
 #include <time.h>
 #include "foundation/client_config.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/quit_flag.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
@@ -98,10 +99,9 @@ static int OpenDayFile(ModuleLog* log)
 
 int LogOpenFile(ModuleLog* log)
 {
-    if (SysLockMutex(-1, log->mutex) == 0) {
-        int result = OpenDayFile(log);
-        if (log->mutex != NULL) ReleaseMutex(log->mutex);
-        if (result != 0) return 1;
+    {
+        SysMutexGuard guard(-1, log->mutex);
+        if (guard.held() && OpenDayFile(log) != 0) return 1;
     }
     if (InterlockedCompareExchange(&log->threadsStarted, 1, 0) == 0) {
         HANDLE writer = SysStartThread(LogWriterProc, log);
@@ -143,15 +143,13 @@ void LogWrite(ModuleLog* log, int level, const char* session, int code, const ch
     if (g_clientConfig.syncLogging) {
         /* the first line of a new day opens that day's file */
         if (LogDateChanged(log)) LogOpenFile(log);
-        if (SysLockMutex(-1, log->mutex) == 0) {
-            if (log->file != NULL) {
-                FilePrintf(log->file, HEADER, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                           session, levelText, code);
-                FileVPrintf(format, log->file, args);
-                FileWrite(2, log->file, "\r\n");
-                FileFlush(log->file);
-            }
-            if (log->mutex != NULL) ReleaseMutex(log->mutex);
+        SysMutexGuard guard(-1, log->mutex);
+        if (guard.held() && log->file != NULL) {
+            FilePrintf(log->file, HEADER, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                       session, levelText, code);
+            FileVPrintf(format, log->file, args);
+            FileWrite(2, log->file, "\r\n");
+            FileFlush(log->file);
         }
     } else {
         char header[2048];
@@ -170,38 +168,34 @@ void LogWrite(ModuleLog* log, int level, const char* session, int code, const ch
 int LogQueueLine(const char* line, ModuleLog* log)
 {
     if (line == NULL) return 0;
-    if (SysLockMutex(-1, log->mutex) != 0) return ERR_TIMEOUT;
-    int result = 0;
+    SysMutexGuard guard(-1, log->mutex);
+    if (!guard.held()) return ERR_TIMEOUT;
     LogQueueNode* node = (LogQueueNode*)SysAllocZero(sizeof(LogQueueNode));
     char* text = node != NULL ? StrDup(line) : NULL;
     if (text == NULL) {
         free(node);
         SetError(ERR_MEMORY, NULL);
-        result = ERR_MEMORY;
-    } else {
-        node->text = text;
-        node->length = (int)strlen(text);
-        node->prev = log->queue.prev;
-        node->next = &log->queue;
-        log->queue.prev->next = node;
-        log->queue.prev = node;
-        log->queued++;
-        if (log->event != NULL) SetEvent(log->event);
+        return ERR_MEMORY;
     }
-    if (log->mutex != NULL) ReleaseMutex(log->mutex);
-    return result;
+    node->text = text;
+    node->length = (int)strlen(text);
+    node->prev = log->queue.prev;
+    node->next = &log->queue;
+    log->queue.prev->next = node;
+    log->queue.prev = node;
+    log->queued++;
+    if (log->event != NULL) SetEvent(log->event);
+    return 0;
 }
 
 /* Writes every queued line, oldest first. */
 static void WriteQueuedLines(ModuleLog* log)
 {
     for (;;) {
-        if (SysLockMutex(-1, log->mutex) != 0) return;
+        SysMutexGuard guard(-1, log->mutex);
+        if (!guard.held()) return;
         LogQueueNode* node = log->queue.next;
-        if (node == &log->queue) {
-            if (log->mutex != NULL) ReleaseMutex(log->mutex);
-            return;
-        }
+        if (node == &log->queue) return;
         node->prev->next = node->next;
         node->next->prev = node->prev;
         if (--log->queued == 0 && log->event != NULL) ResetEvent(log->event);
@@ -209,7 +203,7 @@ static void WriteQueuedLines(ModuleLog* log)
          * so a new day's file never replaces it mid-write */
         if (LogDateChanged(log)) LogOpenFile(log);
         WriteLineLocked(log, node->text, node->length);
-        if (log->mutex != NULL) ReleaseMutex(log->mutex);
+        guard.Release();
         free(node->text);
         free(node);
     }
