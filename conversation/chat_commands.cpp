@@ -20,7 +20,7 @@
 #include "conversation/history_pager.h"
 #include "conversation/history_viewer.h"
 #include "conversation/own_account.h"
-#include "conversation/transfer.h"
+#include "engine/transfer.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -49,7 +49,7 @@ static void AppendOwnHeaderAt(CChat* chat, COleRichEditCtrl* view, time_t when, 
 
 class CChatSide : public ChatTransferView {
 public:
-    explicit CChatSide(CChat* chat) : m_chat(chat), transfers(chat, this) {}
+    explicit CChatSide(CChat* chat) : m_chat(chat), transfers(ChatTransferOwner(chat), this) {}
     HWND TransferWindow() override { return m_chat->m_hWnd; }
     CSendFileCtrl* TransferList() override { return host.m_hWnd != NULL ? &host : NULL; }
     COleRichEditCtrl* ConversationView() override { return &m_chat->view; }
@@ -120,7 +120,7 @@ void CChat::OnTransferSignal(const SendDataRecord* record)
     if (side != NULL)
         side->transfers.OnTransferSignal(record);
     else
-        TransferHandleSignal(this, record);
+        TransferHandleSignal(ChatTransferOwner(this), record);
 }
 
 LRESULT CChat::OnTransferReport(WPARAM wParam, LPARAM lParam)

@@ -5,12 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "conversation/conversation_messages.h"
 #include "conversation/ole_rich_edit.h"
-#include "conversation/transfer_internal.h"
 #include "conversation/transfer_panels.h"
-#include "conversation/transfer_texts.h"
 #include "engine/client_context.h"
 #include "engine/stanza_records.h"
+#include "engine/transfer_internal.h"
+#include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
@@ -42,6 +43,39 @@ static ChatTransferHooks s_hooks = kRealHooks;
 void ChatSetTransferHooks(const ChatTransferHooks* hooks)
 {
     s_hooks = hooks != NULL ? *hooks : kRealHooks;
+}
+
+static HWND (*s_ownerWindow)(TransferOwner* owner);
+
+HWND ChatTransferOwnerWindow(TransferOwner* owner)
+{
+    HWND window = owner != NULL && s_ownerWindow != NULL ? s_ownerWindow(owner) : NULL;
+    return window != NULL && ::IsWindow(window) ? window : NULL;
+}
+
+// Posts message with record to owner's window; false when it cannot.
+static bool PostToOwner(TransferOwner* owner, UINT message, void* record)
+{
+    HWND window = ChatTransferOwnerWindow(owner);
+    return window != NULL && ::PostMessageA(window, message, 0, (LPARAM)record);
+}
+
+static bool PostReport(TransferOwner* owner, TransferReport* report)
+{
+    return PostToOwner(owner, WM_TRANSFER_REPORT, report);
+}
+
+static bool PostSendPanel(TransferOwner* owner, OutgoingTransfer* record)
+{
+    return PostToOwner(owner, WM_TRANSFER_SENDPANEL, record);
+}
+
+void ChatTransfersRegister(bool (*describe)(TransferOwner* owner, TransferChatInfo* info),
+                           HWND (*window)(TransferOwner* owner))
+{
+    s_ownerWindow = window;
+    TransferOwnerOps ops = {describe, PostReport, PostSendPanel};
+    TransferSetOwnerOps(describe != NULL ? &ops : NULL);
 }
 
 // ANSI (GBK) text of a wide path; empty when it does not convert.

@@ -11,13 +11,29 @@
 #include <string>
 
 #include "classlib/classlib.h"
-#include "conversation/transfer.h"
+#include "engine/transfer.h"
 
+class CChat;
 class CSendFileCtrl;
 class COleRichEditCtrl;
 struct LinkRecord;
 
 // Log codes of the chat window's transfer handlers.
+
+// The transfer code's handle of a chat window, and the chat window of one:
+// below the windows a chat window is only the opaque owner of its transfers.
+inline TransferOwner* ChatTransferOwner(CChat* chat) { return reinterpret_cast<TransferOwner*>(chat); }
+inline CChat* TransferOwnerChat(TransferOwner* owner) { return reinterpret_cast<CChat*>(owner); }
+
+// Registers with the transfer code the operations that reach the chat window
+// of an owner: describe fills its peer, window gives its handle (NULL when it
+// is gone). Reports and send panels are posted to that handle, and so are
+// the panels' buttons. The chat window module registers its own at start-up;
+// tests register their stand-ins'. NULLs clear the registration.
+void ChatTransfersRegister(bool (*describe)(TransferOwner* owner, TransferChatInfo* info),
+                           HWND (*window)(TransferOwner* owner));
+// The window handle of owner as registered; NULL when none or gone.
+HWND ChatTransferOwnerWindow(TransferOwner* owner);
 
 // What the transfer side needs of its chat window.
 class ChatTransferView {
@@ -49,8 +65,8 @@ void ChatSetTransferHooks(const ChatTransferHooks* hooks);
 
 class CChatTransfers {
 public:
-    // chat: the CChat the transfer registry knows the window by.
-    CChatTransfers(CChat* chat, ChatTransferView* view) : m_chat(chat), m_view(view) {}
+    // chat: the owner the transfer registry knows the window by.
+    CChatTransfers(TransferOwner* chat, ChatTransferView* view) : m_chat(chat), m_view(view) {}
 
     // Element 15000: checks the account may send, asks for a file and starts
     // the send thread.
@@ -81,7 +97,7 @@ private:
     void ShowReceiveResult(const TransferReport* report);
     void AppendPlain(const char* text);
     void Box(const char* text);
-    CChat* m_chat;
+    TransferOwner* m_chat;
     ChatTransferView* m_view;
     std::map<std::string, int> m_keys; // transfer id -> panel key
 };

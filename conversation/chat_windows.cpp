@@ -1,8 +1,9 @@
 /*
  * chat_windows.cpp - how the engine, the transfer threads and the main
  * window reach chat windows: receipts are posted to the window of the CChat
- * the engine names, the transfer code reads a window's handle and peer, and
- * the main window's contact menu starts a chat's file sending. Chat windows
+ * the engine names, the transfer code reaches a window and its peer through
+ * the owner operations registered here, and the main window's contact menu
+ * starts a chat's file sending. Chat windows
  * live for the whole run, so a pointer from the ChatWindowTable stays valid.
  */
 #include "conversation/chat_dlg.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 
-#include "conversation/transfer.h"
+#include "conversation/chat_transfers.h"
 #include "foundation/hash_table.h"
 #include "foundation/threads.h"
 #include "shell/main_chat_hooks.h"
@@ -25,15 +26,22 @@ static BOOL PostToChat(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // What the transfer code needs of a chat window.
-static bool LookupChat(CChat* chat, TransferChatInfo* info)
+static bool LookupChat(TransferOwner* owner, TransferChatInfo* info)
 {
+    CChat* chat = TransferOwnerChat(owner);
     if (chat == NULL || info == NULL || chat->m_hWnd == NULL || !::IsWindow(chat->m_hWnd))
         return false;
-    info->window = chat->m_hWnd;
     info->peerJid = chat->peerJid;
     info->peerName = chat->peerName != NULL ? chat->peerName : chat->peerJid;
     info->peerOffline = chat->peerOffline != 0;
     return true;
+}
+
+// The window of a transfer's chat.
+static HWND ChatWindowOf(TransferOwner* owner)
+{
+    CChat* chat = TransferOwnerChat(owner);
+    return chat != NULL ? chat->m_hWnd : NULL;
 }
 
 // The contact menu's "发文件": the chat gets its file button's command, as a
@@ -43,7 +51,7 @@ static void StartSendFile(CChat* chat) { PostToChat(chat, CHAT_ID_SEND_FILE, 0, 
 void ChatWindowsInit()
 {
     g_postToChatWindow = PostToChat;
-    TransferSetChatLookup(LookupChat);
+    ChatTransfersRegister(LookupChat, ChatWindowOf);
     g_mainChatHooks.startSendFile = StartSendFile;
 }
 

@@ -7,7 +7,8 @@
 #include <shellapi.h>
 #include <stdlib.h>
 
-#include "conversation/transfer_internal.h"
+#include "conversation/chat_transfers.h"
+#include "engine/transfer_internal.h"
 #include "foundation/foundation.h"
 #include "uikit/skin_path.h"
 
@@ -231,7 +232,7 @@ void CChildWindow::OnPaint()
 
 void CChildWindow::PostToChat(UINT message, LPARAM transferId)
 {
-    CChat* chat = NULL;
+    TransferOwner* chat = NULL;
     if (m_kind == TRANSFER_KIND_SEND) {
         OutgoingTransfer* record = FindOutgoingTransfer(m_transferId);
         if (record != NULL)
@@ -241,9 +242,9 @@ void CChildWindow::PostToChat(UINT message, LPARAM transferId)
         if (record != NULL && record->offer != NULL)
             chat = record->chatWindow;
     }
-    TransferChatInfo info;
-    if (chat != NULL && TransferChat(chat, &info) && ::IsWindow(info.window))
-        ::PostMessageW(info.window, message, 0, transferId);
+    HWND window = ChatTransferOwnerWindow(chat);
+    if (window != NULL)
+        ::PostMessageW(window, message, 0, transferId);
 }
 
 // The offer's own copy of the transfer id (it lives as long as the record).

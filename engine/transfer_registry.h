@@ -13,7 +13,11 @@
 
 struct HashTable;
 struct BufferedFile;
-class CChat;
+
+// The chat window that owns a transfer. The transfer code never looks inside:
+// the chat windows hand it in and get it back through TransferOwnerOps
+// (engine/transfer.h); no type of this name is defined.
+struct TransferOwner;
 
 // A peer's file offer.
 struct TransferOffer {
@@ -24,7 +28,7 @@ struct TransferOffer {
 
 // One file being sent.
 struct OutgoingTransfer {
-    CChat* chatWindow;
+    TransferOwner* chatWindow; // the chat window that sends
     char* filePath;    // ANSI (heap text)
     int fileSize;
     int panelKey;
@@ -37,7 +41,7 @@ struct OutgoingTransfer {
 // One offer received.
 struct IncomingTransfer {
     int panelKey;
-    CChat* chatWindow;
+    TransferOwner* chatWindow; // the chat window that shows the offer
     TransferOffer* offer;
     BufferedFile* openFile;
     char* targetPath;  // ANSI (heap text)

@@ -20,9 +20,6 @@
 #include <thread>
 
 #include "conversation/tests/chatside/transfer_rig.h"
-#include "conversation/tests/transfer/transfer_test_support.h"
-#include "conversation/transfer.h"
-#include "conversation/transfer_texts.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
@@ -30,7 +27,10 @@
 #include "engine/tests/core_test_support.h"
 #include "engine/tests/loopback_peer.h"
 #include "engine/tests/stanza_test_support.h"
+#include "engine/tests/transfer/transfer_test_support.h"
+#include "engine/transfer.h"
 #include "engine/transfer_channels.h"
+#include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 #include "foundation/precise_clock.h"
 #include "uikit/gallery_shot/gallery_shot.h"

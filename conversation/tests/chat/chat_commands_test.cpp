@@ -8,21 +8,22 @@
 
 #include <shlobj.h>
 
+#include "conversation/chat_transfers.h"
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
-#include "conversation/transfer.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/roster_store.h"
-#include "uikit/skin_scroll_wnd.h"
 #include "engine/stanza_records.h"
+#include "engine/transfer.h"
 #include "foundation/foundation.h"
 #include "shell/font_settings.h"
 #include "shell/inbound_message.h"
 #include "smiley/tests/smiley_test_support.h"
 #include "uikit/skin_control_base.h"
+#include "uikit/skin_scroll_wnd.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     // An own sending, then bob goes offline: every panel is cancelled, the
     // sending with the offline notice.
     OutgoingTransfer* sending = new OutgoingTransfer();
-    sending->chatWindow = chat_;
+    sending->chatWindow = ChatTransferOwner(chat_);
     sending->transferId = StrDup("CMD2");
     sending->filePath = StrDup("C:\\docs\\a.txt");
     sending->fileSize = 10;

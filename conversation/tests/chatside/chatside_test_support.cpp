@@ -2,9 +2,10 @@
 
 #include <stdlib.h>
 
-#include "conversation/transfer_internal.h"
+#include "conversation/chat_transfers.h"
 #include "conversation/transfer_panels.h"
 #include "engine/client_context.h"
+#include "engine/transfer_internal.h"
 #include "foundation/foundation.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ ChatStandIn::ChatStandIn(const std::string& peer, const std::string& name) : pee
                              NULL, wc.hInstance, NULL);
     SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)this);
     s_live.push_back(this);
-    TransferSetChatLookup(Lookup);
+    ChatTransfersRegister(Lookup, Window);
 }
 
 ChatStandIn::~ChatStandIn()
@@ -51,15 +52,27 @@ ChatStandIn::~ChatStandIn()
     DestroyWindow(window);
     s_live.erase(std::find(s_live.begin(), s_live.end(), this));
     if (s_live.empty())
-        TransferSetChatLookup(NULL);
+        ChatTransfersRegister(NULL, NULL);
 }
 
-bool ChatStandIn::Lookup(CChat* chat, TransferChatInfo* info)
+// The stand-in of owner when it is still alive.
+static ChatStandIn* LiveStandIn(TransferOwner* owner)
 {
-    ChatStandIn* self = reinterpret_cast<ChatStandIn*>(chat);
-    if (std::find(s_live.begin(), s_live.end(), self) == s_live.end())
+    ChatStandIn* self = reinterpret_cast<ChatStandIn*>(owner);
+    return std::find(s_live.begin(), s_live.end(), self) != s_live.end() ? self : NULL;
+}
+
+HWND ChatStandIn::Window(TransferOwner* owner)
+{
+    ChatStandIn* self = LiveStandIn(owner);
+    return self != NULL ? self->window : NULL;
+}
+
+bool ChatStandIn::Lookup(TransferOwner* owner, TransferChatInfo* info)
+{
+    ChatStandIn* self = LiveStandIn(owner);
+    if (self == NULL)
         return false;
-    info->window = self->window;
     info->peerJid = self->peerJid.c_str();
     info->peerName = self->peerName.c_str();
     return true;

@@ -1,7 +1,7 @@
 // Shared pieces of the chat-side tests: a chat window stand-in (a real
 // window that keeps what panels and hosts send or post to it, and is the
-// CChat the transfer lookup answers for), registry records made for it, and
-// a message pump that waits on state.
+// owner the transfer operations answer for), registry records made for it,
+// and a message pump that waits on state.
 #ifndef VANTRI_CONVERSATION_TESTS_CHATSIDE_SUPPORT_H
 #define VANTRI_CONVERSATION_TESTS_CHATSIDE_SUPPORT_H
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "conversation/tests/transfer/transfer_test_support.h"
-#include "conversation/transfer.h"
+#include "engine/tests/transfer/transfer_test_support.h"
+#include "engine/transfer.h"
 #include "tests/support/wait.h"
 
 // One message the stand-in received.
@@ -27,7 +27,7 @@ class ChatStandIn {
 public:
     explicit ChatStandIn(const std::string& peerJid = "bob@vantri.test/Vantri", const std::string& peerName = "bob");
     ~ChatStandIn();
-    CChat* chat() { return reinterpret_cast<CChat*>(this); }
+    TransferOwner* chat() { return reinterpret_cast<TransferOwner*>(this); }
     // Messages of number message, in arrival order.
     std::vector<SeenMessage> Seen(UINT message) const;
     std::vector<SeenMessage> seen;
@@ -43,7 +43,8 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    static bool Lookup(CChat* chat, TransferChatInfo* info);
+    static bool Lookup(TransferOwner* owner, TransferChatInfo* info);
+    static HWND Window(TransferOwner* owner);
     std::vector<OutgoingTransfer*> outgoing_;
     std::vector<IncomingTransfer*> incoming_;
 };

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "conversation/tests/transfer/relay_stand_in.h"
+#include "engine/tests/transfer/relay_stand_in.h"
 #include "foundation/zip_base64.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"

@@ -1,6 +1,6 @@
 // The default name of a received file, made from the name the peer offered:
 // the peer's text must not choose the folder the file lands in.
-#include "conversation/transfer.h"
+#include "engine/transfer.h"
 
 #include <ctype.h>
 #include <stdlib.h>

@@ -1,31 +1,31 @@
 // The four signals a peer sends about a transfer and the user's commands on
 // the chat window (send, receive, refuse, cancel). UI thread.
-#include "conversation/transfer_internal.h"
+#include "engine/transfer_internal.h"
 
 #include <stdlib.h>
 
 #include <new>
 
-#include "conversation/transfer_texts.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
+#include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 
-// The outgoing record of transferId when it belongs to chat.
-static OutgoingTransfer* OwnOutgoing(CChat* chat, const char* transferId)
+// The outgoing record of transferId when it belongs to owner.
+static OutgoingTransfer* OwnOutgoing(TransferOwner* owner, const char* transferId)
 {
     OutgoingTransfer* record = FindOutgoingTransfer(transferId);
-    return record && record->chatWindow == chat ? record : NULL;
+    return record && record->chatWindow == owner ? record : NULL;
 }
 
-static IncomingTransfer* OwnIncoming(CChat* chat, const char* transferId)
+static IncomingTransfer* OwnIncoming(TransferOwner* owner, const char* transferId)
 {
     IncomingTransfer* record = FindIncomingTransfer(transferId);
-    return record && record->chatWindow == chat ? record : NULL;
+    return record && record->chatWindow == owner ? record : NULL;
 }
 
 // Registers a peer's offer as a new incoming record.
-static int AddOffer(CChat* chat, const SendDataRecord* signal)
+static int AddOffer(TransferOwner* owner, const SendDataRecord* signal)
 {
     TransferOffer* offer = NULL;
     IncomingTransfer* record = NULL;
@@ -41,7 +41,7 @@ static int AddOffer(CChat* chat, const SendDataRecord* signal)
     offer->fileName = StrDup(signal->fileName ? signal->fileName : "");
     offer->transferId = StrDup(signal->sendId);
     offer->fileSize = signal->size;
-    record->chatWindow = chat;
+    record->chatWindow = owner;
     record->offer = offer;
     offer = NULL;
     if (record->offer->fileName == NULL || record->offer->transferId == NULL) {
@@ -51,7 +51,7 @@ static int AddOffer(CChat* chat, const SendDataRecord* signal)
     }
     result = TransferRegister(g_transferRegistry.incoming, record->offer->transferId, record);
     if (result < 0) goto cleanup;
-    TransferPost(chat, TRANSFER_REPORT_OFFER, true, signal->sendId, record->offer->fileName);
+    TransferPost(owner, TRANSFER_REPORT_OFFER, true, signal->sendId, record->offer->fileName);
     record = NULL;
     result = 0;
 cleanup:
@@ -60,35 +60,35 @@ cleanup:
     return result;
 }
 
-int TransferHandleSignal(CChat* chat, const SendDataRecord* signal)
+int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* signal)
 {
     OutgoingTransfer* outgoing;
     IncomingTransfer* incoming;
     if (signal == NULL) return 2;
     switch (signal->result) {
     case SEND_DATA_ACCEPT:
-        outgoing = OwnOutgoing(chat, signal->sendId);
+        outgoing = OwnOutgoing(owner, signal->sendId);
         if (outgoing == NULL) return 2;
         outgoing->peerPort = signal->port;
         SetEvent(outgoing->acceptEvent);
         return 0;
     case SEND_DATA_REJECT:
-        outgoing = OwnOutgoing(chat, signal->sendId);
+        outgoing = OwnOutgoing(owner, signal->sendId);
         if (outgoing == NULL) return 2;
-        TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, outgoing->transferId, TEXT_PEER_REFUSED, outgoing->filePath);
+        TransferPostf(owner, TRANSFER_REPORT_NOTICE, false, outgoing->transferId, TEXT_PEER_REFUSED, outgoing->filePath);
         outgoing->cancelled = 1;
-        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, outgoing->transferId, NULL);
+        TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, outgoing->transferId, NULL);
         return 0;
     case SEND_DATA_START:
-        return AddOffer(chat, signal) < 0 ? 2 : 0;
+        return AddOffer(owner, signal) < 0 ? 2 : 0;
     case SEND_DATA_CANCEL:
-        incoming = OwnIncoming(chat, signal->sendId);
+        incoming = OwnIncoming(owner, signal->sendId);
         if (incoming == NULL) return 2;
         if (incoming->offer)
-            TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, signal->sendId, TEXT_PEER_CANCELLED_OFFER,
+            TransferPostf(owner, TRANSFER_REPORT_NOTICE, true, signal->sendId, TEXT_PEER_CANCELLED_OFFER,
                           incoming->offer->fileName);
         incoming->cancelledByPeer = 1;
-        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, signal->sendId, NULL);
+        TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, signal->sendId, NULL);
         // An offer nobody started to receive ends here; a running receive
         // ends its own record.
         if (incoming->targetPath == NULL) TransferFinishIncoming(incoming);
@@ -98,13 +98,13 @@ int TransferHandleSignal(CChat* chat, const SendDataRecord* signal)
     }
 }
 
-int TransferStartSend(CChat* chat, const char* path)
+int TransferStartSend(TransferOwner* owner, const char* path)
 {
     OutgoingTransfer* record = NULL;
     HANDLE thread;
     int result = 0;
     if (TransferMaxFileMb() == 0) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_BARRED);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_BARRED);
         return 2;
     }
     record = new (std::nothrow) OutgoingTransfer();
@@ -113,7 +113,7 @@ int TransferStartSend(CChat* chat, const char* path)
         SetError(ERR_MEMORY, NULL);
         goto cleanup;
     }
-    record->chatWindow = chat;
+    record->chatWindow = owner;
     record->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     if (record->acceptEvent == NULL) {
         result = ERR_CREATE_EVENT;
@@ -132,52 +132,52 @@ cleanup:
     return result;
 }
 
-int TransferCancelSend(CChat* chat, const char* transferId)
+int TransferCancelSend(TransferOwner* owner, const char* transferId)
 {
     TransferChatInfo info;
-    OutgoingTransfer* record = OwnOutgoing(chat, transferId);
+    OutgoingTransfer* record = OwnOutgoing(owner, transferId);
     if (record == NULL) return 2;
-    TransferChat(chat, &info);
+    TransferChat(owner, &info);
     XMPPSendDataCancel(record->transferId, info.peerJid, TransferOwnJid());
     record->cancelled = 1;
-    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
-    TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, record->transferId,
+    TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+    TransferPostf(owner, TRANSFER_REPORT_NOTICE, false, record->transferId,
                   info.peerOffline ? TEXT_PEER_OFFLINE_CANCEL : TEXT_OWN_CANCEL, record->filePath);
     // The sender may still wait for an accept: it ends at once.
     SetEvent(record->acceptEvent);
     return 0;
 }
 
-int TransferRefuse(CChat* chat, const char* transferId)
+int TransferRefuse(TransferOwner* owner, const char* transferId)
 {
     TransferChatInfo info;
-    IncomingTransfer* record = OwnIncoming(chat, transferId);
-    TransferChat(chat, &info);
+    IncomingTransfer* record = OwnIncoming(owner, transferId);
+    TransferChat(owner, &info);
     if (record == NULL) {
-        TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NO_RECORD,
+        TransferPostf(owner, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NO_RECORD,
                       info.peerName ? info.peerName : "", "");
         return 2;
     }
     record->refused = 1;
-    TransferPostf(chat, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NOTICE, info.peerName ? info.peerName : "",
+    TransferPostf(owner, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NOTICE, info.peerName ? info.peerName : "",
                   record->offer->fileName);
     XMPPSendDataReject(record->offer->transferId, info.peerJid, TransferOwnJid());
-    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, transferId, NULL);
+    TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, transferId, NULL);
     if (record->targetPath == NULL) TransferFinishIncoming(record);
     return 0;
 }
 
-int TransferStartReceive(CChat* chat, const char* transferId, const char* targetPath)
+int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath)
 {
-    IncomingTransfer* record = OwnIncoming(chat, transferId);
+    IncomingTransfer* record = OwnIncoming(owner, transferId);
     HANDLE thread;
     char* path;
     if (record == NULL) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_RECEIVE_NO_RECORD);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_RECEIVE_NO_RECORD);
         return 2;
     }
     if (targetPath == NULL || GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
         return 2;
     }
     if (record->targetPath != NULL) return 2; // already receiving

@@ -1,15 +1,15 @@
 // The send thread: announces the file, waits for the peer to accept, opens
 // the direct or relayed connection and sends the file in blocks, then the
 // end byte; the result goes to the chat window as a report.
-#include "conversation/transfer_internal.h"
+#include "engine/transfer_internal.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "conversation/transfer_texts.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_id.h"
 #include "engine/transfer_channels.h"
+#include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
@@ -97,7 +97,7 @@ static void EndData(int sock, int outcome)
 int TransferSendThread(void* argument)
 {
     OutgoingTransfer* record = (OutgoingTransfer*)argument;
-    CChat* chat = record->chatWindow;
+    TransferOwner* owner = record->chatWindow;
     TransferChatInfo info;
     BufferedFile* file = NULL;
     char* utf8Name = NULL;
@@ -107,20 +107,20 @@ int TransferSendThread(void* argument)
     int maxMb = TransferMaxFileMb();
     int sock;
     int outcome;
-    TransferChat(chat, &info);
+    TransferChat(owner, &info);
     peerJid = StrDup(info.peerJid ? info.peerJid : "");
     file = FileOpenRead(record->filePath);
     if (file == NULL || peerJid == NULL) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
         goto release;
     }
     size = FileSize(file);
     if (size < 0) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
         goto release;
     }
     if ((maxMb > 0 && size > (long long)maxMb * 1048576) || size > 0x7FFFFFFF) {
-        TransferPostf(chat, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_TOO_LARGE, maxMb);
+        TransferPostf(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_TOO_LARGE, maxMb);
         goto release;
     }
     record->fileSize = (int)size;
@@ -131,36 +131,36 @@ int TransferSendThread(void* argument)
         goto release;
 
     XMPPSendDataStart(record->transferId, peerJid, TransferOwnJid(), utf8Name ? utf8Name : "", record->fileSize);
-    if (!IsWindow(info.window) || !PostMessageA(info.window, WM_TRANSFER_SENDPANEL, 0, (LPARAM)record)) {
+    if (!TransferShowSendPanel(record)) {
         // Nobody shows the transfer: it cannot be cancelled, so it does not start.
         record->cancelled = 1;
     }
     if (WaitForSingleObject(record->acceptEvent, TransferAcceptWait()) != WAIT_OBJECT_0 || record->cancelled) {
         if (!record->cancelled) {
             SetError(ERR_TIMEOUT, "wait event timeout");
-            TransferPostf(chat, TRANSFER_REPORT_NOTICE, false, record->transferId, TEXT_SEND_TIMEOUT, name);
+            TransferPostf(owner, TRANSFER_REPORT_NOTICE, false, record->transferId, TEXT_SEND_TIMEOUT, name);
             XMPPSendDataCancel(record->transferId, peerJid, TransferOwnJid());
-            TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+            TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
         }
         goto release;
     }
 
     sock = ConnectToReceiver(record, peerJid);
     if (sock < 0) {
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_NO_CHANNEL);
-        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, record->transferId, TEXT_NO_CHANNEL);
+        TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
         goto release;
     }
     outcome = SendData(record, file, sock);
     if (outcome == SEND_DONE && record->cancelled) outcome = SEND_CANCELLED;
     EndData(sock, outcome);
-    if (outcome == SEND_DONE) TransferPostProgress(chat, false, record->transferId, record->fileSize, record->fileSize);
-    TransferPostf(chat, TRANSFER_REPORT_SEND_RESULT, false, record->transferId,
+    if (outcome == SEND_DONE) TransferPostProgress(owner, false, record->transferId, record->fileSize, record->fileSize);
+    TransferPostf(owner, TRANSFER_REPORT_SEND_RESULT, false, record->transferId,
                   outcome == SEND_FAILED      ? TEXT_SEND_FAILED
                   : outcome == SEND_CANCELLED ? TEXT_SEND_CANCELLED
                                               : TEXT_SEND_DONE,
                   name);
-    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
+    TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, record->transferId, NULL);
 release:
     FileClose(file);
     free(utf8Name);

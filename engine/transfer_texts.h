@@ -1,7 +1,7 @@
 // The texts that file transfers show (message boxes, notices, result lines
 // and link captions), in the ANSI code page (GBK) of the client.
-#ifndef VANTRI_CONVERSATION_TRANSFER_TEXTS_H
-#define VANTRI_CONVERSATION_TRANSFER_TEXTS_H
+#ifndef VANTRI_ENGINE_TRANSFER_TEXTS_H
+#define VANTRI_ENGINE_TRANSFER_TEXTS_H
 
 #define TEXT_PEER_REFUSED "\xB6\xD4\xB7\xBD\xBE\xDC\xBE\xF8\xBD\xD3\xCA\xD5\xCE\xC4\xBC\xFE" "(%s)" // "对方拒绝接收文件(%s)"
 #define TEXT_PEER_CANCELLED_OFFER "\xB6\xD4\xB7\xBD\xC8\xA1\xCF\xFB\xB7\xA2\xCB\xCD\xCE\xC4\xBC\xFE" "(%s)" // "对方取消发送文件(%s)"

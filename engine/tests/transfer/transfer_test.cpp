@@ -11,10 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "conversation/tests/transfer/transfer_test_support.h"
-#include "conversation/transfer.h"
-#include "conversation/transfer_internal.h"
-#include "conversation/transfer_texts.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
@@ -22,7 +18,11 @@
 #include "engine/tests/core_test_support.h"
 #include "engine/tests/loopback_peer.h"
 #include "engine/tests/stanza_test_support.h"
+#include "engine/tests/transfer/transfer_test_support.h"
+#include "engine/transfer.h"
 #include "engine/transfer_channels.h"
+#include "engine/transfer_internal.h"
+#include "engine/transfer_texts.h"
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
 
@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(nullptr, RosterFindByJid(kNearPeer));
         savedRelays_ = RelayServerList;
         RelayServerList = NULL;
-        TransferSetChatLookup(TestChat::Lookup);
+        TransferSetOwnerOps(&TestChat::Ops);
         // The data phase's closing pauses do not change what travels; short
         // ones keep the many whole-file cases quick.
         TransferSetEndPauses(20, 20);

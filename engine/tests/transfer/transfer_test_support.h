@@ -2,8 +2,8 @@
 // window that collects what the transfer threads post to it), the relay
 // (relay_stand_in.h), and waits on state while the calling thread's
 // messages are dispatched.
-#ifndef VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
-#define VANTRI_CONVERSATION_TESTS_TRANSFER_SUPPORT_H
+#ifndef VANTRI_ENGINE_TESTS_TRANSFER_SUPPORT_H
+#define VANTRI_ENGINE_TESTS_TRANSFER_SUPPORT_H
 
 #include <winsock2.h>
 #include <windows.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "conversation/tests/transfer/relay_stand_in.h"
-#include "conversation/transfer.h"
+#include "engine/tests/transfer/relay_stand_in.h"
+#include "engine/transfer.h"
 #include "tests/support/wait.h"
 
 // One report as the window received it.
@@ -31,24 +31,25 @@ struct SeenReport {
 };
 
 // A chat window stand-in: a real window that keeps the reports and the send
-// panels posted to it. Its address is the CChat the transfer code is given.
+// panels posted to it. Its address is the owner the transfer code is given.
 class TestChat {
 public:
     TestChat(const std::string& peerJid, const std::string& peerName);
     ~TestChat();
-    CChat* chat() { return reinterpret_cast<CChat*>(this); }
+    TransferOwner* chat() { return reinterpret_cast<TransferOwner*>(this); }
     // Reports of kind (any transfer when transferId is empty).
     std::vector<SeenReport> Reports(int kind, const std::string& transferId = "") const;
     bool Has(int kind, const std::string& transferId = "") const { return !Reports(kind, transferId).empty(); }
-    std::vector<std::string> sendPanels; // transfer ids of WM_TRANSFER_SENDPANEL
+    std::vector<std::string> sendPanels; // transfer ids of the send panels asked for
     std::vector<SeenReport> reports;
     std::string peerJid;
     std::string peerName;
     bool peerOffline = false;
     HWND window;
 
-    // The lookup that the tests hand to the transfer code.
-    static bool Lookup(CChat* chat, TransferChatInfo* info);
+    // The owner operations that the tests hand to the transfer code.
+    static const TransferOwnerOps Ops;
+    static bool Lookup(TransferOwner* owner, TransferChatInfo* info);
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,5 +1,5 @@
 // The chat window stand-in and the waits of the file-transfer tests.
-#include "conversation/tests/transfer/transfer_test_support.h"
+#include "engine/tests/transfer/transfer_test_support.h"
 
 #include <iphlpapi.h>
 
@@ -10,6 +10,10 @@
 #include "foundation/foundation.h"
 
 static const wchar_t TRANSFER_TEST_CHAT_CLASS[] = L"VantriTransferTestChat";
+// What the stand-in's owner operations post to its window (lparam the
+// OutgoingTransfer, the TransferReport), as a chat window's do.
+static const UINT TEST_CHAT_SENDPANEL = WM_APP + 38;
+static const UINT TEST_CHAT_REPORT = WM_APP + 50;
 
 TestChat::TestChat(const std::string& jid, const std::string& name) : peerJid(jid), peerName(name)
 {
@@ -43,10 +47,28 @@ std::vector<SeenReport> TestChat::Reports(int kind, const std::string& transferI
     return found;
 }
 
-bool TestChat::Lookup(CChat* chat, TransferChatInfo* info)
+// Posts to the stand-in's window, as a chat window's operations do.
+static bool PostToTestChat(TransferOwner* owner, UINT message, void* record)
 {
-    TestChat* test = reinterpret_cast<TestChat*>(chat);
-    info->window = test->window;
+    HWND window = reinterpret_cast<TestChat*>(owner)->window;
+    return IsWindow(window) && PostMessageA(window, message, 0, (LPARAM)record);
+}
+
+static bool PostReport(TransferOwner* owner, TransferReport* report)
+{
+    return PostToTestChat(owner, TEST_CHAT_REPORT, report);
+}
+
+static bool PostSendPanel(TransferOwner* owner, OutgoingTransfer* record)
+{
+    return PostToTestChat(owner, TEST_CHAT_SENDPANEL, record);
+}
+
+const TransferOwnerOps TestChat::Ops = {TestChat::Lookup, PostReport, PostSendPanel};
+
+bool TestChat::Lookup(TransferOwner* owner, TransferChatInfo* info)
+{
+    TestChat* test = reinterpret_cast<TestChat*>(owner);
     info->peerJid = test->peerJid.c_str();
     info->peerName = test->peerName.c_str();
     info->peerOffline = test->peerOffline;
@@ -56,12 +78,12 @@ bool TestChat::Lookup(CChat* chat, TransferChatInfo* info)
 LRESULT CALLBACK TestChat::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     TestChat* test = (TestChat*)GetWindowLongPtrW(window, GWLP_USERDATA);
-    if (message == WM_TRANSFER_SENDPANEL && test != NULL) {
+    if (message == TEST_CHAT_SENDPANEL && test != NULL) {
         OutgoingTransfer* record = (OutgoingTransfer*)lparam;
         test->sendPanels.push_back(record->transferId);
         return 0;
     }
-    if (message == WM_TRANSFER_REPORT) {
+    if (message == TEST_CHAT_REPORT) {
         TransferReport* report = (TransferReport*)lparam;
         if (test != NULL) {
             SeenReport seen = {report->kind,

@@ -3,14 +3,15 @@
 // user's commands (send, receive, refuse, cancel) and the send and receive
 // threads with the data phase over a direct or relayed connection.
 // Threads: the signal and command functions run on the UI thread; each
-// transfer then runs on its own thread, which reaches the chat window only by
-// posting window messages (WM_TRANSFER_SENDPANEL and WM_TRANSFER_REPORT).
-#ifndef VANTRI_CONVERSATION_TRANSFER_H
-#define VANTRI_CONVERSATION_TRANSFER_H
+// transfer then runs on its own thread. The transfer code knows the chat
+// window that owns a transfer only as an opaque TransferOwner: it reaches
+// that window through the TransferOwnerOps the chat windows register (which
+// post window messages, as engine/engine_ui.h asks of every hook).
+#ifndef VANTRI_ENGINE_TRANSFER_H
+#define VANTRI_ENGINE_TRANSFER_H
 
 #include <windows.h>
 
-#include "conversation/conversation_messages.h"
 #include "engine/transfer_registry.h"
 
 struct SendDataRecord;
@@ -61,19 +62,31 @@ struct TransferReport {
 // Frees a report and its texts; NULL is ignored.
 void TransferReportFree(TransferReport* report);
 
-// What the transfer code needs of a chat window: its handle, the peer's
-// full jid and the name it shows for the peer (GBK).
+// What the transfer code needs of a chat window: the peer's full jid and the
+// name it shows for the peer (GBK).
 struct TransferChatInfo {
-    HWND window;
     const char* peerJid;
     const char* peerName;
     bool peerOffline; // the peer went offline
 };
-// Fills info for chat; false when chat is not a live chat window.
-typedef bool (*TransferChatLookup)(CChat* chat, TransferChatInfo* info);
-// Sets the lookup the transfer code uses (the chat window module sets it at
-// start-up; tests set their own). Not thread-safe: set it before transfers.
-void TransferSetChatLookup(TransferChatLookup lookup);
+
+// The operations through which the transfer code reaches the chat window
+// that owns a transfer. The chat window module registers them at start-up
+// (tests register their own); they are called on the UI thread and on the
+// transfer threads, so they may only post to the window (engine/engine_ui.h).
+struct TransferOwnerOps {
+    // Fills info for owner; false when owner is not a live chat window.
+    bool (*describe)(TransferOwner* owner, TransferChatInfo* info);
+    // Hands report to owner's window, which frees it; false when it cannot
+    // (the report then stays the caller's).
+    bool (*report)(TransferOwner* owner, TransferReport* report);
+    // Tells owner's window that record's offer went out (it adds the send
+    // panel); false when it cannot. The record stays the registry's.
+    bool (*sendPanel)(TransferOwner* owner, OutgoingTransfer* record);
+};
+// Sets the operations (copied; NULL clears them). Not thread-safe: set them
+// before transfers start.
+void TransferSetOwnerOps(const TransferOwnerOps* ops);
 
 // The outgoing record of transferId, under the registry mutex; NULL when none
 // or when the lock failed (ERR_TIMEOUT recorded).
@@ -81,32 +94,32 @@ OutgoingTransfer* FindOutgoingTransfer(const char* transferId);
 // The incoming record of transferId, as FindOutgoingTransfer.
 IncomingTransfer* FindIncomingTransfer(const char* transferId);
 
-// Handles a peer's signal delivered to chat: accepted (the peer port is
+// Handles a peer's signal delivered to owner's window: accepted (the peer port is
 // stored and the sender woken), refused, offered (a new incoming record and a
 // TRANSFER_REPORT_OFFER) or cancelled by the sender. Returns 0 when handled,
 // 2 when ignored (unknown transfer, one of another chat window, no record).
 // The record stays the caller's.
-int TransferHandleSignal(CChat* chat, const SendDataRecord* record);
+int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* record);
 
-// The send command of chat for the file at path (ANSI): checks the account's
+// The send command of owner's window for the file at path (ANSI): checks the account's
 // limit, makes the record and starts the send thread. Returns 0 when the
 // thread runs, 2 when the account may not send files (a message box report
 // says so), else a negative ERR_* code (recorded).
-int TransferStartSend(CChat* chat, const char* path);
+int TransferStartSend(TransferOwner* owner, const char* path);
 
 // The user cancels the sending of transferId (a send panel's cancel button).
-// Returns 0, or 2 when there is no such transfer of chat.
-int TransferCancelSend(CChat* chat, const char* transferId);
+// Returns 0, or 2 when there is no such transfer of owner.
+int TransferCancelSend(TransferOwner* owner, const char* transferId);
 
 // The user refuses the offer transferId (also while receiving it). Returns 0,
 // or 2 when there is no such offer (a notice says so).
-int TransferRefuse(CChat* chat, const char* transferId);
+int TransferRefuse(TransferOwner* owner, const char* transferId);
 
 // The user chose targetPath (ANSI) for the offer transferId: starts the
 // receive thread. Returns 0 when it runs; 2 when there is no offer or the
 // path exists (a message box report says so; the offer stays); a negative
 // ERR_* code (recorded) when the thread could not start.
-int TransferStartReceive(CChat* chat, const char* transferId, const char* targetPath);
+int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath);
 
 // A file name for the save dialog made from a name a peer offered: only its
 // last path part, with separators, drive colons and control characters

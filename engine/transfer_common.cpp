@@ -1,6 +1,6 @@
-// The pieces every transfer file uses: the chat lookup, reports posted to the
-// chat window, the account's values, the log and the registry's tables.
-#include "conversation/transfer_internal.h"
+// The pieces every transfer file uses: the owner operations, reports handed
+// to the chat window, the account's values, the log and the registry's tables.
+#include "engine/transfer_internal.h"
 
 #include <stdarg.h>
 #include <stdlib.h>
@@ -11,15 +11,18 @@
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
 
-static TransferChatLookup s_chatLookup;
+static TransferOwnerOps s_ownerOps;
 static DWORD s_acceptWait = TRANSFER_ACCEPT_WAIT_MS;
 static DWORD s_senderEndPause = TRANSFER_END_PAUSE_MS;
 static DWORD s_receiverClosePause = TRANSFER_CLOSE_PAUSE_MS;
 static int s_receiverAnswerWait = TRANSFER_END_ANSWER_SECONDS;
 
-void TransferSetChatLookup(TransferChatLookup lookup)
+void TransferSetOwnerOps(const TransferOwnerOps* ops)
 {
-    s_chatLookup = lookup;
+    if (ops != NULL)
+        s_ownerOps = *ops;
+    else
+        ZeroMemory(&s_ownerOps, sizeof(s_ownerOps));
 }
 
 void TransferSetAcceptWait(DWORD milliseconds)
@@ -58,10 +61,10 @@ int TransferReceiverAnswerWait(void)
     return s_receiverAnswerWait;
 }
 
-bool TransferChat(CChat* chat, TransferChatInfo* info)
+bool TransferChat(TransferOwner* owner, TransferChatInfo* info)
 {
     ZeroMemory(info, sizeof(*info));
-    return chat != NULL && s_chatLookup != NULL && s_chatLookup(chat, info);
+    return owner != NULL && s_ownerOps.describe != NULL && s_ownerOps.describe(owner, info);
 }
 
 void TransferLog(int level, int code, const char* format, ...)
@@ -84,16 +87,13 @@ void TransferReportFree(TransferReport* report)
     free(report);
 }
 
-void TransferPostReport(CChat* chat, TransferReport* report)
+void TransferPostReport(TransferOwner* owner, TransferReport* report)
 {
-    TransferChatInfo info;
     if (report == NULL) return;
-    if (!TransferChat(chat, &info) || !IsWindow(info.window) ||
-        !PostMessageA(info.window, WM_TRANSFER_REPORT, 0, (LPARAM)report))
-        TransferReportFree(report);
+    if (owner == NULL || s_ownerOps.report == NULL || !s_ownerOps.report(owner, report)) TransferReportFree(report);
 }
 
-void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, const char* text)
+void TransferPost(TransferOwner* owner, int kind, bool incoming, const char* transferId, const char* text)
 {
     TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
     if (report == NULL) {
@@ -104,10 +104,10 @@ void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, 
     report->incoming = incoming;
     report->transferId = transferId ? StrDup(transferId) : NULL;
     report->text = text ? StrDup(text) : NULL;
-    TransferPostReport(chat, report);
+    TransferPostReport(owner, report);
 }
 
-void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, long long total, int size)
+void TransferPostProgress(TransferOwner* owner, bool incoming, const char* transferId, long long total, int size)
 {
     TransferReport* report = (TransferReport*)calloc(1, sizeof(TransferReport));
     if (report == NULL) return;
@@ -116,17 +116,23 @@ void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, lo
     report->transferId = StrDup(transferId);
     report->total = total;
     report->size = size;
-    TransferPostReport(chat, report);
+    TransferPostReport(owner, report);
 }
 
-void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming, const char* transferId,
+bool TransferShowSendPanel(OutgoingTransfer* record)
+{
+    return record != NULL && record->chatWindow != NULL && s_ownerOps.sendPanel != NULL &&
+           s_ownerOps.sendPanel(record->chatWindow, record);
+}
+
+void TransferPaceProgress(TransferProgressPace* pace, TransferOwner* owner, bool incoming, const char* transferId,
                           long long total, int size)
 {
     DWORD now = GetTickCount();
     if (pace->posted && total < size && now - pace->lastPosted < TRANSFER_PROGRESS_INTERVAL_MS) return;
     pace->posted = true;
     pace->lastPosted = now;
-    TransferPostProgress(chat, incoming, transferId, total, size);
+    TransferPostProgress(owner, incoming, transferId, total, size);
 }
 
 int TransferNextSendBlock(int current, DWORD elapsedMs)
@@ -139,13 +145,13 @@ int TransferNextSendBlock(int current, DWORD elapsedMs)
     return next;
 }
 
-void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
+void TransferPostf(TransferOwner* owner, int kind, bool incoming, const char* transferId, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     char* text = StrVPrintf(format, args);
     va_end(args);
-    TransferPost(chat, kind, incoming, transferId, text ? text : "");
+    TransferPost(owner, kind, incoming, transferId, text ? text : "");
     free(text);
 }
 

@@ -1,7 +1,7 @@
 // The tests' file-transfer relay: one thread takes the sides, one thread
 // per side reads its request line and, when it completes a pair, passes the
 // bytes (a second thread carries the answers back).
-#include "conversation/tests/transfer/relay_stand_in.h"
+#include "engine/tests/transfer/relay_stand_in.h"
 
 #include "engine/transfer_channels.h"
 

@@ -2,14 +2,14 @@
 // the sender directly or meets it at the relay, and writes the received
 // blocks until the offered size arrived; any other end deletes the partial
 // file. The result goes to the chat window as a report.
-#include "conversation/transfer_internal.h"
+#include "engine/transfer_internal.h"
 
 #include <stdlib.h>
 
-#include "conversation/transfer_texts.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/transfer_channels.h"
+#include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 
@@ -114,30 +114,30 @@ static void PostResult(IncomingTransfer* record, int state)
 int TransferReceiveThread(void* argument)
 {
     IncomingTransfer* record = (IncomingTransfer*)argument;
-    CChat* chat = record->chatWindow;
+    TransferOwner* owner = record->chatWindow;
     TransferChatInfo info;
     const char* ownJid = TransferOwnJid();
     int sock;
     int state;
-    TransferChat(chat, &info);
+    TransferChat(owner, &info);
     if (record->offer == NULL || ownJid == NULL || RosterFindByJid(ownJid) == NULL) goto keep_offer;
     record->openFile = FileOpen(record->targetPath, false, true);
     if (record->openFile == NULL) {
         free(record->targetPath);
         record->targetPath = NULL;
-        TransferPost(chat, TRANSFER_REPORT_MESSAGE_BOX, true, record->offer->transferId, TEXT_OPEN_FILE_ERROR);
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, record->offer->transferId, TEXT_OPEN_FILE_ERROR);
         return 0;
     }
     XMPPSendDataAccept(record->offer->transferId, info.peerJid ? info.peerJid : "", ownJid, TransferLocalPort());
-    TransferPost(chat, TRANSFER_REPORT_HIDE_ACCEPT, true, record->offer->transferId, NULL);
+    TransferPost(owner, TRANSFER_REPORT_HIDE_ACCEPT, true, record->offer->transferId, NULL);
 
     sock = ConnectToSender(record);
     if (sock < 0) {
-        TransferPost(chat, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
+        TransferPost(owner, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
         FileClose(record->openFile);
         record->openFile = NULL;
         FileDelete(record->targetPath);
-        TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
+        TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
         TransferFinishIncoming(record);
         return 0;
     }
@@ -148,7 +148,7 @@ int TransferReceiveThread(void* argument)
     record->openFile = NULL;
     if (state != RECEIVE_DONE) FileDelete(record->targetPath);
     PostResult(record, state);
-    TransferPost(chat, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
+    TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
     TransferFinishIncoming(record);
     return 0;
 

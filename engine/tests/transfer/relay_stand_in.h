@@ -5,8 +5,8 @@
 // paired, both get the byte "S", and from then on the bytes pass both ways
 // until each side has closed. Any number of transfers, one after the other
 // or at once; a side whose partner never comes waits until the relay ends.
-#ifndef VANTRI_CONVERSATION_TESTS_RELAY_STAND_IN_H
-#define VANTRI_CONVERSATION_TESTS_RELAY_STAND_IN_H
+#ifndef VANTRI_ENGINE_TESTS_RELAY_STAND_IN_H
+#define VANTRI_ENGINE_TESTS_RELAY_STAND_IN_H
 
 #include <winsock2.h>
 

@@ -1,25 +1,29 @@
 // What the transfer files share: reports to the chat window, the registry's
 // take-and-release of finished records, the account's values and the log.
-#ifndef VANTRI_CONVERSATION_TRANSFER_INTERNAL_H
-#define VANTRI_CONVERSATION_TRANSFER_INTERNAL_H
+#ifndef VANTRI_ENGINE_TRANSFER_INTERNAL_H
+#define VANTRI_ENGINE_TRANSFER_INTERNAL_H
 
-#include "conversation/transfer.h"
+#include "engine/transfer.h"
 
 // Log codes of the transfer threads.
 
 // Writes a line to the client log.
 void TransferLog(int level, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// Fills info for chat through the lookup; false (info zeroed) when none.
-bool TransferChat(CChat* chat, TransferChatInfo* info);
+// Fills info for owner through the owner operations; false (info zeroed)
+// when none.
+bool TransferChat(TransferOwner* owner, TransferChatInfo* info);
 
-// Posts a report of kind to chat's window; text is copied (NULL allowed).
+// Hands a report of kind to owner's window; text is copied (NULL allowed).
 // Nothing happens when the window is gone.
-void TransferPost(CChat* chat, int kind, bool incoming, const char* transferId, const char* text);
-// Posts a finished report (it becomes the window's; freed when not posted).
-void TransferPostReport(CChat* chat, TransferReport* report);
+void TransferPost(TransferOwner* owner, int kind, bool incoming, const char* transferId, const char* text);
+// Hands over a finished report (it becomes the window's; freed when not).
+void TransferPostReport(TransferOwner* owner, TransferReport* report);
+// Tells record's window that its offer went out (the send panel); false
+// when it cannot.
+bool TransferShowSendPanel(OutgoingTransfer* record);
 // Posts the total bytes so far of a transfer of size bytes.
-void TransferPostProgress(CChat* chat, bool incoming, const char* transferId, long long total, int size);
+void TransferPostProgress(TransferOwner* owner, bool incoming, const char* transferId, long long total, int size);
 // Paces the progress reports of one transfer thread. Progress comes after
 // every block, thousands a second on a fast line; posted one by one they
 // fill the window's queue, which keeps its timers (the panel's speed
@@ -32,7 +36,7 @@ struct TransferProgressPace {
     DWORD lastPosted;  // GetTickCount of the last one
 };
 // Posts total as TransferPostProgress when the pace allows; pace starts zeroed.
-void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming, const char* transferId,
+void TransferPaceProgress(TransferProgressPace* pace, TransferOwner* owner, bool incoming, const char* transferId,
                           long long total, int size);
 // The sender's next block size after a block of current bytes took
 // elapsedMs from read to sent: doubled while blocks go quickly
@@ -44,7 +48,7 @@ void TransferPaceProgress(TransferProgressPace* pace, CChat* chat, bool incoming
 #define TRANSFER_BLOCK_SLOW_MS 200
 int TransferNextSendBlock(int current, DWORD elapsedMs);
 // Formats a GBK text with StrPrintf and posts it as kind.
-void TransferPostf(CChat* chat, int kind, bool incoming, const char* transferId, const char* format, ...)
+void TransferPostf(TransferOwner* owner, int kind, bool incoming, const char* transferId, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 // The own bare jid, the account's local port and its largest file in MB
