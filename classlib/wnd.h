@@ -2,10 +2,10 @@
  * wnd.h - CWnd: a window object that holds an HWND and forwards to it.
  *
  * A window becomes the object's when the object creates it (CreateEx) or
- * subclasses it (SubclassWindow, SubclassDlgItem): the object's address is
- * stored on the window as a property and the window's procedure is replaced
- * by the layer's one shared procedure, which finds the object through that
- * property. No per-object machine code. Windows created by the object are
+ * subclasses it (SubclassWindow, SubclassDlgItem): the window is entered
+ * with the object in the process's window map (window_map.h) and its
+ * procedure is replaced by the layer's one shared procedure, which finds the
+ * object through that map. No per-object machine code. Windows created by the object are
  * subclassed from their very first message (a thread-local creation hook).
  *
  * The shared procedure keeps the thread's current-message record (window,

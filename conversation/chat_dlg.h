@@ -17,8 +17,9 @@
  * chat_side.cpp (caption, icon, card, member tree, side area), chat_send.cpp
  * (sending, echo, receipts, message log), chat_incoming.cpp (incoming
  * messages, actions, notices, shake), chat_windows.cpp (the hooks the engine
- * and the transfer code reach chat windows through), chat_transfer_reports.cpp
- * (what transfer threads report), and chat_commands.cpp: the toolbar
+ * and the transfer code reach chat windows through), chat_transfers.cpp (the
+ * transfer side: the send command, what the transfer threads report, the
+ * panels' buttons and the result links), and chat_commands.cpp: the toolbar
  * commands, fonts and history pages (OnPickFace, OnCreateGroup,
  * OnComposeMail, OnScreenCapture, OnBold, OnItalic, OnUnderline,
  * OnFontColor, OnFontButton, OnProfileCard, OnMessageManager, OnPageUp,
@@ -30,9 +31,9 @@
  * pictures as they go out), incoming_message.h (what arrives) and
  * chat_card_layout.h (the contact card's places).
  *
- * Threads: the UI thread, except that transfer threads append notices to the
- * conversation view (AppendRtf sends to it) and post to the window.
- * historyMutex keeps appends to the view and receipt marks apart.
+ * Threads: the UI thread. The transfer threads never touch the window: they
+ * post their reports to it (chat_transfers.h), which it shows on the UI
+ * thread. historyMutex keeps appends to the view and receipt marks apart.
  */
 #ifndef VANTRI_CONVERSATION_CHAT_DLG_H
 #define VANTRI_CONVERSATION_CHAT_DLG_H
@@ -152,7 +153,7 @@ public:
     void FillMemberTree(ListNode* members);
     // One member's icon after a presence.
     void UpdateMemberState(const PresenceRecord* presence);
-    // A peer's transfer signal (Part of the transfer code).
+    // A peer's transfer signal, handed to the window's transfer side.
     void OnTransferSignal(const SendDataRecord* record);
     // The send-file command (also message 15000).
     void OnSendFile();

@@ -16,9 +16,11 @@
  * item changes the whole tree is drawn again from the panel's offset. The
  * wheel steps the panel (WM_TREE_SCROLL_STEP); a right click asks the panel
  * for the contact menu (WM_TREE_CONTACT_MENU).
- * UI thread only; the item map is still guarded by a mutex against the
- * re-entrant paths (a repaint while filling), and with the detail-trace switch
- * on each guarded section writes trace lines (level 2, code 47777).
+ * UI thread only. Mutexes guard the re-entrant paths (a repaint inside a
+ * fill): the item map's, which a fill takes once for all its items
+ * (BeginFill, EndFill), and the paint's two (its start and the whole paint).
+ * With the detail-trace switch on each guarded section writes trace lines
+ * (level 2, code 47777).
  */
 #ifndef VANTRI_SHELL_DIFFERENT_HIGH_TREE_CTRL_H
 #define VANTRI_SHELL_DIFFERENT_HIGH_TREE_CTRL_H
