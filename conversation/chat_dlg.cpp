@@ -234,7 +234,8 @@ BOOL CChat::OnInitDialog()
         SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
     skin.PlaceAnchoredWindows();
     CenterWindow();
-    input.SetFocus();
+    // The window is made hidden: the input takes the focus only when the
+    // user brings the chat up (BringUp), never from the window typed in.
     return FALSE;
 }
 

@@ -140,9 +140,13 @@ public:
     // Shows a received message or action (live: just received for a window
     // that existed). The record stays the caller's. Returns 0.
     int ShowIncomingMessage(const MessageRecord* record, BOOL live);
-    // Brings the window to the user after something arrived: live FALSE
-    // shows it, live TRUE shows a hidden one minimised; the caption flashes.
+    // Brings the window to the user after something arrived (live: a
+    // message, CHAT_UP_FOR_MESSAGE; else the main window's delivery of
+    // what waited, CHAT_UP_FOR_PEER): neither takes the focus.
     void Present(BOOL live);
+    // Comes up for how (ChatBringUp, shell/chat_bring_up.h) as
+    // ChatBringUpFor says for the window as it stands (chat_bring_up_window.cpp).
+    void BringUp(int how);
     // Title with the peer's state; a peer gone offline cancels transfers.
     void UpdateCaption();
     // Window icon by the peer's state.

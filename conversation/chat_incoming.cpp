@@ -15,6 +15,7 @@
 #include "conversation/delivery_notice.h"
 #include "conversation/incoming_message.h"
 #include "conversation/outgoing_message.h"
+#include "shell/chat_bring_up.h"
 #include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
@@ -98,11 +99,7 @@ int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
 
 void CChat::Present(BOOL live)
 {
-    if (!live)
-        ShowWindow(SW_SHOW);
-    else if (!IsWindowVisible())
-        ShowWindow(SW_MINIMIZE);
-    ::FlashWindow(m_hWnd, TRUE);
+    BringUp(live ? CHAT_UP_FOR_MESSAGE : CHAT_UP_FOR_PEER);
 }
 
 LRESULT CChat::OnMessageFailed(WPARAM, LPARAM lParam)

@@ -28,12 +28,9 @@ static BOOL ShowIncomingInChat(CChat* chat, MessageRecord* record, BOOL alert)
     return TRUE;
 }
 
-static void ShowChatWindow(CChat* chat, BOOL restore)
+static void BringUpChat(CChat* chat, int how)
 {
-    if (restore && chat->IsIconic())
-        chat->ShowWindow(SW_RESTORE);
-    chat->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(chat->m_hWnd);
+    chat->BringUp(how);
 }
 
 static BOOL ChatIsMinimised(CChat* chat)
@@ -79,18 +76,6 @@ static CChat* CreateChatWindow(const ChatWindowSpec* spec)
     if (spec->isRoom && spec->room != NULL)
         chat->FillMemberTree(spec->room->members);
     return chat;
-}
-
-static void PresentChat(CChat* chat, BOOL reopened)
-{
-    if (reopened) {
-        if (chat->IsZoomed())
-            chat->skin.OnMaximizeButton();
-        if (chat->IsIconic())
-            chat->ShowWindow(SW_RESTORE);
-    }
-    chat->ShowWindow(SW_SHOW);
-    chat->input.SetFocus();
 }
 
 static CWnd* CreateHiddenRichEdit(CWnd* parent, UINT id)
@@ -163,14 +148,13 @@ static RtcVideoView* OpenVideo(IRTCClient* client, IRTCSession* session, const C
 void ConversationInstall()
 {
     g_mainChatHooks.showIncomingMessage = ShowIncomingInChat;
-    g_mainChatHooks.showWindow = ShowChatWindow;
+    g_mainChatHooks.bringUp = BringUpChat;
     g_mainChatHooks.isMinimised = ChatIsMinimised;
     g_mainChatHooks.updateCaption = UpdateChatCaption;
     g_mainChatHooks.updatePresence = UpdateChatPresence;
     g_mainChatHooks.updateMemberState = UpdateChatMember;
     g_mainChatHooks.transferSignal = PassTransferSignal;
     g_mainChatHooks.createChat = CreateChatWindow;
-    g_mainChatHooks.presentChat = PresentChat;
     g_mainChatHooks.writePendingLogs = ChatWindowsWritePendingLogs;
     g_mainChatHooks.showMessageManager = ShowMessageManager;
     g_mainChatHooks.createHiddenRichEdit = CreateHiddenRichEdit;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "shell/chat_bring_up.h"
 #include "shell/main_chat_hooks.h"
 #include "engine/client_context.h"
 #include "engine/room_table.h"
@@ -34,9 +35,9 @@ void CMAINDlg::AddRoomEntry(const char* roomJid, const RoomRecord* room)
 }
 
 // Makes the chat window spec asks for, puts it in the window table and,
-// for a room, its entry under "讨论组"; shown when show is set. NULL (logged)
-// when it cannot be made.
-static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, BOOL show)
+// for a room, its entry under "讨论组"; brought up for show (ChatBringUp),
+// else left hidden. NULL (logged) when it cannot be made.
+static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, int show)
 {
     CChat* chat = g_mainChatHooks.createChat != NULL ? g_mainChatHooks.createChat(spec) : NULL;
     if (chat == NULL) {
@@ -44,8 +45,8 @@ static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, BOOL sh
                  "chat window for %s not created", spec->jid);
         return NULL;
     }
-    if (show && g_mainChatHooks.presentChat != NULL)
-        g_mainChatHooks.presentChat(chat, FALSE);
+    if (show != CHAT_UP_HIDDEN && g_mainChatHooks.bringUp != NULL)
+        g_mainChatHooks.bringUp(chat, show);
     if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
         HashPut(ChatWindowTable, spec->jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
         if (ChatWindowTableMutex != NULL)
@@ -57,7 +58,7 @@ static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, BOOL sh
 }
 
 CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
-                          RoomRecord* room, BOOL show)
+                          RoomRecord* room, int show)
 {
     if (jid == NULL)
         return NULL;
@@ -75,9 +76,9 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
     bool beingMade = chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0;
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT,
              beingMade ? "open chat %s while it is being made" : "open chat %s (room %d, show %d)%s", jid,
-             isRoom ? 1 : 0, show ? 1 : 0, chat != NULL ? " again" : "");
-    if (chat != NULL && show && g_mainChatHooks.presentChat != NULL)
-        g_mainChatHooks.presentChat(chat, TRUE);
+             isRoom ? 1 : 0, show, chat != NULL ? " again" : "");
+    if (chat != NULL && show != CHAT_UP_HIDDEN && g_mainChatHooks.bringUp != NULL)
+        g_mainChatHooks.bringUp(chat, show);
     if (chat == NULL && !beingMade) {
         const char* outerOpening = s_opening;
         s_opening = jid;

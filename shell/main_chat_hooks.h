@@ -35,8 +35,9 @@ struct MainChatHooks {
     // Shows a received message in chat; alert set: the window announces it
     // itself (it was opened hidden for it). FALSE when it was not shown.
     BOOL (*showIncomingMessage)(CChat* chat, MessageRecord* record, BOOL alert);
-    // Shows chat (restored first when restore is set) in the foreground.
-    void (*showWindow)(CChat* chat, BOOL restore);
+    // Brings chat up for how (ChatBringUp, shell/chat_bring_up.h): only a
+    // chat the user asked for takes the focus and the foreground.
+    void (*bringUp)(CChat* chat, int how);
     // Whether chat is minimised (as a window made hidden for a message
     // presents itself).
     BOOL (*isMinimised)(CChat* chat);
@@ -51,9 +52,6 @@ struct MainChatHooks {
     // Makes the chat window of spec, hidden, with a room's members in its
     // member tree; NULL when the window could not be made.
     CChat* (*createChat)(const ChatWindowSpec* spec);
-    // Shows chat with the input box focused; reopened: a window that was
-    // open before, brought back from maximised or minimised first.
-    void (*presentChat)(CChat* chat, BOOL reopened);
     // Logs every sent message still waiting for its log timer (at exit).
     void (*writePendingLogs)(void);
     // The message manager, showing jid's conversation (NULL: none chosen);

@@ -78,13 +78,15 @@ public:
     ~CMAINDlg() override;
 
     // Opens or shows the chat with jid (shell/main_chat.cpp): an open window
-    // is shown again when show is set; otherwise a new chat window is made
-    // (hidden unless show), registered in the ChatWindowTable and, for a
+    // is brought up for show (ChatBringUp, shell/chat_bring_up.h: TRUE is
+    // the user's asking, which alone takes the focus) unless show is
+    // CHAT_UP_HIDDEN (FALSE); otherwise a new chat window is made (hidden,
+    // then brought up so), registered in the ChatWindowTable and, for a
     // room, given the room's name and members and an entry under "讨论组".
     // The window stays for the run. NULL when the chat-opening mutex cannot
     // be taken (ERR_TIMEOUT recorded) or the window cannot be created.
     CChat* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
-                    RoomRecord* room, BOOL show);
+                    RoomRecord* room, int show);
     // Adds the room's entry under "讨论组" (room may be NULL: named by its jid).
     void AddRoomEntry(const char* roomJid, const RoomRecord* room);
     // The status button's text "[" + name + "]" (wide); repaints it.

@@ -24,6 +24,7 @@
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
 #include "shell/call_offer.h"
+#include "shell/chat_bring_up.h"
 #include "shell/inbound_headline.h"
 #include "shell/inbound_message.h"
 #include "shell/inbound_presence.h"
@@ -102,8 +103,8 @@ static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRec
 {
     CChat* chat = route->chat;
     if (route->delivery == INBOUND_TO_OPEN_WINDOW) {
-        if (route->restore && g_mainChatHooks.showWindow != NULL)
-            g_mainChatHooks.showWindow(chat, TRUE);
+        if (route->restore && g_mainChatHooks.bringUp != NULL)
+            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
         g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
                  "message from %s shown in its chat window", route->key);
@@ -111,12 +112,13 @@ static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRec
         main->ShowPendingMessages(route->key, route->path, route->name);
     } else {
         if (chat == NULL) {
-            chat = main->OpenChat(route->key, main, route->path, route->name, route->room != NULL, route->room, TRUE);
+            chat = main->OpenChat(route->key, main, route->path, route->name, route->room != NULL, route->room,
+                                  CHAT_UP_FOR_PEER);
             if (chat != NULL && route->showQueuedOnOpen)
                 main->ShowPendingMessages(route->key, route->path, route->name);
         }
-        if (chat != NULL && g_mainChatHooks.showWindow != NULL)
-            g_mainChatHooks.showWindow(chat, FALSE);
+        if (chat != NULL && g_mainChatHooks.bringUp != NULL)
+            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
         if (chat != NULL && route->showRecord && g_mainChatHooks.showIncomingMessage != NULL)
             g_mainChatHooks.showIncomingMessage(chat, record, FALSE);
     }
@@ -361,11 +363,11 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);
         if (contact != NULL)
-            chat = OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, TRUE);
+            chat = OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, CHAT_UP_FOR_PEER);
     }
     if (chat != NULL) {
-        if (g_mainChatHooks.showWindow != NULL)
-            g_mainChatHooks.showWindow(chat, FALSE);
+        if (g_mainChatHooks.bringUp != NULL)
+            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
         // The chat window's transfer side shows the offer and flashes.
         if (g_mainChatHooks.transferSignal != NULL)
             g_mainChatHooks.transferSignal(chat, record);
@@ -386,8 +388,8 @@ static void OpenContactChat(CMAINDlg* window, char* jid, bool showOpen)
         return;
     CChat* chat = FindChatWindow(jid);
     if (chat != NULL) {
-        if (showOpen && g_mainChatHooks.showWindow != NULL)
-            g_mainChatHooks.showWindow(chat, TRUE);
+        if (showOpen && g_mainChatHooks.bringUp != NULL)
+            g_mainChatHooks.bringUp(chat, CHAT_UP_BY_USER);
     } else {
         RosterContact* contact = RosterFindByJid(jid);
         if (contact != NULL)
@@ -414,10 +416,11 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
     CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     if (chat == NULL && bare != NULL) {
         RosterContact* contact = RosterFindByJid(bare);
-        chat = contact != NULL ? OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, TRUE)
-                               : OpenChat(bare, this, NULL, NULL, FALSE, NULL, TRUE);
-        if (chat != NULL && g_mainChatHooks.showWindow != NULL)
-            g_mainChatHooks.showWindow(chat, FALSE);
+        chat = contact != NULL
+                   ? OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, CHAT_UP_FOR_PEER)
+                   : OpenChat(bare, this, NULL, NULL, FALSE, NULL, CHAT_UP_FOR_PEER);
+        if (chat != NULL && g_mainChatHooks.bringUp != NULL)
+            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
     }
     free(bare);
     ChatWindowPoster post = g_postToChatWindow;

@@ -13,6 +13,7 @@
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
+#include "shell/chat_bring_up.h"
 #include "shell/main_chat_hooks.h"
 
 
@@ -54,13 +55,13 @@ int UnseenChatCount(void)
 // waits unseen, restored and shown. FALSE when none waits.
 static BOOL ShowFirstUnseenChat(void)
 {
-    if (UnseenChatCount() == 0 || g_mainChatHooks.showWindow == NULL)
+    if (UnseenChatCount() == 0 || g_mainChatHooks.bringUp == NULL)
         return FALSE;
     std::string jid = g_unseenChats.front();
     g_unseenChats.erase(g_unseenChats.begin());
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "tray: chat of %s shown",
              jid.c_str());
-    g_mainChatHooks.showWindow(UnseenChatWindow(jid), TRUE);
+    g_mainChatHooks.bringUp(UnseenChatWindow(jid), CHAT_UP_BY_USER);
     return TRUE;
 }
 
@@ -78,6 +79,7 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
 {
     ListNode* records = TakePendingMessages(sender->jid);
     int shown = 0;
+    CChat* lastChat = NULL;
     for (ListNode* node = records; node != NULL; node = node->next) {
         MessageRecord* record = (MessageRecord*)node->value;
         node->value = NULL;
@@ -91,6 +93,7 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
             g_mainChatHooks.showIncomingMessage(chat, record, alert)) {
             MessageRecordFree(record);
             shown++;
+            lastChat = chat;
             if (alert)
                 NoteUnseenChat(sender->jid);
             else if (show)
@@ -101,6 +104,9 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
         KeepWaitingMessage(sender->jid, record);
     }
     ListFree(records, MessageRecordFree);
+    // Asked for by the user: the chat comes up with its input focused.
+    if (show && lastChat != NULL && g_mainChatHooks.bringUp != NULL)
+        g_mainChatHooks.bringUp(lastChat, CHAT_UP_BY_USER);
     return shown;
 }
 

@@ -37,10 +37,12 @@ void KeepWaitingMessage(const char* jid, MessageRecord* record);
 // Hands sender's waiting records, oldest first, to chat windows through
 // g_mainChatHooks.showIncomingMessage. An open window of the sender takes
 // each with the alert flag clear (it shows itself); without one, opener
-// opens a window: with show set it is shown and takes
+// opens a window: with show set (the user asked) it is shown and takes
 // the record with the alert flag clear; with show clear it is made hidden
-// and takes it with the alert flag set (it presents itself). A record no
-// window takes goes back to the list. Returns the number shown.
+// and takes it with the alert flag set (it presents itself). With show set
+// the window that took them is then brought up as the user's
+// (g_mainChatHooks.bringUp, CHAT_UP_BY_USER). A record no window takes goes
+// back to the list. Returns the number shown.
 int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpener opener, void* owner);
 
 // The tray icon's double-click: the first sender whose list holds records
@@ -48,7 +50,7 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
 // a discussion group (its window, named "讨论组"), else by its address alone,
 // gets its records shown in a shown window (ShowWaitingMessages with show
 // set). Without records waiting, the first chat that waits unseen (below)
-// is restored and shown (g_mainChatHooks.showWindow). FALSE when neither
+// is brought up as the user's (g_mainChatHooks.bringUp). FALSE when neither
 // waits.
 BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner);
 

@@ -14,6 +14,7 @@
 #include "conversation/delivery_notice.h"
 #include "conversation/face_aliases.h"
 #include "conversation/rtf_picture.h"
+#include "shell/chat_bring_up.h"
 #include "shell/rtc_invitation.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
@@ -172,6 +173,9 @@ TEST_F(ChatWindowTest, LayoutOfElementsAndEdits)
     EXPECT_FALSE(chat_->scratch.IsWindowVisible());
     EXPECT_TRUE(chat_->view.GetStyle() & ES_READONLY);
     EXPECT_FALSE(chat_->input.GetStyle() & ES_READONLY);
+    // Made hidden, it takes the focus only once the user brings it up.
+    EXPECT_NE(chat_->input.m_hWnd, ::GetFocus());
+    chat_->BringUp(CHAT_UP_BY_USER);
     EXPECT_EQ(chat_->input.m_hWnd, ::GetFocus());
     EXPECT_EQ(545, chat_->skin.m_minTrackWidth);
     EXPECT_EQ(460, chat_->skin.m_minTrackHeight);

@@ -18,6 +18,7 @@
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "foundation/hash_table.h"
+#include "shell/chat_bring_up.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/tests/app/shell_test_support.h"
 #include "shell/waiting_messages.h"
@@ -68,9 +69,9 @@ BOOL ShowInStandIn(CChat* chat, MessageRecord* record, BOOL alert)
 
 BOOL StandInMinimised(CChat* chat) { return g_minimised.count(chat) != 0; }
 
-void BringUpStandIn(CChat* chat, BOOL restore)
+void BringUpStandIn(CChat* chat, int how)
 {
-    EXPECT_TRUE(restore);
+    EXPECT_EQ(CHAT_UP_BY_USER, how) << "only the user brings a chat up here";
     g_minimised.erase(chat);
     g_broughtUp.push_back(chat);
 }
@@ -97,7 +98,7 @@ protected:
         saved_ = g_mainChatHooks;
         g_mainChatHooks.showIncomingMessage = ShowInStandIn;
         g_mainChatHooks.isMinimised = StandInMinimised;
-        g_mainChatHooks.showWindow = BringUpStandIn;
+        g_mainChatHooks.bringUp = BringUpStandIn;
         g_opened.clear();
         g_shown.clear();
         g_minimised.clear();

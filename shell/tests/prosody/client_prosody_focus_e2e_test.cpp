@@ -1,0 +1,216 @@
+// Every word to the conversation it was typed in: alice's and bob's real
+// VantriClient.exe under Wine and Xvfb against Prosody, and this process as
+// dave's engine client. dave has made two dozen discussion groups with bob,
+// so bob's client makes that many hidden group windows as he logs in. bob
+// opens his chat with alice and types into it with the keyboard (real key
+// input, which goes wherever the focus is) while dave writes to him and to
+// the groups: a new window is made for dave and group windows show
+// themselves minimised between bob's keys. The keyboard focus of bob's
+// client (its UI thread's, read from here) stays in the input box he types
+// in all along, and the line with its Enter reaches alice only: dave, who
+// is in every group, gets nothing of it, and bob's other windows hold none
+// of it.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/room_table.h"
+#include "engine/stanza_builders.h"
+#include "engine/window_messages.h"
+#include "engine/xmpp_event_table.h"
+#include "engine/tests/login/headless_client.h"
+#include "engine/tests/prosody/prosody_link.h"
+#include "foundation/foundation.h"
+#include "shell/tests/app/client_e2e_contacts.h"
+#include "shell/tests/app/client_e2e_ids.h"
+#include "shell/tests/app/client_e2e_session.h"
+#include "shell/tests/app/client_e2e_support.h"
+
+namespace {
+
+const char kFocusDave[] = "dave@vantri.test";
+const char kFocusBob[] = "bob@vantri.test";
+const wchar_t kFocusAliceName[] = L"\u5f20\u4e3d"; // 张丽
+// dave's groups with bob: fixed jids, so that runs against the same server
+// data find the same groups again.
+const int kFocusGroups = 24;
+ProsodyServer g_focusProsody;
+
+std::string FocusGroupJid(int n)
+{
+    char jid[64];
+    snprintf(jid, sizeof(jid), "f0c05%03x@vantri.test", n);
+    return jid;
+}
+
+// A group window's caption: 讨论组(焦点<n>).
+std::wstring FocusGroupTitle(int n) { return L"\u8ba8\u8bba\u7ec4(\u7126\u70b9" + std::to_wstring(n) + L")"; }
+
+// The window with the keyboard focus on window's thread (GetGUIThreadInfo:
+// the thread's own view, read from another process).
+HWND FocusOfThreadOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    DWORD thread = GetWindowThreadProcessId(window, NULL);
+    return thread != 0 && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : NULL;
+}
+
+// text's ASCII characters (others as '?'), for the failure messages.
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c >= 0x20 && c < 0x7f ? (char)c : '?';
+    return out;
+}
+
+// Waits until the edit of another process holds text (WM_GETTEXT).
+bool WaitText(HWND edit, const std::wstring& text)
+{
+    return PumpUntil([&] { return TextOf(edit) == text; });
+}
+
+// Presses the keys of text (letters, digits and spaces) as a keyboard does.
+void RealType(const char* text)
+{
+    for (const char* c = text; *c != 0; c++) {
+        WORD key = *c == ' ' ? (WORD)VK_SPACE : (WORD)(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        RealKey(key);
+    }
+}
+
+class ClientProsodyFocusE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        if (!g_focusProsody.Read())
+            return;
+        s_alice = new ClientSession("ProsodyFocus_alice", OtherServer{g_focusProsody.port});
+        s_bob = new ClientSession("ProsodyFocus_bob", OtherServer{g_focusProsody.port});
+        // dave's engine client (after the clients' configuration is written,
+        // which borrows the process's record) makes the groups before bob
+        // logs in: his client gets them with his first presence.
+        s_daveOnline = HeadlessClient::Start(g_focusProsody.port) && HeadlessClient::Login(kFocusDave, "dave-pw") == 0 &&
+                       HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, CLIENT_E2E_WAIT_MS);
+        if (!s_daveOnline)
+            return;
+        for (int n = 0; n < kFocusGroups; n++) {
+            ListNode* members = ListAppend(NULL, RoomNewMemberItem(kFocusDave, "owner", "moderator"));
+            ListAppend(members, RoomNewMemberItem(kFocusBob, "member", "participant"));
+            std::string name = HeadlessClient::Gbk(("\xe7\x84\xa6\xe7\x82\xb9" + std::to_string(n)).c_str()); // 焦点<n>
+            XMPPSendRoomInvite(members, FocusGroupJid(n).c_str(), name.c_str(), kFocusDave);
+            ListFree(members, RoomFreeMemberItem);
+        }
+        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_bob;
+        delete s_alice;
+        s_bob = s_alice = NULL;
+    }
+
+    void SetUp() override
+    {
+        if (g_focusProsody.port == 0)
+            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_focusProsody.why;
+        ASSERT_TRUE(s_daveOnline) << "dave's engine client did not log in to Prosody";
+        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
+        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
+    }
+
+    static ClientSession* s_alice;
+    static ClientSession* s_bob;
+    static bool s_daveOnline;
+};
+
+ClientSession* ClientProsodyFocusE2E::s_alice = NULL;
+ClientSession* ClientProsodyFocusE2E::s_bob = NULL;
+bool ClientProsodyFocusE2E::s_daveOnline = false;
+
+TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
+{
+    // bob's group windows, made hidden at his login.
+    std::vector<HWND> groups;
+    for (int n = 0; n < kFocusGroups; n++) {
+        groups.push_back(s_bob->job.WaitWindowEvenHidden(FocusGroupTitle(n).c_str()));
+        ASSERT_NE(nullptr, groups.back()) << "group " << n;
+    }
+
+    // bob opens his chat with alice and clicks into its input box.
+    HWND tree = MainContactTree(s_bob->main);
+    HTREEITEM alice = FindTreeItem(tree, kFocusAliceName);
+    ASSERT_NE(nullptr, alice);
+    ASSERT_TRUE(ClickContact(tree, alice, true));
+    HWND chat = WaitTopWindowEndingWith(L"(alice@vantri.test)");
+    ASSERT_NE(nullptr, chat);
+    HWND input = ChatRichEdit(chat, kChatInput);
+    ASSERT_NE(nullptr, input);
+    RECT box;
+    GetWindowRect(input, &box);
+    POINT inside = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(chat, &inside);
+    ASSERT_TRUE(RealClick(chat, inside.x, inside.y, [&] { return FocusOfThreadOf(chat) == input; }));
+
+    // He types; between his keys dave writes to him (a window is made for
+    // dave) and to the groups (their windows show minimised).
+    const char* words[] = {"every ", "word ", "to ", "the ", "chat ", "it ", "was ", "typed ", "in"};
+    std::string typed;
+    HWND daveChat = NULL;
+    int n = 0;
+    for (const char* word : words) {
+        RealType(word);
+        typed += word;
+        ASSERT_TRUE(WaitText(input, std::wstring(typed.begin(), typed.end())))
+            << "the keys did not reach bob's input: \"" << typed << "\", focus " << FocusOfThreadOf(chat) << ", input "
+            << input << ", its text \"" << Narrow(TextOf(input)) << "\"";
+        char id[128] = {0};
+        std::string body = "from dave " + std::to_string(n);
+        if (daveChat == NULL) {
+            XMPPSendChatMessage(id, kFocusBob, kFocusDave, body.c_str(), 0, 0);
+            daveChat = WaitTopWindowEndingWith(L"(dave@vantri.test)");
+            ASSERT_NE(nullptr, daveChat) << "a window for dave's message";
+        } else {
+            for (int g = 0; g < 3 && n < kFocusGroups; g++, n++) {
+                XMPPSendChatMessage(id, FocusGroupJid(n).c_str(), kFocusDave, body.c_str(), 0, 0);
+                HWND group = groups[n];
+                ASSERT_TRUE(PumpUntil([&] { return IsIconic(group) != FALSE; })) << "group " << n << " shown minimised";
+            }
+        }
+        EXPECT_EQ(input, FocusOfThreadOf(chat)) << "after \"" << typed << "\" the focus left bob's input";
+    }
+    RealKey(VK_RETURN);
+
+    // alice's client shows the line in a window it made for bob's message.
+    HWND aliceChat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
+    ASSERT_NE(nullptr, aliceChat);
+    std::wstring line(typed.begin(), typed.end());
+    EXPECT_TRUE(WaitChildTextContains(aliceChat, kChatView, line.c_str()));
+    EXPECT_TRUE(WaitText(input, L"")) << "sent from bob's input";
+    EXPECT_EQ(input, FocusOfThreadOf(chat));
+
+    // Nothing of it went elsewhere: not to dave nor any group (dave is in all
+    // of them), not into dave's window or a group window.
+    for (const PostedRecord& record : HeadlessClient::Records())
+        if (record.message == WM_IM_MESSAGE)
+            EXPECT_EQ(std::string::npos, record.Get("body").find("typed")) << record.Get("from");
+    HWND daveInput = ChatRichEdit(daveChat, kChatInput);
+    ASSERT_NE(nullptr, daveInput);
+    EXPECT_EQ(L"", TextOf(daveInput));
+    for (HWND group : groups) {
+        HWND groupInput = ChatRichEdit(group, kChatInput);
+        ASSERT_NE(nullptr, groupInput);
+        EXPECT_EQ(L"", TextOf(groupInput));
+    }
+    SaveWindowShot(chat, "prosody_focus_bob_chat");
+}
+
+} // namespace
