@@ -105,7 +105,7 @@ static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRec
     if (route->delivery == INBOUND_TO_OPEN_WINDOW) {
         if (route->restore && g_mainChatHooks.bringUp != NULL)
             g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
-        g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
+        ShowInOpenChat(chat, route->key, record);
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
                  "message from %s shown in its chat window", route->key);
     } else if (route->delivery == INBOUND_TO_WAITING) {

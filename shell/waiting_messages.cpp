@@ -44,6 +44,21 @@ static CChat* UnseenChatWindow(const std::string& jid)
     return chat != NULL && g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat) ? chat : NULL;
 }
 
+// Notes jid's chat when it stands minimised after it took a message.
+static void NoteIfMinimised(CChat* chat, const char* jid)
+{
+    if (g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat))
+        NoteUnseenChat(jid);
+}
+
+void ShowInOpenChat(CChat* chat, const char* jid, MessageRecord* record)
+{
+    if (chat == NULL || g_mainChatHooks.showIncomingMessage == NULL)
+        return;
+    g_mainChatHooks.showIncomingMessage(chat, record, TRUE);
+    NoteIfMinimised(chat, jid);
+}
+
 int UnseenChatCount(void)
 {
     for (auto it = g_unseenChats.begin(); it != g_unseenChats.end();)
@@ -95,7 +110,7 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
             shown++;
             lastChat = chat;
             if (alert)
-                NoteUnseenChat(sender->jid);
+                NoteIfMinimised(chat, sender->jid);
             else if (show)
                 ForgetUnseenChat(sender->jid);
             continue;

@@ -54,14 +54,21 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
 // waits.
 BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner);
 
-// Chats that wait unseen: a window made hidden for a message takes it and
-// presents itself minimised, so the message has left its pending list but
-// nobody has read it yet. Until the user opens (or closes) that window the
-// message still waits there: the tray blinks for it and its double-click
-// brings the window up. ShowWaitingMessages notes such a window under its
-// jid; UnseenChatCount gives how many still wait: noted, open and minimised
-// (g_mainChatHooks.isMinimised), and forgets the others.
+// Chats that wait unseen: a chat window, one-to-one or a discussion
+// group's, new or closed before, that takes a message while it is hidden
+// or minimised presents itself minimised, so the message has left its
+// pending list but nobody has read it yet. Until the user opens that window
+// the message still waits there: the tray blinks for it and its
+// double-click brings the window up. ShowWaitingMessages and ShowInOpenChat
+// note such a window under its jid; UnseenChatCount gives how many still
+// wait: noted, open and minimised (g_mainChatHooks.isMinimised), and
+// forgets the others.
 void NoteUnseenChat(const char* jid);
 int UnseenChatCount(void);
+
+// A message for jid's open window chat (the record stays the caller's):
+// chat shows it with the alert flag set (g_mainChatHooks.showIncomingMessage)
+// and, when it then stands minimised, waits unseen under jid.
+void ShowInOpenChat(CChat* chat, const char* jid, MessageRecord* record);
 
 #endif

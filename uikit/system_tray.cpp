@@ -8,6 +8,8 @@
 #include <wchar.h>
 
 static CSystemTray* g_trayInstance = NULL;
+// Hands the record to the shell (SetShellCall).
+static CSystemTray::ShellCall g_shellCall = ::Shell_NotifyIconW;
 static const wchar_t TRAY_CLASS_NAME[] = L"TrayIconClass";
 
 // The shell broadcasts this when its taskbar is (re-)created.
@@ -27,6 +29,11 @@ static void CopyTip(NOTIFYICONDATAW* data, LPCWSTR text)
 CSystemTray* CSystemTray::GetInstance()
 {
     return g_trayInstance;
+}
+
+void CSystemTray::SetShellCall(ShellCall call)
+{
+    g_shellCall = call != NULL ? call : ::Shell_NotifyIconW;
 }
 
 void CSystemTray::Init()
@@ -79,7 +86,7 @@ BOOL CSystemTray::Create(HINSTANCE instance, HWND iconWindow, LPCWSTR tip, HICON
     m_target = m_data.hWnd;
     m_savedFlags = m_data.uFlags;
     m_hidden = FALSE;
-    BOOL added = ::Shell_NotifyIconW(NIM_ADD, &m_data);
+    BOOL added = g_shellCall(NIM_ADD, &m_data);
     m_hidden = !added;
     m_removed = !added;
     m_shown = added;
@@ -93,7 +100,7 @@ BOOL CSystemTray::Modify(UINT flag)
     if (m_hidden)
         return TRUE;
     m_data.uFlags = flag;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &m_data);
+    return g_shellCall(NIM_MODIFY, &m_data);
 }
 
 BOOL CSystemTray::SetIcon(HICON icon)
@@ -125,7 +132,7 @@ BOOL CSystemTray::RemoveIcon()
     m_shown = FALSE;
     if (m_enabled && !m_removed) {
         m_data.uFlags = 0;
-        if (::Shell_NotifyIconW(NIM_DELETE, &m_data)) {
+        if (g_shellCall(NIM_DELETE, &m_data)) {
             m_hidden = TRUE;
             m_removed = TRUE;
         }
@@ -161,7 +168,7 @@ void CSystemTray::OnTaskbarCreated()
     if (!m_shown || m_hidden)
         return;
     m_data.uFlags = m_savedFlags;
-    BOOL added = ::Shell_NotifyIconW(NIM_ADD, &m_data);
+    BOOL added = g_shellCall(NIM_ADD, &m_data);
     if (!added)
         m_hidden = TRUE;
     else

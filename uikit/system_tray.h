@@ -77,6 +77,11 @@ public:
     BOOL IsShown() const { return m_shown; }
     // The single instance, or NULL.
     static CSystemTray* GetInstance();
+    // The call that hands the record to the shell (Shell_NotifyIconW, the
+    // default); a test puts one in front of it that records what the icon
+    // is given and passes it on. NULL brings the shell's own back.
+    typedef BOOL(WINAPI* ShellCall)(DWORD message, PNOTIFYICONDATAW data);
+    static void SetShellCall(ShellCall call);
 
 private:
     static LRESULT CALLBACK HiddenWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
