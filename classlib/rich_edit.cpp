@@ -3,12 +3,14 @@
  */
 #include "classlib/rich_edit.h"
 
+#include "classlib/com/system_library.h"
+
 static INIT_ONCE g_richEditOnce = INIT_ONCE_STATIC_INIT;
 
 static BOOL CALLBACK LoadRichEdit(PINIT_ONCE, PVOID, PVOID*)
 {
-    if (::LoadLibraryW(L"msftedit.dll") == NULL)
-        ::LoadLibraryW(L"riched20.dll");
+    if (SystemLibraryLoad(L"msftedit.dll") == NULL)
+        SystemLibraryLoad(L"riched20.dll");
     return TRUE;
 }
 

@@ -102,9 +102,20 @@ void XmlDomThreadRelease(void)
 
 static DWORD WINAPI PreloadProc(void*)
 {
-    // Kept for the run: the module count keeps the library however the
-    // threads' apartments come and go.
-    LoadLibraryW(L"msxml3.dll");
+    // COM loads the parser from where it is registered (the system folder,
+    // never a file of its name beside the program); the pin keeps it for the
+    // run however the threads' apartments come and go.
+    HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    IClassFactory* factory = NULL;
+    if (SUCCEEDED(CoGetClassObject(CLSID_DOMDocument, CLSCTX_INPROC_SERVER, NULL, IID_IClassFactory,
+                                   (void**)&factory))) {
+        HMODULE module = NULL;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           (LPCWSTR) * (void**)factory, &module);
+        factory->Release();
+    }
+    if (SUCCEEDED(init))
+        CoUninitialize();
     return 0;
 }
 

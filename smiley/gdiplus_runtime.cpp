@@ -3,6 +3,8 @@
  */
 #include "smiley/gdiplus_runtime.h"
 
+#include "classlib/com/system_library.h"
+
 GdiplusApi g_gdip;
 
 static HMODULE g_gdiplusModule;      // the loaded "gdiplus.dll"
@@ -16,7 +18,7 @@ static bool LoadGdiplus()
 {
     if (g_gdiplusModule)
         return true;
-    HMODULE module = LoadLibraryW(L"gdiplus.dll");
+    HMODULE module = SystemLibraryLoad(L"gdiplus.dll");
     if (!module)
         return false;
     GdiplusApi api;

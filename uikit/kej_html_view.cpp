@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "classlib/com/system_library.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 #include "uikit/doc_host_site.h"
@@ -19,7 +20,7 @@ BEGIN_MESSAGE_MAP(CKejHtmlView, CHtmlView)
 END_MESSAGE_MAP()
 
 // The browser library holding its default message-box caption (string 2213).
-static const wchar_t BROWSER_STRINGS_DLL[] = L"\\shdoclc.dll";
+static const wchar_t BROWSER_STRINGS_DLL[] = L"shdoclc.dll";
 static const UINT BROWSER_CAPTION_STRING = 2213;
 
 CKejHtmlView::CKejHtmlView() : m_messageCaption(L"VTR HTMLVIEW") {}
@@ -125,12 +126,7 @@ HRESULT CKejHtmlView::OnShowMessage(HWND window, LPOLESTR text, LPOLESTR caption
     (void)helpContext;
     // Only from the system folder: a copy beside the program or in the
     // working folder is never loaded.
-    wchar_t path[MAX_PATH + 32];
-    UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return S_FALSE;
-    wcscat(path, BROWSER_STRINGS_DLL);
-    HMODULE strings = ::LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE strings = SystemLibraryLoad(BROWSER_STRINGS_DLL, LOAD_LIBRARY_AS_DATAFILE);
     if (strings == NULL)
         return S_FALSE;
     wchar_t browserCaption[256] = L"";

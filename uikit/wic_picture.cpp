@@ -7,6 +7,8 @@
 
 #include <wincodec.h>
 
+#include "classlib/com/system_library.h"
+
 #include <cstring>
 
 typedef HRESULT(WINAPI* CreateFactoryFn)(UINT, IWICImagingFactory**);
@@ -21,12 +23,7 @@ static CreateFactoryFn FactoryEntry()
     if (tried)
         return entry;
     tried = TRUE;
-    wchar_t path[MAX_PATH + 32];
-    UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return NULL;
-    wcscat(path, L"\\windowscodecs.dll");
-    HMODULE module = ::LoadLibraryW(path);
+    HMODULE module = SystemLibraryLoad(L"windowscodecs.dll");
     if (module != NULL)
         entry = (CreateFactoryFn)(void*)::GetProcAddress(module, "WICCreateImagingFactory_Proxy");
     return entry;
