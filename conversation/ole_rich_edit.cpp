@@ -10,6 +10,7 @@
 #include "conversation/face_files.h"
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
+#include "conversation/rtf_picture.h"
 #include "foundation/background_queues.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -140,6 +141,16 @@ BOOL COleRichEditCtrl::FillStreamIn(const char* bytes, int length)
     return TRUE;
 }
 
+BOOL COleRichEditCtrl::FillStreamInRtf(const char* bytes, int length)
+{
+    // Pictures in the form this process's rich edit reads (rtf_picture.h).
+    int localLength = 0;
+    char* local = RtfPicturesInForm(bytes, length, RtfPictureLocalForm(), &localLength);
+    BOOL filled = local != NULL ? FillStreamIn(local, localLength) : FillStreamIn(bytes, length);
+    free(local);
+    return filled;
+}
+
 void COleRichEditCtrl::StreamInSelection(int format)
 {
     EDITSTREAM stream = {(DWORD_PTR)&m_in, 0, RichEditStreamSourceRead};
@@ -152,7 +163,7 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
         return 0;
     if (!LockStream())
         return length;
-    if (FillStreamIn(bytes, length)) {
+    if (plainText ? FillStreamIn(bytes, length) : FillStreamInRtf(bytes, length)) {
         SetSel(-1, -1);
         EndLinkBeforeAppend(); // text after a link is no link
         StreamInSelection(plainText ? SF_TEXT : SF_RTF);
@@ -272,7 +283,7 @@ int COleRichEditCtrl::StreamInRange(const char* bytes, int length, long start, l
         return 0;
     if (!LockStream())
         return length;
-    if (FillStreamIn(bytes, length)) {
+    if (format == SF_RTF ? FillStreamInRtf(bytes, length) : FillStreamIn(bytes, length)) {
         SetSel(start, end);
         StreamInSelection(format);
     }

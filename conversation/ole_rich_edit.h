@@ -62,7 +62,8 @@ public:
     ~COleRichEditCtrl() override;
 
     // Appends bytes at the end: RTF, or plain text (ANSI code page) when
-    // plainText is set; scrolls to the bottom and marks the history as
+    // plainText is set (the RTF's bitmaps go in the form this rich edit
+    // reads, see rtf_picture.h); scrolls to the bottom and marks the history as
     // appended (see history_flag.h). Returns length; 0 and no change for NULL
     // bytes or length 0. A failed lock wait (ERR_TIMEOUT) skips the work but
     // still answers length. The scroll is posted (WM_VSCROLL SB_BOTTOM);
@@ -163,6 +164,8 @@ private:
     // Replaces the stream-in buffer by a copy of bytes (the old one freed
     // through the deferred queue). FALSE when memory ran out.
     BOOL FillStreamIn(const char* bytes, int length);
+    // FillStreamIn for RTF, its pictures in the form the rich edit reads.
+    BOOL FillStreamInRtf(const char* bytes, int length);
     void StreamInSelection(int format);
     // ReplaceRange and ReplaceRangeRtf: bytes in format in place of [start, end).
     int StreamInRange(const char* bytes, int length, long start, long end, int format);

@@ -8,14 +8,20 @@
  *
  * The group: {\pict\dibitmap0\picwW\pichH\picwgoalGW\pichgoalGH <hex>}, a
  * device-independent bitmap of 32 bits a pixel (BI_RGB, rows bottom-up)
- * written as lower-case hex, its goal size in twips (15 a pixel). The rich
- * edit we run on reads the pixels of such a group one colour-table entry
- * (4 bytes) after the BITMAPINFOHEADER even when the table is empty; the
- * group carries 4 zero bytes there, so that the picture comes back pixel
- * for pixel. (A reader that takes the pixels right after the header sees
- * the picture one pixel to the right, in its own colours: hence 32 bits.)
- * A metafile group ("\wmetafile8", "\emfblip"), which every reader would
- * place alike, is not drawn at all by that rich edit: the bitmap it is.
+ * written as lower-case hex, its goal size in twips (15 a pixel): the
+ * 40-byte BITMAPINFOHEADER, then the pixels. That standard form goes on the
+ * wire and into the message log. A metafile group ("\wmetafile8",
+ * "\emfblip"), which every reader would place alike, is not drawn at all by
+ * Wine's rich edit: the bitmap it is.
+ *
+ * Wine's rich edit reads a bitmap's pixels one colour-table entry (4 bytes)
+ * after the header even when the table is empty, and shows the standard
+ * form one pixel to the right. RTF streamed into a rich edit of this
+ * process therefore carries its bitmaps in the form that rich edit reads
+ * (RtfPictureLocalForm): under Wine with 4 zero bytes between header and
+ * pixels (the "gapped" form, which earlier versions of the client also
+ * wrote to the wire and the log), elsewhere without. The two forms are told
+ * apart by the length of the hex: 40 + 4 + pixels against 40 + pixels.
  *
  * Pure functions, except RtfPictureOfObject (asks an OLE object); any thread.
  */
@@ -26,8 +32,14 @@
 
 // Twips a pixel at the 96 dots an inch pictures are made for.
 #define RTF_PICTURE_TWIPS_PER_PIXEL 15
-// Bytes between the BITMAPINFOHEADER and the pixels (see above).
+// Bytes between the BITMAPINFOHEADER and the pixels in the gapped form.
 #define RTF_PICTURE_GAP 4
+
+// The forms of a bitmap group with an empty colour table (see above).
+enum RtfPictureForm {
+    RTF_PICTURE_STANDARD = 0, // header, pixels
+    RTF_PICTURE_GAPPED = 1,   // header, 4 zero bytes, pixels
+};
 
 // The group of a picture of width x height pixels: pixels holds 32-bit
 // pixels (blue, green, red, unused), rows bottom-up, width * 4 bytes a row.
@@ -47,5 +59,18 @@ char* RtfPictureOfObject(IUnknown* object);
 
 // Whether the object offers its picture in one of those forms.
 BOOL RtfPictureAvailable(IUnknown* object);
+
+// rtf (length bytes) with every "\dibitmap" picture group of an uncompressed
+// bitmap without a colour table in form: a group whose hex is as long as the
+// other form has its 4 bytes after the header added or taken out (its hex
+// then written without line breaks); any other group (a metafile, a PNG, a
+// bitmap with a colour table, hex that matches neither form) stays as it
+// is. New NUL-terminated heap text of *outLength bytes the caller frees, or
+// NULL when nothing changes (or memory is short, with ERR_MEMORY).
+char* RtfPicturesInForm(const char* rtf, int length, RtfPictureForm form, int* outLength);
+
+// The form the rich edits of this process read: gapped under Wine (its
+// ntdll tells its version), standard on Windows.
+RtfPictureForm RtfPictureLocalForm();
 
 #endif

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "docformat/rtf_handlers.h"
+#include "foundation/strings.h"
 
 namespace DoxEngine {
 
@@ -19,17 +20,6 @@ static bool IsDigit(int c)
 static bool IsCSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-static int HexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /* atoi of a control-word parameter: optional minus, digits; saturates. */
@@ -194,7 +184,7 @@ void RtfReader::ReadHexEscape(int first)
 {
     /* A character that is no hex digit ends the escape and is read again,
        so a brace or backslash after a broken escape keeps its meaning. */
-    int high = HexValue(first);
+    int high = HexDigitValue(first);
     if (high < 0) {
         PutBack(first);
         return;
@@ -202,7 +192,7 @@ void RtfReader::ReadHexEscape(int first)
     int second;
     if (!GetChar(&second))
         return;
-    int low = HexValue(second);
+    int low = HexDigitValue(second);
     if (low < 0) {
         PutBack(second);
         return;

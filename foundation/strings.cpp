@@ -512,6 +512,17 @@ char* StripTags(const char* text)
     return result;
 }
 
+int HexDigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 char* RtfHexEscape(int length, const char* bytes)
 {
     static const char digits[] = "0123456789abcdef";

@@ -127,4 +127,7 @@ char* StripTags(const char* text);
 /* Each byte as "\'" plus two lower-case hex digits (4 characters a byte). */
 char* RtfHexEscape(int length, const char* bytes);
 
+/* The value of a hex digit of either case (0..15), or -1 for any other character. */
+int HexDigitValue(int c);
+
 #endif

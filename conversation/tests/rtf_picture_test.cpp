@@ -55,9 +55,90 @@ TEST_F(RtfPictureTest, GroupOfOnePixel)
     EXPECT_EQ("{\\pict\\dibitmap0\\picw1\\pich1\\picwgoal15\\pichgoal15 "
               // BITMAPINFOHEADER: 40, 1 x 1, 1 plane, 32 bits, BI_RGB, 4 bytes of pixels
               "28000000010000000100000001002000000000000400000000000000000000000000000000000000"
-              "00000000" // the gap before the pixels
-              "11223300}",
+              "11223300}", // the pixels right after it
               group);
+}
+
+// The header of a bottom-up bitmap of width x height and bits, as hex.
+std::string HeaderHex(int width, int height, int bits, DWORD colours = 0)
+{
+    BITMAPINFOHEADER h = {};
+    h.biSize = sizeof(h);
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = (WORD)bits;
+    h.biCompression = BI_RGB;
+    h.biClrUsed = colours;
+    std::string hex;
+    char pair[3];
+    for (size_t i = 0; i < sizeof(h); i++) {
+        snprintf(pair, sizeof(pair), "%02x", ((const BYTE*)&h)[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+std::string Converted(const std::string& rtf, RtfPictureForm form)
+{
+    int length = -1;
+    char* out = RtfPicturesInForm(rtf.data(), (int)rtf.size(), form, &length);
+    if (out == NULL)
+        return "(unchanged)";
+    std::string text(out, (size_t)length);
+    EXPECT_EQ(strlen(out), (size_t)length);
+    free(out);
+    return text;
+}
+
+TEST_F(RtfPictureTest, TheTwoFormsOfABitmapGroup)
+{
+    const std::string head = "{\\pict\\dibitmap0\\picw1\\pich1\\picwgoal15\\pichgoal15 ";
+    const std::string one = HeaderHex(1, 1, 32);
+    const std::string gap = "00000000";
+    const std::string px = "11223300";
+    // 3 x 2 at 24 bits: rows of 9 bytes padded to 12.
+    const std::string three = HeaderHex(3, 2, 24);
+    const std::string rows = "aaaaaabbbbbbcccccc000000ddddddeeeeeeffffff000000";
+    const std::string head3 = "{\\pict\\dibitmap0\\picw3\\pich2 ";
+    const std::string unchanged = "(unchanged)";
+    const struct {
+        const char* what;
+        std::string rtf;
+        RtfPictureForm form;
+        std::string want;
+    } cases[] = {
+        {"standard to gapped", "a " + head + one + px + "} b", RTF_PICTURE_GAPPED, "a " + head + one + gap + px + "} b"},
+        {"gapped to standard", "a " + head + one + gap + px + "} b", RTF_PICTURE_STANDARD, "a " + head + one + px + "} b"},
+        {"standard stays standard", head + one + px + "}", RTF_PICTURE_STANDARD, unchanged},
+        {"gapped stays gapped", head + one + gap + px + "}", RTF_PICTURE_GAPPED, unchanged},
+        {"24 bits, padded rows", head3 + three + rows + "}", RTF_PICTURE_GAPPED, head3 + three + gap + rows + "}"},
+        {"24 bits back", head3 + three + gap + rows + "}", RTF_PICTURE_STANDARD, head3 + three + rows + "}"},
+        {"hex in lines", head + one.substr(0, 30) + "\r\n" + one.substr(30) + "\n" + px + "}", RTF_PICTURE_GAPPED,
+         head + one + gap + px + "}"},
+        {"two groups", head + one + px + "}x" + head + one + gap + px + "}", RTF_PICTURE_GAPPED,
+         head + one + gap + px + "}x" + head + one + gap + px + "}"},
+        {"neither length", head + one + px + "00}", RTF_PICTURE_GAPPED, unchanged},
+        {"neither length back", head + one + px + "00}", RTF_PICTURE_STANDARD, unchanged},
+        {"a colour table", head + HeaderHex(1, 1, 8, 1) + "00000000" + "00000000}", RTF_PICTURE_GAPPED, unchanged},
+        {"a PNG", "{\\pict\\pngblip\\picw1\\pich1 89504e47}", RTF_PICTURE_GAPPED, unchanged},
+        {"a metafile", "{\\pict\\wmetafile8\\picw1 " + one + px + "}", RTF_PICTURE_GAPPED, unchanged},
+        {"not closed", head + one + px, RTF_PICTURE_GAPPED, unchanged},
+        {"a group inside", "{\\pict\\dibitmap0{\\*\\blipuid 00} " + one + px + "}", RTF_PICTURE_GAPPED, unchanged},
+        {"no picture", "{\\rtf1 \\picture {\\pictures} text}", RTF_PICTURE_GAPPED, unchanged},
+        {"text only", "plain", RTF_PICTURE_STANDARD, unchanged},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, Converted(c.rtf, c.form)) << c.what;
+    int length = -1;
+    EXPECT_EQ(nullptr, RtfPicturesInForm(NULL, 4, RTF_PICTURE_GAPPED, &length));
+    EXPECT_EQ(0, length);
+}
+
+// The rich edits here are Wine's, which read the gapped form.
+TEST_F(RtfPictureTest, WineReadsTheGappedForm)
+{
+    EXPECT_EQ(RTF_PICTURE_GAPPED, RtfPictureLocalForm());
 }
 
 TEST_F(RtfPictureTest, NoGroupWithoutAPicture)
@@ -99,13 +180,11 @@ int DifferentPixels(const Screen& s, POINT at, const Picture& picture)
 }
 
 // The group read by the rich edit: one picture object between the words,
-// shown at its own size with every pixel as written (without the gap it
-// would show them shifted by one pixel and one byte).
-TEST_F(RtfPictureTest, RichEditShowsTheGroupPixelForPixel)
+// shown at its own size with every pixel as written (Wine's rich edit, fed
+// the standard form as it stands, shows the pixels shifted by one pixel and
+// one byte).
+void ExpectShownPixelForPixel(const Picture& picture, const std::string& group)
 {
-    Picture picture(12, 7);
-    std::string group = Take(RtfPictureGroup(picture.pixels.data(), picture.width, picture.height));
-    ASSERT_FALSE(group.empty());
     RichEditFrame frame;
     std::string rtf = "{\\rtf1\\ansi before " + group + " after\\par}";
     frame.edit.AppendRtf(rtf.data(), (int)rtf.size(), FALSE);
@@ -126,6 +205,24 @@ TEST_F(RtfPictureTest, RichEditShowsTheGroupPixelForPixel)
     // Its own size: the pixels right of and below it are the page's.
     EXPECT_EQ(RGB(255, 255, 255), screen.Colour(at.x + picture.width, at.y + picture.height - 1));
     EXPECT_EQ(RGB(255, 255, 255), screen.Colour(at.x, at.y + picture.height));
+}
+
+TEST_F(RtfPictureTest, RichEditShowsTheGroupPixelForPixel)
+{
+    Picture picture(12, 7);
+    std::string group = Take(RtfPictureGroup(picture.pixels.data(), picture.width, picture.height));
+    ASSERT_FALSE(group.empty());
+    ExpectShownPixelForPixel(picture, group);
+}
+
+// A message of an older log or client carries the gapped form: it shows alike.
+TEST_F(RtfPictureTest, RichEditShowsAGappedGroupPixelForPixel)
+{
+    Picture picture(12, 7);
+    std::string standard = Take(RtfPictureGroup(picture.pixels.data(), picture.width, picture.height));
+    std::string gapped = Converted(standard, RTF_PICTURE_GAPPED);
+    ASSERT_EQ(standard.size() + 2 * RTF_PICTURE_GAP, gapped.size());
+    ExpectShownPixelForPixel(picture, gapped);
 }
 
 // A static picture (a capture put into the input box) gives the group of its

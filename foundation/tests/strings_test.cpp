@@ -315,4 +315,14 @@ TEST(StringsTest, StripTagsAndRtfHex)
     EXPECT_EQ("", Take(RtfHexEscape(0, "")));
 }
 
+TEST(Strings, HexDigitValues)
+{
+    const struct {
+        int c, value;
+    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+                 {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {' ', -1}, {0, -1}, {0xC4, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, HexDigitValue(c.c)) << c.c;
+}
+
 } // namespace
