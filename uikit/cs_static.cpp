@@ -3,6 +3,8 @@
  */
 #include "uikit/cs_static.h"
 
+#include "uikit/picture_file.h"
+
 static CString g_selectedPicture;
 
 CString GetCellSelectedPicture() { return g_selectedPicture; }
@@ -52,50 +54,12 @@ void CCSTATIC::SetStateImages(LPCWSTR normal, LPCWSTR hover, LPCWSTR down, LPCWS
     }
 }
 
-// The picture of a file through a stream on a global copy of it; NULL when
-// the file cannot be read or decoded.
-static IPicture* LoadPictureFile(LPCWSTR fileName)
-{
-    IPicture* picture = NULL;
-    HANDLE file = ::CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    HGLOBAL memory = NULL;
-    IStream* stream = NULL;
-    void* at = NULL;
-    DWORD size = 0;
-    DWORD read = 0;
-    if (file == INVALID_HANDLE_VALUE)
-        return NULL;
-    size = ::GetFileSize(file, NULL);
-    if (size == INVALID_FILE_SIZE || size == 0)
-        goto done;
-    memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    at = memory != NULL ? ::GlobalLock(memory) : NULL;
-    if (at == NULL)
-        goto done;
-    if (!::ReadFile(file, at, size, &read, NULL) || read != size) {
-        ::GlobalUnlock(memory);
-        goto done;
-    }
-    ::GlobalUnlock(memory);
-    if (FAILED(::CreateStreamOnHGlobal(memory, TRUE, &stream)))
-        goto done;
-    memory = NULL; // the stream owns it now
-    if (FAILED(::OleLoadPicture(stream, (LONG)size, FALSE, IID_IPicture, (void**)&picture)))
-        picture = NULL;
-done:
-    if (stream != NULL)
-        stream->Release();
-    if (memory != NULL)
-        ::GlobalFree(memory);
-    ::CloseHandle(file);
-    return picture;
-}
-
 void CCSTATIC::SetPicture(LPCWSTR fileName)
 {
     if (m_bFirstLoad) {
         m_bFirstLoad = FALSE;
-        IPicture* picture = fileName != NULL ? LoadPictureFile(fileName) : NULL;
+        // A transparent photo shows over white, as the cell does.
+        IPicture* picture = fileName != NULL ? PictureFileLoad(fileName, RGB(255, 255, 255)) : NULL;
         if (picture != NULL) {
             ReleasePicture();
             m_pPicture = picture;

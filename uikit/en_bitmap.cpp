@@ -106,8 +106,7 @@ static HBITMAP BitmapFromPixels(const RGBQUAD* pixels, int width, int height)
     return bitmap;
 }
 
-// A PNG through GDI+, its transparent pixels blended over background.
-static HBITMAP LoadPngOver(LPCWSTR fileName, COLORREF background)
+HBITMAP CEnBitmap::LoadPng(LPCWSTR fileName, COLORREF background)
 {
     CImage image;
     if (FAILED(image.Load(fileName)) || image.GetBits() == NULL)
@@ -161,7 +160,7 @@ HBITMAP CEnBitmap::LoadFromFile(LPCWSTR fileName, COLORREF background)
             picture->Release();
         }
         break;
-    case ENBITMAP_PNG: bitmap = LoadPngOver(fileName, background); break;
+    case ENBITMAP_PNG: bitmap = LoadPng(fileName, background); break;
     default: break;
     }
     if (bitmap == NULL)

@@ -65,6 +65,10 @@ public:
     // with background unless it is -1, with the picture drawn over it. NULL
     // on failure; the caller deletes the bitmap.
     static HBITMAP PictureToBitmap(IPicture* picture, COLORREF background);
+    // A new screen-compatible bitmap of a PNG file read by GDI+, its
+    // transparent pixels blended over background (-1: over black). NULL
+    // when the file cannot be read; the caller deletes the bitmap.
+    static HBITMAP LoadPng(LPCWSTR fileName, COLORREF background);
 
     // Runs the processors in order over the pixels and replaces the bitmap
     // with the result. An empty list succeeds unchanged; FALSE without a

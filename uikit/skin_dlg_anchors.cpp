@@ -8,6 +8,7 @@
 #include "engine/account.h"
 #include "engine/avatar.h"
 #include "engine/client_context.h"
+#include "uikit/picture_file.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_dlg.h"
 #include "uikit/skin_path.h"
@@ -251,44 +252,8 @@ BOOL CSkinDlg::LoadAvatarPicture(LPCWSTR file)
         m_avatarPicture = NULL;
     }
     m_avatarLoaded = FALSE;
-    BOOL loaded = FALSE;
-    HGLOBAL memory = NULL;
-    IStream* stream = NULL;
-    DWORD size = 0, read = 0;
-    void* bytes = NULL;
-    HANDLE handle = ::CreateFileW(file != NULL ? file : L"", GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (handle == INVALID_HANDLE_VALUE)
-        goto done;
-    size = ::GetFileSize(handle, NULL);
-    if (size == 0 || size == INVALID_FILE_SIZE)
-        goto done;
-    memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory == NULL)
-        goto done;
-    bytes = ::GlobalLock(memory);
-    if (bytes == NULL)
-        goto done;
-    if (!::ReadFile(handle, bytes, size, &read, NULL) || read != size) {
-        ::GlobalUnlock(memory);
-        goto done;
-    }
-    ::GlobalUnlock(memory);
-    if (FAILED(::CreateStreamOnHGlobal(memory, TRUE, &stream)))
-        goto done;
-    memory = NULL;  // the stream frees it
-    loaded = SUCCEEDED(::OleLoadPicture(stream, (LONG)size, FALSE, IID_IPicture, (void**)&m_avatarPicture)) &&
-             m_avatarPicture != NULL;
-done:
-    if (stream != NULL)
-        stream->Release();
-    if (memory != NULL)
-        ::GlobalFree(memory);
-    if (handle != INVALID_HANDLE_VALUE)
-        ::CloseHandle(handle);
-    if (!loaded && m_avatarPicture != NULL) {
-        m_avatarPicture->Release();
-        m_avatarPicture = NULL;
-    }
+    m_avatarPicture = PictureFileLoad(file, RGB(255, 255, 255));
+    BOOL loaded = m_avatarPicture != NULL;
     m_avatarLoaded = loaded;
     if (loaded && m_avatarWnd != NULL)
         ::InvalidateRect(m_avatarWnd->m_hWnd, NULL, FALSE);
