@@ -21,6 +21,10 @@
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
+// Day files and every other time of the program count past 2038 in the 32-bit
+// build too (the build asks mingw for a 64-bit time_t).
+static_assert(sizeof(time_t) == 8, "time_t must hold 64 bits");
+
 ModuleLog g_moduleLog;
 
 static const char* LevelText(int level)
