@@ -29,6 +29,7 @@
 #define VANTRI_CONVERSATION_RTF_PICTURE_H
 
 #include <windows.h>
+#include <unknwn.h>
 
 // Twips a pixel at the 96 dots an inch pictures are made for.
 #define RTF_PICTURE_TWIPS_PER_PIXEL 15
