@@ -2,6 +2,11 @@
 # Configures and builds one target: bash scripts/build.sh x86_64|i686 [cmake targets...]
 # Without cmake targets everything is built (tests, benchmarks, galleries).
 # The build folder is build/<target> unless VANTRI_BUILD_DIR names another.
+# VANTRI_UNITY_BUILD=OFF compiles file by file, the build for editing: a
+# one-file edit recompiles that file alone instead of its batch of 16, and
+# a missing include cannot hide behind a neighbour. It has a folder of its
+# own, build/<target>-files, so that the batched build (for CI and a first
+# build) stays as it is.
 # The x86_64 build runs its tests under Wine (see scripts/ctest.sh).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -10,13 +15,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 target=${1:-x86_64}
 [ $# -gt 0 ] && shift
 triple=$(triple_of "$target")
-build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/$target}
+unity=${VANTRI_UNITY_BUILD:-ON}
+case "$unity" in
+    ON) build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/$target} ;;
+    OFF) build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/$target-files} ;;
+    *) echo "VANTRI_UNITY_BUILD is ON or OFF, not '$unity'" >&2; exit 2 ;;
+esac
 deps=$VANTRI_CACHE/$triple-current
 [ -f "$deps/.complete" ] || bash "$here/build-deps.sh" "$target"
 
 args=(-S "$VANTRI_ROOT" -B "$build" -G Ninja
       -DCMAKE_TOOLCHAIN_FILE="$VANTRI_ROOT/cmake/toolchain-$target.cmake"
-      -DVANTRI_DEPS_PREFIX="$(readlink -f "$deps")")
+      -DVANTRI_DEPS_PREFIX="$(readlink -f "$deps")" -DVANTRI_UNITY_BUILD="$unity")
 # Compiles go through ccache where it is installed: a second checkout of the
 # same sources, or a build folder made anew, reuses the objects already made.
 if command -v ccache >/dev/null 2>&1; then
