@@ -315,7 +315,7 @@ TEST(StringsTest, StripTagsAndRtfHex)
     EXPECT_EQ("", Take(RtfHexEscape(0, "")));
 }
 
-TEST(Strings, HexDigitValues)
+TEST(StringsTest, HexDigitValues)
 {
     const struct {
         int c, value;
