@@ -5,8 +5,9 @@
 # includes it first. Here each header is the only content of a source of
 # its own (included twice, so that a missing include guard shows too),
 # compiled with the usage requirements of its folder's library, file by
-# file and without a precompiled header. Not part of a default build:
-# scripts/test.sh builds it (CI); the compiles are cached like any other.
+# file and without a precompiled header. Not part of a default build
+# (bash scripts/build.sh x86_64 vantri_header_check); the compiles are
+# cached like any other.
 
 # Folder of product code -> the library whose flags its headers compile with.
 set(VT_HEADER_CHECK_FOLDERS foundation engine docformat classlib/com classlib uikit smiley shell conversation launcher)

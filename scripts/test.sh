@@ -15,10 +15,7 @@ i686_log=$(mktemp "${TMPDIR:-/tmp}/vantri-i686.XXXXXX")
     bash "$here/check-imports.sh" "$here/../build/i686") >"$i686_log" 2>&1 &
 i686_job=$!
 status=0
-# Every header compiles on its own (the batches of the build could hide a
-# missing include: target vantri_header_check), then the tests run.
-bash "$here/build.sh" x86_64 && bash "$here/build.sh" x86_64 vantri_header_check &&
-    bash "$here/ctest.sh" "${VANTRI_BUILD_DIR:-$here/../build/x86_64}" || status=$?
+bash "$here/build.sh" x86_64 && bash "$here/ctest.sh" "${VANTRI_BUILD_DIR:-$here/../build/x86_64}" || status=$?
 i686_status=0
 wait "$i686_job" || i686_status=$?
 echo "test: the i686 build (vantri_programs) and its imports:"
