@@ -17,7 +17,9 @@
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
 #include "conversation/history_body.h"
+#include "conversation/history_page_view.h"
 #include "conversation/history_pager.h"
+#include "conversation/history_rtf.h"
 #include "conversation/history_viewer.h"
 #include "conversation/own_account.h"
 #include "engine/transfer.h"
@@ -322,66 +324,152 @@ void CChat::SaveFontSettings()
 
 // --- history pages ----------------------------------------------------------
 
-// One stored row into the history page view.
+// A page being gathered for the history page view: its rows go in as few
+// documents as they allow, the date separators' pictures marked for later.
+struct HistoryPaneFill {
+    CChat* chat;
+    HistoryRtf rows;
+    bool markLines; // separators' pictures as marks (else placed at once)
+    int lineMarks;  // marks written
+    bool replace;   // the next document replaces the view's text
+};
+
+// Streams what the page gathered so far into the view.
+static void FlushHistoryRows(HistoryPaneFill* fill)
+{
+    std::string document = HistoryDocument(fill->rows);
+    HistoryRtfClear(&fill->rows);
+    if (document.empty())
+        return;
+    COleRichEditCtrl* view = &fill->chat->historyView;
+    view->ReplaceRangeRtf(document.c_str(), (int)document.size(), fill->replace ? 0 : -1, -1);
+    fill->replace = false;
+}
+
+// The date separator before a row of a new day: its text, its picture (or
+// the picture's mark) and an empty green line.
+static void AddHistorySeparator(HistoryPaneFill* fill, time_t when)
+{
+    CChat* chat = fill->chat;
+    char* text = ChatDateText(when);
+    HistoryAddSeparator(&fill->rows, text != NULL ? text : "");
+    free(text);
+    if (fill->markLines) {
+        HistoryAddLineMark(&fill->rows);
+        fill->lineMarks++;
+    } else {
+        FlushHistoryRows(fill);
+        wchar_t* line = GetSkinPath(L"ChatDlgSkin\\HorizontalLine.bmp");
+        if (line != NULL) {
+            chat->historyView.SetSel(-1, -1);
+            chat->historyView.InsertPicture(line);
+            free(line);
+        }
+        HistoryAddHeader(&fill->rows, "", true);
+    }
+    chat->dateSeparatorPending = 0;
+}
+
+// One stored row into the page: a separator on a new day, the header (own
+// name or the peer's, with the time), then the body as RTF or plain text.
 static int HistoryRow(void* userData, int columns, char** values, char**)
 {
-    CChat* chat = (CChat*)userData;
+    HistoryPaneFill* fill = (HistoryPaneFill*)userData;
+    CChat* chat = fill->chat;
     if (columns < 10 || values[7] == NULL)
         return 0;
     const char* sender = values[0] != NULL ? values[0] : "";
     time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
     bool own = StrICompare(sender, ConversationOwnBareJid() ? ConversationOwnBareJid() : "") == 0;
-    if (own)
-        AppendOwnHeaderAt(chat, &chat->historyView, when, TRUE);
-    else
-        chat->AppendPeerHeader(&chat->historyView, chat->peerName ? chat->peerName : "", when, TRUE);
+    char* ownName = own ? AccountDisplayName(EngineCurrentAccount()) : NULL;
+    const char* name = own ? ownName : chat->peerName;
+    char* header = ChatHeaderText(name != NULL ? name : "", when, true);
+    free(ownName);
+    if (!ChatSameDay(when, chat->lastDate) || chat->dateSeparatorPending) {
+        chat->lastDate = when;
+        AddHistorySeparator(fill, when);
+    }
+    HistoryAddHeader(&fill->rows, header, own);
+    free(header);
     const char* body = values[7];
-    if (HistoryBodyIsRtf(body, values[8] != NULL ? atoi(values[8]) : 0)) {
-        chat->historyView.AppendRtf(body, (int)strlen(body), FALSE);
-    } else {
-        chat->historyView.AppendRtf(body, (int)strlen(body), TRUE);
-        chat->historyView.AppendRtf("\r\n", 2, TRUE);
+    if (!HistoryBodyIsRtf(body, values[8] != NULL ? atoi(values[8]) : 0)) {
+        HistoryAddPlain(&fill->rows, body);
+    } else if (!HistoryAddRtfBody(&fill->rows, body)) {
+        // A body the page cannot take in goes in as a document of its own.
+        FlushHistoryRows(fill);
+        if (body[0] != '\0') {
+            chat->historyView.ReplaceRangeRtf(body, (int)strlen(body), fill->replace ? 0 : -1, -1);
+            fill->replace = false;
+        }
     }
     return 0;
 }
 
-// Empties the page view, then loads page (0: none) and sets the pager.
+// Fills the page view with page's rows in place of its text.
+static void FillHistoryPage(HistoryPaneFill* fill, int page, Account* account)
+{
+    CChat* chat = fill->chat;
+    fill->lineMarks = 0;
+    fill->replace = true;
+    HistoryRtfClear(&fill->rows);
+    chat->dateSeparatorPending = 1;
+    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, fill, HistoryRow, ConversationOwnBareJid(), NULL);
+    FlushHistoryRows(fill);
+    if (fill->replace)
+        chat->historyView.SetWindowText(L"");
+}
+
+// Loads page (0: none: the view is emptied) and sets the pager. The view
+// neither draws nor scrolls while the page goes in, in place of the page
+// it showed; one paint then shows it at its end.
 static void ShowHistoryPage(CChat* chat, int page)
 {
     chat->EnsureHistoryView();
-    chat->historyView.SetWindowText(L"");
-    if (chat->side == NULL)
-        return;
+    Account* account = EngineCurrentAccount();
+    if (chat->side == NULL || page <= 0 || account == NULL) {
+        chat->historyView.SetWindowText(L"");
+        if (chat->side == NULL)
+            return;
+    }
     HistoryPager& pager = chat->side->pager;
     CSkinDlg& skin = chat->skin;
     skin.DisableButton(CHAT_ID_PAGE_FIRST, !pager.first);
     skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
     skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
     skin.DisableButton(CHAT_ID_PAGE_LAST, !pager.last);
-    Account* account = EngineCurrentAccount();
     if (page <= 0 || account == NULL)
         return;
     CString number;
     number.Format(L"%d", page);
     chat->pageEdit.SetWindowText(number);
-    chat->dateSeparatorPending = 1;
-    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, chat, HistoryRow, ConversationOwnBareJid(), NULL);
-    chat->historyView.Invalidate();
-    chat->Invalidate(FALSE);
+    DWORD events = HistoryPageViewBegin(&chat->historyView);
+    HistoryPaneFill fill = {chat, HistoryRtf(), true, 0, true};
+    FillHistoryPage(&fill, page, account);
+    if (fill.lineMarks > 0 &&
+        !HistoryPlaceLinePictures(&chat->historyView, fill.lineMarks, L"ChatDlgSkin\\HorizontalLine.bmp")) {
+        // A row's own text holds the mark: the page goes in again with each
+        // separator's picture placed as it comes.
+        fill.markLines = false;
+        FillHistoryPage(&fill, page, account);
+    }
+    HistoryPageViewEnd(&chat->historyView, events);
 }
 
 void CChat::LoadHistoryPage()
 {
     EnsureHistoryView();
-    historyView.SetWindowText(L"");
     Account* account = EngineCurrentAccount();
-    if (side == NULL || account == NULL || peerJid == NULL)
+    if (side == NULL || account == NULL || peerJid == NULL) {
+        historyView.SetWindowText(L"");
         return;
+    }
     int fullPages = MessageLogCountPages(&account->messageDb, peerJid, ConversationOwnBareJid(), NULL);
     historyRowCount = MessageLogCount(ConversationOwnBareJid(), peerJid, &account->messageDb);
     HistoryPagerOpen(&side->pager, historyRowCount, fullPages);
-    if (historyRowCount <= 0)
+    if (historyRowCount <= 0) {
+        historyView.SetWindowText(L"");
         return;
+    }
     HistoryPagerLayout layout = HistoryPagerLayoutFor(side->pager.pageCount);
     CString count;
     count.Format(L"/%d页", side->pager.pageCount);
@@ -392,6 +480,7 @@ void CChat::LoadHistoryPage()
     if (pageEdit.m_hWnd != NULL)
         skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, -125, -26, layout.boxRight, -13);
     ShowHistoryPage(this, side->pager.page);
+    Invalidate(FALSE); // the labels of the page count (a page shows only its view and buttons anew)
 }
 
 // A page command: from the page box's number.

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "classlib/cmd_ui.h"
+#include "conversation/history_page_view.h"
 #include "conversation/history_pager.h"
 #include "conversation/own_account.h"
 #include "engine/account.h"
@@ -290,8 +291,7 @@ void CMessageManager::LoadPage(int page)
     // again, each time redoing its frame). The face codes then become
     // smileys in one pass, the view scrolls to the page's end, and one
     // paint shows it.
-    m_view.SetRedraw(FALSE);
-    DWORD events = m_view.SetEventMask(0);
+    DWORD events = HistoryPageViewBegin(&m_view);
     FillView(page);
     if (m_lineMarks > 0 && !PlaceLinePictures()) {
         // A row's own text holds the mark: the page goes in again, a
@@ -300,20 +300,7 @@ void CMessageManager::LoadPage(int page)
         FillView(page);
         m_markLines = TRUE;
     }
-    m_view.ReplaceFaceCodesIn(0, m_view.GetTextLengthEx(GTL_NUMCHARS));
-    m_view.SetSel(-1, -1);
-    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-    m_view.SetEventMask(events);
-    m_view.SetRedraw(TRUE);
-    // Only the text needs painting: the view's own scroll bar, all its frame
-    // holds, lies under the skinned one, and drawing it cost more than the
-    // page itself.
-    m_view.RedrawWindow(NULL, NULL, RDW_VALIDATE | RDW_NOFRAME);
-    m_view.Invalidate();
-    // The skinned bar takes the page's place and length with the same paint.
-    CSkinScrollWnd* frame = SkinScrollFrameOf(m_view.m_hWnd);
-    if (frame != NULL)
-        frame->SyncBar(SB_VERT, TRUE);
+    HistoryPageViewEnd(&m_view, events);
 }
 
 void CMessageManager::ShowHistory(const char* jid)

@@ -11,9 +11,9 @@
 #include <time.h>
 
 #include <string>
-#include <vector>
 
 #include "conversation/history_body.h"
+#include "conversation/history_page_view.h"
 #include "conversation/history_rtf.h"
 #include "conversation/local_time.h"
 #include "engine/account.h"
@@ -133,26 +133,5 @@ int CMessageManager::AddRow(void* userData, int columns, char** values, char** n
 
 BOOL CMessageManager::PlaceLinePictures()
 {
-    long length = m_view.GetTextLengthEx(GTL_NUMCHARS);
-    std::wstring text((size_t)length + 1, L'\0');
-    TEXTRANGEW range = {{0, length}, &text[0]};
-    long got = (long)m_view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
-    text.resize(got > 0 ? (size_t)got : 0);
-    std::vector<long> marks;
-    for (size_t at = text.find((wchar_t)HISTORY_LINE_MARK); at != std::wstring::npos;
-         at = text.find((wchar_t)HISTORY_LINE_MARK, at + 1))
-        marks.push_back((long)at);
-    if ((int)marks.size() != m_lineMarks)
-        return FALSE;
-    wchar_t* picture = GetSkinPathFromString(L"ChatDlgSkin\\HorizontalLine2.bmp");
-    // From the last: a mark whose picture fails goes, which moves only
-    // the places after it.
-    for (size_t i = marks.size(); i-- > 0;) {
-        m_view.SetSel(marks[i], marks[i] + 1);
-        if (picture == NULL || FAILED(m_view.InsertPicture(picture)))
-            m_view.ReplaceSel(L"");
-    }
-    free(picture);
-    m_view.SetSel(-1, -1);
-    return TRUE;
+    return HistoryPlaceLinePictures(&m_view, m_lineMarks, L"ChatDlgSkin\\HorizontalLine2.bmp") ? TRUE : FALSE;
 }

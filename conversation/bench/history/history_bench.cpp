@@ -1,7 +1,9 @@
 // Benchmark of the chat-history viewer over a message log of a million rows
 // with a 10,000-row conversation: each page from the click to its painted
 // rows, beside the engine's own page query (no window) of the same page in
-// the same run. One figure a line, "name: value unit".
+// the same run; then the chat window's history pane paging the same rows,
+// beside the viewer's page of the same kind. One figure a line,
+// "name: value unit".
 //   conversation_history_bench.exe            the figures
 //   conversation_history_bench.exe --shot F   a BMP of the viewer on a page of Chinese text
 #include <windows.h>
@@ -10,10 +12,12 @@
 #include <richole.h>
 
 #include <algorithm>
+#include <map>
 #include <stdio.h>
 #include <string>
 #include <vector>
 
+#include "conversation/chat_dlg.h"
 #include "conversation/history_viewer.h"
 #include "conversation/message_manager.h"
 #include "conversation/tests/history/history_log_fixture.h"
@@ -53,7 +57,7 @@ struct Figures {
 // Clicks the element, runs what the click left queued (a scroll posted to
 // the view, say), and waits until the view and the dialog have painted.
 // The whole span; *handled the part until the click's handler returned.
-double TimedClick(CMessageManager* viewer, int id, double* handled = NULL)
+double TimedClick(CWnd* viewer, int id, double* handled = NULL)
 {
     double start = SysPreciseMs();
     viewer->SendMessage(id, 1, 1);
@@ -79,6 +83,74 @@ int ViewObjects(CMessageManager* viewer)
     int count = (int)ole->GetObjectCount();
     ole->Release();
     return count;
+}
+
+// The viewer's median click-to-painted of each page action (by name).
+std::map<std::string, double> g_viewerMedians;
+
+// The viewer opened on the big conversation (its last page), painted.
+double TimedViewerOpen(CMessageManager* viewer)
+{
+    double start = SysPreciseMs();
+    viewer->ShowHistory(HISTORY_BIG_PEER);
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    return SysPreciseMs() - start;
+}
+
+// The chat window's history pane on the same conversation: opened with the
+// history button (the last page), then paged, each action beside the
+// viewer's median of the same kind measured before.
+int PaneBench()
+{
+    CChat* chat = new CChat();
+    chat->peerJid = _strdup(HISTORY_BIG_PEER);
+    chat->peerName = _strdup("big");
+    if (!chat->CreateChat()) {
+        fprintf(stderr, "the chat window did not open\n");
+        return 1;
+    }
+    chat->SetWindowPos((HWND)NULL, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    chat->ShowWindow(SW_SHOWNOACTIVATE);
+    chat->UpdateWindow();
+    GalleryPump(300);
+    const int rounds = 15;
+    Figures open;
+    for (int i = 0; i < rounds; i++) {
+        open.Add(TimedClick(chat, CHAT_ID_HISTORY)); // wide: the history tab on the last page
+        TimedClick(chat, CHAT_ID_HISTORY);           // narrow again
+    }
+    TimedClick(chat, CHAT_ID_HISTORY);
+    struct Action {
+        const char* name;
+        int id;
+    } actions[] = {{"first", CHAT_ID_PAGE_FIRST},
+                   {"next", CHAT_ID_PAGE_DOWN},
+                   {"previous", CHAT_ID_PAGE_UP},
+                   {"last", CHAT_ID_PAGE_LAST}};
+    std::vector<std::pair<std::string, double>> medians = {{"open", open.Median()}};
+    for (const Action& a : actions) {
+        Figures pane;
+        if (a.id == CHAT_ID_PAGE_DOWN)
+            TimedClick(chat, CHAT_ID_PAGE_FIRST);
+        for (int i = 0; i < rounds; i++)
+            pane.Add(TimedClick(chat, a.id));
+        medians.push_back({a.name, pane.Median()});
+    }
+    for (const auto& m : medians) {
+        double viewer = g_viewerMedians[m.first];
+        printf("history_pane_%s_click_to_painted_median: %.2f ms\n", m.first.c_str(), m.second);
+        printf("history_viewer_%s_click_to_painted_median: %.2f ms\n", m.first.c_str(), viewer);
+        printf("history_pane_%s_ratio_to_viewer: %.2f x\n", m.first.c_str(), viewer > 0 ? m.second / viewer : 0.0);
+    }
+    fflush(stdout);
+    delete chat;
+    return 0;
 }
 
 int Bench()
@@ -114,6 +186,8 @@ int Bench()
             engine.Add(SysPreciseMs() - start);
         }
         double w = window.Median(), e = engine.Median();
+        if (a.pageBox == NULL)
+            g_viewerMedians[a.name] = w;
         printf("history_page_%s_click_to_painted_median: %.2f ms\n", a.name, w);
         printf("history_page_%s_click_to_painted_max: %.2f ms\n", a.name, window.Max());
         // Where the time goes: the click's handler (query, rows into the
@@ -135,7 +209,11 @@ int Bench()
     }
     printf("history_search_click_to_painted_median: %.2f ms\n", search.Median());
     printf("history_search_engine_query_median: %.2f ms\n", engine.Median());
-    return 0;
+    Figures open;
+    for (int i = 0; i < rounds; i++)
+        open.Add(TimedViewerOpen(viewer));
+    g_viewerMedians["open"] = open.Median();
+    return PaneBench();
 }
 
 int Shot(const wchar_t* path)

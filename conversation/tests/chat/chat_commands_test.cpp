@@ -212,6 +212,46 @@ TEST_F(ChatCommandsTest, HistoryShowsStoredNoticesAsText)
     EXPECT_EQ(2, Rows(text)) << "the plain rows stay plain";
 }
 
+TEST_F(ChatCommandsTest, HistoryPageShowsItsSeparatorLineAndEveryRowsText)
+{
+    // A page goes into the view in one go: the date separator's picture
+    // takes the place held for it, also when a row's own text holds the
+    // character that holds that place, and a stored RTF body reads as sent.
+    Account* account = g_clientContext->account;
+    const char* marked = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                         "\\uc1\\pard\\f0\\fs18 rich \\u-8192? marked\\par}";
+    const char* bodies[] = {"row 1", marked, "row 3"};
+    for (int i = 0; i < 3; i++) {
+        MessageLogEntry entry = {};
+        entry.tfrom = i == 1 ? "bob@example.com" : account->jidParts->bareJid;
+        entry.tto = i == 1 ? account->jidParts->bareJid : "bob@example.com";
+        entry.plainText = bodies[i];
+        entry.tbody = bodies[i];
+        entry.tbodytype = i == 1 ? 1 : 0;
+        ASSERT_EQ(MESSAGE_DB_OK, MessageLogInsert(&entry, &account->messageDb));
+    }
+    chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+    std::wstring text = Text(chat_->historyView);
+    EXPECT_NE(std::wstring::npos, text.find(L"row 1"));
+    EXPECT_NE(std::wstring::npos, text.find(L"rich \xE000 marked")) << "the row's own character stays";
+    EXPECT_NE(std::wstring::npos, text.find(L"row 3"));
+    EXPECT_NE(std::wstring::npos, text.find(L"Bob  "));
+    size_t date = text.find(L"日期:");
+    ASSERT_NE(std::wstring::npos, date);
+    EXPECT_EQ(std::wstring::npos, text.find(L"日期:", date + 1));
+    ASSERT_EQ(1, ObjectCount(chat_->historyView)) << "the separator's line";
+    FINDTEXTEXW find = {{0, -1}, L"日期:", {0, 0}};
+    LRESULT dateAt = chat_->historyView.SendMessage(EM_FINDTEXTEXW, FR_DOWN, (LPARAM)&find);
+    ASSERT_GE(dateAt, 0);
+    LRESULT dateLine = chat_->historyView.SendMessage(EM_EXLINEFROMCHAR, 0, dateAt);
+    LRESULT pictureLine = chat_->historyView.SendMessage(EM_EXLINEFROMCHAR, 0, ObjectPositionAt(chat_->historyView, 0));
+    EXPECT_EQ(dateLine + 1, pictureLine) << "on the line below the date";
+
+    chat_->SendMessage(CHAT_ID_PAGE_LAST, 1, 1); // the same page again, in place of itself
+    EXPECT_EQ(text, Text(chat_->historyView));
+    EXPECT_EQ(1, ObjectCount(chat_->historyView));
+}
+
 TEST_F(ChatCommandsTest, ExactlyOnePageKeepsThePagerStill)
 {
     LogRows(50);
