@@ -2,11 +2,11 @@
 
 #include <shlobj.h>
 
-CBitmapDataObject::CBitmapDataObject(HBITMAP bitmap) : m_bitmap(bitmap) {}
+CBitmapDataObject::CBitmapDataObject(HBITMAP bitmap, bool owns) : m_bitmap(bitmap), m_owns(owns) {}
 
 CBitmapDataObject::~CBitmapDataObject()
 {
-    if (m_bitmap != NULL)
+    if (m_owns && m_bitmap != NULL)
         ::DeleteObject(m_bitmap);
 }
 

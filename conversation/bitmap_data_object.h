@@ -2,7 +2,7 @@
  * bitmap_data_object.h - CBitmapDataObject: a minimal data object that
  * offers one bitmap as CF_BITMAP on TYMED_GDI, the data source from which a
  * static picture object is made. Each GetData hands out a copy, so the
- * object keeps its own bitmap until it is destroyed. UI thread.
+ * object keeps its bitmap until it is destroyed. UI thread.
  */
 #ifndef VANTRI_CONVERSATION_BITMAP_DATA_OBJECT_H
 #define VANTRI_CONVERSATION_BITMAP_DATA_OBJECT_H
@@ -12,8 +12,10 @@
 
 class CBitmapDataObject : public IDataObject {
 public:
-    // Takes ownership of bitmap. Starts with one reference.
-    explicit CBitmapDataObject(HBITMAP bitmap);
+    // Offers bitmap; takes ownership of it unless owns is false (a bitmap
+    // shared by several pictures, which then outlives the object). Starts
+    // with one reference.
+    explicit CBitmapDataObject(HBITMAP bitmap, bool owns = true);
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
     STDMETHODIMP_(ULONG) AddRef() override;
@@ -34,6 +36,7 @@ private:
     virtual ~CBitmapDataObject();
     LONG m_refs = 1;
     HBITMAP m_bitmap;
+    bool m_owns;
 };
 
 #endif

@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
     ON_NOTIFY_REFLECT(EN_LINK, OnLink)
     ON_NOTIFY_REFLECT(EN_DROPFILES, OnLink)
     ON_EN_CHANGE_REFLECT(OnChange)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 static void FreeBlock(void* block)
@@ -46,6 +47,8 @@ COleRichEditCtrl::~COleRichEditCtrl()
         m_insertCtrl->Release();
     if (m_callback != NULL)
         m_callback->Release();
+    if (m_pictureRoot != NULL)
+        m_pictureRoot->Release();
     ForgetLinks();
     HashDestroy(m_links);
     free(m_in.bytes);
@@ -272,6 +275,15 @@ void COleRichEditCtrl::ThawRedraw()
         InvalidateRect(&changed, FALSE);
 }
 
+// Text set as a whole (emptied, say): the pictures' file goes with the
+// last object.
+LRESULT COleRichEditCtrl::OnSetText(WPARAM, LPARAM)
+{
+    LRESULT result = Default();
+    ForgetPictureStorageWhenEmpty();
+    return result;
+}
+
 int COleRichEditCtrl::ReplaceRangeRtf(const char* bytes, int length, long start, long end)
 {
     return StreamInRange(bytes, length, start, end, SF_RTF);
@@ -288,6 +300,8 @@ int COleRichEditCtrl::StreamInRange(const char* bytes, int length, long start, l
         StreamInSelection(format);
     }
     UnlockStream();
+    if (start == 0 && end == -1)
+        ForgetPictureStorageWhenEmpty();
     return length;
 }
 

@@ -179,6 +179,13 @@ private:
     void PostScrollToBottom();
     void ApplySelectionFormat(CHARFORMATW& format);
     void ForgetLinks();
+    // A new storage for one static picture: a sub-storage of the view's
+    // picture file (made with the first picture). *storage NULL on failure.
+    HRESULT NewPictureStorage(IStorage** storage);
+    // Lets the picture file go when the view holds no object any more (its
+    // text was replaced as a whole): the pictures' storages leave with it.
+    void ForgetPictureStorageWhenEmpty();
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
 
     char* m_outBuffer = NULL; // GetRtf's stream-out buffer
     int m_outLength = 0;
@@ -188,6 +195,8 @@ private:
     RichEditStreamSource m_in = {NULL, 0, 0}; // the next stream-in's text
     IExRichEditOleCallback* m_callback = NULL;
     BOOL m_callbackAccepted = FALSE;
+    IStorage* m_pictureRoot = NULL; // the static pictures' storages
+    int m_pictureCount = 0;         // names given in it
     HANDLE m_streamMutex = NULL;
     HashTable* m_links = NULL;
     ListNode* m_linkList = NULL; // first node; LinkRecords in insertion order

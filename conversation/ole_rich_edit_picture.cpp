@@ -1,20 +1,58 @@
 /*
  * ole_rich_edit_picture.cpp - BMP files inserted as static OLE pictures.
- * A failing step is logged and reported as its code; nothing is inserted
- * and the program goes on.
+ * A picture is small: its file is read once for all the pictures made of it
+ * (shared_pictures.h), and its storage is a sub-storage of one compound file
+ * of the view, kept on disk, rather than a compound file in memory of its
+ * own; that file starts afresh when the view's text is replaced as a whole
+ * and no object is left. A failing step is logged and reported as its
+ * code; nothing is inserted and the program goes on.
  */
 #include "conversation/ole_rich_edit.h"
 
+#include <stdio.h>
+
 #include "conversation/bitmap_data_object.h"
+#include "conversation/shared_pictures.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 
-// Log code of a picture that could not be inserted.
+static const DWORD PICTURE_ROOT_MODE =
+    STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE | STGM_DELETEONRELEASE;
+static const DWORD PICTURE_STORAGE_MODE = STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE;
+
+HRESULT COleRichEditCtrl::NewPictureStorage(IStorage** storage)
+{
+    *storage = NULL;
+    if (m_pictureRoot == NULL) {
+        HRESULT hr = ::StgCreateDocfile(NULL, PICTURE_ROOT_MODE, 0, &m_pictureRoot);
+        if (FAILED(hr)) {
+            m_pictureRoot = NULL;
+            return hr;
+        }
+        m_pictureCount = 0;
+    }
+    wchar_t name[32];
+    swprintf(name, 32, L"Picture%d", ++m_pictureCount);
+    return m_pictureRoot->CreateStorage(name, PICTURE_STORAGE_MODE, 0, 0, storage);
+}
+
+void COleRichEditCtrl::ForgetPictureStorageWhenEmpty()
+{
+    if (m_pictureRoot == NULL || m_hWnd == NULL)
+        return;
+    IRichEditOle* ole = GetIRichEditOle();
+    LONG objects = ole != NULL ? ole->GetObjectCount() : 1;
+    if (ole != NULL)
+        ole->Release();
+    if (objects > 0)
+        return;
+    m_pictureRoot->Release();
+    m_pictureRoot = NULL;
+}
 
 HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)
 {
     HRESULT hr = E_FAIL;
-    ILockBytes* bytes = NULL;
     IStorage* storage = NULL;
     CBitmapDataObject* source = NULL;
     IOleClientSite* site = NULL;
@@ -22,16 +60,13 @@ HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)
     IRichEditOle* ole = NULL;
     FORMATETC format = CBitmapDataObject::BitmapFormat();
     REOBJECT reo;
-    HBITMAP bitmap = (HBITMAP)::LoadImageW(NULL, bmpPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    HBITMAP bitmap = SharedPictureLoad(bmpPath);
     if (bitmap == NULL) {
         hr = HRESULT_FROM_WIN32(::GetLastError() != 0 ? ::GetLastError() : ERROR_FILE_NOT_FOUND);
         goto cleanup;
     }
-    source = new CBitmapDataObject(bitmap);
-    hr = ::CreateILockBytesOnHGlobal(NULL, TRUE, &bytes);
-    if (FAILED(hr))
-        goto cleanup;
-    hr = ::StgCreateDocfileOnILockBytes(bytes, STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0, &storage);
+    source = new CBitmapDataObject(bitmap, false);
+    hr = NewPictureStorage(&storage);
     if (FAILED(hr))
         goto cleanup;
     ole = GetIRichEditOle();
@@ -69,12 +104,8 @@ cleanup:
         ole->Release();
     if (storage != NULL)
         storage->Release();
-    if (bytes != NULL)
-        bytes->Release();
     if (source != NULL)
         source->Release();
-    else if (bitmap != NULL)
-        ::DeleteObject(bitmap);
     return hr;
 }
 

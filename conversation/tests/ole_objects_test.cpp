@@ -3,6 +3,7 @@
 #include "conversation/tests/conversation_test_support.h"
 
 #include <shlobj.h>
+#include <utility>
 
 #include "conversation/ole_callback.h"
 
@@ -164,6 +165,64 @@ TEST_F(OleObjectsTest, BmpBecomesAStaticPicture)
     data->Release();
     reo.poleobj->Release();
     ole->Release();
+}
+
+// The width and height of the picture object index of frame's edit
+// ({-1, -1} when it has no picture data).
+std::pair<int, int> PictureSize(RichEditFrame& frame, int index)
+{
+    std::pair<int, int> size(-1, -1);
+    IRichEditOle* ole = frame.edit.GetIRichEditOle();
+    REOBJECT reo = {sizeof(reo)};
+    IDataObject* data = NULL;
+    if (ole != NULL && ole->GetObject(index, &reo, REO_GETOBJ_POLEOBJ) == S_OK && reo.poleobj != NULL &&
+        reo.poleobj->QueryInterface(IID_IDataObject, (void**)&data) == S_OK) {
+        FORMATETC dib = {CF_DIB, NULL, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        FORMATETC bitmap = {CF_BITMAP, NULL, DVASPECT_CONTENT, -1, TYMED_GDI};
+        STGMEDIUM medium = {};
+        if (SUCCEEDED(data->GetData(&dib, &medium))) {
+            BITMAPINFOHEADER* header = (BITMAPINFOHEADER*)GlobalLock(medium.hGlobal);
+            size = std::make_pair((int)header->biWidth, abs((int)header->biHeight));
+            GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        } else if (SUCCEEDED(data->GetData(&bitmap, &medium))) {
+            BITMAP info = {};
+            GetObjectW(medium.hBitmap, sizeof(info), &info);
+            size = std::make_pair((int)info.bmWidth, (int)info.bmHeight);
+            ReleaseStgMedium(&medium);
+        }
+        data->Release();
+    }
+    if (reo.poleobj != NULL)
+        reo.poleobj->Release();
+    if (ole != NULL)
+        ole->Release();
+    return size;
+}
+
+TEST_F(OleObjectsTest, PicturesOfOneFileShowItAsItIsNow)
+{
+    // A file is read once for the pictures made of it, but a file written
+    // anew under the same name (the next screen capture) shows as it is
+    // now; pictures go on showing in a view emptied meanwhile.
+    RichEditFrame frame;
+    std::wstring bmp = WriteBmp(L"shared_test.bmp", 40, 30, RGB(255, 0, 0));
+    ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str()));
+    ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str()));
+    WriteBmp(L"shared_test.bmp", 24, 12, RGB(0, 0, 255));
+    ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str()));
+    ASSERT_EQ(3, frame.ObjectCount());
+    EXPECT_EQ(std::make_pair(40, 30), PictureSize(frame, 0));
+    EXPECT_EQ(std::make_pair(40, 30), PictureSize(frame, 1));
+    EXPECT_EQ(std::make_pair(24, 12), PictureSize(frame, 2));
+
+    frame.edit.SetWindowText(L"");
+    EXPECT_EQ(0, frame.ObjectCount());
+    frame.edit.ReplaceSel(L"again");
+    ASSERT_EQ(S_OK, frame.edit.InsertPictureAt(2, bmp.c_str()));
+    ASSERT_EQ(1, frame.ObjectCount());
+    EXPECT_EQ(2, frame.ObjectPosition(0));
+    EXPECT_EQ(std::make_pair(24, 12), PictureSize(frame, 0));
 }
 
 TEST_F(OleObjectsTest, MissingOrBrokenPictureInsertsNothing)
