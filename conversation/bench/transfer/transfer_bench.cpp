@@ -1,12 +1,17 @@
 // Benchmark of file transfer on 127.0.0.1: one file (100 MB unless the first
-// argument names other megabytes) from one chat window's transfer side to
-// another's in this process, directly and through a relay stand-in, beside a
-// bare socket copy of the same bytes over the same kind of channel in the
-// same run (plain blocking calls, 64 KB blocks, no windows). Also the receive
-// panel's visible updates per second during the data phase and the working
-// set before, at most during and after each transfer. One figure a line,
+// argument names other megabytes, or kilobytes with a "k" after the number)
+// from one chat window's transfer side to another's in this process,
+// directly and through a relay stand-in, beside a bare socket copy of the
+// same bytes over the same kind of channel in the same run (plain blocking
+// calls, 64 KB blocks, no windows). The user's wait, from the accept to both
+// result lines, stands beside its floor: the bare copy plus the pauses that
+// end a data phase (and, through the relay, the receiver's wait for a direct
+// connection first); what the wait takes beyond the transfer's own data
+// phase and those pauses is shown apart. Also the receive panel's visible
+// updates per second during the data phase and the working set before, at
+// most during and after each transfer. One figure a line,
 // "name: value unit"; the exit code is 1 when a received file differs.
-//   conversation_transfer_bench.exe [megabytes] [--shot F]
+//   conversation_transfer_bench.exe [megabytes|kilobytesk] [--shot F]
 // --shot F saves a BMP of both windows' panels in the middle of the direct
 // transfer, once the speed shows.
 #include <winsock2.h>
@@ -326,8 +331,9 @@ void Figure(const char* kind, const char* what, double value, const char* unit)
     Print(name, value, unit);
 }
 
-// Prints a transfer's figures beside its baselines; false when the file differs.
-bool Report(const char* kind, const Run& run, const Baselines& b, long long size)
+// Prints a transfer's figures beside its baselines; false when the file
+// differs. pauses: the waits the transfer makes on purpose (ms).
+bool Report(const char* kind, const Run& run, const Baselines& b, long long size, double pauses)
 {
     double megabytes = (double)size / 1048576.0;
     Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
@@ -337,6 +343,12 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
     Figure(kind, "transfer_to_bare_64k", b.large / run.dataMs, "x");
     Figure(kind, "transfer_to_bare_4k", b.smallBlocks / run.dataMs, "x");
     Figure(kind, "transfer_accept_to_results", run.totalMs, "ms");
+    Figure(kind, "bare_copy_64k_blocks_time", b.large, "ms");
+    Figure(kind, "pauses", pauses, "ms");
+    Figure(kind, "wait_floor_bare_copy_and_pauses", b.large + pauses, "ms");
+    Figure(kind, "wait_to_floor", run.totalMs / (b.large + pauses), "x");
+    Figure(kind, "transfer_data_time", run.dataMs, "ms");
+    Figure(kind, "wait_beyond_data_and_pauses", run.totalMs - run.dataMs - pauses, "ms");
     Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
     Figure(kind, "working_set_before", run.workingSetBefore, "MB");
     Figure(kind, "working_set_max", run.workingSetMax, "MB");
@@ -349,11 +361,15 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
 
 int main(int argc, char** argv)
 {
-    long long megabytes = argc > 1 && argv[1][0] != '-' ? atoll(argv[1]) : 100;
+    long long size = 100LL * 1048576;
+    if (argc > 1 && argv[1][0] != '-') {
+        long long number = atoll(argv[1]);
+        bool kilobytes = strchr(argv[1], 'k') != NULL || strchr(argv[1], 'K') != NULL;
+        size = number * (kilobytes ? 1024 : 1048576);
+    }
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "--shot") == 0)
             g_shotPath = std::wstring(CString(argv[i + 1]));
-    long long size = megabytes * 1048576;
     OleInitialize(NULL);
     ClientContext* context = StanzaTestContext();
     context->account->localPort = LoopbackPeer::UnusedPort();
@@ -369,23 +385,27 @@ int main(int argc, char** argv)
     {
         std::string chunk = PatternBytes(1048576, 5);
         FILE* out = fopen(source.c_str(), "wb");
-        for (long long i = 0; out != NULL && i < megabytes; i++) {
+        for (long long i = 0, left = size; out != NULL && left > 0; i++) {
             chunk[i % chunk.size()] ^= (char)i; // no two megabytes alike
-            fwrite(chunk.data(), 1, chunk.size(), out);
+            size_t part = left < (long long)chunk.size() ? (size_t)left : chunk.size();
+            fwrite(chunk.data(), 1, part, out);
+            left -= (long long)part;
         }
         if (out)
             fclose(out);
     }
-    Print("file_size", (double)megabytes, "MB");
+    Print("file_size", (double)size / 1048576.0, "MB");
+    double pauses = TRANSFER_END_PAUSE_MS + TRANSFER_CLOSE_PAUSE_MS;
 
     bool ok = true;
     Baselines direct = Measure(false, folder, source, size, &ok);
     Run directRun = Transfer(source, folder.file("direct.bin"), size, false);
-    ok = Report("direct", directRun, direct, size) && ok;
+    ok = Report("direct", directRun, direct, size, pauses) && ok;
     DeleteFileA(folder.file("direct.bin").c_str());
 
     Baselines relayed = Measure(true, folder, source, size, &ok);
     Run relayRun = Transfer(source, folder.file("relay.bin"), size, true);
-    ok = Report("relay", relayRun, relayed, size) && ok;
+    // Through the relay the receiver first waits for a direct connection.
+    ok = Report("relay", relayRun, relayed, size, pauses + g_p2pAcceptSeconds * 1000.0) && ok;
     return ok ? 0 : 1;
 }
