@@ -19,8 +19,14 @@
 //     floor for the part);
 //   - how many smileys redraw while the full view scrolls a page;
 //   - a burst of 1,000 messages from the peer, all shown and receipted,
-//     beside the bare edit appending and painting each, and the bare edit's
-//     stream-ins alone with its painting off (Wine's own floor).
+//     beside the bare edit's stream-ins alone with its painting off (Wine's
+//     own floor; the bare edit appending and painting each is shown too);
+//   - rounds of 1,000 received and then 1,000 sent lines (each sent line
+//     marked by its receipt), the view cleared after each thousand: the
+//     memory each message holds in the view, what stays after clearing,
+//     the CPU per thousand received and the time of the first and last 100
+//     sent lines, round after round, beside a bare rich edit taking and
+//     clearing the same received text.
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -37,6 +43,7 @@
 #include "conversation/chat_rtf.h"
 #include "engine/stanza_builders.h"
 #include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
@@ -96,6 +103,43 @@ HWND BareRichEdit(CChat* chat)
     SendMessageW(edit, EM_EXLIMITTEXT, 0, -1);
     SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     return edit;
+}
+
+// A window comparable to the chat window: a top-level window of its size
+// holding two rich edits where its view and input box stand, created,
+// shown and painted; the milliseconds. The window is destroyed again.
+double OpenComparableWindow(CChat* chat)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW type = {};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(NULL);
+        type.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        type.lpszClassName = L"ComparableChatWindow";
+        RegisterClassW(&type);
+        registered = true;
+    }
+    CRect window, view, input;
+    chat->GetWindowRect(&window);
+    chat->view.GetWindowRect(&view);
+    chat->input.GetWindowRect(&input);
+    double start = SysPreciseMs();
+    HWND top = CreateWindowExW(0, L"ComparableChatWindow", L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40,
+                               window.top + 40, window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL),
+                               NULL);
+    const CRect* places[] = {&view, &input};
+    for (const CRect* place : places) {
+        HWND edit = CreateWindowExW(0, L"RichEdit20W", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
+                                    place->left - window.left, place->top - window.top, place->Width(),
+                                    place->Height(), top, NULL, GetModuleHandleW(NULL), NULL);
+        SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    }
+    ShowWindow(top, SW_SHOWNOACTIVATE);
+    UpdateWindow(top);
+    double ms = SysPreciseMs() - start;
+    DestroyWindow(top);
+    return ms;
 }
 
 struct StreamSource {
@@ -352,6 +396,141 @@ CChat* OpenChat()
     return chat;
 }
 
+// Committed private memory of the process in KB (every private region,
+// whichever heap or allocator holds it).
+double PrivateKb()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    char* at = NULL;
+    while (VirtualQuery(at, &region, sizeof(region)) == sizeof(region)) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        char* next = (char*)region.BaseAddress + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return total / 1024.0;
+}
+
+// CPU time (user and kernel) of the calling thread in ms.
+double ThreadCpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+    return (k.QuadPart + u.QuadPart) / 10000.0;
+}
+
+std::string IdOf(const std::string& stanza)
+{
+    size_t at = stanza.find(" id=\"");
+    if (at == std::string::npos)
+        return "";
+    at += 5;
+    size_t end = stanza.find('"', at);
+    return end == std::string::npos ? "" : stanza.substr(at, end - at);
+}
+
+// Rounds of received and sent thousands with the view cleared in between
+// (the figures named in the file's comment).
+void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
+{
+    g_clientContext->online = true;
+    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    const wchar_t* typed = L"发出去的一行字";
+    int tail = perRound / 10;
+    std::vector<double> tailRatios;
+    char name[96];
+    for (int round = 1; round <= rounds; round++) {
+        Pump();
+        double before = PrivateKb();
+        double cpu = ThreadCpuMs();
+        wire.Sent([&] {
+            for (int i = 0; i < perRound; i++) {
+                MessageRecord r = Incoming(i % 5 < 2 ? smiley : plain, "round");
+                chat->ShowIncomingMessage(&r, TRUE);
+                if (i % 50 == 0)
+                    Pump();
+            }
+            Pump();
+        });
+        double received = ThreadCpuMs() - cpu;
+        double heldReceived = PrivateKb() - before;
+        chat->view.SetWindowText(L"");
+        Pump();
+        double afterReceived = PrivateKb() - before;
+
+        double sentBefore = PrivateKb();
+        std::vector<double> lines;
+        for (int i = 0; i < perRound; i++) {
+            double start = SysPreciseMs();
+            std::string stanza = wire.Sent([&] {
+                chat->input.SetWindowText(typed);
+                chat->SendMessage(CHAT_ID_SEND, 1, 1);
+            });
+            std::string id = IdOf(stanza);
+            chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+            Pump();
+            lines.push_back(SysPreciseMs() - start);
+        }
+        double heldSent = PrivateKb() - sentBefore;
+        chat->view.SetWindowText(L"");
+        Pump();
+        double afterSent = PrivateKb() - sentBefore;
+        double first = 0, last = 0;
+        for (int i = 0; i < tail; i++) {
+            first += lines[i];
+            last += lines[perRound - tail + i];
+        }
+        tailRatios.push_back(first > 0 ? last / first : 0);
+
+        snprintf(name, sizeof(name), "round%d_received_cpu_per_%d", round, perRound);
+        Figure(name, received, "ms");
+        snprintf(name, sizeof(name), "round%d_memory_per_received", round);
+        Figure(name, heldReceived / perRound, "KB");
+        snprintf(name, sizeof(name), "round%d_memory_per_sent", round);
+        Figure(name, heldSent / perRound, "KB");
+        snprintf(name, sizeof(name), "round%d_sent_to_received_memory", round);
+        Figure(name, heldReceived > 0 ? heldSent / heldReceived : 0, "x");
+        snprintf(name, sizeof(name), "round%d_stays_after_clear_per_%d_received", round, perRound);
+        Figure(name, afterReceived, "KB");
+        snprintf(name, sizeof(name), "round%d_stays_after_clear_per_%d_sent", round, perRound);
+        Figure(name, afterSent, "KB");
+        snprintf(name, sizeof(name), "round%d_first_%d_sent_lines", round, tail);
+        Figure(name, first, "ms");
+        snprintf(name, sizeof(name), "round%d_last_%d_sent_lines", round, tail);
+        Figure(name, last, "ms");
+    }
+    Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
+    // The bare edit: the same received text in, cleared, round after round.
+    for (int round = 1; round <= rounds; round++) {
+        double before = PrivateKb();
+        double cpu = ThreadCpuMs();
+        for (int i = 0; i < perRound; i++) {
+            std::string rtf = MessageRtf(i % 5 < 2 ? smiley : plain);
+            StreamSource source = {rtf.c_str(), rtf.size(), 0};
+            EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+            SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
+            SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+        }
+        UpdateWindow(bare);
+        double used = ThreadCpuMs() - cpu;
+        double held = PrivateKb() - before;
+        SetWindowTextW(bare, L"");
+        Pump();
+        snprintf(name, sizeof(name), "bare_round%d_received_cpu_per_%d", round, perRound);
+        Figure(name, used, "ms");
+        snprintf(name, sizeof(name), "bare_round%d_memory_per_received", round);
+        Figure(name, held / perRound, "KB");
+        snprintf(name, sizeof(name), "bare_round%d_stays_after_clear_per_%d", round, perRound);
+        Figure(name, PrivateKb() - before, "KB");
+    }
+}
+
 int Bench(int fillCount, int burstCount, const wchar_t* picture)
 {
     WireCapture wire;
@@ -386,6 +565,10 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure("chat_open_first", open, "ms");
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");
+    // The chat window's baseline: a window of its size with its two rich
+    // edits (the next chat window's figure beside it: the first one also
+    // loads the faces and the smiley control).
+    Figure("comparable_window_open", OpenComparableWindow(chat), "ms");
     delete second;
     // The faces are decoded behind the window, off this thread.
     Figure("faces_decoded_behind_after_open", WaitFacesDecoded(opened), "ms");
@@ -504,6 +687,9 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
     snprintf(name, sizeof(name), "bare_frozen_burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / frozenBurst, "messages/s");
+    // The burst's baseline is the frozen stream-in alone.
+    snprintf(name, sizeof(name), "burst_%d_to_bare_frozen", burstCount);
+    Figure(name, frozenBurst / burstMs, "x");
     if (picture != NULL) {
         // The view at the end of the burst, to look at what the frozen
         // appends left on the screen.
@@ -512,6 +698,10 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
         chat->GetWindowRect(&r);
         GallerySaveScreen(r, picture);
     }
+    delete chat;
+    chat = OpenChat();
+    SetWindowTextW(bare, L"");
+    Rounds(wire, chat, bare, 4, 1000);
     delete chat;
     DestroyWindow(bare);
     return 0;
