@@ -8,9 +8,12 @@
 //       enter_to_main_painted: from Enter on the client's logon dialog to its
 //       main window shown and painted, a returning user's login (each run a
 //       new client in the same folder; the median of the runs), beside
-//       engine_login_to_roster: the engine alone in this process logging in
-//       to the same server until its roster is loaded (median of as many
-//       runs); and enter_to_main_painted_first_login, the first login in a
+//       engine_login_to_roster: the engine alone in this process logging the
+//       same account in to the same server until its roster is loaded
+//       (median of as many runs); enter_to_main_shown, the part until the
+//       main window is visible (what a look from outside sees first), and
+//       main_shown_to_painted, the rest until nothing in it waits to be
+//       painted; and enter_to_main_painted_first_login, the first login in a
 //       fresh folder. Then (on stderr) the client's own timing lines of the
 //       last run ("login timing: <step> +<ms> ms", written from Enter on).
 //   client_bench idle <ready file> <done file>
@@ -101,14 +104,15 @@ std::vector<std::string> TimingLines(const ClientFolder& folder)
 
 int Login(const ProsodyServer& server, int runs)
 {
-    // The engine alone, as bob.
+    // The engine alone, as the client will log in (each login gone offline
+    // again before the next one).
     if (!HeadlessClient::Start(server.port))
         return 2;
     std::vector<double> engine;
     for (int i = 0; i < runs; i++) {
         HeadlessClient::RegisterCallbacks();
         double start = SysPreciseMs();
-        if (HeadlessClient::Login("bob@vantri.test", "bob-pw") != 0 ||
+        if (HeadlessClient::Login("alice@vantri.test", "alice-pw") != 0 ||
             !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, CLIENT_E2E_WAIT_MS, i + 1)) {
             fprintf(stderr, "engine login %d failed\n", i);
             return 3;
@@ -125,7 +129,7 @@ int Login(const ProsodyServer& server, int runs)
     if (!folder.Ready() || !folder.WriteConfig(server.port))
         return 4;
     double firstLogin = -1;
-    std::vector<double> client;
+    std::vector<double> client, shown;
     std::vector<std::string> timing;
     for (int i = 0; i < runs + 2; i++) {
         ClientJob job;
@@ -137,6 +141,7 @@ int Login(const ProsodyServer& server, int runs)
         double start = SysPreciseMs();
         TypeLogon(logon, L"alice@vantri.test", L"alice-pw");
         HWND main = WaitShown(kMainTitle, CLIENT_E2E_WAIT_MS);
+        double shownMs = SysPreciseMs() - start;
         if (main == NULL || !WaitPainted(main, CLIENT_E2E_WAIT_MS)) {
             fprintf(stderr, "client %d: no main window\n", i);
             return 5;
@@ -144,8 +149,10 @@ int Login(const ProsodyServer& server, int runs)
         double ms = SysPreciseMs() - start;
         if (i == 0)
             firstLogin = ms;
-        else if (i > 1)
+        else if (i > 1) {
             client.push_back(ms);
+            shown.push_back(shownMs);
+        }
         // The client's own lines of the steps, written meanwhile.
         folder.WaitLog("login timing: main window painted", 5000);
         timing = TimingLines(folder);
@@ -157,6 +164,8 @@ int Login(const ProsodyServer& server, int runs)
     Figure("enter_to_main_painted_first_login", firstLogin, "ms");
     Figure("enter_to_main_painted", clientMs, "ms");
     Figure("enter_to_main_painted_ratio", engineMs > 0 ? clientMs / engineMs : 0, "x");
+    Figure("enter_to_main_shown", Median(shown), "ms");
+    Figure("main_shown_to_painted", clientMs - Median(shown), "ms");
     for (const std::string& line : timing)
         fprintf(stderr, "%s\n", line.c_str());
     return 0;
