@@ -54,6 +54,19 @@ struct Figures {
     double Max() { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
 };
 
+// Runs what is queued and waits until window has painted; the ms since start.
+double PaintedSince(CWnd* window, double start)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    window->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    return SysPreciseMs() - start;
+}
+
 // Clicks the element, runs what the click left queued (a scroll posted to
 // the view, say), and waits until the view and the dialog have painted.
 // The whole span; *handled the part until the click's handler returned.
@@ -63,14 +76,7 @@ double TimedClick(CWnd* viewer, int id, double* handled = NULL)
     viewer->SendMessage(id, 1, 1);
     if (handled != NULL)
         *handled = SysPreciseMs() - start;
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    GdiFlush();
-    return SysPreciseMs() - start;
+    return PaintedSince(viewer, start);
 }
 
 // Embedded objects in the view: date separators' pictures and smileys.
@@ -93,14 +99,7 @@ double TimedViewerOpen(CMessageManager* viewer)
 {
     double start = SysPreciseMs();
     viewer->ShowHistory(HISTORY_BIG_PEER);
-    MSG msg;
-    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    viewer->RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    GdiFlush();
-    return SysPreciseMs() - start;
+    return PaintedSince(viewer, start);
 }
 
 // The chat window's history pane on the same conversation: opened with the
