@@ -347,7 +347,10 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
     Figure(kind, "pauses", pauses, "ms");
     Figure(kind, "wait_floor_bare_copy_and_pauses", b.large + pauses, "ms");
     Figure(kind, "wait_to_floor", run.totalMs / (b.large + pauses), "x");
+    Figure(kind, "wait_beyond_floor", run.totalMs - b.large - pauses, "ms");
     Figure(kind, "transfer_data_time", run.dataMs, "ms");
+    // The data phase as this thread sees it: from the first progress shown
+    // to the whole size shown (late when the machine is busy).
     Figure(kind, "wait_beyond_data_and_pauses", run.totalMs - run.dataMs - pauses, "ms");
     Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
     Figure(kind, "working_set_before", run.workingSetBefore, "MB");
