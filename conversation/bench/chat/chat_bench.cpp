@@ -396,22 +396,23 @@ CChat* OpenChat()
     return chat;
 }
 
-// Committed private memory of the process in KB (every private region,
-// whichever heap or allocator holds it).
-double PrivateKb()
+// Memory the process's heaps hand out now (their busy blocks) in KB: what
+// the program holds, whether or not a heap keeps freed pages for later.
+double HeapKb()
 {
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    char* at = NULL;
-    while (VirtualQuery(at, &region, sizeof(region)) == sizeof(region)) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-        char* next = (char*)region.BaseAddress + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
+    HANDLE heaps[256];
+    DWORD count = GetProcessHeaps(256, heaps);
+    SIZE_T busy = 0;
+    for (DWORD i = 0; i < count && i < 256; i++) {
+        PROCESS_HEAP_ENTRY entry = {};
+        if (!HeapLock(heaps[i]))
+            continue;
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                busy += entry.cbData;
+        HeapUnlock(heaps[i]);
     }
-    return total / 1024.0;
+    return busy / 1024.0;
 }
 
 // CPU time (user and kernel) of the calling thread in ms.
@@ -447,7 +448,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     char name[96];
     for (int round = 1; round <= rounds; round++) {
         Pump();
-        double before = PrivateKb();
+        double before = HeapKb();
         double cpu = ThreadCpuMs();
         wire.Sent([&] {
             for (int i = 0; i < perRound; i++) {
@@ -459,28 +460,39 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
             Pump();
         });
         double received = ThreadCpuMs() - cpu;
-        double heldReceived = PrivateKb() - before;
+        double heldReceived = HeapKb() - before;
         chat->view.SetWindowText(L"");
         Pump();
-        double afterReceived = PrivateKb() - before;
+        double afterReceived = HeapKb() - before;
 
-        double sentBefore = PrivateKb();
+        double sentBefore = HeapKb();
+        // Lines go out ten at a time (one look at the wire for the ten) and
+        // their receipts come right after them; each line's time is a tenth
+        // of its ten's.
         std::vector<double> lines;
-        for (int i = 0; i < perRound; i++) {
+        const int batch = 10;
+        for (int i = 0; i < perRound; i += batch) {
             double start = SysPreciseMs();
-            std::string stanza = wire.Sent([&] {
-                chat->input.SetWindowText(typed);
-                chat->SendMessage(CHAT_ID_SEND, 1, 1);
+            std::string stanzas = wire.Sent([&] {
+                for (int k = 0; k < batch; k++) {
+                    chat->input.SetWindowText(typed);
+                    chat->SendMessage(CHAT_ID_SEND, 1, 1);
+                }
             });
-            std::string id = IdOf(stanza);
-            chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+            for (size_t at = stanzas.find("<message"); at != std::string::npos;
+                 at = stanzas.find("<message", at + 1)) {
+                std::string id = IdOf(stanzas.substr(at, stanzas.find('>', at) - at));
+                chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+            }
             Pump();
-            lines.push_back(SysPreciseMs() - start);
+            double each = (SysPreciseMs() - start) / batch;
+            for (int k = 0; k < batch; k++)
+                lines.push_back(each);
         }
-        double heldSent = PrivateKb() - sentBefore;
+        double heldSent = HeapKb() - sentBefore;
         chat->view.SetWindowText(L"");
         Pump();
-        double afterSent = PrivateKb() - sentBefore;
+        double afterSent = HeapKb() - sentBefore;
         double first = 0, last = 0;
         for (int i = 0; i < tail; i++) {
             first += lines[i];
@@ -508,7 +520,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
     // The bare edit: the same received text in, cleared, round after round.
     for (int round = 1; round <= rounds; round++) {
-        double before = PrivateKb();
+        double before = HeapKb();
         double cpu = ThreadCpuMs();
         for (int i = 0; i < perRound; i++) {
             std::string rtf = MessageRtf(i % 5 < 2 ? smiley : plain);
@@ -519,7 +531,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         }
         UpdateWindow(bare);
         double used = ThreadCpuMs() - cpu;
-        double held = PrivateKb() - before;
+        double held = HeapKb() - before;
         SetWindowTextW(bare, L"");
         Pump();
         snprintf(name, sizeof(name), "bare_round%d_received_cpu_per_%d", round, perRound);
@@ -527,7 +539,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         snprintf(name, sizeof(name), "bare_round%d_memory_per_received", round);
         Figure(name, held / perRound, "KB");
         snprintf(name, sizeof(name), "bare_round%d_stays_after_clear_per_%d", round, perRound);
-        Figure(name, PrivateKb() - before, "KB");
+        Figure(name, HeapKb() - before, "KB");
     }
 }
 
