@@ -26,8 +26,8 @@ public:
     CString(const wchar_t* text) { if (text != NULL) m_text = text; }
     CString(const wchar_t* text, int length) { if (text != NULL && length > 0) m_text.assign(text, length); }
     CString(wchar_t ch, int repeat = 1) { if (repeat > 0) m_text.assign(repeat, ch); }
-    // Narrow text is taken in the thread's ANSI code page, as the platform does.
-    CString(const char* text) { *this = FromCodePage(CP_ACP, text, -1); }
+    // Narrow text is GBK, as everywhere in the engine (not the system code page).
+    CString(const char* text) { *this = FromCodePage(CP_GBK, text, -1); }
 
     CString& operator=(const CString& other) { m_text = other.m_text; return *this; }
     CString& operator=(CString&& other) noexcept { m_text = std::move(other.m_text); return *this; }

@@ -61,6 +61,28 @@ function(vantri_add_test_program name)
     endif()
 endfunction()
 
+# vantri_add_western_run(<target> FILTER <gtest filter> [OWN_SESSION]
+#                        [PROPERTIES <test property> <value> ...])
+# Runs the cases of <target> that FILTER selects once more, as test
+# "<target>.cp1252", under Wine's Western code page (LC_ALL=en_US.UTF-8 gives
+# code page 1252, as on a Western Windows): the engine's text is GBK whatever
+# the system's code page, and these cases show that it stays so. OWN_SESSION
+# and PROPERTIES as for vantri_add_test_program.
+function(vantri_add_western_run target)
+    cmake_parse_arguments(W "OWN_SESSION" "FILTER" "PROPERTIES" ${ARGN})
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        return()
+    endif()
+    set(run_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    if(W_OWN_SESSION)
+        list(APPEND run_emulator --own-session)
+    endif()
+    add_test(NAME ${target}.cp1252 COMMAND ${run_emulator} $<TARGET_FILE:${target}> --gtest_filter=${W_FILTER}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}.cp1252 PROPERTIES LABELS "${target};cp1252" ${W_PROPERTIES})
+    set_property(TEST ${target}.cp1252 APPEND PROPERTY ENVIRONMENT VANTRI_WINE_LOCALE=en_US.UTF-8)
+endfunction()
+
 # vantri_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>]): a program
 # that prints one figure a line as "name: value unit"; never run by ctest. It
 # links vt_test_support, as the tests' support sources it shares need it.

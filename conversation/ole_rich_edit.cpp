@@ -6,12 +6,14 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "conversation/face_files.h"
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
 #include "conversation/rtf_picture.h"
 #include "foundation/background_queues.h"
+#include "foundation/charset.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 #include "smiley/blinkface.h"
@@ -156,6 +158,16 @@ BOOL COleRichEditCtrl::FillStreamInRtf(const char* bytes, int length)
 
 void COleRichEditCtrl::StreamInSelection(int format)
 {
+    if ((format & SF_TEXT) != 0 && m_in.bytes != NULL) {
+        // Plain text is GBK; a narrow text stream would be read in the
+        // system's code page, so it goes in as UTF-16.
+        wchar_t* wide = GbkToWide(m_in.bytes + m_in.position, m_in.length - m_in.position);
+        if (wide == NULL)
+            return;
+        DeferRelease(m_in.bytes, FreeBlock);
+        m_in = RichEditStreamSource{(char*)wide, (int)(wcslen(wide) * sizeof(wchar_t)), 0};
+        format |= SF_UNICODE;
+    }
     EDITSTREAM stream = {(DWORD_PTR)&m_in, 0, RichEditStreamSourceRead};
     StreamIn(SFF_SELECTION | format, stream);
 }

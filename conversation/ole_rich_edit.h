@@ -166,6 +166,8 @@ private:
     BOOL FillStreamIn(const char* bytes, int length);
     // FillStreamIn for RTF, its pictures in the form the rich edit reads.
     BOOL FillStreamInRtf(const char* bytes, int length);
+    // Streams the buffer into the selection in format; plain text (SF_TEXT),
+    // which is GBK, goes in as UTF-16.
     void StreamInSelection(int format);
     // ReplaceRange and ReplaceRangeRtf: bytes in format in place of [start, end).
     int StreamInRange(const char* bytes, int length, long start, long end, int format);

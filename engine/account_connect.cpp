@@ -50,10 +50,8 @@ int AccountConnect(Account* account, const char* jid, const char* password)
 
     // The server name goes to the connection as wide text.
     const char* host = account->serverHost != NULL ? account->serverHost : "";
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, host, -1, NULL, 0);
-    wchar_t* server = (wchar_t*)SysAllocZero((wideLength > 0 ? wideLength : 1) * (int)sizeof(wchar_t));
+    wchar_t* server = GbkToWide(host, -1);
     if (server != NULL) {
-        MultiByteToWideChar(CP_ACP, 0, host, -1, server, wideLength);
         if (g_clientContext != NULL)
             g_clientContext->xmpp.Connect(server, account->serverPort, false);
         free(server);

@@ -69,7 +69,7 @@ bool JidIsSafeFolderName(const char* text)
     if (text == NULL || text[0] == '\0' || strcmp(text, ".") == 0 || strcmp(text, "..") == 0)
         return false;
     for (const unsigned char* p = (const unsigned char*)text; *p != 0; p++) {
-        if (IsDBCSLeadByte(*p) && p[1] != 0) {
+        if (IsDBCSLeadByteEx(CHARSET_GBK, *p) && p[1] != 0) {
             p++; // a double-byte character: its trail byte may look like "\\" or "|"
             continue;
         }

@@ -1,42 +1,16 @@
-// XPath helpers over parsed stanzas and the UTF-16 to ANSI (GBK) conversion
+// XPath helpers over parsed stanzas and the UTF-16 to GBK conversion
 // of every text the engine takes from a stanza. Used by the stanza readers and
 // the iq result handlers on the receive thread.
 #include "engine/stanza_dom.h"
 
 #include <stdlib.h>
 #include <wchar.h>
+#include "foundation/charset.h"
 #include "foundation/thread_error.h"
 
 char* XMPPWideToAnsi(const wchar_t* text, int length)
 {
-    if (!text) return NULL;
-    if (length < 0) length = (int)wcslen(text);
-    // A DBCS code page needs at most two bytes per UTF-16 unit.
-    int room = length * 2 + 1;
-    char* out = (char*)calloc((size_t)room, 1);
-    if (!out) {
-        SetError(ERR_MEMORY, NULL);
-        return NULL;
-    }
-    if (length == 0) return out;
-    int written = WideCharToMultiByte(CP_ACP, 0, text, length, out, room - 1, "?", NULL);
-    if (written <= 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
-        // Code pages such as UTF-8 take no replacement character.
-        written = WideCharToMultiByte(CP_ACP, 0, text, length, out, room - 1, NULL, NULL);
-    }
-    if (written <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        int needed = WideCharToMultiByte(CP_ACP, 0, text, length, NULL, 0, NULL, NULL);
-        char* larger = (char*)calloc((size_t)needed + 1, 1);
-        if (!larger) {
-            free(out);
-            SetError(ERR_MEMORY, NULL);
-            return NULL;
-        }
-        free(out);
-        out = larger;
-        WideCharToMultiByte(CP_ACP, 0, text, length, out, needed, NULL, NULL);
-    }
-    return out;
+    return WideToGbk(text, length);
 }
 
 static IXMLDOMNode* SelectFirst(IXMLDOMNode* node, const wchar_t* xpath)

@@ -1,7 +1,7 @@
 // Reading texts out of a parsed stanza (an MSXML DOM document) by XPath, the
 // way the stanza readers and the iq result handlers need them. Every text is
-// converted from UTF-16 to the system ANSI code page (GBK; a character GBK
-// cannot hold becomes "?") and returned as a new zero-filled heap text that
+// converted from UTF-16 to GBK (code page 936 whatever the system's own code
+// page is; a character GBK cannot hold becomes "?") and returned as a new zero-filled heap text that
 // the caller frees with free(); NULL means absent (or empty where noted).
 // Threads: used on the thread that owns the document (the receive thread).
 #ifndef VANTRI_ENGINE_STANZA_DOM_H
@@ -33,8 +33,8 @@ char* XMPPGetChildText(IXMLDOMNode* node, const wchar_t* xpath);
 // selected or it has no namespace.
 char* XMPPGetNodeNs(IXMLDOMNode* document, const wchar_t* xpath);
 
-// UTF-16 text (length characters, -1 up to the NUL) as a new heap text in the
-// system ANSI code page, unrepresentable characters as "?". NULL for NULL
+// UTF-16 text (length characters, -1 up to the NUL) as a new heap text in
+// GBK, unrepresentable characters as "?". NULL for NULL
 // text; NULL with ERR_MEMORY recorded when allocation fails.
 char* XMPPWideToAnsi(const wchar_t* text, int length);
 

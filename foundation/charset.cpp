@@ -1,6 +1,7 @@
 /*
  * charset.cpp - GBK to UTF-8 with GNU libiconv: one converter per call, one
- * conversion of the whole text into a buffer of five times its length.
+ * conversion of the whole text into a buffer of five times its length; the
+ * UTF-16 conversions with the platform's code-page functions.
  *
  * Used by the stanza builders, the transfers and the webmail client. Safe
  * from any thread.
@@ -10,6 +11,8 @@
 #include <iconv.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+#include <windows.h>
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
@@ -43,4 +46,43 @@ char* GbkToUtf8(const char* text)
         return NULL;
     }
     return out;
+}
+
+char* WideToCodePage(unsigned codePage, const wchar_t* text, int length)
+{
+    if (text == NULL) return NULL;
+    if (length < 0) length = (int)wcslen(text);
+    /* UTF-8 and UTF-7 take no default character */
+    bool takesDefault = codePage != CP_UTF8 && codePage != CP_UTF7;
+    int needed = length > 0 ? WideCharToMultiByte(codePage, 0, text, length, NULL, 0, takesDefault ? "?" : NULL, NULL)
+                            : 0;
+    if (needed < 0 || needed > 0x7FFFFFFE) needed = 0;
+    char* out = (char*)SysAllocZero(needed + 1);
+    if (out == NULL) return NULL;
+    if (needed > 0)
+        WideCharToMultiByte(codePage, 0, text, length, out, needed, takesDefault ? "?" : NULL, NULL);
+    return out;
+}
+
+wchar_t* CodePageToWide(unsigned codePage, const char* text, int length)
+{
+    if (text == NULL) return NULL;
+    if (length < 0) length = (int)strlen(text);
+    int needed = length > 0 ? MultiByteToWideChar(codePage, 0, text, length, NULL, 0) : 0;
+    if (needed < 0 || needed > 0x3FFFFFFE) needed = 0;
+    wchar_t* out = (wchar_t*)SysAllocZero((needed + 1) * (int)sizeof(wchar_t));
+    if (out == NULL) return NULL;
+    if (needed > 0)
+        MultiByteToWideChar(codePage, 0, text, length, out, needed);
+    return out;
+}
+
+char* WideToGbk(const wchar_t* text, int length)
+{
+    return WideToCodePage(CHARSET_GBK, text, length);
+}
+
+wchar_t* GbkToWide(const char* text, int length)
+{
+    return CodePageToWide(CHARSET_GBK, text, length);
 }

@@ -1,8 +1,10 @@
 /*
  * charset.h - GBK to UTF-8 conversion with GNU libiconv, for chat text, file
  * names, status texts and folder names that leave the engine on the UTF-8
- * XMPP stream. The reverse direction and the UTF-16 conversions are made by
- * their callers with the platform's code-page functions. Safe from any
+ * XMPP stream; and the UTF-16 conversions of narrow text in a named code
+ * page. The engine's narrow text is GBK whatever code page the system runs
+ * with (a Western or a UTF-8 Windows too), so GBK text is converted with
+ * CHARSET_GBK and never with the system's own code page. Safe from any
  * thread (each call opens its own converter).
  */
 #ifndef VANTRI_FOUNDATION_CHARSET_H
@@ -19,5 +21,28 @@
  * CHARSET_ERR_INVALID recorded; NULL with ERR_MEMORY.
  */
 char* GbkToUtf8(const char* text);
+
+/* The code page of the engine's narrow text. */
+#define CHARSET_GBK 936
+
+/*
+ * UTF-16 text (length units, -1 up to the NUL) as a new NUL-terminated heap
+ * text in codePage (freed by the caller); a character the code page cannot
+ * hold becomes "?" (UTF-8 holds all). An empty text for empty input; NULL for
+ * NULL text, and NULL with ERR_MEMORY recorded.
+ */
+char* WideToCodePage(unsigned codePage, const wchar_t* text, int length);
+
+/*
+ * Narrow text in codePage (length bytes, -1 up to the NUL) as a new
+ * NUL-terminated heap UTF-16 text (freed by the caller); an invalid byte
+ * sequence becomes the code page's default character. An empty text for
+ * empty input; NULL for NULL text, and NULL with ERR_MEMORY recorded.
+ */
+wchar_t* CodePageToWide(unsigned codePage, const char* text, int length);
+
+/* WideToCodePage and CodePageToWide with CHARSET_GBK. */
+char* WideToGbk(const wchar_t* text, int length);
+wchar_t* GbkToWide(const char* text, int length);
 
 #endif

@@ -14,8 +14,9 @@ triple_of() {
 # Wine settings shared by the run and test scripts; WINEPREFIX is set by the caller.
 export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 # Wine runs with a Chinese locale so its ANSI code page is 936 (GBK); only the
-# Wine commands get it (the host may not have that locale installed).
-VANTRI_WINE_LOCALE=zh_CN.UTF-8
+# Wine commands get it (the host may not have that locale installed). The
+# tests' Western run sets en_US.UTF-8 (code page 1252) instead.
+VANTRI_WINE_LOCALE=${VANTRI_WINE_LOCALE:-zh_CN.UTF-8}
 
 # wine_run <prefix> <program> [args...]: runs a Windows program in the given prefix.
 wine_run() {

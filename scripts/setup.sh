@@ -38,12 +38,15 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
     [ ${#missing[@]} -gt 0 ] && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 # Wine maps file names through the host locale: without zh_CN.UTF-8 it cannot
-# create files with Chinese names.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-    as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen >/dev/null
-fi
+# create files with Chinese names. en_US.UTF-8 gives Wine the Western code
+# page 1252, under which the tests run the two-client chat once more.
+for wine_locale in zh_CN en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^$wine_locale\.utf-\?8\$"; then
+        as_root sed -i "s/^# *\($wine_locale.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^$wine_locale.UTF-8 UTF-8" /etc/locale.gen || echo "$wine_locale.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+        as_root locale-gen >/dev/null
+    fi
+done
 # Prosody is started by the tests themselves, never as a system service.
 if command -v systemctl >/dev/null 2>&1; then as_root systemctl disable --now prosody >/dev/null 2>&1 || true; fi
 as_root service prosody stop >/dev/null 2>&1 || true

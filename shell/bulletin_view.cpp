@@ -125,7 +125,7 @@ LRESULT CBulletinView::OnSkinLayout(WPARAM, LPARAM)
 {
     RECT client;
     GetClientRect(&client);
-    char* subject = m_subject.GetWindowText().DupCodePage(CP_ACP);
+    char* subject = m_subject.GetWindowText().DupGbk();
     int bytes = subject != NULL ? (int)strlen(subject) : 0;
     free(subject);
     BulletinViewLayout l = BulletinViewLayoutFor(client.right, bytes);

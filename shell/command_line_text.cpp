@@ -38,22 +38,6 @@ char* StripEnclosingQuotes(char* text)
     return text;
 }
 
-char* WideToAnsiText(const wchar_t* text)
-{
-    if (text == NULL)
-        return NULL;
-    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
-    if (size <= 0)
-        return NULL;
-    char* ansi = (char*)malloc((size_t)size);
-    if (ansi == NULL) {
-        SetError(ERR_MEMORY, NULL);
-        return NULL;
-    }
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, size, NULL, NULL);
-    return ansi;
-}
-
 int RunCommandLineText(char* text)
 {
     UrlCommand* command = ParseSchemeUrl(StripEnclosingQuotes(text));

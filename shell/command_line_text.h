@@ -1,7 +1,8 @@
 // The main window's two sources of URL commands, as text: the launcher's
-// WM_COPYDATA block and the client's own command line. Both end up as an
-// ANSI text with one leading and one trailing double quote stripped, which is
-// then parsed and run (url_command.h).
+// WM_COPYDATA block (GBK) and the client's own command line (taken wide from
+// the system and converted to GBK, whatever the system's code page). Both end
+// up as a GBK text with one leading and one trailing double quote stripped,
+// which is then parsed and run (url_command.h).
 #ifndef VANTRI_SHELL_COMMAND_LINE_TEXT_H
 #define VANTRI_SHELL_COMMAND_LINE_TEXT_H
 
@@ -17,11 +18,6 @@ char* CopyDataCommandText(const COPYDATASTRUCT* data);
 // Strips one leading and one trailing double quote from text in place (each
 // when present); returns text (NULL for NULL).
 char* StripEnclosingQuotes(char* text);
-
-// New heap text of a wide text in the thread's ANSI code page; NULL for NULL
-// or when it cannot be converted (ERR_MEMORY recorded when out of memory).
-// The caller frees it.
-char* WideToAnsiText(const wchar_t* text);
 
 // Strips the quotes of text (the caller's own copy, changed in place), parses
 // it as a scheme URL and runs it; what does not parse is dropped. Returns 0

@@ -123,13 +123,13 @@ BOOL CLogon::OnInitDialog()
 
     // The remembered choices.
     if (g_clientConfig.defaultAccount != NULL && g_clientConfig.defaultAccount[0] != 0) {
-        m_account.SetWindowText(CString::FromCodePage(CP_ACP, g_clientConfig.defaultAccount));
+        m_account.SetWindowText(CString::FromGbk(g_clientConfig.defaultAccount));
         m_account.SetFocus();
     }
     if (g_clientConfig.rememberPassword) {
         m_remember.SetCheck(BST_CHECKED);
         if (g_clientConfig.defaultPassword != NULL)
-            m_password.SetWindowText(CString::FromCodePage(CP_ACP, g_clientConfig.defaultPassword));
+            m_password.SetWindowText(CString::FromGbk(g_clientConfig.defaultPassword));
     }
     if (g_clientConfig.autoLogin)
         m_autoLogin.SetCheck(BST_CHECKED);
@@ -329,12 +329,12 @@ void CLogon::RestoreInputView()
 void CLogon::SaveLoginConfig(const CString& account, const CString& password)
 {
     free(g_clientConfig.defaultAccount);
-    g_clientConfig.defaultAccount = account.DupCodePage(CP_ACP);
+    g_clientConfig.defaultAccount = account.DupGbk();
     free(g_clientConfig.defaultPassword);
     g_clientConfig.defaultPassword = NULL;
     g_clientConfig.rememberPassword = m_remember.GetCheck() == BST_CHECKED;
     if (g_clientConfig.rememberPassword)
-        g_clientConfig.defaultPassword = password.DupCodePage(CP_ACP);
+        g_clientConfig.defaultPassword = password.DupGbk();
     g_clientConfig.autoLogin = m_autoLogin.GetCheck() == BST_CHECKED;
     g_clientConfig.loginStatus = m_chosenStatus;
     SaveClientConfigFile();
@@ -377,16 +377,16 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
 
     m_loginInProgress = TRUE;
     g_logonChosenStatus = m_chosenStatus;
-    char* ansiAccount = account.DupCodePage(CP_ACP);
-    char* ansiPassword = password.DupCodePage(CP_ACP);
+    char* gbkAccount = account.DupGbk();
+    char* gbkPassword = password.DupGbk();
     RegisterLogonCallbacks();
     RegisterRosterLoadedCallback();
-    if (ansiAccount != NULL && ansiPassword != NULL)
-        AccountConnect(g_clientContext->account, ansiAccount, ansiPassword);
-    if (ansiPassword != NULL)
-        SecureZeroMemory(ansiPassword, strlen(ansiPassword));
-    free(ansiAccount);
-    free(ansiPassword);
+    if (gbkAccount != NULL && gbkPassword != NULL)
+        AccountConnect(g_clientContext->account, gbkAccount, gbkPassword);
+    if (gbkPassword != NULL)
+        SecureZeroMemory(gbkPassword, strlen(gbkPassword));
+    free(gbkAccount);
+    free(gbkPassword);
     return 1;
 }
 
@@ -424,7 +424,7 @@ LRESULT CLogon::OnConnectFailedBox(WPARAM wParam, LPARAM lParam)
 {
     char* server = (char*)lParam;
     CString text;
-    text.Format(L"连接服务器错误(服务器:%s  端口:%d)", (LPCWSTR)CString::FromCodePage(CP_ACP, server), (int)wParam);
+    text.Format(L"连接服务器错误(服务器:%s  端口:%d)", (LPCWSTR)CString::FromGbk(server), (int)wParam);
     free(server);
     ::MessageBoxW(m_hWnd, text, L"Vantri", MB_OK | MB_ICONWARNING);
     return 0;
@@ -439,7 +439,7 @@ int SaveClientConfigFile(void)
         SetError(result, NULL);
         goto cleanup;
     }
-    CreateDirectoryA(folder, NULL);
+    FolderMake(folder);
     result = SaveClientConfig(&g_clientConfig, path);
 cleanup:
     free(folder);

@@ -462,7 +462,7 @@ LRESULT CMAINDlg::OnCopyDataMessage(WPARAM, LPARAM lParam)
 LRESULT CMAINDlg::OnRunCommandLine(WPARAM, LPARAM)
 {
     CWinApp* app = AfxGetApp();
-    char* text = WideToAnsiText(app != NULL && app->m_lpCmdLine != NULL ? app->m_lpCmdLine : L"");
+    char* text = WideToGbk(app != NULL && app->m_lpCmdLine != NULL ? app->m_lpCmdLine : L"", -1);
     if (text == NULL)
         return 0;
     RunCommandLineText(text);

@@ -8,6 +8,7 @@
 #include "engine/engine_ui.h"
 #include "engine/roster_store.h"
 #include "engine/window_messages.h"
+#include "foundation/charset.h"
 #include "foundation/strings.h"
 #include "shell/bitmap_file.h"
 #include "shell/command_line_text.h"
@@ -71,7 +72,7 @@ void CSearch::FillMatches(const wchar_t* text)
 {
     m_list.SetItemCount(0);
     m_matches.clear();
-    char* ansi = WideToAnsiText(text);
+    char* ansi = WideToGbk(text, -1);
     if (ansi != NULL) {
         Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
         ContactSearchCollect(ansi, account != NULL ? account->jid : NULL, &m_matches);

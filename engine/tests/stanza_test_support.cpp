@@ -119,9 +119,9 @@ std::wstring Utf8ToWide(const std::string& utf8)
 std::string Utf8ToGbk(const std::string& utf8)
 {
     std::wstring wide = Utf8ToWide(utf8);
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), NULL, 0, NULL, NULL);
+    int length = WideCharToMultiByte(936, 0, wide.data(), (int)wide.size(), NULL, 0, NULL, NULL);
     std::string gbk(length, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), &gbk[0], length, NULL, NULL);
+    WideCharToMultiByte(936, 0, wide.data(), (int)wide.size(), &gbk[0], length, NULL, NULL);
     return gbk;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -31,6 +32,60 @@ std::string ToUtf8(const char* gbk)
     std::string text = utf8 != NULL ? utf8 : "";
     free(utf8);
     return text;
+}
+
+std::string Owned(char* text)
+{
+    std::string out = text != NULL ? text : "<null>";
+    free(text);
+    return out;
+}
+
+std::wstring Owned(wchar_t* text)
+{
+    std::wstring out = text != NULL ? text : L"<null>";
+    free(text);
+    return out;
+}
+
+// The same texts in the code pages a Windows may run with: the Chinese one,
+// "UTF-8 for worldwide language support" and the Western one. What a code
+// page cannot hold becomes "?".
+TEST(CharsetTest, WideTextInEachCodePage)
+{
+    struct Case {
+        unsigned codePage;
+        const wchar_t* wide;
+        const char* narrow;
+    } cases[] = {
+        {936, L"\u4f60\u597d a", "\xC4\xE3\xBA\xC3 a"},          // 你好 a
+        {65001, L"\u4f60\u597d a", "\xE4\xBD\xA0\xE5\xA5\xBD a"}, // 你好 a
+        {1252, L"\u4f60\u597d a", "?? a"},
+        {1252, L"caf\u00e9", "caf\xE9"},
+        {65001, L"\U0001F600", "\xF0\x9F\x98\x80"}, // beyond the basic plane
+        {936, L"\U0001F600", "??"},                 // two units, neither in GBK
+        {936, L"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.narrow, Owned(WideToCodePage(c.codePage, c.wide, -1))) << c.codePage;
+        if (strchr(c.narrow, '?') == NULL)
+            EXPECT_EQ(c.wide, Owned(CodePageToWide(c.codePage, c.narrow, -1))) << c.codePage;
+    }
+    EXPECT_EQ("ab", Owned(WideToCodePage(65001, L"abc", 2)));
+    EXPECT_EQ(L"ab", Owned(CodePageToWide(1252, "abc", 2)));
+    EXPECT_EQ(nullptr, WideToCodePage(936, NULL, 3));
+    EXPECT_EQ(nullptr, CodePageToWide(936, NULL, 3));
+}
+
+// GBK is converted as GBK whatever code page the system runs with: the
+// Western run of the tests (code page 1252) holds this too.
+TEST(CharsetTest, GbkWhateverTheSystemCodePage)
+{
+    const wchar_t wide[] = L"vantri://chat/?jid=\u5f20\u4e09@vantri.test"; // 张三
+    const char gbk[] = "vantri://chat/?jid=\xD5\xC5\xC8\xFD@vantri.test";
+    EXPECT_EQ(gbk, Owned(WideToGbk(wide, -1)));
+    EXPECT_EQ(wide, Owned(GbkToWide(gbk, -1)));
+    EXPECT_EQ("a?b", Owned(WideToGbk(L"a\u0e01b", -1))); // Thai has no GBK form
 }
 
 TEST(CharsetTest, ConvertsChineseAndAsciiText)

@@ -278,15 +278,4 @@ TEST(RunCommandLineText, OnlySchemeTextsAreCommands)
     }
 }
 
-TEST(WideToAnsiText, ChineseInCodePage936)
-{
-    char* text = WideToAnsiText(L"vantri://chat/?jid=\u5f20\u4e09@vantri.test");
-    ASSERT_NE(nullptr, text);
-    if (GetACP() == 936) {
-        EXPECT_EQ("vantri://chat/?jid=" + kGbkName + "@vantri.test", std::string(text));
-    }
-    free(text);
-    EXPECT_EQ(nullptr, WideToAnsiText(NULL));
-}
-
 }  // namespace
