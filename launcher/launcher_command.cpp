@@ -6,11 +6,30 @@
 
 #include <windows.h>
 #include <string.h>
+#include <wchar.h>
 
-/* Bytes of the character at text (2 for a lead byte followed by a trail byte). */
+#define LAUNCHER_GBK 936
+
+/* Bytes of the GBK character at text (2 for a lead byte followed by a trail byte). */
 static size_t CharBytes(const char* text)
 {
-    return IsDBCSLeadByte((BYTE)text[0]) && text[1] != '\0' ? 2 : 1;
+    return IsDBCSLeadByteEx(LAUNCHER_GBK, (BYTE)text[0]) && text[1] != '\0' ? 2 : 1;
+}
+
+char* LauncherGbkCommandLine(const wchar_t* commandLine)
+{
+    int size;
+    char* text;
+
+    if (commandLine == NULL)
+        return NULL;
+    size = WideCharToMultiByte(LAUNCHER_GBK, 0, commandLine, -1, NULL, 0, "?", NULL);
+    if (size <= 0)
+        size = 1;
+    text = (char*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)size);
+    if (text != NULL)
+        WideCharToMultiByte(LAUNCHER_GBK, 0, commandLine, -1, text, size, "?", NULL);
+    return text;
 }
 
 const char* LauncherArguments(const char* commandLine)
@@ -51,68 +70,63 @@ size_t LauncherCopyCommandLine(char* buffer, const char* commandLine)
     return length;
 }
 
-size_t LauncherFolderLength(const char* path)
+size_t LauncherFolderLength(const wchar_t* path)
 {
-    size_t folder = 0;
-    size_t at = 0;
-
-    if (path == NULL)
-        return 0;
-    while (path[at] != '\0') {
-        size_t step = CharBytes(path + at);
-        if (step == 1 && path[at] == '\\')
-            folder = at + 1;
-        at += step;
-    }
-    return folder;
+    const wchar_t* slash = path != NULL ? wcsrchr(path, L'\\') : NULL;
+    return slash != NULL ? (size_t)(slash - path) + 1 : 0;
 }
 
-char* LauncherBuildStartCommand(const char* moduleFile, const char* commandLine)
+wchar_t* LauncherBuildStartCommand(const wchar_t* moduleFile, const char* commandLine)
 {
-    size_t folder, fileLength, argLength, size;
-    char* command;
-    char* at;
+    size_t folder, fileLength, size;
+    int argLength;
+    wchar_t* command;
+    wchar_t* at;
 
     if (moduleFile == NULL)
         return NULL;
     folder = LauncherFolderLength(moduleFile);
-    fileLength = strlen(LAUNCHER_CLIENT_FILE);
-    argLength = commandLine != NULL ? strlen(commandLine) : 0;
+    fileLength = wcslen(LAUNCHER_CLIENT_FILE);
+    argLength = commandLine != NULL && commandLine[0] != '\0'
+                    ? MultiByteToWideChar(LAUNCHER_GBK, 0, commandLine, -1, NULL, 0) - 1
+                    : 0;
+    if (argLength < 0)
+        argLength = 0;
     /* quote, folder, file, quote, space, command line, NUL */
-    size = 1 + folder + fileLength + 1 + (argLength > 0 ? 1 + argLength : 0) + 1;
-    command = (char*)HeapAlloc(GetProcessHeap(), 0, size);
+    size = 1 + folder + fileLength + 1 + (argLength > 0 ? 1 + (size_t)argLength : 0) + 1;
+    command = (wchar_t*)HeapAlloc(GetProcessHeap(), 0, size * sizeof(wchar_t));
     if (command == NULL)
         return NULL;
     at = command;
-    *at++ = '"';
-    memcpy(at, moduleFile, folder);
+    *at++ = L'"';
+    memcpy(at, moduleFile, folder * sizeof(wchar_t));
     at += folder;
-    memcpy(at, LAUNCHER_CLIENT_FILE, fileLength);
+    memcpy(at, LAUNCHER_CLIENT_FILE, fileLength * sizeof(wchar_t));
     at += fileLength;
-    *at++ = '"';
+    *at++ = L'"';
     if (argLength > 0) {
-        *at++ = ' ';
-        memcpy(at, commandLine, argLength);
+        *at++ = L' ';
+        MultiByteToWideChar(LAUNCHER_GBK, 0, commandLine, -1, at, argLength + 1);
         at += argLength;
     }
-    *at = '\0';
+    *at = L'\0';
     return command;
 }
 
 /* This program's file name as a new heap text, grown until it fits; NULL on failure. */
-static char* OwnModuleFile(void)
+static wchar_t* OwnModuleFile(void)
 {
     DWORD size = MAX_PATH;
-    char* name = NULL;
+    wchar_t* name = NULL;
 
     for (;;) {
-        char* bigger =
-            (char*)(name == NULL ? HeapAlloc(GetProcessHeap(), 0, size) : HeapReAlloc(GetProcessHeap(), 0, name, size));
+        wchar_t* bigger = (wchar_t*)(name == NULL ? HeapAlloc(GetProcessHeap(), 0, size * sizeof(wchar_t))
+                                                  : HeapReAlloc(GetProcessHeap(), 0, name, size * sizeof(wchar_t)));
         DWORD length;
         if (bigger == NULL)
             goto fail;
         name = bigger;
-        length = GetModuleFileNameA(NULL, name, size);
+        length = GetModuleFileNameW(NULL, name, size);
         if (length == 0)
             goto fail;
         if (length < size)
@@ -129,16 +143,26 @@ fail:
 
 unsigned LauncherStartClient(const char* commandLine)
 {
-    char* moduleFile = OwnModuleFile();
-    char* command = NULL;
+    wchar_t* moduleFile = OwnModuleFile();
+    wchar_t* command = NULL;
     unsigned result = 0;
+    STARTUPINFOW startup;
+    PROCESS_INFORMATION process;
 
     if (moduleFile == NULL)
         goto done;
     command = LauncherBuildStartCommand(moduleFile, commandLine);
     if (command == NULL)
         goto done;
-    result = WinExec(command, SW_SHOW);
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    if (CreateProcessW(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        result = 1;
+    }
 done:
     if (command != NULL)
         HeapFree(GetProcessHeap(), 0, command);

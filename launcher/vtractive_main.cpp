@@ -10,10 +10,11 @@
 #include "launcher/launcher_command.h"
 #include "launcher/launcher_resource.h"
 
-/* The arguments are taken from the whole command line rather than from the
- * text the C runtime hands to WinMain: its start-up code compares signed
- * bytes and so skips bytes above 0x7F that follow the program name as if they
- * were blanks, which cuts a leading Chinese character off the arguments. */
+/* The arguments are taken from the whole wide command line rather than from
+ * the text the C runtime hands to WinMain: that text is in the system's code
+ * page, which holds no Chinese on a Western system, and the runtime's
+ * start-up code compares signed bytes and so skips bytes above 0x7F that
+ * follow the program name as if they were blanks. */
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wchar_t title[LAUNCHER_STRING_CHARS];
@@ -23,7 +24,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     LoadStringW(instance, IDS_APP_TITLE, title, LAUNCHER_STRING_CHARS);
     LoadStringW(instance, IDC_VTRACTIVE, windowClass, LAUNCHER_STRING_CHARS);
-    LauncherCopyCommandLine(buffer, LauncherArguments(GetCommandLineA()));
+    char* commandLine = LauncherGbkCommandLine(GetCommandLineW());
+    LauncherCopyCommandLine(buffer, LauncherArguments(commandLine));
+    if (commandLine != NULL)
+        HeapFree(GetProcessHeap(), 0, commandLine);
 
     state.commandLine = buffer;
     state.found = FALSE;

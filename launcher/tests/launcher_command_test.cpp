@@ -1,5 +1,6 @@
-// The launcher's arguments, the bounded command line, the folder of its own
-// file and the client's start command, in ANSI under code page 936 (GBK).
+// The launcher's wide command line in GBK, its arguments, the bounded command
+// line (GBK whatever the system's code page), the folder of its own file and
+// the client's start command (wide).
 // Each table runs in one test: the program runs alone (see CMakeLists.txt),
 // so every test costs a start of Wine.
 #include "launcher/launcher_command.h"
@@ -15,7 +16,6 @@ namespace {
 
 TEST(LauncherArguments, FollowTheProgramNameAndItsBlanks)
 {
-    ASSERT_EQ(936u, GetACP()) << "the tests run with the Chinese code page";
     const struct {
         const char* name;
         const char* commandLine;
@@ -43,7 +43,6 @@ TEST(LauncherArguments, FollowTheProgramNameAndItsBlanks)
 
 TEST(LauncherCopyCommandLine, KeepsAPrefixOfAtMost1023BytesAndZeroFillsTheRest)
 {
-    ASSERT_EQ(936u, GetACP());
     const size_t WHOLE = (size_t)-1;
     std::string allChinese;
     for (int i = 0; i < 600; i++)
@@ -85,21 +84,41 @@ TEST(LauncherCopyCommandLine, NullGivesAnEmptyZeroFilledBuffer)
     EXPECT_EQ(std::string(sizeof(buffer), '\0'), std::string(buffer, sizeof(buffer)));
 }
 
-TEST(LauncherFolderLength, EndsAfterTheLastRealBackslash)
+TEST(LauncherGbkCommandLine, IsTheWideCommandLineInGbk)
 {
-    ASSERT_EQ(936u, GetACP());
     const struct {
         const char* name;
-        const char* path;
+        const wchar_t* wide;
+        const char* gbk;
+    } cases[] = {
+        {"Ascii", L"\"C:\\app\\VTRActive.exe\" vantri://x", "\"C:\\app\\VTRActive.exe\" vantri://x"},
+        {"Chinese", L"VTRActive.exe vantri://chat/?jid=\u5f20\u4e09@b", "VTRActive.exe vantri://chat/?jid=" GBK_ZHANG GBK_SAN "@b"},
+        {"OutsideGbk", L"a \u00e4", "a ?"},
+        {"Empty", L"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* gbk = LauncherGbkCommandLine(c.wide);
+        ASSERT_NE(nullptr, gbk);
+        EXPECT_EQ(std::string(c.gbk), std::string(gbk));
+        HeapFree(GetProcessHeap(), 0, gbk);
+    }
+    EXPECT_EQ(nullptr, LauncherGbkCommandLine(NULL));
+}
+
+TEST(LauncherFolderLength, EndsAfterTheLastBackslash)
+{
+    const struct {
+        const char* name;
+        const wchar_t* path;
         size_t expected;
     } cases[] = {
         {"Null", NULL, 0},
-        {"NoFolder", "VTRActive.exe", 0},
-        {"DriveRoot", "C:\\VTRActive.exe", 3},
-        {"Nested", "C:\\Program Files\\Vantri\\VTRActive.exe", 24},
-        {"ChineseFolder", "C:\\" GBK_ZHANG GBK_SAN "\\VTRActive.exe", 8},
-        {"TrailByteInFileName", "C:\\app\\name" GBK_TRAIL_5C ".exe", 7},
-        {"TrailByteBeforeSeparator", "C:\\app" GBK_TRAIL_5C "\\VTRActive.exe", 9},
+        {"NoFolder", L"VTRActive.exe", 0},
+        {"DriveRoot", L"C:\\VTRActive.exe", 3},
+        {"Nested", L"C:\\Program Files\\Vantri\\VTRActive.exe", 24},
+        {"ChineseFolder", L"C:\\\u5f20\u4e09\\VTRActive.exe", 6},
+        {"FolderOutsideGbk", L"C:\\\u00e4\\VTRActive.exe", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,40 +128,40 @@ TEST(LauncherFolderLength, EndsAfterTheLastRealBackslash)
 
 TEST(LauncherBuildStartCommand, QuotesTheClientBesideTheLauncherAndAppendsTheCommandLine)
 {
-    ASSERT_EQ(936u, GetACP());
     const struct {
         const char* name;
-        const char* moduleFile;
+        const wchar_t* moduleFile;
         const char* commandLine;
-        const char* expected;
+        const wchar_t* expected;
     } cases[] = {
-        {"EmptyCommandLine", "C:\\app\\VTRActive.exe", "", "\"C:\\app\\VantriClient.exe\""},
-        {"NullCommandLine", "C:\\app\\VTRActive.exe", NULL, "\"C:\\app\\VantriClient.exe\""},
-        {"Url", "C:\\app\\VTRActive.exe", "vantri://chat/?jid=a@b.c",
-         "\"C:\\app\\VantriClient.exe\" vantri://chat/?jid=a@b.c"},
-        {"SpacesInFolder", "C:\\Program Files\\Vantri\\VTRActive.exe", "\"x y\"",
-         "\"C:\\Program Files\\Vantri\\VantriClient.exe\" \"x y\""},
-        {"ChineseFolder", "C:\\" GBK_ZHANG "\\VTRActive.exe", GBK_SAN,
-         "\"C:\\" GBK_ZHANG "\\VantriClient.exe\" " GBK_SAN},
-        {"TrailByteInFileName", "C:\\app\\v" GBK_TRAIL_5C ".exe", "x", "\"C:\\app\\VantriClient.exe\" x"},
-        {"NoFolder", "VTRActive.exe", "x", "\"VantriClient.exe\" x"},
+        {"EmptyCommandLine", L"C:\\app\\VTRActive.exe", "", L"\"C:\\app\\VantriClient.exe\""},
+        {"NullCommandLine", L"C:\\app\\VTRActive.exe", NULL, L"\"C:\\app\\VantriClient.exe\""},
+        {"Url", L"C:\\app\\VTRActive.exe", "vantri://chat/?jid=a@b.c",
+         L"\"C:\\app\\VantriClient.exe\" vantri://chat/?jid=a@b.c"},
+        {"SpacesInFolder", L"C:\\Program Files\\Vantri\\VTRActive.exe", "\"x y\"",
+         L"\"C:\\Program Files\\Vantri\\VantriClient.exe\" \"x y\""},
+        {"ChineseFolderAndGbkCommandLine", L"C:\\\u5f20\\VTRActive.exe", GBK_SAN,
+         L"\"C:\\\u5f20\\VantriClient.exe\" \u4e09"},
+        {"FolderOutsideGbk", L"C:\\\u00e4\\VTRActive.exe", "x", L"\"C:\\\u00e4\\VantriClient.exe\" x"},
+        {"NoFolder", L"VTRActive.exe", "x", L"\"VantriClient.exe\" x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        char* command = LauncherBuildStartCommand(c.moduleFile, c.commandLine);
+        wchar_t* command = LauncherBuildStartCommand(c.moduleFile, c.commandLine);
         ASSERT_NE(nullptr, command);
-        EXPECT_EQ(std::string(c.expected), std::string(command));
+        EXPECT_EQ(std::wstring(c.expected), std::wstring(command));
         HeapFree(GetProcessHeap(), 0, command);
     }
 }
 
 TEST(LauncherBuildStartCommand, HoldsALongFolderAndTheLongestCommandLine)
 {
-    std::string folder = "C:\\" + std::string(300, 'f') + "\\";
+    std::wstring folder = L"C:\\" + std::wstring(300, L'f') + L"\\";
     std::string commandLine(LAUNCHER_COMMAND_MAX, 'c');
-    char* command = LauncherBuildStartCommand((folder + "VTRActive.exe").c_str(), commandLine.c_str());
+    wchar_t* command = LauncherBuildStartCommand((folder + L"VTRActive.exe").c_str(), commandLine.c_str());
     ASSERT_NE(nullptr, command);
-    EXPECT_EQ("\"" + folder + "VantriClient.exe\" " + commandLine, std::string(command));
+    EXPECT_EQ(L"\"" + folder + L"VantriClient.exe\" " + std::wstring(commandLine.begin(), commandLine.end()),
+              std::wstring(command));
     HeapFree(GetProcessHeap(), 0, command);
 }
 

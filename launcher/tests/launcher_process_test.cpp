@@ -19,7 +19,6 @@ class LauncherProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(936u, GetACP()) << "the tests run with the Chinese code page";
         ASSERT_TRUE(ClientTitledWindows().empty()) << "another window is titled like the client's main window";
     }
 
@@ -51,7 +50,7 @@ protected:
         return started;
     }
 
-    static std::string ClientCommand(const LauncherFolder& folder) { return "\"" + folder.ClientPath() + "\""; }
+    static std::wstring ClientCommand(const LauncherFolder& folder) { return L"\"" + folder.ClientPath() + L"\""; }
 };
 
 // Command lines and what must reach the client of each.
@@ -71,7 +70,7 @@ class ForwardTest : public LauncherProcessTest, public ::testing::WithParamInter
 TEST_P(ForwardTest, RunningClientReceivesTheTextWithItsNul)
 {
     const ForwardCase& c = GetParam();
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -85,20 +84,20 @@ TEST_P(ForwardTest, RunningClientReceivesTheTextWithItsNul)
     EXPECT_EQ(0u, records[0].dwData);
     EXPECT_EQ(c.expected.size() + 1, records[0].cbData);
     EXPECT_EQ(c.expected + std::string(1, '\0'), records[0].bytes);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.StartedFile().c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.StartedFile().c_str()));
     EXPECT_TRUE(receiver.Stop());
 }
 
 TEST_P(ForwardTest, WithoutClientTheClientStartsWithTheText)
 {
     const ForwardCase& c = GetParam();
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
 
     StartedClient started = RunWithoutClient(folder, c.arguments);
 
     EXPECT_EQ(SW_SHOW, started.show);
-    EXPECT_EQ(ClientCommand(folder) + " " + c.expected, started.commandLine);
+    EXPECT_EQ(ClientCommand(folder) + L" " + WideOfGbk(c.expected), started.commandLine);
 }
 
 const ForwardCase forwardCases[] = {
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForwardTest, ::testing::ValuesIn(forwardCases),
 
 TEST_F(LauncherProcessTest, EmptyCommandLineWithClientSendsNothingAndStartsNothing)
 {
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -126,13 +125,13 @@ TEST_F(LauncherProcessTest, EmptyCommandLineWithClientSendsNothingAndStartsNothi
     RunWithClient(folder, "");
 
     EXPECT_TRUE(receiver.Records().empty());
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.StartedFile().c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.StartedFile().c_str()));
     EXPECT_TRUE(receiver.Stop());
 }
 
 TEST_F(LauncherProcessTest, EmptyCommandLineWithoutClientStartsTheClientWithNoArguments)
 {
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
 
     StartedClient started = RunWithoutClient(folder, "");
@@ -143,12 +142,24 @@ TEST_F(LauncherProcessTest, EmptyCommandLineWithoutClientStartsTheClientWithNoAr
 
 TEST_F(LauncherProcessTest, FolderWithSpacesAndChineseStartsTheClientBesideTheLauncher)
 {
-    LauncherFolder folder(" with space " GBK_ZHANG GBK_SAN);
+    LauncherFolder folder(L" with space \u5f20\u4e09"); // 张三
     ASSERT_TRUE(folder.Ready());
 
     StartedClient started = RunWithoutClient(folder, "vantri://chat/?jid=a@b");
 
-    EXPECT_EQ(ClientCommand(folder) + " vantri://chat/?jid=a@b", started.commandLine);
+    EXPECT_EQ(ClientCommand(folder) + L" vantri://chat/?jid=a@b", started.commandLine);
+}
+
+// A folder name with a character that GBK (and the system's code page) cannot
+// hold: the launcher still finds the client beside itself.
+TEST_F(LauncherProcessTest, FolderOutsideTheCodePageStartsTheClientBesideTheLauncher)
+{
+    LauncherFolder folder(L" \u00e4\u20ac"); // ä€
+    ASSERT_TRUE(folder.Ready());
+
+    StartedClient started = RunWithoutClient(folder, "vantri://chat/?jid=" GBK_ZHANG "@b");
+
+    EXPECT_EQ(ClientCommand(folder) + L" vantri://chat/?jid=\u5f20@b", started.commandLine);
 }
 
 // Titles of the receiver's windows, and whether the launcher takes one of them
@@ -170,7 +181,7 @@ TEST_P(WindowTitleTest, OnlyVantriIgnoringCaseIsTheClient)
 {
     const TitleCase& c = GetParam();
     const std::string text = "vantri://chat/?jid=a@b";
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
     Receiver receiver(c.titles);
     ASSERT_TRUE(receiver.Ready());
@@ -182,7 +193,7 @@ TEST_P(WindowTitleTest, OnlyVantriIgnoringCaseIsTheClient)
         EXPECT_EQ(text + std::string(1, '\0'), records[0].bytes);
     } else {
         StartedClient started = RunWithoutClient(folder, text);
-        EXPECT_EQ(ClientCommand(folder) + " " + text, started.commandLine);
+        EXPECT_EQ(ClientCommand(folder) + L" " + WideOfGbk(text), started.commandLine);
         EXPECT_TRUE(receiver.Records().empty());
     }
     EXPECT_TRUE(receiver.Stop());
@@ -201,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTitleTest, ::testing::ValuesIn(windowTitle
 
 TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWindowReturns)
 {
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri", L"vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -218,9 +229,9 @@ TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWind
 
 TEST_F(LauncherProcessTest, MissingClientProgramStillEndsWithZeroAndLeavesNothing)
 {
-    LauncherFolder folder("");
+    LauncherFolder folder(L"");
     ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(DeleteFileA(folder.ClientPath().c_str()));
+    ASSERT_TRUE(DeleteFileW(folder.ClientPath().c_str()));
 
     LauncherRun run = RunLauncher(folder, "vantri://chat/?jid=a@b");
 
@@ -232,7 +243,7 @@ TEST_F(LauncherProcessTest, MissingClientProgramStillEndsWithZeroAndLeavesNothin
 
 TEST(LauncherResources, NamesAndIconAreInTheProgram)
 {
-    HMODULE program = LoadLibraryExA(LauncherBuiltPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE program = LoadLibraryExW(LauncherBuiltPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program) << LauncherBuiltPath();
     wchar_t text[LAUNCHER_STRING_CHARS];
 

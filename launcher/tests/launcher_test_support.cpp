@@ -14,11 +14,20 @@ LONG NextSerial()
     return InterlockedIncrement(&serial);
 }
 
-std::string TempFolder()
+std::wstring TempFolder()
 {
-    char path[MAX_PATH];
-    DWORD length = GetTempPathA(MAX_PATH, path);
-    return std::string(path, length);
+    wchar_t path[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, path);
+    return std::wstring(path, length);
+}
+
+std::wstring WideOfUtf8(const std::string& text)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide(length > 0 ? length : 0, L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], length);
+    return wide;
 }
 
 BOOL CALLBACK CollectClientTitles(HWND window, LPARAM found)
@@ -29,9 +38,9 @@ BOOL CALLBACK CollectClientTitles(HWND window, LPARAM found)
     return TRUE;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* content)
+bool ReadWholeFile(const std::wstring& path, std::string* content)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -51,20 +60,29 @@ int HexValue(char digit)
 
 } // namespace
 
-std::string TestFolder()
+std::wstring WideOfGbk(const std::string& gbk)
 {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
+    int length = MultiByteToWideChar(936, 0, gbk.data(), (int)gbk.size(), NULL, 0);
+    std::wstring wide(length > 0 ? length : 0, L'\0');
+    if (length > 0)
+        MultiByteToWideChar(936, 0, gbk.data(), (int)gbk.size(), &wide[0], length);
+    return wide;
 }
 
-std::string LauncherBuiltPath()
+std::wstring TestFolder()
 {
-    std::string launcher = TestFolder() + VT_LAUNCHER_FROM_TESTS;
-    for (char& c : launcher)
-        if (c == '/')
-            c = '\\';
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring LauncherBuiltPath()
+{
+    std::wstring launcher = TestFolder() + WideOfGbk(VT_LAUNCHER_FROM_TESTS);
+    for (wchar_t& c : launcher)
+        if (c == L'/')
+            c = L'\\';
     return launcher;
 }
 
@@ -75,38 +93,38 @@ std::vector<std::wstring> ClientTitledWindows()
     return found;
 }
 
-LauncherFolder::LauncherFolder(const std::string& suffix)
+LauncherFolder::LauncherFolder(const std::wstring& suffix)
 {
-    char name[64];
-    snprintf(name, sizeof(name), "vt_launcher_%lu_%ld", GetCurrentProcessId(), NextSerial());
-    path_ = TempFolder() + name + suffix + "\\";
-    ready_ = CreateDirectoryA(path_.c_str(), NULL) &&
-             CopyFileA(LauncherBuiltPath().c_str(), LauncherPath().c_str(), FALSE) &&
-             CopyFileA((TestFolder() + "launcher_standin_client.exe").c_str(), ClientPath().c_str(), FALSE);
+    wchar_t name[64];
+    swprintf(name, 64, L"vt_launcher_%lu_%ld", GetCurrentProcessId(), NextSerial());
+    path_ = TempFolder() + name + suffix + L"\\";
+    ready_ = CreateDirectoryW(path_.c_str(), NULL) &&
+             CopyFileW(LauncherBuiltPath().c_str(), LauncherPath().c_str(), FALSE) &&
+             CopyFileW((TestFolder() + L"launcher_standin_client.exe").c_str(), ClientPath().c_str(), FALSE);
 }
 
 LauncherFolder::~LauncherFolder()
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((path_ + L"*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((path_ + entry.cFileName).c_str());
-        } while (FindNextFileA(search, &entry));
+                DeleteFileW((path_ + entry.cFileName).c_str());
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    RemoveDirectoryA(path_.c_str());
+    RemoveDirectoryW(path_.c_str());
 }
 
 LauncherRun RunLauncher(const LauncherFolder& folder, const std::string& arguments)
 {
     LauncherRun run;
-    std::string command = "\"" + folder.LauncherPath() + "\"";
+    std::wstring command = L"\"" + folder.LauncherPath() + L"\"";
     if (!arguments.empty())
-        command += " " + arguments;
-    std::vector<char> buffer(command.begin(), command.end());
-    buffer.push_back('\0');
+        command += L" " + WideOfGbk(arguments);
+    std::vector<wchar_t> buffer(command.begin(), command.end());
+    buffer.push_back(L'\0');
 
     run.job = CreateJobObjectA(NULL, NULL);
     if (run.job == NULL)
@@ -116,9 +134,9 @@ LauncherRun RunLauncher(const LauncherFolder& folder, const std::string& argumen
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(run.job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
 
-    STARTUPINFOA startup = {sizeof(startup)};
+    STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &startup, &process))
+    if (!CreateProcessW(NULL, buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &startup, &process))
         return run;
     if (AssignProcessToJobObject(run.job, process.hProcess))
         ResumeThread(process.hThread);
@@ -159,15 +177,17 @@ bool WaitForJobEmpty(LauncherRun& run)
     return empty;
 }
 
-bool WaitForFile(const std::string& path, std::string* content)
+bool WaitForFile(const std::wstring& path, std::string* content)
 {
+    // Until it can be read: a file just renamed into place may still be
+    // held for a moment.
     DWORD start = GetTickCount();
-    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    while (!ReadWholeFile(path, content)) {
         if (GetTickCount() - start > LAUNCHER_TEST_WAIT_MS)
             return false;
         Sleep(20);
     }
-    return ReadWholeFile(path, content);
+    return true;
 }
 
 bool ParseStartedFile(const std::string& content, StartedClient* started)
@@ -176,7 +196,7 @@ bool ParseStartedFile(const std::string& content, StartedClient* started)
     if (newline == std::string::npos)
         return false;
     started->show = atoi(content.substr(0, newline).c_str());
-    started->commandLine = content.substr(newline + 1);
+    started->commandLine = WideOfUtf8(content.substr(newline + 1));
     return true;
 }
 
@@ -239,9 +259,7 @@ std::vector<ReceivedCopy> Receiver::Records() const
 {
     std::vector<ReceivedCopy> records;
     std::string content;
-    char path[MAX_PATH * 2];
-    WideCharToMultiByte(CP_ACP, 0, recordFile_.c_str(), -1, path, sizeof(path), NULL, NULL);
-    if (!ReadWholeFile(path, &content))
+    if (!ReadWholeFile(recordFile_, &content))
         return records;
     size_t at = 0;
     while (at < content.size()) {

@@ -2,8 +2,9 @@
 // launcher and of the stand-in client, a run of the launcher inside a job
 // object (so that whatever it starts can be counted and waited for), and the
 // stand-in receiver with its record of WM_COPYDATA messages.
-// Text passed to and read back from the programs is ANSI bytes (code page
-// 936 under the test emulator).
+// Command lines passed to the launcher and forwarded texts are GBK bytes,
+// whatever the system's code page; paths and the command line the stand-in
+// client got are wide.
 #ifndef VANTRI_LAUNCHER_TEST_SUPPORT_H
 #define VANTRI_LAUNCHER_TEST_SUPPORT_H
 
@@ -15,11 +16,14 @@
 // Upper bound for any wait on another program's state; reaching it fails the test.
 const DWORD LAUNCHER_TEST_WAIT_MS = 60000;
 
+// GBK text as UTF-16.
+std::wstring WideOfGbk(const std::string& gbk);
+
 // The folder of the test program, with a trailing backslash.
-std::string TestFolder();
+std::wstring TestFolder();
 
 // The built VTRActive.exe.
-std::string LauncherBuiltPath();
+std::wstring LauncherBuiltPath();
 
 // Titles of all top-level windows that the launcher takes for the client's.
 std::vector<std::wstring> ClientTitledWindows();
@@ -30,16 +34,16 @@ std::vector<std::wstring> ClientTitledWindows();
 // ended).
 class LauncherFolder {
 public:
-    explicit LauncherFolder(const std::string& suffix);
+    explicit LauncherFolder(const std::wstring& suffix);
     ~LauncherFolder();
     bool Ready() const { return ready_; }
-    const std::string& Path() const { return path_; } // ends with a backslash
-    std::string LauncherPath() const { return path_ + "VTRActive.exe"; }
-    std::string ClientPath() const { return path_ + "VantriClient.exe"; }
-    std::string StartedFile() const { return path_ + "started.txt"; }
+    const std::wstring& Path() const { return path_; } // ends with a backslash
+    std::wstring LauncherPath() const { return path_ + L"VTRActive.exe"; }
+    std::wstring ClientPath() const { return path_ + L"VantriClient.exe"; }
+    std::wstring StartedFile() const { return path_ + L"started.txt"; }
 
 private:
-    std::string path_;
+    std::wstring path_;
     bool ready_ = false;
 };
 
@@ -51,8 +55,8 @@ struct LauncherRun {
     HANDLE job = NULL;   // the job (closed by WaitForJobEmpty)
 };
 
-// Runs "<folder>VTRActive.exe" with arguments appended after a space (nothing
-// appended for an empty text) in a new job, and waits for it to end.
+// Runs "<folder>VTRActive.exe" with arguments (GBK) appended after a space
+// (nothing appended for an empty text) in a new job, and waits for it to end.
 LauncherRun RunLauncher(const LauncherFolder& folder, const std::string& arguments);
 
 // Waits until no process of the run's job is left, then closes the job.
@@ -60,12 +64,12 @@ LauncherRun RunLauncher(const LauncherFolder& folder, const std::string& argumen
 bool WaitForJobEmpty(LauncherRun& run);
 
 // Waits for a file to exist and reads it whole; false at the wait bound.
-bool WaitForFile(const std::string& path, std::string* content);
+bool WaitForFile(const std::wstring& path, std::string* content);
 
 // What the stand-in client recorded: its show command and its command line.
 struct StartedClient {
     int show = -2;
-    std::string commandLine;
+    std::wstring commandLine;
 };
 bool ParseStartedFile(const std::string& content, StartedClient* started);
 
