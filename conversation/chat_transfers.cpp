@@ -78,12 +78,13 @@ void ChatTransfersRegister(bool (*describe)(TransferOwner* owner, TransferChatIn
     TransferSetOwnerOps(describe != NULL ? &ops : NULL);
 }
 
-// ANSI (GBK) text of a wide path; empty when it does not convert.
-static std::string AnsiPath(const CString& path)
+// The GBK path of the file layer that names what the dialog chose (a folder
+// with characters GBK cannot hold in its short form); empty when there is none.
+static std::string GbkPath(const CString& path)
 {
-    std::string bytes(path.GetLength() * 2 + 1, '\0');
-    int length = path.CopyToCodePage(CP_GBK, &bytes[0], (int)bytes.size());
-    bytes.resize(length > 0 ? length : 0);
+    char* gbk = FilePathFromWide(path);
+    std::string bytes = gbk != NULL ? gbk : "";
+    free(gbk);
     return bytes;
 }
 
@@ -114,7 +115,7 @@ void CChatTransfers::OnSendFile()
     CString path;
     if (!s_hooks.chooseFile(m_view->TransferWindow(), FALSE, NULL, &path))
         return;
-    std::string ansi = AnsiPath(path);
+    std::string ansi = GbkPath(path);
     if (!ansi.empty())
         TransferStartSend(m_chat, ansi.c_str());
 }
@@ -274,7 +275,11 @@ LRESULT CChatTransfers::OnReceive(WPARAM wParam, LPARAM lParam)
     free(safeName);
     if (!chosen)
         return 0;
-    std::string ansi = AnsiPath(path);
+    std::string ansi = GbkPath(path);
+    // A deep folder shortens the name so that the path stays within what
+    // the file layer opens.
+    if (!ansi.empty() && TransferFitSavePath(&ansi[0], FILE_PATH_MAX - 1) == 0)
+        ansi.resize(strlen(ansi.c_str()));
     if (!ansi.empty())
         TransferStartReceive(m_chat, transferId.c_str(), ansi.c_str());
     return 0;

@@ -10,17 +10,17 @@
 #include "engine/account.h"
 #include "foundation/foundation.h"
 
-// New wide text: the program folder (ANSI, no trailing "\") followed by tail.
+// New wide text: the program folder (GBK, no trailing "\") followed by tail.
 static wchar_t* ProgramSubFolder(const char* exeDir, const wchar_t* tail)
 {
-    int folderLength = MultiByteToWideChar(CP_ACP, 0, exeDir, -1, NULL, 0);
+    int folderLength = MultiByteToWideChar(CHARSET_GBK, 0, exeDir, -1, NULL, 0);
     if (folderLength <= 0)
         folderLength = 1;
     size_t tailLength = wcslen(tail);
     wchar_t* path = (wchar_t*)SysAllocZero((int)((folderLength + tailLength + 1) * sizeof(wchar_t)));
     if (path == NULL)
         return NULL;
-    MultiByteToWideChar(CP_ACP, 0, exeDir, -1, path, folderLength);
+    MultiByteToWideChar(CHARSET_GBK, 0, exeDir, -1, path, folderLength);
     wcscat(path, tail);
     return path;
 }
@@ -46,12 +46,7 @@ ClientContext::ClientContext()
     requestedStatus = 0;
 
     memset(exeDir, 0, sizeof(exeDir));
-    DWORD length = GetModuleFileNameA(NULL, exeDir, sizeof(exeDir) - 1);
-    if (length == 0 || length >= sizeof(exeDir) - 1)
-        exeDir[0] = '\0';
-    char* lastSlash = strrchr(exeDir, '\\');
-    if (lastSlash != NULL)
-        *lastSlash = '\0';
+    ProgramFolder(exeDir, (int)sizeof(exeDir));
     memcpy(g_exeDir, exeDir, sizeof(g_exeDir));
 
     skinPath = ProgramSubFolder(exeDir, L"\\themes\\blue\\zh-cn\\");

@@ -30,7 +30,7 @@ struct ClientContext {
     wchar_t* skinPath;                  // program folder + "\themes\blue\zh-cn\"
     wchar_t* modulePath;                // program folder + "\module\"
     std::atomic<bool> captureTaken;     // the screen capture saved a picture
-    char exeDir[CLIENT_EXE_DIR_SIZE];   // program folder in ANSI, no trailing "\"
+    char exeDir[CLIENT_EXE_DIR_SIZE];   // program folder as a GBK path (ProgramFolder), no trailing "\"
     std::atomic<bool> uiReady;          // the main window finished its initialisation
     std::atomic<CMAINDlg*> mainWindow;  // NULL until the main window exists (set before uiReady)
     std::atomic<bool> reconnecting;     // the connection thread resumes a dropped session

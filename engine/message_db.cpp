@@ -59,17 +59,13 @@ static void LogDbError(int code, const char* format, int sqliteCode)
 // Runs one statement without rows; returns SQLite's result code.
 static int ExecSimple(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, NULL, NULL, NULL); }
 
-// Opens the file through its wide name (the ANSI path may hold GBK text, which
-// SQLite's narrow open would take as UTF-8).
+// Opens the file through its wide name (the GBK path, which SQLite's narrow
+// open would take as UTF-8).
 static int OpenDatabaseFile(const char* path, sqlite3** db)
 {
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
-    if (wideLength <= 0)
-        return SQLITE_CANTOPEN;
-    wchar_t* wide = (wchar_t*)SysAllocZero(wideLength * (int)sizeof(wchar_t));
+    wchar_t* wide = GbkToWide(path, -1);
     if (wide == NULL)
         return SQLITE_NOMEM;
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, wideLength);
     int rc = sqlite3_open16(wide, db);
     free(wide);
     // A file made by the wide open would store its texts as UTF-16 and turn
@@ -135,7 +131,7 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
     database->path = StrPrintf("%s\\%s", folder, "messagelog.db");
     if (database->path == NULL)
         return 1;
-    bool existed = GetFileAttributesA(database->path) != INVALID_FILE_ATTRIBUTES;
+    bool existed = FileAttributes(database->path) != INVALID_FILE_ATTRIBUTES;
     sqlite3* db = NULL;
     int rc = OpenDatabaseFile(database->path, &db);
     if (rc == SQLITE_OK) {

@@ -124,9 +124,20 @@ int TransferStartReceive(TransferOwner* owner, const char* transferId, const cha
 // A file name for the save dialog made from a name a peer offered: only its
 // last path part, with separators, drive colons and control characters
 // replaced by "_", and names that the system would take for a device or for
-// a folder step ("..", "CON", "nul.txt") prefixed with "_". New heap text
-// (never empty: "_" stands for nothing) or NULL (ERR_MEMORY recorded).
+// a folder step ("..", "CON", "nul.txt") prefixed with "_". Dots and spaces
+// that end the name are dropped (the system would drop them when saving:
+// "evil.exe. . ." is saved as "evil.exe"), and a name longer than
+// TRANSFER_NAME_MAX bytes is shortened (TransferFitSavePath's rule). New heap
+// text (never empty: "_" stands for nothing) or NULL (ERR_MEMORY recorded).
+#define TRANSFER_NAME_MAX 128
 char* TransferSafeFileName(const char* offered);
+
+// Shortens the last part of path (GBK, changed in place) so that the whole
+// path has at most limit bytes: the name's stem loses whole characters from
+// its end, its extension (from the last dot, when it is at most 16 bytes)
+// stays. 0 when the path fits (shortened or not); -1 when even a stem of one
+// character does not fit (path unchanged).
+int TransferFitSavePath(char* path, int limit);
 
 // Test hook: the time the sender waits for an accept, in ms (default
 // TRANSFER_ACCEPT_WAIT_MS).

@@ -32,6 +32,42 @@ static bool IsGbkPair(const char* p)
     return IsDBCSLeadByteEx(936, (BYTE)p[0]) && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE));
 }
 
+// Bytes of the GBK character at p (2 for a valid pair, else 1).
+static int CharBytes(const char* p)
+{
+    return IsGbkPair(p) ? 2 : 1;
+}
+
+int TransferFitSavePath(char* path, int limit)
+{
+    if (path == NULL || limit < 0)
+        return -1;
+    int length = (int)strlen(path);
+    if (length <= limit)
+        return 0;
+    // The last part starts after the last separator (trail bytes skipped).
+    int name = 0;
+    for (int i = 0; path[i] != 0; i += CharBytes(path + i))
+        if (path[i] == '\\' || path[i] == '/')
+            name = i + 1;
+    const char* dot = strrchr(path + name, '.');
+    int extension = dot != NULL && dot != path + name && strlen(dot) <= 16 ? (int)strlen(dot) : 0;
+    int stemEnd = length - extension;
+    // Whole characters of the stem that fit before the extension.
+    int keep = name, room = limit - extension;
+    for (int i = name; i < stemEnd;) {
+        int step = CharBytes(path + i);
+        if (i + step > room || i + step > stemEnd)
+            break;
+        i += step;
+        keep = i;
+    }
+    if (keep == name)
+        return -1;
+    memmove(path + keep, path + stemEnd, (size_t)extension + 1);
+    return 0;
+}
+
 char* TransferSafeFileName(const char* offered)
 {
     const char* name = offered ? offered : "";
@@ -47,18 +83,25 @@ char* TransferSafeFileName(const char* offered)
         }
         if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
     }
+    // Dots and spaces at the end go (no GBK trail byte is a dot or a space).
     length = strlen(start);
+    while (length > 0 && (start[length - 1] == '.' || start[length - 1] == ' ')) length--;
     result = (char*)malloc(length + 2);
     if (result == NULL) {
         SetError(ERR_MEMORY, NULL);
         return NULL;
     }
     char* out = result;
-    if (length == 0 || IsDeviceName(start) || strspn(start, ". ") == length) *out++ = '_';
-    for (const char* p = start; *p; p++) {
-        if (IsGbkPair(p)) {
-            *out++ = *p++;
-            *out++ = *p;
+    memcpy(out, start, length);
+    out[length] = 0;
+    bool prefix = length == 0 || IsDeviceName(out);
+    if (prefix) *out++ = '_';
+    for (size_t i = 0; i < length; i++) {
+        const char* p = start + i;
+        if (i + 1 < length && IsGbkPair(p)) {
+            *out++ = p[0];
+            *out++ = p[1];
+            i++;
             continue;
         }
         unsigned char c = (unsigned char)*p;
@@ -67,5 +110,6 @@ char* TransferSafeFileName(const char* offered)
         *out++ = (c < 32 || lone || strchr("<>\"|?*", c)) ? '_' : (char)c;
     }
     *out = 0;
+    TransferFitSavePath(result, TRANSFER_NAME_MAX);
     return result;
 }

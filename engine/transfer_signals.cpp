@@ -176,7 +176,7 @@ int TransferStartReceive(TransferOwner* owner, const char* transferId, const cha
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_RECEIVE_NO_RECORD);
         return 2;
     }
-    if (targetPath == NULL || GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES) {
+    if (targetPath == NULL || FileAttributes(targetPath) != INVALID_FILE_ATTRIBUTES) {
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
         return 2;
     }

@@ -11,7 +11,7 @@ int UserFolderEnsure(const char* path)
 {
     if (path == NULL)
         return ERR_MEMORY;
-    if (CreateDirectoryA(path, NULL) || GetLastError() == ERROR_ALREADY_EXISTS)
+    if (FolderMake(path))
         return 0;
     SetError(ERR_DIR_CREATE, NULL);
     return ERR_DIR_CREATE;
@@ -21,10 +21,14 @@ int UserFolderEnsure(const char* path)
 // (the temporary file is removed then).
 static int MoveIntoPlace(const char* temporary, const char* path)
 {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD attributes = FileAttributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        wchar_t* wide = GbkToWide(path, -1);
+        if (wide != NULL)
+            SetFileAttributesW(wide, attributes & ~FILE_ATTRIBUTE_READONLY);
+        free(wide);
+    }
+    if (!FileMove(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         FileDelete(temporary);
         SetError(ERR_FILE_WRITE, NULL);
         return ERR_FILE_WRITE;

@@ -5,17 +5,21 @@
  * A BufferedFile keeps the handle's position equal to the caller's logical
  * position: buffered reads move it forward by what they hand out, a refill
  * puts it back after reading ahead, and buffered writes reach the handle
- * only when the buffer is written out. Paths are ANSI (GBK) text, so path
- * scanning steps over double-byte characters.
+ * only when the buffer is written out. Paths are GBK text, so path scanning
+ * steps over double-byte characters; they reach the system through its wide
+ * functions, so that they mean the same whatever the system's code page.
  */
 #include "foundation/files.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
+#include "foundation/charset.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ bool EndsWithBackslash(const char* path)
 {
     bool last = false;
     for (const char* p = path; *p;) {
-        if (IsDBCSLeadByte((BYTE)*p) && p[1]) {
+        if (IsDBCSLeadByteEx(CHARSET_GBK, (BYTE)*p) && p[1]) {
             last = false;
             p += 2;
         } else {
@@ -97,13 +101,26 @@ HANDLE OpenHandle(const char* path, DWORD access, DWORD share, DWORD disposition
 {
     if (!path || strlen(path) >= FILE_PATH_MAX)
         return INVALID_HANDLE_VALUE;
+    wchar_t* wide = GbkToWide(path, -1);
+    if (!wide)
+        return INVALID_HANDLE_VALUE;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int i = 0; i < attempts && handle == INVALID_HANDLE_VALUE; i++) {
         if (i > 0)
             Sleep(100);
-        handle = CreateFileA(path, access, share, NULL, disposition, flags, NULL);
+        handle = CreateFileW(wide, access, share, NULL, disposition, flags, NULL);
     }
+    free(wide);
     return handle;
+}
+
+/* Converts the find data of the wide search into dir's GBK entry. */
+void TakeEntry(DirHandle* dir, const WIN32_FIND_DATAW* found)
+{
+    dir->attributes = found->dwFileAttributes;
+    char* name = WideToGbk(found->cFileName, -1);
+    SysSnprintf(dir->name, sizeof(dir->name), "%s", name != NULL ? name : "");
+    free(name);
 }
 
 /* Opens path and wraps the handle in a new record; NULL when either fails. */
@@ -143,7 +160,7 @@ char* ReadMapped(const char* path, int extra, int* size)
         SetError(ERR_FILE_READ, NULL);
         goto cleanup;
     }
-    mapping = CreateFileMappingA(handle, NULL, PAGE_READONLY, 0, length, NULL);
+    mapping = CreateFileMappingW(handle, NULL, PAGE_READONLY, 0, length, NULL);
     view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, length) : NULL;
     if (!view) {
         SetError(ERR_FILE_READ, NULL);
@@ -381,7 +398,7 @@ int CopyFileData(const char* target, const char* source)
     BufferedFile* in = FileOpenRead(source);
     if (!in)
         return Fail(ERR_FILE_OPEN);
-    bool existed = GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES;
+    bool existed = FileAttributes(target) != INVALID_FILE_ATTRIBUTES;
     BufferedFile* out = FileOpen(target, false, false);
     if (!out) {
         FileClose(in);
@@ -427,11 +444,11 @@ int WipeDirectory(const char* folder)
     int result = 0;
     char path[FILE_PATH_MAX];
     do {
-        const char* entry = dir->entry.cFileName;
+        const char* entry = dir->name;
         if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0)
             continue;
         int length = snprintf(path, sizeof(path), "%s%s", dir->path, entry);
-        bool isFolder = (dir->entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        bool isFolder = (dir->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (length < 0 || length >= (int)sizeof(path)) {
             if (isFolder)
                 result = Fail(ERR_DIR_REMOVE);
@@ -440,16 +457,17 @@ int WipeDirectory(const char* folder)
         if (isFolder) {
             /* A link is removed, never followed: what it points at lies
              * outside the folder being wiped. */
-            if (!(dir->entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if (!(dir->attributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 WipeDirectory(path);
-            if (!RemoveDirectoryA(path))
+            wchar_t* wide = GbkToWide(path, -1);
+            if (!wide || !RemoveDirectoryW(wide))
                 result = Fail(ERR_DIR_REMOVE);
+            free(wide);
         } else {
             FileDelete(path);
         }
-    } while (FindNextFileA(dir->find, &dir->entry));
-    FindClose(dir->find);
-    free(dir);
+    } while (DirNext(dir));
+    DirClose(dir);
     return result;
 }
 
@@ -467,13 +485,17 @@ DirHandle* DirOpen(const char* folder, char* name)
     AppendBackslash(dir->path);
     char pattern[FILE_PATH_MAX];
     snprintf(pattern, sizeof(pattern), "%s*", dir->path);
-    dir->find = FindFirstFileA(pattern, &dir->entry);
+    wchar_t* wide = GbkToWide(pattern, -1);
+    WIN32_FIND_DATAW found;
+    dir->find = wide ? FindFirstFileW(wide, &found) : INVALID_HANDLE_VALUE;
+    free(wide);
     if (dir->find == INVALID_HANDLE_VALUE) {
         free(dir);
         return NULL;
     }
+    TakeEntry(dir, &found);
     if (name) {
-        strncpy(name, dir->entry.cFileName, FILE_PATH_MAX - 1);
+        strncpy(name, dir->name, FILE_PATH_MAX - 1);
         name[FILE_PATH_MAX - 1] = 0;
     }
     return dir;
@@ -483,8 +505,12 @@ int FileDelete(const char* path)
 {
     if (!path)
         return 0;
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path);
+    wchar_t* wide = GbkToWide(path, -1);
+    if (wide) {
+        SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide);
+    }
+    free(wide);
     return 0;
 }
 
@@ -495,4 +521,134 @@ char* AppendBackslash(char* path)
     if (!EndsWithBackslash(path))
         strcat(path, "\\");
     return path;
+}
+
+int DirNext(DirHandle* dir)
+{
+    WIN32_FIND_DATAW found;
+    if (!dir || !FindNextFileW(dir->find, &found))
+        return 0;
+    TakeEntry(dir, &found);
+    return 1;
+}
+
+void DirClose(DirHandle* dir)
+{
+    if (!dir)
+        return;
+    FindClose(dir->find);
+    free(dir);
+}
+
+DWORD FileAttributes(const char* path)
+{
+    wchar_t* wide = path ? GbkToWide(path, -1) : NULL;
+    DWORD attributes = wide ? GetFileAttributesW(wide) : INVALID_FILE_ATTRIBUTES;
+    free(wide);
+    return attributes;
+}
+
+bool FolderMake(const char* path)
+{
+    wchar_t* wide = path ? GbkToWide(path, -1) : NULL;
+    bool made = wide && (CreateDirectoryW(wide, NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+    free(wide);
+    return made;
+}
+
+bool FileMove(const char* from, const char* to, DWORD flags)
+{
+    wchar_t* wideFrom = from ? GbkToWide(from, -1) : NULL;
+    wchar_t* wideTo = to ? GbkToWide(to, -1) : NULL;
+    bool moved = wideFrom && wideTo && MoveFileExW(wideFrom, wideTo, flags);
+    free(wideFrom);
+    free(wideTo);
+    return moved;
+}
+
+/* text in GBK when GBK holds every character of it, else NULL. */
+static char* ExactGbk(const wchar_t* text)
+{
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CHARSET_GBK, WC_NO_BEST_FIT_CHARS, text, -1, NULL, 0, NULL, &lossy);
+    if (size <= 0 || lossy)
+        return NULL;
+    char* out = (char*)SysAllocZero(size);
+    if (out)
+        WideCharToMultiByte(CHARSET_GBK, WC_NO_BEST_FIT_CHARS, text, -1, out, size, NULL, NULL);
+    return out;
+}
+
+/* The short form of path (new heap text), or NULL. */
+static wchar_t* ShortForm(const wchar_t* path)
+{
+    DWORD size = GetShortPathNameW(path, NULL, 0);
+    if (size == 0)
+        return NULL;
+    wchar_t* out = (wchar_t*)SysAllocZero((int)(size + 1) * (int)sizeof(wchar_t));
+    if (out && GetShortPathNameW(path, out, size + 1) == 0) {
+        free(out);
+        return NULL;
+    }
+    return out;
+}
+
+char* FilePathFromWide(const wchar_t* path)
+{
+    if (!path)
+        return NULL;
+    char* gbk = ExactGbk(path);
+    if (gbk)
+        return gbk;
+    /* The last part may not exist yet (a file about to be saved): only its
+     * folder is asked for its short form. */
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    if (slash && slash > path) {
+        size_t folderLength = (size_t)(slash - path);
+        wchar_t* folder = (wchar_t*)SysAllocZero((int)(folderLength + 1) * (int)sizeof(wchar_t));
+        wchar_t* shortFolder = NULL;
+        if (folder) {
+            memcpy(folder, path, folderLength * sizeof(wchar_t));
+            shortFolder = ShortForm(folder);
+        }
+        free(folder);
+        if (shortFolder) {
+            size_t length = wcslen(shortFolder) + wcslen(slash) + 1;
+            wchar_t* joined = (wchar_t*)SysAllocZero((int)length * (int)sizeof(wchar_t));
+            if (joined) {
+                wcscpy(joined, shortFolder);
+                wcscat(joined, slash);
+                gbk = ExactGbk(joined);
+            }
+            free(joined);
+            free(shortFolder);
+            if (gbk)
+                return gbk;
+        }
+    }
+    wchar_t* whole = ShortForm(path);
+    if (whole)
+        gbk = ExactGbk(whole);
+    free(whole);
+    return gbk;
+}
+
+int ProgramFolder(char* folder, int size)
+{
+    wchar_t module[32768];
+    if (!folder || size <= 0)
+        return -1;
+    folder[0] = 0;
+    DWORD length = GetModuleFileNameW(NULL, module, sizeof(module) / sizeof(module[0]));
+    if (length == 0 || length >= sizeof(module) / sizeof(module[0]))
+        return -1;
+    wchar_t* slash = wcsrchr(module, L'\\');
+    if (slash)
+        *slash = 0;
+    char* gbk = FilePathFromWide(module);
+    int result = gbk && (int)strlen(gbk) < size ? 0 : -1;
+    if (result == 0)
+        strcpy(folder, gbk);
+    free(gbk);
+    return result;
 }

@@ -4,7 +4,8 @@
  * mapping, appending file copy, recursive wipe of a folder's contents,
  * directory enumeration and small path helpers.
  *
- * Paths are char text in the ANSI code page, at most 259 characters. Used by
+ * Paths are GBK text (code page 936, whatever the system's own code page is),
+ * at most 259 bytes; they reach the system through its wide functions. Used by
  * the log writer, the configuration file, the per-user files and the file
  * transfers. A BufferedFile belongs to one thread at a time (the log writer
  * guards its file with its own mutex); the other functions are stateless.
@@ -42,13 +43,13 @@ typedef struct BufferedFile {
     int readCount;      /* bytes held in readBuffer */
 } BufferedFile;
 
-/* A folder enumeration started by DirOpen. Step with
- * FindNextFileA(dir->find, &dir->entry); end with FindClose(dir->find) and
- * free(dir). */
+/* A folder enumeration started by DirOpen. Step with DirNext; end with
+ * DirClose. */
 typedef struct DirHandle {
     char path[FILE_PATH_MAX]; /* folder path with a trailing backslash */
     HANDLE find;
-    WIN32_FIND_DATAA entry; /* current entry (name, attributes) */
+    char name[FILE_PATH_MAX]; /* current entry's name (GBK) */
+    DWORD attributes;         /* current entry's attributes */
 } DirHandle;
 
 /*
@@ -118,8 +119,42 @@ int WipeDirectory(const char* folder);
  * (260 chars). NULL when the folder cannot be enumerated. */
 DirHandle* DirOpen(const char* folder, char* name);
 
+/* Steps dir to its next entry (name, attributes): 1, or 0 at the end or for
+ * NULL. */
+int DirNext(DirHandle* dir);
+
+/* Ends the enumeration and frees dir; NULL ignored. */
+void DirClose(DirHandle* dir);
+
+/* The attributes of path, INVALID_FILE_ATTRIBUTES when it is missing (or
+ * NULL). */
+DWORD FileAttributes(const char* path);
+
+/* Creates the folder path; true when it was made or already there. */
+bool FolderMake(const char* path);
+
+/* MoveFileEx of from to to with flags (MOVEFILE_*); true when it moved. */
+bool FileMove(const char* from, const char* to, DWORD flags);
+
 /* Clears the file's attributes and deletes it; failures ignored. Returns 0. */
 int FileDelete(const char* path);
+
+/*
+ * The GBK path that names the same file as the wide path: the path itself
+ * when GBK holds every character of it; otherwise its folder part in the
+ * system's short form (8.3 names, which are ASCII) followed by its last part,
+ * or the whole path's short form. New heap text that the caller frees; NULL
+ * for NULL, when no GBK form names the file (a volume without short names),
+ * or with ERR_MEMORY recorded.
+ */
+char* FilePathFromWide(const wchar_t* path);
+
+/*
+ * The program's folder (the executable's, without the trailing backslash) as
+ * a GBK path (FilePathFromWide) into folder, size bytes. 0, or -1 when it
+ * cannot be had or does not fit (folder is empty then).
+ */
+int ProgramFolder(char* folder, int size);
 
 /* Appends a backslash unless path ends with one (empty -> "\\"); returns
  * path. The buffer must have room for one more character. */

@@ -64,11 +64,7 @@ void LogInitModule(ModuleLog* log, int moduleId)
     log->event = CreateEventW(NULL, TRUE, FALSE, NULL);
     if (log->event == NULL) SetError(ERR_CREATE_EVENT, NULL);
     /* the program folder: the executable's path cut at its last backslash */
-    DWORD length = GetModuleFileNameA(NULL, log->programDir, sizeof(log->programDir));
-    if (length == 0 || length >= sizeof(log->programDir)) length = 0;
-    log->programDir[length] = '\0';
-    char* slash = strrchr(log->programDir, '\\');
-    if (slash != NULL) *slash = '\0';
+    ProgramFolder(log->programDir, (int)sizeof(log->programDir));
 }
 
 /* Opens today's file with the mutex held. Returns 0 or 1. */
@@ -84,9 +80,9 @@ static int OpenDayFile(ModuleLog* log)
 
     char* folder = LogFolderPath(log);
     if (folder == NULL) return 1;
-    DWORD attributes = GetFileAttributesA(folder);
+    DWORD attributes = FileAttributes(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!CreateDirectoryA(folder, NULL)) {
+        if (!FolderMake(folder)) {
             SetError(ERR_DIR_CREATE, NULL);
             free(folder);
             return 1;
@@ -244,7 +240,7 @@ int LogCleanupProc(void* moduleLog)
     long long keep = (long long)g_clientConfig.logRetentionDays * 86400;
     long long now = (long long)time(NULL);
     do {
-        const char* entry = dir->entry.cFileName;
+        const char* entry = dir->name;
         if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0) continue;
         if (strncmp(entry, word, wordLength) != 0) continue;
         /* the date between the word and the first "." after it, as local midnight */
@@ -261,9 +257,8 @@ int LogCleanupProc(void* moduleLog)
             if (path != NULL) FileDelete(path);
             free(path);
         }
-    } while (FindNextFileA(dir->find, &dir->entry));
-    FindClose(dir->find);
-    free(dir);
+    } while (DirNext(dir));
+    DirClose(dir);
     free(folder);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "engine/account.h"
 #include "engine/avatar.h"
 #include "engine/client_context.h"
+#include "foundation/files.h"
 #include "foundation/threads.h"
 #include "res/resource.h"
 #include "shell/tree_actions.h"
@@ -293,7 +294,7 @@ CString CDifferentHighTreeCtrl::AvatarPathOf(const std::string& jid)
     info.kind = AVATAR_KIND_CONTACT;
     if (AvatarLoad(&info, jid.c_str()) == 0) {
         char* image = AvatarImagePath(&info);
-        if (image != NULL && GetFileAttributesA(image) != INVALID_FILE_ATTRIBUTES)
+        if (image != NULL && FileAttributes(image) != INVALID_FILE_ATTRIBUTES)
             path = CString::FromGbk(image);
         free(image);
     }
@@ -302,7 +303,7 @@ CString CDifferentHighTreeCtrl::AvatarPathOf(const std::string& jid)
     free(info.jid);
     if (path.IsEmpty() && TreeIsOwnJid(jid.c_str()) && g_clientContext->account->avatar != NULL) {
         char* image = AvatarImagePath(g_clientContext->account->avatar);
-        if (image != NULL && GetFileAttributesA(image) != INVALID_FILE_ATTRIBUTES)
+        if (image != NULL && FileAttributes(image) != INVALID_FILE_ATTRIBUTES)
             path = CString::FromGbk(image);
         free(image);
     }

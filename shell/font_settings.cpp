@@ -108,7 +108,7 @@ int SaveFontSettings(const char* account, const ChatFont& font, HANDLE lock)
     }
     // The new line goes to a file of its own first, so that a failed write
     // leaves the old settings whole.
-    file = fopen(temporary, "w");
+    file = _wfopen(CString::FromGbk(temporary), L"w");
     if (file == NULL) {
         result = ERR_FILE_CREATE;
         SetError(ERR_FILE_CREATE, temporary);
@@ -122,7 +122,7 @@ int SaveFontSettings(const char* account, const ChatFont& font, HANDLE lock)
         goto done;
     }
     file = NULL;
-    if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+    if (!FileMove(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
         FileDelete(temporary);
         result = ERR_FILE_WRITE;
         SetError(ERR_FILE_WRITE, path);

@@ -47,14 +47,26 @@ CVantriClientApp::~CVantriClientApp()
 
 UINT RegisterSmileyControl(void)
 {
-    char command[CLIENT_EXE_DIR_SIZE + 64];
-    SysSnprintf(command, (int)sizeof(command), "regsvr32 /s \"%s\\Blinkface.dll\"", g_exeDir);
-    char previous[MAX_PATH];
-    DWORD had = GetCurrentDirectoryA(MAX_PATH, previous);
-    SetCurrentDirectoryA(g_exeDir);
-    UINT result = WinExec(command, SW_HIDE);
+    CString folder = CString::FromGbk(g_exeDir);
+    CString command;
+    command.Format(L"regsvr32 /s \"%s\\Blinkface.dll\"", (LPCWSTR)folder);
+    wchar_t previous[MAX_PATH];
+    DWORD had = GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(folder);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    UINT result = 0;
+    if (CreateProcessW(NULL, command.GetBuffer(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        result = 33; // what WinExec answers for a started program
+    }
+    command.ReleaseBuffer();
     if (had > 0 && had < MAX_PATH)
-        SetCurrentDirectoryA(previous);
+        SetCurrentDirectoryW(previous);
     return result;
 }
 

@@ -74,7 +74,8 @@ private:
 CVantriClientApp* VantriApp();
 
 // Runs "regsvr32 /s Blinkface.dll" hidden in the program folder without
-// waiting. Returns WinExec's result (above 31 when it started).
+// waiting (the folder as a wide path, whatever the system's code page).
+// Returns a value above 31 when it started, 0 when it could not start.
 UINT RegisterSmileyControl(void);
 
 #endif

@@ -105,7 +105,7 @@ BOOL CHtmlTab::OpenInSystemBrowser(const char* url)
                  "not a web address, not opened: %.200s", url);
         return FALSE;
     }
-    INT_PTR result = (INT_PTR)::ShellExecuteA(NULL, "open", url, NULL, NULL, SW_SHOW);
+    INT_PTR result = (INT_PTR)::ShellExecuteW(NULL, L"open", CString::FromGbk(url), NULL, NULL, SW_SHOW);
     if (result <= 32) {
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_HTML_TAB_BROWSER, "fail to open browser(err:%d)",
                  (int)result);

@@ -13,6 +13,7 @@
 #include "foundation/files.h"
 #include "foundation/tests/temp_folder.h"
 #include "foundation/thread_error.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -306,10 +307,9 @@ TEST_F(FilesTest, WipeEmptiesTheFolderAndKeepsIt)
     ASSERT_NE(nullptr, dir);
     std::set<std::string> left;
     do {
-        left.insert(dir->entry.cFileName);
-    } while (FindNextFileA(dir->find, &dir->entry));
-    FindClose(dir->find);
-    free(dir);
+        left.insert(dir->name);
+    } while (DirNext(dir));
+    DirClose(dir);
     EXPECT_EQ((std::set<std::string>{".", ".."}), left);
 
     SetError(ERR_OK, NULL);
@@ -326,10 +326,9 @@ TEST_F(FilesTest, DirOpenListsEntries)
     ASSERT_NE(nullptr, dir);
     EXPECT_EQ(folder + "\\", dir->path);
     std::set<std::string> names = {name};
-    while (FindNextFileA(dir->find, &dir->entry))
-        names.insert(dir->entry.cFileName);
-    FindClose(dir->find);
-    free(dir);
+    while (DirNext(dir))
+        names.insert(dir->name);
+    DirClose(dir);
     EXPECT_EQ((std::set<std::string>{".", "..", "one.txt", "two.txt"}), names);
 
     EXPECT_EQ(nullptr, DirOpen(PathOf("missing").c_str(), name));
@@ -365,6 +364,70 @@ TEST(PathTest, AppendBackslash)
         EXPECT_STREQ(c.expected, AppendBackslash(buffer)) << c.path;
     }
     EXPECT_EQ(nullptr, AppendBackslash(NULL));
+}
+
+} // namespace
+
+namespace {
+
+std::wstring WideTempFolder()
+{
+    wchar_t base[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, base);
+    return std::wstring(base, length);
+}
+
+// A file with a Chinese name in folders whose names GBK holds, and does not
+// hold ("ä", "€"): the file layer's GBK path names the very file that the
+// wide name does, whatever the system's code page (the Western run of the
+// tests holds this too).
+TEST(WidePathTest, AChineseFileInFoldersOfAnyNameRoundTrips)
+{
+    const wchar_t* folders[] = {L"vt_\u6587\u4ef6\u5939", L"vt_\u00e4\u20ac_\u6587"}; // 文件夹; ä€_文
+    const std::wstring fileName = L"\u62a5\u544a \u7b2c\u4e00\u671f.txt";            // 报告 第一期.txt
+    for (const wchar_t* folderName : folders) {
+        std::wstring folder = WideTempFolder() + folderName + std::to_wstring(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+        std::wstring wide = folder + L"\\" + fileName;
+        char* path = FilePathFromWide(wide.c_str());
+        ASSERT_NE(nullptr, path);
+        BufferedFile* file = FileOpen(path, false, true);
+        ASSERT_NE(nullptr, file) << path;
+        EXPECT_EQ(5, FileWrite(5, file, "hello"));
+        FileClose(file);
+        EXPECT_EQ("hello", ReadTestFile(wide)) << "the wide name finds what the GBK path wrote";
+        char* whole = ReadWholeFile(path);
+        EXPECT_STREQ("hello", whole);
+        free(whole);
+
+        // The folder lists the file under its GBK name.
+        char* gbkFolder = FilePathFromWide(folder.c_str());
+        ASSERT_NE(nullptr, gbkFolder);
+        char first[FILE_PATH_MAX];
+        DirHandle* dir = DirOpen(gbkFolder, first);
+        ASSERT_NE(nullptr, dir);
+        bool listed = false;
+        do
+            listed = listed || strcmp(dir->name, "\xB1\xA8\xB8\xE6 \xB5\xDA\xD2\xBB\xC6\xDA.txt") == 0;
+        while (DirNext(dir));
+        DirClose(dir);
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY, FileAttributes(gbkFolder) & FILE_ATTRIBUTE_DIRECTORY);
+
+        FileDelete(path);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide.c_str()));
+        EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+        free(gbkFolder);
+        free(path);
+    }
+}
+
+TEST(WidePathTest, GbkPathsStayAsTheyAre)
+{
+    char* path = FilePathFromWide(L"C:\\\u6587\u4ef6\\a.txt"); // 文件
+    EXPECT_STREQ("C:\\\xCE\xC4\xBC\xFE\\a.txt", path);
+    free(path);
+    EXPECT_EQ(nullptr, FilePathFromWide(NULL));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <string>
 
 // Whole content of the file at path; empty when it is missing or unreadable.
+// A narrow path is GBK, as the programs' paths are.
 std::string ReadTestFile(const std::string& path);
+std::string ReadTestFile(const std::wstring& path);
 
 #endif

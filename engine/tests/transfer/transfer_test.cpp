@@ -612,7 +612,7 @@ TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
                  {"C:\\boot.ini", "boot.ini"},
                  {"c:boot.ini", "boot.ini"},
                  {"/etc/passwd", "passwd"},
-                 {"..", "_.."},
+                 {"..", "_"},
                  {"", "_"},
                  {NULL, "_"},
                  {"dir\\", "_"},
@@ -625,8 +625,8 @@ TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
                  // Spaces that end the stem still leave a device name.
                  {"CON .txt", "_CON .txt"},
                  {"com1 .l", "_com1 .l"},
-                 {"lpt9 .", "_lpt9 ."},
-                 {"CONIN$ ", "_CONIN$ "},
+                 {"lpt9 .", "_lpt9"},
+                 {"CONIN$ ", "_CONIN$"},
                  {"Aux   .log", "_Aux   .log"},
                  {"nul", "_nul"},
                  {"con x.txt", "con x.txt"},
@@ -643,12 +643,67 @@ TEST(TransferFileName, KeepsThePeersNameInTheChosenFolder)
                  {"\xCE:x.txt", "x.txt"},
                  {"\xCE\xC4\x81:a.txt", "a.txt"},
                  {"a\xCE\x1F" "b", "a__b"},
-                 {"end\xCE", "end_"}};
+                 {"end\xCE", "end_"},
+                 // Dots and spaces that end the name: the system drops them
+                 // when saving, so the name shown is the name saved.
+                 {"evil.exe. . .", "evil.exe"},
+                 {"evil.exe ", "evil.exe"},
+                 {"notes...", "notes"},
+                 {". . .", "_"},
+                 {"nul. ", "_nul"},
+                 {"\xCE\xC4\xBC\xFE.txt . ", "\xCE\xC4\xBC\xFE.txt"}};
     for (const Case& c : cases) {
         char* name = TransferSafeFileName(c.offered);
         ASSERT_NE(nullptr, name);
         EXPECT_EQ(std::string(c.expected), name) << (c.offered ? c.offered : "(null)");
         free(name);
+    }
+}
+
+// A long offered name is cut to TRANSFER_NAME_MAX bytes, whole characters
+// from the end of its stem, its extension kept.
+TEST(TransferFileName, ALongNameIsShortenedKeepingItsExtension)
+{
+    std::string chinese;
+    for (int i = 0; i < 100; i++)
+        chinese += "\xCE\xC4"; // 文
+    struct Case {
+        std::string offered;
+        std::string expected;
+    } cases[] = {{std::string(300, 'a') + ".pdf", std::string(TRANSFER_NAME_MAX - 4, 'a') + ".pdf"},
+                 {"x" + chinese + ".doc", "x" + chinese.substr(0, TRANSFER_NAME_MAX - 6) + ".doc"},
+                 {std::string(300, 'b'), std::string(TRANSFER_NAME_MAX, 'b')},
+                 {std::string(TRANSFER_NAME_MAX, 'c'), std::string(TRANSFER_NAME_MAX, 'c')}};
+    for (const Case& c : cases) {
+        char* name = TransferSafeFileName(c.offered.c_str());
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(c.expected, name) << c.offered.size();
+        EXPECT_LE(strlen(name), (size_t)TRANSFER_NAME_MAX);
+        free(name);
+    }
+}
+
+// A save path beyond the file layer's limit loses the end of its name's
+// stem; a folder that leaves no room for one character fails.
+TEST(TransferFileName, ASavePathIsFittedToTheLimit)
+{
+    struct Case {
+        const char* path;
+        int limit;
+        int result;
+        const char* expected;
+    } cases[] = {{"C:\\d\\report.pdf", 40, 0, "C:\\d\\report.pdf"},
+                 {"C:\\d\\report.pdf", 12, 0, "C:\\d\\rep.pdf"},
+                 {"C:\\d\\\xCE\xC4\xBC\xFE.txt", 12, 0, "C:\\d\\\xCE\xC4.txt"},
+                 {"C:\\d\\a\xCE\xC4\xBC\xFE.txt", 11, 0, "C:\\d\\a.txt"}, // no half character
+                 {"C:\\d\\\xD7\x5C\xCE\xC4", 7, 0, "C:\\d\\\xD7\x5C"},      // a trail byte 0x5C is no separator
+                 {"C:\\d\\noextension", 8, 0, "C:\\d\\noe"},
+                 {"C:\\deep\\name.txt", 12, -1, "C:\\deep\\name.txt"}};
+    for (const Case& c : cases) {
+        char path[64];
+        strcpy(path, c.path);
+        EXPECT_EQ(c.result, TransferFitSavePath(path, c.limit)) << c.path;
+        EXPECT_EQ(std::string(c.expected), path) << c.path;
     }
 }
 
