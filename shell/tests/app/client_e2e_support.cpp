@@ -44,11 +44,11 @@ std::string ProgramsFolder()
     return TestFolder() + relative + "\\";
 }
 
-std::wstring Wide(const std::string& ansi)
+std::wstring Wide(const std::string& gbk)
 {
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, NULL, 0);
+    int length = MultiByteToWideChar(936, 0, gbk.c_str(), -1, NULL, 0);
     std::wstring wide((size_t)length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
+    MultiByteToWideChar(936, 0, gbk.c_str(), -1, &wide[0], length);
     wide.resize((size_t)length - 1);
     return wide;
 }
@@ -906,11 +906,15 @@ std::wstring FileDialogName(HWND dialog)
 
 bool ChooseInFileDialog(HWND dialog, const std::string& path)
 {
+    return ChooseInFileDialog(dialog, std::wstring(path.begin(), path.end()));
+}
+
+bool ChooseInFileDialog(HWND dialog, const std::wstring& path)
+{
     HWND box = FileNameBox(dialog);
     if (box == NULL)
         return false;
-    std::wstring wide(path.begin(), path.end());
-    SendMessageW(box, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+    SendMessageW(box, WM_SETTEXT, 0, (LPARAM)path.c_str());
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
     return true;
 }

@@ -258,7 +258,9 @@ HWND WaitFileDialog(HWND owner);
 std::wstring FileDialogName(HWND dialog);
 // Names path in a file dialog's name box and presses its OK button (posted,
 // as a click would); false when the dialog has no name box.
+// The narrow form takes an ASCII path.
 bool ChooseInFileDialog(HWND dialog, const std::string& path);
+bool ChooseInFileDialog(HWND dialog, const std::wstring& path);
 
 // The inside of the picture on item's row (a person's) in the main window's
 // contact tree, in client coordinates, laid out as ClickContact lays the
