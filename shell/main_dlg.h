@@ -110,8 +110,13 @@ public:
     void BuildContactTrees(BOOL withMailRoot);
     // Every entry of jid in the trees takes the account status (1..5).
     void ShowContactStatus(const char* jid, int status);
+    // The window's parts, for the hooks and tests that reach them.
+    CSkinDlg& Skin() { return m_skin; }
+    CTreeCtrlBT& MailTree() { return m_mailTree; }
+    HTREEITEM MailRoot() const { return m_mailRoot; }
+    int CurrentTab() const { return m_currentTab; }
+    CTaskbarNotifier* MailNotifier() const { return m_mailNotifier; }
 
-    CSkinDlg m_skin;
     // ---- presence and inbound dispatch (main_presence.cpp, main_inbound.cpp)
     // Status-menu commands 32779-32786: the requested state and, for away, the
     // away reason; when offline the connection is restarted and the state is
@@ -166,17 +171,16 @@ public:
     // The tray's double-click: the first sender with queued messages gets
     // them shown in a shown chat window. FALSE when none is queued.
     BOOL ShowFirstWaitingMessages();
+
+private:
+    void ChooseStatus(int state, int awayReason);
     CTaskbarNotifier* m_mailNotifier = NULL;
     CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
-
-private:
-    void ChooseStatus(int state, int awayReason);
     // ---- end of presence and inbound dispatch
 
-public:
-
+    CSkinDlg m_skin;
     CString m_ownName;
     CSkinTab m_tabs;
     CMainBulletin m_bulletinPane;  // the bulletin pane and the server module tabs
@@ -272,13 +276,13 @@ private:
     BOOL CreateHiddenRichEdit();
     // The own entry's text: the name followed by "(我)".
     CString OwnEntryText(const char* name) const;
+    // The search pop-up under the search box (shell/main_contacts.cpp).
+    CSearch m_search;
 
 public:
     // ---- Members other areas add (declare them here, define them in
     // ---- shell/main_<area>.cpp; keep one block an area).
     // ---- contacts: search, add and delete friend (shell/main_contacts.cpp) ----
-    // The search pop-up under the search box.
-    CSearch m_search;
     // WM_IM_SEARCHOPEN: opens the chat with the jid (lparam, a heap text freed here).
     LRESULT OnSearchOpen(WPARAM wParam, LPARAM lParam);
     // ---- end contacts ----

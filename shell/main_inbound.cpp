@@ -39,6 +39,31 @@
 #include "uikit/taskbar_notifier.h"
 #include "uikit/webmail_key_task.h"
 
+// Streams rtf (pictures taken out) into the hidden rich edit, indents its
+// paragraphs 250 twips and reads the RTF back (NULL when nothing came);
+// the edit is emptied again.
+static char* IndentInEdit(CWnd* edit, const char* rtf)
+{
+    // The last 5 bytes close the document; appending without them keeps the
+    // text one paragraph run.
+    g_mainChatHooks.appendRtf(edit, rtf, (int)strlen(rtf) - 5);
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    PARAFORMAT2 format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = 250;
+    edit->SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    char* out = NULL;
+    int length = 0;
+    g_mainChatHooks.getRtf(edit, &out, &length);
+    edit->SetWindowText(L"");
+    char* text = out != NULL ? (char*)SysAllocZero(length + 1) : NULL;
+    if (text != NULL)
+        memcpy(text, out, length);
+    free(out);
+    return text;
+}
+
 char* CMAINDlg::IndentRtf(const char* rtf)
 {
     if (rtf == NULL || strlen(rtf) < 5)
@@ -50,25 +75,8 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     RtfPictureMarks pictures;
     RtfPictureMarksInit(&pictures, ::GetTickCount());
     char* marked = RtfTakePictures(rtf, &pictures);
-    const char* in = marked != NULL ? marked : rtf;
-    // The last 5 bytes close the document; appending without them keeps the
-    // text one paragraph run.
-    g_mainChatHooks.appendRtf(m_hiddenRichEdit, in, (int)strlen(in) - 5);
+    char* text = IndentInEdit(m_hiddenRichEdit, marked != NULL ? marked : rtf);
     free(marked);
-    m_hiddenRichEdit->SendMessage(EM_SETSEL, 0, -1);
-    PARAFORMAT2 format = {};
-    format.cbSize = sizeof(format);
-    format.dwMask = PFM_STARTINDENT;
-    format.dxStartIndent = 250;
-    m_hiddenRichEdit->SendMessage(EM_SETPARAFORMAT, 0, (LPARAM)&format);
-    char* out = NULL;
-    int length = 0;
-    g_mainChatHooks.getRtf(m_hiddenRichEdit, &out, &length);
-    m_hiddenRichEdit->SetWindowText(L"");
-    char* text = out != NULL ? (char*)SysAllocZero(length + 1) : NULL;
-    if (text != NULL)
-        memcpy(text, out, length);
-    free(out);
     char* whole = pictures.count > 0 ? RtfPutPictures(text, &pictures) : NULL;
     RtfPictureMarksClear(&pictures);
     if (whole != NULL) {
@@ -258,6 +266,16 @@ static void ShowApprovalNotice(void* context, const char* key)
         main->ShowNotifier(3, notice->from, key != NULL ? notice->address : NULL, notice->body);
 }
 
+// The approval notice waits for the webmail key, fetched off this thread;
+// it takes the headline's address.
+static void ShowApprovalNoticeLater(const MessageRecord* record, InboundHeadline* headline)
+{
+    ApprovalNotice* notice = NewApprovalNotice(record, headline->url);
+    headline->url = NULL;
+    if (notice != NULL)
+        WebmailFetchKeyLater(ShowApprovalNotice, FreeApprovalNotice, notice);
+}
+
 LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
 {
     MessageRecord* record = (MessageRecord*)lParam;
@@ -269,11 +287,7 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
         ShowNotifier(2, record->from, headline.url, record->body);
         WebmailStartNewMailCheck();
     } else if (headline.show == HEADLINE_SHOW_APPROVAL) {
-        // The notice waits for the webmail key, fetched off this thread.
-        ApprovalNotice* notice = NewApprovalNotice(record, headline.url);
-        headline.url = NULL;
-        if (notice != NULL)
-            WebmailFetchKeyLater(ShowApprovalNotice, FreeApprovalNotice, notice);
+        ShowApprovalNoticeLater(record, &headline);
     } else if (headline.show == HEADLINE_SHOW_HTML_URL) {
         ShowHtmlNotifierUrl(headline.url);
     } else if (headline.show == HEADLINE_SHOW_HTML_TEXT) {
@@ -290,6 +304,21 @@ LRESULT CMAINDlg::OnHeadline(WPARAM, LPARAM lParam)
     return 0;
 }
 
+// A new slide-in notice of window with the text colours and the click kind,
+// or NULL when it cannot be made.
+static CTaskbarNotifier* NewTextNotifier(CWnd* window, int kind)
+{
+    CTaskbarNotifier* notifier = new CTaskbarNotifier;
+    if (!notifier->Create(window)) {
+        delete notifier;
+        return NULL;
+    }
+    notifier->CreateTextFonts();
+    notifier->SetTextColours(RGB(0, 0, 0), RGB(0, 0, 200));
+    notifier->SetClickKind(kind);
+    return notifier;
+}
+
 void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, const char* body)
 {
     if (kind == 2 && m_mailNotifier != NULL) {
@@ -298,14 +327,9 @@ void CMAINDlg::ShowNotifier(int kind, const char* first, const char* second, con
         m_mailNotifier->Show(FALSE);
         return;
     }
-    CTaskbarNotifier* notifier = new CTaskbarNotifier;
-    if (!notifier->Create(this)) {
-        delete notifier;
+    CTaskbarNotifier* notifier = NewTextNotifier(this, kind);
+    if (notifier == NULL)
         return;
-    }
-    notifier->CreateTextFonts();
-    notifier->SetTextColours(RGB(0, 0, 0), RGB(0, 0, 200));
-    notifier->SetClickKind(kind);
     if (kind == 2) {
         notifier->SetTitle(L"您有新邮件");
         notifier->SetTextRect(CRect(10, 35, CTaskbarNotifier::WIDTH - 10, CTaskbarNotifier::HEIGHT - 29));

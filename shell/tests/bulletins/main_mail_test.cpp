@@ -71,8 +71,8 @@ protected:
     {
         WaitFor(Fetched);
         if (main_ != NULL) {
-            if (main_->m_mailNotifier != NULL)
-                main_->m_mailNotifier->DestroyWindow();
+            if (main_->MailNotifier() != NULL)
+                main_->MailNotifier()->DestroyWindow();
             main_->DestroyWindow();
             delete main_;
             g_clientContext->mainWindow = NULL;
@@ -107,14 +107,14 @@ protected:
         ASSERT_TRUE(main_->Create(IDD_MAIN, NULL));
         main_->ShowWindow(SW_SHOWNOACTIVATE);
     }
-    CControlBase* Button(int id) { return main_->m_skin.FindButton(id); }
+    CControlBase* Button(int id) { return main_->Skin().FindButton(id); }
     CString MailboxText() { return Button(IDC_MAIN_MAILBOX)->m_caption; }
     // The texts of the items under "我的邮箱".
     std::vector<CString> Folders()
     {
         std::vector<CString> texts;
-        CTreeCtrlBT& tree = main_->m_mailTree;
-        for (HTREEITEM item = tree.GetChildItem(main_->m_mailRoot); item != NULL; item = tree.GetNextSiblingItem(item))
+        CTreeCtrlBT& tree = main_->MailTree();
+        for (HTREEITEM item = tree.GetChildItem(main_->MailRoot()); item != NULL; item = tree.GetNextSiblingItem(item))
             texts.push_back(tree.GetItemText(item));
         return texts;
     }
@@ -133,14 +133,14 @@ TEST_F(MainMail, CountAndFoldersComeInFromTheWebmailThreads)
     ASSERT_TRUE(WaitFor([&] { return MailboxText() == L"(3)" && Folders().size() == 3; })) << MailboxText().GetString();
     std::vector<CString> expected = {L"收件箱", L"已发送", L"项目 & <资料>"};
     EXPECT_EQ(expected, Folders());
-    EXPECT_EQ(L"我的邮箱", main_->m_mailTree.GetItemText(main_->m_mailRoot));
-    EXPECT_TRUE(main_->m_mailTree.GetItemState(main_->m_mailRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(L"我的邮箱", main_->MailTree().GetItemText(main_->MailRoot()));
+    EXPECT_TRUE(main_->MailTree().GetItemState(main_->MailRoot(), TVIS_EXPANDED) & TVIS_EXPANDED);
 
     // The "邮件" tab shows the mail tree alone.
     SelectTab(2);
-    EXPECT_EQ(3, main_->m_currentTab);
-    EXPECT_TRUE(main_->m_mailTree.IsWindowVisible());
-    EXPECT_FALSE(main_->m_contactPanel.IsWindowVisible());
+    EXPECT_EQ(3, main_->CurrentTab());
+    EXPECT_TRUE(main_->MailTree().IsWindowVisible());
+    EXPECT_FALSE(main_->ContactPanel()->IsWindowVisible());
     main_->UpdateWindow();
     PumpPostedMessages();
     RECT place;
@@ -184,8 +184,8 @@ TEST_F(MainMail, FolderDoubleClickAndMailboxButtonOpenTheirPages)
                         std::wstring(key.begin(), key.end()) + L"&uid=alice&domain=vantri.test";
 
     // A double-click on "已发送" (its key "Sent").
-    CTreeCtrlBT& tree = main_->m_mailTree;
-    HTREEITEM sent = tree.GetNextSiblingItem(tree.GetChildItem(main_->m_mailRoot));
+    CTreeCtrlBT& tree = main_->MailTree();
+    HTREEITEM sent = tree.GetNextSiblingItem(tree.GetChildItem(main_->MailRoot()));
     tree.SelectItem(sent);
     CRect row;
     tree.GetItemRect(sent, &row, TRUE);
@@ -212,7 +212,7 @@ TEST_F(MainMail, EachMailOfTheNotifierOpensItsOwnAddress)
     // Two "mail" headlines: one notifier, two mails, each with its address.
     for (const char* msgid : {"m1", "m2"})
         ASSERT_EQ(0, main_->SendMessage(WM_IM_HEADLINE, 0, (LPARAM)Headline("mail", "\xd0\xc2\xd3\xca\xbc\xfe", msgid)));
-    CTaskbarNotifier* notifier = main_->m_mailNotifier;
+    CTaskbarNotifier* notifier = main_->MailNotifier();
     ASSERT_NE(nullptr, notifier);
     EXPECT_EQ(2, notifier->GetQueueCount());
     std::wstring head = L"http://127.0.0.1:" + std::to_wstring(port_) +
