@@ -54,30 +54,30 @@ public:
     explicit CChatSide(CChat* chat) : m_chat(chat), transfers(ChatTransferOwner(chat), this) {}
     HWND TransferWindow() override { return m_chat->m_hWnd; }
     CSendFileCtrl* TransferList() override { return host.m_hWnd != NULL ? &host : NULL; }
-    COleRichEditCtrl* ConversationView() override { return &m_chat->view; }
-    void AppendTransferNotice(const char* text) override { m_chat->AppendNotice(time(NULL), &m_chat->view, text); }
-    void AppendOwnHeader() override { AppendOwnHeaderAt(m_chat, &m_chat->view, time(NULL), FALSE); }
+    COleRichEditCtrl* ConversationView() override { return &m_chat->View(); }
+    void AppendTransferNotice(const char* text) override { m_chat->AppendNotice(time(NULL), &m_chat->View(), text); }
+    void AppendOwnHeader() override { AppendOwnHeaderAt(m_chat, &m_chat->View(), time(NULL), FALSE); }
     void AppendPeerHeader() override
     {
-        m_chat->AppendPeerHeader(&m_chat->view, m_chat->peerName ? m_chat->peerName : "", time(NULL), FALSE);
+        m_chat->AppendPeerHeader(&m_chat->View(), m_chat->Session().PeerName() ? m_chat->Session().PeerName() : "", time(NULL), FALSE);
     }
     void AppendOwnBody(const char* text) override
     {
         char* rtf = ChatFillRtfTemplate(BodyRtfTemplate, text, (int)strlen(text));
         if (rtf != NULL)
-            m_chat->view.AppendRtf(rtf, (int)strlen(rtf), FALSE);
+            m_chat->View().AppendRtf(rtf, (int)strlen(rtf), FALSE);
         free(rtf);
     }
     void ShowTransferTab() override
     {
-        if (!m_chat->sidePanelWide)
+        if (!m_chat->Session().SideWide())
             m_chat->OnHistoryButton(0, 0);
         m_chat->OnSideTab(2, 0);
     }
     void ShowHistoryTab() override
     {
-        m_chat->OnSideTab(m_chat->isRoom ? 2 : 3, 0);
-        if (m_chat->sidePanelWide)
+        m_chat->OnSideTab(m_chat->Session().IsRoom() ? 2 : 3, 0);
+        if (m_chat->Session().SideWide())
             m_chat->OnHistoryButton(0, 0);
     }
 
@@ -89,31 +89,38 @@ public:
 
 void ChatCommandsAttach(CChat* chat)
 {
-    if (chat->side != NULL)
+    if (chat->Side() != NULL)
         return;
-    chat->side = new CChatSide(chat);
-    if (chat->isRoom)
+    CChatSide* side = new CChatSide(chat);
+    chat->AttachSide(side, NULL);
+    if (chat->Session().IsRoom())
         return; // rooms send no files
-    CSendFileCtrl& host = chat->side->host;
+    CSendFileCtrl& host = side->host;
     if (!host.CStatic::Create(L"", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 200, 200), chat, IDC_CHAT_TRANSFERS) ||
         !host.Create(chat))
         return;
-    chat->transferList = &host;
-    chat->skin.AnchorSendFileCtrl(&host);
+    chat->AttachSide(side, &host);
+    chat->Skin().AnchorSendFileCtrl(&host);
 }
 
 void ChatCommandsDetach(CChat* chat)
 {
-    delete chat->side;
-    chat->side = NULL;
-    chat->transferList = NULL;
+    CChatSide* side = chat->Side();
+    chat->AttachSide(NULL, NULL);
+    delete side;
+}
+
+void CChat::AttachSide(CChatSide* newSide, CWnd* list)
+{
+    side = newSide;
+    transferList = list;
 }
 
 // --- transfers ------------------------------------------------------------
 
 void CChat::OnSendFile()
 {
-    if (side != NULL && !isRoom)
+    if (side != NULL && !session_.IsRoom())
         side->transfers.OnSendFile();
 }
 
@@ -182,13 +189,13 @@ LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
         MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    ShowGroupCreation(this, peerJid, isRoom ? TRUE : FALSE);
+    ShowGroupCreation(this, session_.PeerJid(), session_.IsRoom() ? TRUE : FALSE);
     return 0;
 }
 
 LRESULT CChat::OnComposeMail(WPARAM, LPARAM)
 {
-    ChatComposeMail(peerJid);
+    ChatComposeMail(session_.PeerJid());
     return 0;
 }
 
@@ -209,13 +216,13 @@ LRESULT CChat::OnScreenCapture(WPARAM, LPARAM)
 
 LRESULT CChat::OnProfileCard(WPARAM, LPARAM)
 {
-    ShowProfileCard(peerJid);
+    ShowProfileCard(session_.PeerJid());
     return 0;
 }
 
 LRESULT CChat::OnMessageManager(WPARAM, LPARAM)
 {
-    ShowMessageManager(peerJid, TRUE);
+    ShowMessageManager(session_.PeerJid(), TRUE);
     return 0;
 }
 
@@ -231,34 +238,34 @@ static void LatchButton(CSkinDlg& skin, int id, BYTE on)
 
 // Toggles one of bold, italic, underline: the record, font.dat, the button
 // and the input box's selection.
-static void ToggleFormat(CChat* chat, int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
+void CChat::ToggleFormat(int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
                          void (COleRichEditCtrl::*apply)())
 {
     ChatFont* font = ChatFontRecord();
     font->*flag = !(font->*flag);
-    LatchButton(chat->skin, id, font->*flag);
-    chat->SaveFontSettings();
-    chat->input.*inputFlag = font->*flag;
-    (chat->input.*apply)();
-    chat->Invalidate(FALSE); // the button's look
-    chat->input.SetFocus();
+    LatchButton(skin, id, font->*flag);
+    SaveFontSettings();
+    input.*inputFlag = font->*flag;
+    (input.*apply)();
+    Invalidate(FALSE); // the button's look
+    input.SetFocus();
 }
 
 LRESULT CChat::OnBold(WPARAM, LPARAM)
 {
-    ToggleFormat(this, CHAT_ID_BOLD, &ChatFont::bold, &COleRichEditCtrl::m_bold, &COleRichEditCtrl::SetBold);
+    ToggleFormat(CHAT_ID_BOLD, &ChatFont::bold, &COleRichEditCtrl::m_bold, &COleRichEditCtrl::SetBold);
     return 0;
 }
 
 LRESULT CChat::OnItalic(WPARAM, LPARAM)
 {
-    ToggleFormat(this, CHAT_ID_ITALIC, &ChatFont::italic, &COleRichEditCtrl::m_italic, &COleRichEditCtrl::SetItalic);
+    ToggleFormat(CHAT_ID_ITALIC, &ChatFont::italic, &COleRichEditCtrl::m_italic, &COleRichEditCtrl::SetItalic);
     return 0;
 }
 
 LRESULT CChat::OnUnderline(WPARAM, LPARAM)
 {
-    ToggleFormat(this, CHAT_ID_UNDERLINE, &ChatFont::underline, &COleRichEditCtrl::m_underline,
+    ToggleFormat(CHAT_ID_UNDERLINE, &ChatFont::underline, &COleRichEditCtrl::m_underline,
                  &COleRichEditCtrl::SetUnderline);
     return 0;
 }
@@ -341,7 +348,7 @@ static void FlushHistoryRows(HistoryPaneFill* fill)
     HistoryRtfClear(&fill->rows);
     if (document.empty())
         return;
-    COleRichEditCtrl* view = &fill->chat->historyView;
+    COleRichEditCtrl* view = &fill->chat->HistoryView();
     view->ReplaceRangeRtf(document.c_str(), (int)document.size(), fill->replace ? 0 : -1, -1);
     fill->replace = false;
 }
@@ -361,13 +368,13 @@ static void AddHistorySeparator(HistoryPaneFill* fill, time_t when)
         FlushHistoryRows(fill);
         wchar_t* line = GetSkinPath(L"ChatDlgSkin\\HorizontalLine.bmp");
         if (line != NULL) {
-            chat->historyView.SetSel(-1, -1);
-            chat->historyView.InsertPicture(line);
+            chat->HistoryView().SetSel(-1, -1);
+            chat->HistoryView().InsertPicture(line);
             free(line);
         }
         HistoryAddHeader(&fill->rows, "", true);
     }
-    chat->dateSeparatorPending = 0;
+    chat->Session().DateWritten();
 }
 
 // One stored row into the page: a separator on a new day, the header (own
@@ -382,13 +389,13 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
     time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
     bool own = StrICompare(sender, ConversationOwnBareJid() ? ConversationOwnBareJid() : "") == 0;
     char* ownName = own ? AccountDisplayName(EngineCurrentAccount()) : NULL;
-    const char* name = own ? ownName : chat->peerName;
+    const char* name = own ? ownName : chat->Session().PeerName();
     char* header = ChatHeaderText(name != NULL ? name : "", when, true);
     free(ownName);
-    if (!ChatSameDay(when, chat->lastDate) || chat->dateSeparatorPending) {
-        chat->lastDate = when;
+    // A new day (or the page's first row) notes its date and gets its separator.
+    bool separate = false;
+    if (chat->Session().NewDay(when, false, &separate))
         AddHistorySeparator(fill, when);
-    }
     HistoryAddHeader(&fill->rows, header, own);
     free(header);
     const char* body = values[7];
@@ -398,7 +405,7 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
         // A body the page cannot take in goes in as a document of its own.
         FlushHistoryRows(fill);
         if (body[0] != '\0') {
-            chat->historyView.ReplaceRangeRtf(body, (int)strlen(body), fill->replace ? 0 : -1, -1);
+            chat->HistoryView().ReplaceRangeRtf(body, (int)strlen(body), fill->replace ? 0 : -1, -1);
             fill->replace = false;
         }
     }
@@ -412,11 +419,11 @@ static void FillHistoryPage(HistoryPaneFill* fill, int page, Account* account)
     fill->lineMarks = 0;
     fill->replace = true;
     HistoryRtfClear(&fill->rows);
-    chat->dateSeparatorPending = 1;
-    MessageLogLoadPage(page, chat->peerJid, &account->messageDb, fill, HistoryRow, ConversationOwnBareJid(), NULL);
+    chat->Session().AskForDate();
+    MessageLogLoadPage(page, chat->Session().PeerJid(), &account->messageDb, fill, HistoryRow, ConversationOwnBareJid(), NULL);
     FlushHistoryRows(fill);
     if (fill->replace)
-        chat->historyView.SetWindowText(L"");
+        chat->HistoryView().SetWindowText(L"");
 }
 
 // Loads page (0: none: the view is emptied) and sets the pager. The view
@@ -426,13 +433,13 @@ static void ShowHistoryPage(CChat* chat, int page)
 {
     chat->EnsureHistoryView();
     Account* account = EngineCurrentAccount();
-    if (chat->side == NULL || page <= 0 || account == NULL) {
-        chat->historyView.SetWindowText(L"");
-        if (chat->side == NULL)
+    if (chat->Side() == NULL || page <= 0 || account == NULL) {
+        chat->HistoryView().SetWindowText(L"");
+        if (chat->Side() == NULL)
             return;
     }
-    HistoryPager& pager = chat->side->pager;
-    CSkinDlg& skin = chat->skin;
+    HistoryPager& pager = chat->Side()->pager;
+    CSkinDlg& skin = chat->Skin();
     skin.DisableButton(CHAT_ID_PAGE_FIRST, !pager.first);
     skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
     skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
@@ -441,24 +448,25 @@ static void ShowHistoryPage(CChat* chat, int page)
         return;
     CString number;
     number.Format(L"%d", page);
-    chat->pageEdit.SetWindowText(number);
-    DWORD events = HistoryPageViewBegin(&chat->historyView);
+    chat->PageEdit().SetWindowText(number);
+    DWORD events = HistoryPageViewBegin(&chat->HistoryView());
     HistoryPaneFill fill = {chat, HistoryRtf(), true, 0, true};
     FillHistoryPage(&fill, page, account);
     if (fill.lineMarks > 0 &&
-        !HistoryPlaceLinePictures(&chat->historyView, fill.lineMarks, L"ChatDlgSkin\\HorizontalLine.bmp")) {
+        !HistoryPlaceLinePictures(&chat->HistoryView(), fill.lineMarks, L"ChatDlgSkin\\HorizontalLine.bmp")) {
         // A row's own text holds the mark: the page goes in again with each
         // separator's picture placed as it comes.
         fill.markLines = false;
         FillHistoryPage(&fill, page, account);
     }
-    HistoryPageViewEnd(&chat->historyView, events);
+    HistoryPageViewEnd(&chat->HistoryView(), events);
 }
 
 void CChat::LoadHistoryPage()
 {
     EnsureHistoryView();
     Account* account = EngineCurrentAccount();
+    const char* peerJid = session_.PeerJid();
     if (side == NULL || account == NULL || peerJid == NULL) {
         historyView.SetWindowText(L"");
         return;
@@ -486,11 +494,11 @@ void CChat::LoadHistoryPage()
 // A page command: from the page box's number.
 static LRESULT PageCommand(CChat* chat, int command)
 {
-    if (chat->side == NULL || chat->historyRowCount <= 0)
+    if (chat->Side() == NULL || chat->HistoryRowCount() <= 0)
         return 0;
-    CString text = chat->pageEdit.m_hWnd != NULL ? chat->pageEdit.GetWindowText() : CString(L"1");
+    CString text = chat->PageEdit().m_hWnd != NULL ? chat->PageEdit().GetWindowText() : CString(L"1");
     int box = _wtoi(text);
-    int page = HistoryPagerGo(&chat->side->pager, command, box);
+    int page = HistoryPagerGo(&chat->Side()->pager, command, box);
     if (page > 0)
         ShowHistoryPage(chat, page);
     return 0;

@@ -89,7 +89,6 @@ void ChatSetFontRecord(ChatFont* font)
 
 CChat::CChat() : CDialog(IDD_CHAT)
 {
-    lastDate = time(NULL);
     titleFont.CreateFontW(15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
     textFont.CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
 }
@@ -101,19 +100,15 @@ CChat::~CChat()
     if (m_hWnd != NULL)
         DestroyWindow();
     ChatCommandsDetach(this);
-    HashDestroy(receiptTable);
     if (historyMutex != NULL)
         CloseHandle(historyMutex);
     if (fontMutex != NULL)
         CloseHandle(fontMutex);
-    free(lastEcho);
-    free(peerJid);
-    free(peerName);
-    free(groupPath);
 }
 
-BOOL CChat::CreateChat()
+BOOL CChat::CreateChat(const ChatPeerSpec& peer)
 {
+    session_.SetPeer(peer);
     return Create(IDD_CHAT, NULL);
 }
 
@@ -201,12 +196,11 @@ void CChat::AddSplitter()
 BOOL CChat::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // 1. Locks and the receipt table; 2. the caption.
+    // 1. Locks (the session keeps the receipt table); 2. the caption.
     historyMutex = SysCreateMutex();
     fontMutex = SysCreateMutex();
-    receiptTable = HashCreate(10);
-    CString caption = ChatCaption(peerJid);
-    if (!isRoom)
+    CString caption = ChatCaption(session_.PeerJid());
+    if (!session_.IsRoom())
         SetWindowText(caption);
     // 3. Skin and background; 4. the splitter.
     AddBackground(caption);
@@ -230,7 +224,7 @@ BOOL CChat::OnInitDialog()
     smileyInserter = CreateSmileyInserter();
     // 13. A room's caption waits for its name; 14. every child in its
     // place before the window shows.
-    if (isRoom)
+    if (session_.IsRoom())
         SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
     skin.PlaceAnchoredWindows();
     CenterWindow();
@@ -280,7 +274,7 @@ void CChat::PrimeView()
     // Wine together): paid here, with the window, rather than by the first
     // message. Frozen as a message's append is.
     view.FreezeRedraw();
-    char* header = ChatHeaderText(peerName != NULL ? peerName : "", time(NULL), FALSE);
+    char* header = ChatHeaderText(session_.PeerName() != NULL ? session_.PeerName() : "", time(NULL), FALSE);
     for (const char* rtfTemplate : {PeerRtfTemplate, BodyRtfTemplate}) {
         const char* text = header != NULL ? header : " ";
         char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
@@ -333,7 +327,7 @@ void CChat::AddFormatButtons()
     int x = 15;
     m_formatButtonCount = 0;
     for (const FormatButton& b : kButtons) {
-        if (b.oneToOneOnly && isRoom)
+        if (b.oneToOneOnly && session_.IsRoom())
             continue;
         skin.AddNormalButtonEx(b.id, x, -148, 26, 22, b.icon, 4, L"", 0, 0, NULL);
         x += 36;
@@ -347,7 +341,7 @@ void CChat::AddToolbar()
 {
     skin.AddEditbtn(20, 23, -75, 42, TRUE);
     statusElement = skin.FindButton(SKIN_ID_STATUS_ELEMENT);
-    if (!isRoom) {
+    if (!session_.IsRoom()) {
         skin.AddNormalButton(CHAT_ID_MAIL, 12, 43, 85, 30, L"ChatDlgSkin\\MailBtn.png", 4, 3, L"发送邮件", 32, 9);
         skin.AddNormalButton(CHAT_ID_SEND_FILE, 102, 43, 85, 30, L"ChatDlgSkin\\SendfileBtn.png", 4, 3, L"传输文件",
                              32, 9);
@@ -390,13 +384,20 @@ void CChat::AddTips()
         {CHAT_ID_PAGE_LAST, L"最后页", FALSE},    {CHAT_ID_HIDE_SIDE, L"隐藏侧边", FALSE},
     };
     for (const Tip& t : kTips) {
-        if (t.oneToOneOnly && isRoom)
+        if (t.oneToOneOnly && session_.IsRoom())
             continue;
         CString key;
         key.Format(L"%d", t.id);
         tipTable.SetAt(key, t.text);
     }
     AddCaptionButtonTips(tipTable);
+}
+
+CString CChat::TipText(int id) const
+{
+    CString key, text;
+    key.Format(L"%d", id);
+    return tipTable.Lookup(key, text) ? text : CString();
 }
 
 INT_PTR CChat::OnToolHitTest(CPoint point, TOOLINFOW* info) const
@@ -416,7 +417,7 @@ void CChat::PlaceFormatBar(int y)
                                      CHAT_ID_UNDERLINE, CHAT_ID_COLOUR, CHAT_ID_CAPTURE, CHAT_ID_HISTORY};
     CRect client;
     GetClientRect(&client);
-    int buttonBottom = isRoom ? y + 16 : y + 23;
+    int buttonBottom = session_.IsRoom() ? y + 16 : y + 23;
     for (CControlBase* e : skin.ClickableElements()) {
         if (std::find(std::begin(kFormatIds), std::end(kFormatIds), e->m_id) == std::end(kFormatIds))
             continue;
@@ -499,38 +500,28 @@ void CChat::OnSize(UINT type, int cx, int cy)
 
 BOOL CChat::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_NCLBUTTONDOWN || (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)) {
-        if (statusElement != NULL)
-            statusElement->EndEdit();
-    }
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        BOOL control = (::GetKeyState(VK_LCONTROL) & 0x8000) || (::GetKeyState(VK_RCONTROL) & 0x8000) ||
-                       (::GetKeyState(VK_CONTROL) & 0x8000);
-        if (g_clientConfig.enterSends || control) {
-            OnSendMessage(1, 1);
-            return TRUE;
-        }
-    }
-    if (msg->message == WM_SYSKEYDOWN && (msg->wParam == 'S' || msg->wParam == 's')) {
+    if (statusElement != NULL && ChatSessionKeyEndsStatusEdit(msg->message, msg->wParam))
+        statusElement->EndEdit();
+    bool control = (::GetKeyState(VK_LCONTROL) & 0x8000) || (::GetKeyState(VK_RCONTROL) & 0x8000) ||
+                   (::GetKeyState(VK_CONTROL) & 0x8000);
+    switch (ChatSessionKey(msg->message, msg->wParam, control, g_clientConfig.enterSends != 0)) {
+    case CHAT_KEY_SEND:
         OnSendMessage(1, 1);
         return TRUE;
-    }
-    if (msg->message == WM_SYSKEYDOWN && (msg->wParam == 'C' || msg->wParam == 'c')) {
+    case CHAT_KEY_CLOSE:
         SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         return TRUE;
+    default:
+        return CDialog::PreTranslateMessage(msg);
     }
-    return CDialog::PreTranslateMessage(msg);
 }
 
 void CChat::HideChat()
 {
     if (g_clientConfig.cleanSession) {
         view.SetWindowText(L"");
-        awaitingReceipts = 0;
         // The marks and the places waiting for one went with the text.
-        receiptMarks.clear();
-        HashDestroy(receiptTable);
-        receiptTable = HashCreate(10);
+        session_.ClearReceipts();
     }
     ShowWindow(SW_HIDE);
     ReturnAppMainWindow(m_hWnd);
@@ -553,25 +544,27 @@ void CChat::OnCancel()
     HideChat();
 }
 
+void CChat::OnRoomCaptionTick()
+{
+    CString roomName = CString::FromGbk(session_.RoomName());
+    CString text = L"讨论组(" + roomName + L")";
+    SetWindowText(text);
+    if (!roomName.IsEmpty()) {
+        skin.SetTitle(text);
+        Invalidate(FALSE);
+        KillTimer(CHAT_TIMER_ROOM_CAPTION);
+    }
+}
+
 void CChat::OnTimer(UINT_PTR id)
 {
     switch (id) {
-    case CHAT_TIMER_ROOM_CAPTION: {
-        CString text = L"讨论组(" + roomName + L")";
-        SetWindowText(text);
-        if (!roomName.IsEmpty()) {
-            skin.SetTitle(text);
-            Invalidate(FALSE);
-            KillTimer(CHAT_TIMER_ROOM_CAPTION);
-        }
+    case CHAT_TIMER_ROOM_CAPTION:
+        OnRoomCaptionTick();
         break;
-    }
     case CHAT_TIMER_MESSAGE_LOG:
-        if (OutgoingLogTick(&logTick)) {
-            logPending = 0;
-            WriteMessageLog();
+        if (session_.LogTick())
             KillTimer(CHAT_TIMER_MESSAGE_LOG);
-        }
         break;
     case CHAT_TIMER_SHAKE:
         OnShakeTick();

@@ -49,6 +49,7 @@
 
 #include "classlib/classlib.h"
 #include "classlib/collections.h"
+#include "conversation/chat_session.h"
 #include "conversation/conversation_messages.h"
 #include "conversation/ole_rich_edit.h"
 #include "res/resource.h"
@@ -108,10 +109,7 @@ struct ChatFont;
 #define CHAT_TIMER_MESSAGE_LOG 3
 #define CHAT_TIMER_SHAKE 12
 
-// Layout constants.
-#define CHAT_SIDE_NARROW 157
-#define CHAT_SIDE_WIDE 367
-#define CHAT_SIDE_COLLAPSED 9
+// Layout constants (the side area's widths: chat_session.h).
 #define CHAT_MIN_HEIGHT 460
 // Member list: where a member's icon stands in the list (the label
 // "讨论成员" begins 6 pixels into the side area), and how far left of the
@@ -126,15 +124,32 @@ struct ChatFont;
 ChatFont* ChatFontRecord();
 void ChatSetFontRecord(ChatFont* font);
 
-class CChat : public CDialog {
+class CChat : public CDialog, private ChatSessionView {
 public:
     enum { IDD = IDD_CHAT };
     CChat();
     ~CChat() override;
 
-    // Creates the window (hidden) on the desktop. peerJid, peerName and, for
-    // a room, roomName and isRoom are set before. FALSE when it failed.
-    BOOL CreateChat();
+    // Creates the window (hidden) on the desktop for peer (copied). FALSE
+    // when it failed.
+    BOOL CreateChat(const ChatPeerSpec& peer);
+
+    // --- what other windows and tests reach --------------------------------
+    ChatSession& Session() { return session_; }
+    const ChatSession& Session() const { return session_; }
+    COleRichEditCtrl& View() { return view; }   // control 13400
+    COleRichEditCtrl& Input() { return input; } // control 13500
+    CSkinDlg& Skin() { return skin; }
+    CTreeCtrlBT& MemberTree() { return memberTree; } // control 9996
+    // The contact card's field i (0 department, 1 account, 2 telephone, 3 mobile).
+    CTaskMessageRichEdit& CardField(int i) { return cardFields[i]; }
+    CWnd* TransferList() { return transferList; } // control 10041 (NULL: none)
+    CSkinTab& SideTabs() { return sideTabs; } // control 1022
+    // The smileys picked for the input since the last send (face code, picture path).
+    const std::vector<std::pair<CString, CString>>& PickedFaces() const { return pickedFaces; }
+    const CString& FaceFolder() const { return faceFolder; }
+    // The tool tip of element id ("" when it has none).
+    CString TipText(int id) const;
 
     // --- operations other windows call (UI thread) -----------------------
     // Shows a received message or action (live: just received for a window
@@ -169,7 +184,6 @@ public:
     void NoticeCappedFaces();
 
     // --- sending (chat_send.cpp) -------------------------------------------
-    LRESULT OnSendMessage(WPARAM, LPARAM);
     // Turns the input box's smileys into face codes through the scratch
     // edit: *send the RTF to send, *echo the indented RTF to echo (heap
     // texts the caller frees; NULL when empty).
@@ -187,26 +201,37 @@ public:
     // Whether peers of this window get RTF (else UTF-8 plain text).
     BOOL PeerTakesRtf() const;
     // Writes the sent message that still waits for the log timer now
-    // (before lastEcho is replaced, or at the exit); nothing when none waits.
+    // (before it is replaced, or at the exit); nothing when none waits.
     void WritePendingLog();
-    // lastEcho (just set) waits for the log timer, after every row already
-    // waiting in any window.
+    // The session's row (just set) waits for the log timer, after every row
+    // already waiting in any window.
     void WaitForLogTimer();
-
-    // --- shake (chat_incoming.cpp) -----------------------------------------
-    LRESULT OnShake(WPARAM, LPARAM);
-    void StartShake();
 
     // --- side area (chat_side.cpp) -------------------------------------------
     LRESULT OnHistoryButton(WPARAM, LPARAM);
-    LRESULT OnHideSide(WPARAM, LPARAM);
     LRESULT OnSideTab(WPARAM, LPARAM);
-    void MoveInputArea(int sideWidth);
-    void ShowSidePanel(BOOL wide);
-    void LayoutContactCard();
-    void ShowContactCard(BOOL show);
 
-    // --- commands, fonts, history pages (chat_commands.cpp) ----------------
+    // --- the transfer side and history pages (chat_commands.cpp) -------------
+    CChatSide* Side() { return side; }
+    // Takes newSide (NULL: none) and its transfer list (NULL: none).
+    void AttachSide(CChatSide* newSide, CWnd* list);
+    COleRichEditCtrl& HistoryView() { return historyView; } // control 14400
+    CEdit& PageEdit() { return pageEdit; }                  // control 1002
+    int HistoryRowCount() const { return historyRowCount; }
+    // Makes the history tab's page view (hidden) when it does not exist yet:
+    // it is made when the history is first shown, not with the window.
+    void EnsureHistoryView();
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
+
+protected:
+    LRESULT OnSendMessage(WPARAM, LPARAM);
+    LRESULT OnShake(WPARAM, LPARAM);
+    LRESULT OnHideSide(WPARAM, LPARAM);
     LRESULT OnPickFace(WPARAM, LPARAM);
     LRESULT OnCreateGroup(WPARAM, LPARAM);
     LRESULT OnComposeMail(WPARAM, LPARAM);
@@ -222,85 +247,6 @@ public:
     LRESULT OnPageDown(WPARAM, LPARAM);
     LRESULT OnPageFirst(WPARAM, LPARAM);
     LRESULT OnPageLast(WPARAM, LPARAM);
-    void ApplyFontSettings();
-    void SaveFontSettings();
-    void LoadHistoryPage();
-    // Makes the history tab's page view (hidden) when it does not exist yet:
-    // it is made when the history is first shown, not with the window.
-    void EnsureHistoryView();
-    // Makes the hidden scratch edit when it does not exist yet: only sending
-    // uses it, so it is made for the first message, not with the window.
-    void EnsureScratch();
-
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void OnOK() override {}
-    void OnCancel() override;
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override;
-
-    // --- members --------------------------------------------------------------
-    CWnd* transferList = NULL;   // control 10041, made by the transfer panels
-    CSkinTab sideTabs;           // control 1022
-    RECT shakeRect = {0, 0, 0, 0};
-    int shakeCycles = 0;
-    int shakeAmplitude = 3;
-    int shakeDirection = 1;
-    int shakeStep = 1;
-    long long lastShakeTime = 0;  // ms clock of the last shake sent; 0 before the first
-    BYTE sideHidden = 0;
-    HANDLE fontMutex = NULL;
-    COleRichEditCtrl historyView; // control 14400, made by EnsureHistoryView
-    CEdit pageEdit;               // control 1002
-    time_t lastDate;
-    BYTE dateSeparatorPending = 1;
-    CToolTipCtrl* toolTips = NULL;
-    CString faceFolder;
-    CString captureFolder;
-    COleRichEditCtrl view;        // control 13400
-    COleRichEditCtrl input;       // control 13500
-    COleRichEditCtrl scratch;     // control 10, made by EnsureScratch
-    CSkinDlg skin;
-    CySplitterWnd splitter;
-    int splitterUpperMin = CHAT_SPLITTER_UPPER_MIN;
-    int splitterLowerMin = CHAT_SPLITTER_LOWER_MIN;
-    std::vector<std::pair<CString, CString>> pickedFaces; // face code, picture path
-    char* lastEcho = NULL;
-    int logTick = 1;
-    BYTE logPending = 0;          // lastEcho waits for the log timer
-    unsigned long logOrder = 0;   // of the waiting row among all windows' rows
-    int awaitingReceipts = 0;
-    int receiptShift = 0;         // marks standing before the header being marked
-    HANDLE historyMutex = NULL;
-    // Message id -> position after its header line, counted without the
-    // receipt marks (receiptMarks) that stood before it.
-    HashTable* receiptTable = NULL;
-    // Where each receipt mark of the view went, counted the same way, in
-    // ascending order; emptied with the view.
-    std::vector<int> receiptMarks;
-    // Set once before the window is made and never replaced: the transfer
-    // threads read them through the chat lookup without a lock.
-    char* peerJid = NULL;
-    char* peerName = NULL;
-    char* groupPath = NULL;
-    int splitterY = 0;
-    // Written on the UI thread, read by the transfer threads.
-    std::atomic<BYTE> peerOffline{0};
-    int historyRowCount = 0;
-    CMapStringToString tipTable;
-    CStatic avatar;               // control 9992
-    IBlinkfaceCtrl* smileyInserter = NULL;
-    CTreeCtrlBT memberTree;       // control 9996
-    BYTE isRoom = 0;
-    CString roomName;
-    CTaskMessageRichEdit cardFields[4]; // 32914 department, 32915 account, 32916 telephone, 32917 mobile
-    CControlBase* statusElement = NULL;
-    BYTE sidePanelWide = 0;
-    CWnd* mainWindow = NULL;      // the main window that opened this one
-    CFont titleFont;              // "Arial" 15 bold
-    CFont textFont;               // "宋体" 12 px
-    CChatSide* side = NULL;       // transfers and the history pager (chat_commands.cpp)
-
-protected:
     LRESULT OnSkinClose(WPARAM, LPARAM);
     LRESULT OnCloseButton(WPARAM, LPARAM);
     LRESULT OnSplitterMoved(WPARAM, LPARAM);
@@ -322,6 +268,39 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // ChatSessionView: what the session shows through this window.
+    int AppendHeader(bool own, const char* name, time_t t) override;
+    void AppendBody(const char* body, bool plain) override;
+    bool MarkReceipt(int at) override;
+    void ShowNotice(const wchar_t* text) override;
+    void Present(bool live) override { Present(live ? TRUE : FALSE); }
+
+    // Sending steps (chat_send.cpp): the input's send, its echo, a fresh input.
+    OutgoingRefusal SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId);
+    BOOL EchoSent(const CString& text, int* headerPosition);
+    void ResetInput();
+    // The text of a header line of name at t (new heap text, NULL when it
+    // cannot be built); a new day is noted and, in a history row, its date
+    // separator appended to target.
+    char* HeaderText(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow);
+    int AppendHeaderTo(COleRichEditCtrl* target, const char* rtfTemplate, const char* name, time_t t,
+                       BOOL historyRow);
+    void StartShake();
+    void ApplyFontSettings();
+    void SaveFontSettings();
+    void ToggleFormat(int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
+                      void (COleRichEditCtrl::*apply)());
+    void LoadHistoryPage();
+    // Makes the hidden scratch edit when it does not exist yet: only sending
+    // uses it, so it is made for the first message, not with the window.
+    void EnsureScratch();
+    void MoveInputArea(int sideWidth);
+    void ShowSidePanel(BOOL wide);
+    void ShowNarrowSide();
+    // Applies a change of the side area's state (ChatSession's step).
+    void ApplySideStep(const ChatSideStep& step);
+    void LayoutContactCard();
+    void ShowContactCard(BOOL show);
     void CreateRichEdits();
     // Streams the header and body templates into the empty view and empties
     // it again, so that its fonts are made before the first message.
@@ -346,7 +325,7 @@ private:
     // Hides the window; with SYS_ENABLE_CLEAN_SESSION the view is emptied first.
     void HideChat();
     void OnShakeTick();
-    void WriteMessageLog();
+    void OnRoomCaptionTick();
     void MinTrackForSide();
     // Places the format buttons, band and lines for a splitter top y (client).
     void PlaceFormatBar(int y);
@@ -356,6 +335,36 @@ private:
     void ShowPagerElements(BOOL show);
     // Member-tree bitmap of a contact state.
     static UINT MemberIcon(int state);
+
+    ChatSession session_;
+    CWnd* transferList = NULL;   // control 10041, made by the transfer panels
+    CSkinTab sideTabs;           // control 1022
+    HANDLE fontMutex = NULL;
+    COleRichEditCtrl historyView; // control 14400, made by EnsureHistoryView
+    CEdit pageEdit;               // control 1002
+    CString faceFolder;
+    CString captureFolder;
+    COleRichEditCtrl view;        // control 13400
+    COleRichEditCtrl input;       // control 13500
+    COleRichEditCtrl scratch;     // control 10, made by EnsureScratch
+    CSkinDlg skin;
+    CySplitterWnd splitter;
+    int splitterUpperMin = CHAT_SPLITTER_UPPER_MIN;
+    int splitterLowerMin = CHAT_SPLITTER_LOWER_MIN;
+    std::vector<std::pair<CString, CString>> pickedFaces; // face code, picture path
+    // Keeps appends to the view and receipt marks apart.
+    HANDLE historyMutex = NULL;
+    int splitterY = 0;
+    int historyRowCount = 0;
+    CMapStringToString tipTable;
+    CStatic avatar;               // control 9992
+    IBlinkfaceCtrl* smileyInserter = NULL;
+    CTreeCtrlBT memberTree;       // control 9996
+    CTaskMessageRichEdit cardFields[4]; // 32914 department, 32915 account, 32916 telephone, 32917 mobile
+    CControlBase* statusElement = NULL;
+    CFont titleFont;              // "Arial" 15 bold
+    CFont textFont;               // "宋体" 12 px
+    CChatSide* side = NULL;       // transfers and the history pager (chat_commands.cpp)
     int m_formatButtonCount = 0;
 };
 
@@ -373,7 +382,5 @@ void ChatWindowsInit();
 // timer, in the order they were sent (the main window calls it as it closes,
 // so that a message sent just before the exit is logged too). UI thread.
 void ChatWindowsWritePendingLogs();
-// The next number of a row that starts waiting for a log timer. UI thread.
-unsigned long ChatNextLogOrder();
 
 #endif

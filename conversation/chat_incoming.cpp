@@ -24,8 +24,7 @@
 #include "engine/stanza_records.h"
 #include "foundation/threads.h"
 
-// Shake: completed cycles after which the window is back in place.
-static const int CHAT_SHAKE_CYCLES = 7;
+// Shake: the window moves every tick.
 static const UINT CHAT_SHAKE_TICK_MS = 30;
 
 void CChat::AppendNotice(time_t t, COleRichEditCtrl* target, const char* text)
@@ -42,54 +41,53 @@ void CChat::AppendNotice(time_t t, COleRichEditCtrl* target, const char* text)
     free(line);
 }
 
-// A notice of a wide text (converted to GBK) with the current time.
-static void Notice(CChat* chat, const CString& text)
+void CChat::ShowNotice(const wchar_t* text)
 {
-    char* gbk = text.DupGbk();
-    chat->AppendNotice(time(NULL), &chat->view, gbk);
+    char* gbk = CString(text).DupGbk();
+    AppendNotice(time(NULL), &view, gbk);
     free(gbk);
 }
 
 void CChat::NoticeCappedFaces()
 {
     if (view.TakeFacesCapped())
-        Notice(this, L"这条消息的表情太多，超出的表情以文字显示。");
+        ShowNotice(L"这条消息的表情太多，超出的表情以文字显示。");
 }
 
 // Header and body of an incoming message, with the view frozen so that it
 // repaints the new lines once. Dropped when the view's lock fails.
-static void AppendIncoming(CChat* chat, const IncomingShow& show)
+static void AppendIncoming(CChat* chat, HANDLE lock, const IncomingShow& show)
 {
-    if (SysLockMutex(-1, chat->historyMutex) != 0)
+    if (SysLockMutex(-1, lock) != 0)
         return;
-    chat->view.FreezeRedraw();
+    chat->View().FreezeRedraw();
     if (show.text != NULL) {
-        chat->AppendPeerMessage(&chat->view, show.headerName, show.time, show.text);
+        chat->AppendPeerMessage(&chat->View(), show.headerName, show.time, show.text);
     } else {
-        chat->AppendPeerHeader(&chat->view, show.headerName, show.time, FALSE);
-        chat->view.AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
+        chat->AppendPeerHeader(&chat->View(), show.headerName, show.time, FALSE);
+        chat->View().AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
     }
-    chat->view.ThawRedraw();
-    if (chat->historyMutex != NULL)
-        ReleaseMutex(chat->historyMutex);
+    chat->View().ThawRedraw();
+    if (lock != NULL)
+        ReleaseMutex(lock);
     chat->NoticeCappedFaces();
 }
 
 int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
 {
     IncomingShow show;
-    IncomingShowMake(record, peerName, peerJid, time(NULL), &show);
+    IncomingShowMake(record, session_.PeerName(), session_.PeerJid(), time(NULL), &show);
     if (show.kind == INCOMING_ACTION) {
         if (show.shake)
             StartShake();
         if (show.peerEnded)
             RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
-        Notice(this, show.notice);
+        ShowNotice(show.notice);
     } else if (show.kind == INCOMING_MESSAGE) {
         Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
         if (show.receipt)
             XMPPSendMessageReached(record->id, record->from, account != NULL ? account->jid : NULL);
-        AppendIncoming(this, show);
+        AppendIncoming(this, historyMutex, show);
     }
     if (show.kind == INCOMING_ACTION || show.kind == INCOMING_MESSAGE)
         Present(live);
@@ -117,57 +115,42 @@ LRESULT CChat::OnMessageFailed(WPARAM, LPARAM lParam)
 
 void CChat::StartShake()
 {
-    GetWindowRect(&shakeRect);
-    shakeStep = 1;
-    shakeAmplitude = 3;
-    shakeDirection = 1;
-    shakeCycles = 1;
+    RECT place;
+    GetWindowRect(&place);
+    session_.StartShake(place);
     SetTimer(CHAT_TIMER_SHAKE, CHAT_SHAKE_TICK_MS, NULL);
 }
 
 void CChat::OnShakeTick()
 {
-    int width = shakeRect.right - shakeRect.left, height = shakeRect.bottom - shakeRect.top;
-    if (shakeCycles >= CHAT_SHAKE_CYCLES) {
-        MoveWindow(shakeRect.left, shakeRect.top, width, height, TRUE);
+    RECT place;
+    bool shaking = session_.ShakeTick(&place);
+    MoveWindow(place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    if (!shaking)
         KillTimer(CHAT_TIMER_SHAKE);
-        return;
-    }
-    static const int kOffsets[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
-    int step = shakeStep >= 1 && shakeStep <= 4 ? shakeStep : 1;
-    MoveWindow(shakeRect.left + kOffsets[step - 1][0] * shakeAmplitude,
-               shakeRect.top + kOffsets[step - 1][1] * shakeAmplitude, width, height, TRUE);
-    if (step < 4) {
-        shakeStep = step + 1;
-    } else {
-        shakeCycles++;
-        shakeStep = 1;
-    }
 }
 
 LRESULT CChat::OnShake(WPARAM, LPARAM)
 {
-    long long now = (long long)GetTickCount64();
-    OutgoingShake verdict = OutgoingShakeVerdict(isRoom != 0, RosterFindByJid(peerJid), lastShakeTime, now);
+    const char* peerJid = session_.PeerJid();
+    OutgoingShake verdict = session_.ShakeVerdict(RosterFindByJid(peerJid), (long long)GetTickCount64());
     if (verdict == OUTGOING_SHAKE_PEER_AWAY)
-        Notice(this, L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
+        ShowNotice(L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
     else if (verdict == OUTGOING_SHAKE_TOO_OFTEN)
-        Notice(this, L"您发动窗口抖动过于频繁，请稍后再发。");
+        ShowNotice(L"您发动窗口抖动过于频繁，请稍后再发。");
     if (verdict != OUTGOING_SHAKE_SEND)
         return 0;
-    lastShakeTime = now;
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
     XMPPSendShake(account != NULL ? account->jid : NULL, peerJid);
     StartShake();
-    Notice(this, L"您发送了一个窗口抖动。");
+    ShowNotice(L"您发送了一个窗口抖动。");
     CString logged = L"发送一个窗口振动";
     char* gbk = logged.DupGbk();
     char* grey = gbk != NULL ? ChatFillRtfTemplate(GreyRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
     free(gbk);
     if (grey != NULL) {
         WritePendingLog();
-        free(lastEcho);
-        lastEcho = grey;
+        session_.ReplaceRow(grey);
         WaitForLogTimer();
     }
     input.SetFocus();

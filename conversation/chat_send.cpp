@@ -27,7 +27,6 @@
 #include "engine/message_db.h"
 #include "engine/room_table.h"
 #include "engine/roster_store.h"
-#include "engine/session_id.h"
 #include "engine/stanza_builders.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
@@ -68,82 +67,81 @@ static OutgoingRefusal CheckObjects(CRichEditCtrl& input, bool measure)
 
 BOOL CChat::PeerTakesRtf() const
 {
+    const char* peerJid = session_.PeerJid();
     RosterContact* contact = RosterFindByJid(peerJid);
     return OutgoingPeerTakesRtf(contact, contact == NULL && RoomFind(peerJid) != NULL);
 }
 
 // Sends what the input holds (its RTF inputRtf): smileys become codes, the
-// echo becomes lastEcho. Returns the refusal that kept the message in the
-// input, else OUTGOING_OK with *text the message's text (codes for smileys)
-// and messageId its id ("" when nothing went out).
-static OutgoingRefusal SendInput(CChat* chat, const char* inputRtf, int inputLength, CString* text, char* messageId)
+// echo becomes the session's row. Returns the refusal that kept the message
+// in the input, else OUTGOING_OK with *text the message's text (codes for
+// smileys) and messageId its id ("" when nothing went out).
+OutgoingRefusal CChat::SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId)
 {
-    bool rtfForm = chat->PeerTakesRtf() != FALSE;
-    OutgoingRefusal refusal = CheckObjects(chat->input, rtfForm);
+    bool rtfForm = PeerTakesRtf() != FALSE;
+    OutgoingRefusal refusal = CheckObjects(input, rtfForm);
     if (refusal != OUTGOING_OK)
         return refusal;
     char *send = NULL, *echo = NULL;
     int sendLength = 0, echoLength = 0;
-    chat->FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
-    *text = chat->scratch.GetWindowText();
+    FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
+    *text = scratch.GetWindowText();
     char* gbk = rtfForm ? NULL : text->DupGbk();
     OutgoingMessage message;
     refusal = OutgoingMessageMake(rtfForm, send, sendLength, gbk, &message);
     free(gbk);
     free(send);
     if (refusal == OUTGOING_OK) {
-        chat->WritePendingLog();
-        free(chat->lastEcho);
-        chat->lastEcho = echo;
+        WritePendingLog();
+        session_.ReplaceRow(echo);
         echo = NULL;
         Account* account = EngineCurrentAccount();
-        OutgoingMessageSend(&message, chat->peerJid, account != NULL ? account->jid : NULL, messageId);
+        OutgoingMessageSend(&message, session_.PeerJid(), account != NULL ? account->jid : NULL, messageId);
     }
     free(echo);
     OutgoingMessageClear(&message);
     return refusal;
 }
 
-// Echoes lastEcho under the own header unless the message (its text) was
-// blank. FALSE when it was not echoed (blank, or the view's lock failed);
-// *headerPosition is where the header ends (-1 when it was not written).
-static BOOL EchoSent(CChat* chat, const CString& text, int* headerPosition)
+// Echoes the session's row under the own header unless the message (its
+// text) was blank. FALSE when it was not echoed (blank, or the view's lock
+// failed); *headerPosition is where the header ends (-1 when it was not
+// written).
+BOOL CChat::EchoSent(const CString& text, int* headerPosition)
 {
     *headerPosition = -1;
-    if (SysLockMutex(-1, chat->historyMutex) != 0)
+    if (SysLockMutex(-1, historyMutex) != 0)
         return FALSE;
     char* again = NULL;
     int againLength = 0;
-    chat->input.GetRtf(&again, &againLength);
+    input.GetRtf(&again, &againLength);
     free(again);
-    bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(chat->input));
+    bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(input));
     if (echoes) {
         char* ownName = AccountDisplayName(EngineCurrentAccount());
-        *headerPosition = chat->AppendOwnHeader(&chat->view, ownName != NULL ? ownName : "", time(NULL), FALSE);
+        *headerPosition = session_.Echo(this, ownName, time(NULL));
         free(ownName);
-        if (chat->lastEcho != NULL)
-            chat->view.AppendRtf(chat->lastEcho, (int)strlen(chat->lastEcho), FALSE);
     }
-    if (chat->historyMutex != NULL)
-        ReleaseMutex(chat->historyMutex);
+    if (historyMutex != NULL)
+        ReleaseMutex(historyMutex);
     return echoes ? TRUE : FALSE;
 }
 
-// Remembers where the receipt of messageId will put its mark.
-static void RememberReceipt(CChat* chat, int headerPosition, const char* messageId)
+int CChat::AppendHeader(bool own, const char* name, time_t t)
 {
-    if (SysLockMutex(-1, chat->historyMutex) != 0)
-        return;
-    int position = OutgoingReceiptPosition(headerPosition, messageId, (int)chat->receiptMarks.size());
-    if (position >= 0)
-        HashPut(chat->receiptTable, messageId, (void*)(intptr_t)position,
-                chat->receiptTable != NULL ? chat->receiptTable->flags : 0);
-    if (chat->historyMutex != NULL)
-        ReleaseMutex(chat->historyMutex);
+    if (own)
+        return AppendOwnHeader(&view, name, t, FALSE);
+    AppendPeerHeader(&view, name, t, FALSE);
+    return -1;
+}
+
+void CChat::AppendBody(const char* body, bool plain)
+{
+    view.AppendRtf(body, (int)strlen(body), plain ? TRUE : FALSE);
 }
 
 // Empties the input and gives it the chat font again.
-static void ResetInput(COleRichEditCtrl& input)
+void CChat::ResetInput()
 {
     input.SetWindowText(L"");
     ChatFont* font = ChatFontRecord();
@@ -171,7 +169,7 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     char messageId[CHAT_MESSAGE_ID_SIZE] = {0};
     bool sending = refusal == OUTGOING_OK && inputRtf != NULL && inputLength > 0;
     if (sending)
-        refusal = SendInput(this, inputRtf, inputLength, &text, messageId);
+        refusal = SendInput(inputRtf, inputLength, &text, messageId);
     free(inputRtf);
     if (refusal != OUTGOING_OK) {
         // Nothing goes out and the input stays as it is.
@@ -183,14 +181,17 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     input.ShowWindow(SW_SHOW);
     input.SetFocus();
     int headerPosition = -1;
-    if (!EchoSent(this, text, &headerPosition))
+    if (!EchoSent(text, &headerPosition))
         return 0;
     input.TakeFacesCapped(); // the view's notice below tells it
     NoticeCappedFaces();
-    RememberReceipt(this, headerPosition, messageId);
-    ResetInput(input);
+    if (SysLockMutex(-1, historyMutex) == 0) {
+        session_.ExpectReceipt(messageId, headerPosition);
+        if (historyMutex != NULL)
+            ReleaseMutex(historyMutex);
+    }
+    ResetInput();
     WaitForLogTimer();
-    awaitingReceipts++;
     return 0;
 }
 
@@ -294,59 +295,52 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     FaceCodesClear(&codes);
 }
 
-// The text of a header line of name at t (new heap text, NULL when it cannot
-// be built); a new day is noted and, in a history row, its date separator
-// appended to view.
-static char* HeaderText(CChat* chat, COleRichEditCtrl* view, const char* name, time_t t, BOOL historyRow)
+char* CChat::HeaderText(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
 {
     char* text = ChatHeaderText(name, t, historyRow != FALSE);
     if (text == NULL)
         return NULL;
-    if (!ChatSameDay(t, chat->lastDate) || chat->dateSeparatorPending) {
-        BOOL separate = historyRow && chat->dateSeparatorPending;
-        chat->dateSeparatorPending = 1;
-        chat->lastDate = t;
-        if (separate)
-            chat->AppendDateSeparator(view);
-    }
+    bool separate = false;
+    if (session_.NewDay(t, historyRow != FALSE, &separate) && separate)
+        AppendDateSeparator(target);
     return text;
 }
 
 // Appends a header line of name at t in rtfTemplate; returns the caret
 // position at the end afterwards, or -1 when the text could not be built.
-static int AppendHeader(CChat* chat, COleRichEditCtrl* view, const char* rtfTemplate, const char* name, time_t t,
-                        BOOL historyRow)
+int CChat::AppendHeaderTo(COleRichEditCtrl* target, const char* rtfTemplate, const char* name, time_t t,
+                          BOOL historyRow)
 {
-    char* text = HeaderText(chat, view, name, t, historyRow);
+    char* text = HeaderText(target, name, t, historyRow);
     if (text == NULL)
         return -1;
     char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
     free(text);
     if (rtf == NULL)
         return -1;
-    view->AppendRtf(rtf, (int)strlen(rtf), FALSE);
+    target->AppendRtf(rtf, (int)strlen(rtf), FALSE);
     free(rtf);
-    view->SetSel(-1, -1);
+    target->SetSel(-1, -1);
     long start = 0, end = 0;
-    view->GetSel(start, end);
+    target->GetSel(start, end);
     return (int)end;
 }
 
 int CChat::AppendOwnHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
 {
-    return AppendHeader(this, target, NoticeRtfTemplate, name, t, historyRow);
+    return AppendHeaderTo(target, NoticeRtfTemplate, name, t, historyRow);
 }
 
 void CChat::AppendPeerHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)
 {
-    AppendHeader(this, target, PeerRtfTemplate, name, t, historyRow);
+    AppendHeaderTo(target, PeerRtfTemplate, name, t, historyRow);
 }
 
 // One stream-in where a header and a body would take two: the rich edit's
 // cost of an append grows with the text it holds.
 void CChat::AppendPeerMessage(COleRichEditCtrl* target, const char* name, time_t t, const char* text)
 {
-    char* header = HeaderText(this, target, name, t, FALSE);
+    char* header = HeaderText(target, name, t, FALSE);
     char* rtf = header != NULL ? ChatPeerMessageRtf(header, (int)strlen(header), text, (int)strlen(text))
                                : ChatFillRtfTemplate(BodyRtfTemplate, text, (int)strlen(text));
     if (rtf != NULL)
@@ -357,7 +351,7 @@ void CChat::AppendPeerMessage(COleRichEditCtrl* target, const char* name, time_t
 
 void CChat::AppendDateSeparator(COleRichEditCtrl* target)
 {
-    char* text = ChatDateText(lastDate);
+    char* text = ChatDateText(session_.LastDate());
     if (text != NULL) {
         char* rtf = ChatFillRtfTemplate(DateRtfTemplate, text, (int)strlen(text));
         if (rtf != NULL)
@@ -371,7 +365,7 @@ void CChat::AppendDateSeparator(COleRichEditCtrl* target)
         target->InsertPicture(line);
         free(line);
     }
-    dateSeparatorPending = 0;
+    session_.DateWritten();
     char* empty = ChatFillRtfTemplate(NoticeRtfTemplate, "", 0);
     if (empty != NULL)
         target->AppendRtf(empty, (int)strlen(empty), FALSE);
@@ -388,57 +382,35 @@ LRESULT CChat::OnMessageReached(WPARAM, LPARAM lParam)
 
 void CChat::MarkMessageReached(const char* id)
 {
-    if (awaitingReceipts == 0 || id == NULL)
+    if (session_.AwaitingReceipts() == 0 || id == NULL)
         return;
     if (SysLockMutex(-1, historyMutex) == 0) {
-        if (HashContains(receiptTable, id)) {
-            int position = (int)(intptr_t)HashFind(receiptTable, id);
-            int at = OutgoingReceiptMarkAt(receiptMarks, position, &receiptShift);
-            wchar_t* mark = at >= 0 ? GetSkinPath(L"image\\reach.bmp") : NULL;
-            if (mark != NULL) {
-                view.InsertPictureAt(at, mark);
-                OutgoingReceiptMarkAdd(&receiptMarks, position);
-            }
-            free(mark);
-        }
+        session_.Reached(id, this);
         if (historyMutex != NULL)
             ReleaseMutex(historyMutex);
     }
     TakeHistoryAppended(); // the mark itself is no append
-    awaitingReceipts--;
+}
+
+bool CChat::MarkReceipt(int at)
+{
+    wchar_t* mark = GetSkinPath(L"image\\reach.bmp");
+    if (mark == NULL)
+        return false;
+    view.InsertPictureAt(at, mark);
+    free(mark);
+    return true;
 }
 
 void CChat::WaitForLogTimer()
 {
     SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
-    logPending = 1;
-    logOrder = ChatNextLogOrder();
+    session_.WaitForLog();
 }
 
 void CChat::WritePendingLog()
 {
-    if (!logPending)
-        return;
-    KillTimer(CHAT_TIMER_MESSAGE_LOG);
-    logPending = 0;
-    logTick = 1;
-    WriteMessageLog();
-}
-
-void CChat::WriteMessageLog()
-{
-    Account* account = EngineCurrentAccount();
-    MessageLogEntry entry;
-    char* plain = NULL;
-    char session[SESSION_ID_BUFFER_SIZE];
-    const char* sessionId = SessionIdCopyTo(session, sizeof(session))[0] != '\0' ? session : NULL;
-    if (!OutgoingLogEntry(account, peerJid, sessionId, lastEcho, &entry, &plain))
-        return;
-    int result = MessageLogInsert(&entry, &account->messageDb);
-    if (result != MESSAGE_DB_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SENT_NOT_LOGGED,
-                 "fail to log a sent message(%d)", result);
-    free(plain);
-    free(lastEcho);
-    lastEcho = NULL;
+    if (session_.LogPending())
+        KillTimer(CHAT_TIMER_MESSAGE_LOG);
+    session_.WritePendingLog();
 }

@@ -50,6 +50,7 @@ static const wchar_t* StateSuffix(int state)
 
 void CChat::UpdateCaption()
 {
+    const char* peerJid = session_.PeerJid();
     RosterContact* contact = RosterFindByJid(peerJid);
     CString caption = CString::FromGbk(peerJid != NULL ? peerJid : "");
     if (contact == NULL) {
@@ -62,19 +63,19 @@ void CChat::UpdateCaption()
     caption += StateSuffix(contact->state);
     skin.SetTitle(caption);
     if (contact->state == ACCOUNT_STATUS_OFFLINE) {
-        peerOffline = 1;
+        session_.peerOffline = 1;
         // Transfers cannot go on: the transfer panels cancel theirs.
         if (transferList != NULL && ::IsWindow(transferList->m_hWnd))
             transferList->SendMessage(WM_COMMAND, IDCANCEL, 0);
     } else {
-        peerOffline = 0;
+        session_.peerOffline = 0;
     }
     Invalidate(FALSE);
 }
 
 void CChat::UpdateStateIcon()
 {
-    RosterContact* contact = RosterFindByJid(peerJid);
+    RosterContact* contact = RosterFindByJid(session_.PeerJid());
     int icon = 0;
     if (contact == NULL) {
         icon = IDI_VANTRI;
@@ -118,9 +119,9 @@ static int GbkBytes(const CString& text)
 
 void CChat::UpdateContactInfo()
 {
-    if (isRoom)
+    if (session_.IsRoom())
         return;
-    RosterContact* contact = RosterFindByJid(peerJid);
+    RosterContact* contact = RosterFindByJid(session_.PeerJid());
     if (contact == NULL) {
         LayoutContactCard();
         return;
@@ -157,13 +158,13 @@ static void PlaceCardFrame(CSkinDlg& skin, const ChatCardLayout& card)
 
 void CChat::LayoutContactCard()
 {
-    if (isRoom)
+    if (session_.IsRoom())
         return;
     CString first = cardFields[0].m_hWnd != NULL ? cardFields[0].GetWindowText() : CString();
     CString second = cardFields[1].m_hWnd != NULL ? cardFields[1].GetWindowText() : CString();
-    CString name = CString::FromGbk(peerName != NULL ? peerName : "");
+    CString name = CString::FromGbk(session_.PeerName() != NULL ? session_.PeerName() : "");
     ChatCardLayout card;
-    ChatCardLayoutMake(sidePanelWide != 0, GbkBytes(first), GbkBytes(second), GbkBytes(name), &card);
+    ChatCardLayoutMake(session_.SideWide(), GbkBytes(first), GbkBytes(second), GbkBytes(name), &card);
     for (int i = 0; i < 4; i++) {
         const RECT& l = card.labels[i];
         skin.AddText(kCardLabelIds[i], kCardLabels[i], l.left, l.top, l.right, l.bottom, L"宋体", 12,
@@ -189,7 +190,7 @@ void CChat::LayoutContactCard()
 
 void CChat::ShowContactCard(BOOL show)
 {
-    if (isRoom)
+    if (session_.IsRoom())
         return;
     for (int i = 0; i < 4; i++) {
         skin.ShowText(kCardLabelIds[i], show);
@@ -252,7 +253,7 @@ void CChat::AddSidePanel()
 {
     AddSideTabs();
     AddPager();
-    if (isRoom)
+    if (session_.IsRoom())
         AddMemberList();
     else
         AddContactCard();
@@ -265,6 +266,7 @@ void CChat::AddSideTabs()
         sideTabs.SubclassDlgItem(IDC_CHAT_SIDE_TABS, this);
     sideTabs.m_vertical = 0;
     sideTabs.m_owner = m_hWnd;
+    bool isRoom = session_.IsRoom();
     int items = isRoom ? 2 : 3;
     sideTabs.SetItemCount(items);
     for (int i = 0; i < items; i++)
@@ -343,7 +345,7 @@ void CChat::AddContactCard()
     if (GetDlgItem(IDC_CHAT_AVATAR) != NULL)
         avatar.SubclassDlgItem(IDC_CHAT_AVATAR, this);
     avatar.ShowWindow(SW_SHOW);
-    CString avatarFile = PeerAvatarFile(peerJid);
+    CString avatarFile = PeerAvatarFile(session_.PeerJid());
     skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -117, 111, -41, 187, avatarFile.IsEmpty() ? NULL : (LPCWSTR)avatarFile);
     skin.AddTextButton(CHAT_ID_PROFILE, -78, 225, 0, L"", 0, 3, 0);
     COLORREF background = GetSampledBkColour();
@@ -375,7 +377,7 @@ void CChat::ShowPagerElements(BOOL show)
 
 void CChat::FillMemberTree(ListNode* members)
 {
-    if (!isRoom || memberTree.m_hWnd == NULL)
+    if (!session_.IsRoom() || memberTree.m_hWnd == NULL)
         return;
     const char* ownJid = g_clientContext != NULL && g_clientContext->account != NULL &&
                                  g_clientContext->account->jidParts != NULL
@@ -413,7 +415,7 @@ UINT CChat::MemberIcon(int state)
 
 void CChat::UpdateMemberState(const PresenceRecord* presence)
 {
-    if (!isRoom || presence == NULL || presence->from == NULL || memberTree.m_hWnd == NULL)
+    if (!session_.IsRoom() || presence == NULL || presence->from == NULL || memberTree.m_hWnd == NULL)
         return;
     // The member's jid: a room presence names it in its items, else the sender.
     const char* jid = presence->from;
@@ -459,7 +461,7 @@ void CChat::MoveInputArea(int w)
 
 void CChat::MinTrackForSide()
 {
-    skin.m_minTrackWidth = sideHidden ? 396 : sidePanelWide ? 755 : 545;
+    skin.m_minTrackWidth = session_.MinTrackWidth();
     skin.m_minTrackHeight = CHAT_MIN_HEIGHT;
 }
 
@@ -470,86 +472,74 @@ static void GrowWidth(CWnd* wnd, int delta)
     WindowGrowWidth(wnd->m_hWnd, delta);
 }
 
+void CChat::ShowNarrowSide()
+{
+    if (transferList != NULL && transferList->m_hWnd != NULL)
+        transferList->ShowWindow(SW_HIDE);
+    if (session_.IsRoom()) {
+        for (SkinAnchor* a : skin.m_anchors)
+            if (a->key == IDC_CHAT_MEMBERS)
+                a->rect.left = -149;
+        CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
+        if (frame != NULL)
+            frame->ShowWindow(SW_SHOW);
+    } else {
+        LayoutContactCard();
+        ShowContactCard(TRUE);
+    }
+}
+
 void CChat::ShowSidePanel(BOOL wide)
 {
+    if (wide)
+        LoadSideTabPictures(sideTabs, session_.IsRoom());
+    sideTabs.ShowWindow(wide ? SW_SHOW : SW_HIDE);
+    for (SkinGradientRect* g : skin.m_gradients)
+        if (g->id == 105 || g->id == 106)
+            g->visible = wide;
     if (wide) {
-        LoadSideTabPictures(sideTabs, isRoom);
-        sideTabs.ShowWindow(SW_SHOW);
-        for (SkinGradientRect* g : skin.m_gradients)
-            if (g->id == 105 || g->id == 106)
-                g->visible = TRUE;
         // The history button opens the history (a transfer then selects
         // its own tab).
-        OnSideTab((WPARAM)(isRoom ? 2 : 3), 0);
+        OnSideTab((WPARAM)(session_.IsRoom() ? 2 : 3), 0);
         LoadHistoryPage();
     } else {
-        sideTabs.ShowWindow(SW_HIDE);
-        for (SkinGradientRect* g : skin.m_gradients)
-            if (g->id == 105 || g->id == 106)
-                g->visible = FALSE;
         ShowPagerElements(FALSE);
-        if (transferList != NULL && transferList->m_hWnd != NULL)
-            transferList->ShowWindow(SW_HIDE);
-        if (isRoom) {
-            for (SkinAnchor* a : skin.m_anchors)
-                if (a->key == IDC_CHAT_MEMBERS)
-                    a->rect.left = -149;
-            CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
-            if (frame != NULL)
-                frame->ShowWindow(SW_SHOW);
-        } else {
-            LayoutContactCard();
-            ShowContactCard(TRUE);
-        }
+        ShowNarrowSide();
     }
     Invalidate(FALSE);
 }
 
+void CChat::ApplySideStep(const ChatSideStep& step)
+{
+    if (step.layout) {
+        if (step.growBy != 0)
+            GrowWidth(this, step.growBy);
+        if (step.switchChanged)
+            SetSkinSidePanelSwitch(step.switchOn);
+        MoveInputArea(step.inputRight);
+    }
+    MinTrackForSide();
+}
+
 LRESULT CChat::OnHistoryButton(WPARAM, LPARAM)
 {
-    sidePanelWide = !sidePanelWide;
+    ChatSideStep step = session_.ToggleWide(IsZoomed() != FALSE);
     CControlBase* button = skin.FindButton(CHAT_ID_HISTORY);
     if (button != NULL)
-        button->m_latched = sidePanelWide;
-    BOOL zoomed = IsZoomed();
-    if (sideHidden && !zoomed && !sidePanelWide) {
-        // A collapsed window only changes the flag, the button and its minimum.
+        button->m_latched = step.wide;
+    if (!step.layout) {
         MinTrackForSide();
         Invalidate(FALSE);
         return 0;
     }
-    if (sidePanelWide) {
-        if (!zoomed)
-            GrowWidth(this, sideHidden ? 358 : 210);
-        if (sideHidden) {
-            sideHidden = 0;
-            SetSkinSidePanelSwitch(FALSE);
-        }
-        MoveInputArea(CHAT_SIDE_WIDE);
-        ShowSidePanel(TRUE);
-    } else {
-        if (!zoomed)
-            GrowWidth(this, -210);
-        if (sideHidden && zoomed) {
-            sideHidden = 0;
-            SetSkinSidePanelSwitch(FALSE);
-        }
-        MoveInputArea(CHAT_SIDE_NARROW);
-        ShowSidePanel(FALSE);
-    }
-    MinTrackForSide();
+    ApplySideStep(step);
+    ShowSidePanel(step.wide);
     return 0;
 }
 
 LRESULT CChat::OnHideSide(WPARAM, LPARAM)
 {
-    sideHidden = !sideHidden;
-    SetSkinSidePanelSwitch(sideHidden);
-    int sideWidth = sidePanelWide ? CHAT_SIDE_WIDE : CHAT_SIDE_NARROW;
-    if (!IsZoomed())
-        GrowWidth(this, sideHidden ? -(sidePanelWide ? 358 : 148) : (sidePanelWide ? 358 : 148));
-    MoveInputArea(sideHidden ? CHAT_SIDE_COLLAPSED : sideWidth);
-    MinTrackForSide();
+    ApplySideStep(session_.ToggleHidden(IsZoomed() != FALSE));
     input.SetFocus();
     return 0;
 }
@@ -560,6 +550,7 @@ LRESULT CChat::OnSideTab(WPARAM wParam, LPARAM)
     if (tab < 1)
         tab = 1;
     sideTabs.m_selected = tab - 1;
+    bool isRoom = session_.IsRoom();
     BOOL history = isRoom ? tab == 2 : tab == 3;
     BOOL card = tab == 1;
     BOOL transfers = !isRoom && tab == 2;

@@ -31,9 +31,10 @@ static bool LookupChat(TransferOwner* owner, TransferChatInfo* info)
     CChat* chat = TransferOwnerChat(owner);
     if (chat == NULL || info == NULL || chat->m_hWnd == NULL || !::IsWindow(chat->m_hWnd))
         return false;
-    info->peerJid = chat->peerJid;
-    info->peerName = chat->peerName != NULL ? chat->peerName : chat->peerJid;
-    info->peerOffline = chat->peerOffline != 0;
+    const ChatSession& session = chat->Session();
+    info->peerJid = session.PeerJid();
+    info->peerName = session.PeerName() != NULL ? session.PeerName() : session.PeerJid();
+    info->peerOffline = session.peerOffline != 0;
     return true;
 }
 
@@ -66,14 +67,9 @@ void ChatWindowsWritePendingLogs()
     // The table's order is no order: the rows go in as they were sent.
     if (chats != NULL)
         std::sort((CChat**)chats, (CChat**)chats + count,
-                  [](const CChat* a, const CChat* b) { return a->logOrder < b->logOrder; });
+                  [](const CChat* a, const CChat* b) { return a->Session().LogOrder() < b->Session().LogOrder(); });
     for (int i = 0; chats != NULL && i < count; i++)
         ((CChat*)chats[i])->WritePendingLog();
     free(chats);
 }
 
-unsigned long ChatNextLogOrder()
-{
-    static unsigned long next = 0;
-    return ++next;
-}

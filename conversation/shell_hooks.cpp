@@ -16,12 +16,6 @@
 #include "shell/main_rtc.h"
 #include "shell/rtc_invitation.h"
 
-// A heap copy of text (NULL for NULL).
-static char* Copy(const char* text)
-{
-    return text != NULL ? _strdup(text) : NULL;
-}
-
 static BOOL ShowIncomingInChat(CChat* chat, MessageRecord* record, BOOL alert)
 {
     chat->ShowIncomingMessage(record, alert);
@@ -62,17 +56,16 @@ static void PassTransferSignal(CChat* chat, const SendDataRecord* record)
 static CChat* CreateChatWindow(const ChatWindowSpec* spec)
 {
     CChat* chat = new CChat();
-    chat->isRoom = spec->isRoom ? 1 : 0;
-    chat->peerJid = Copy(spec->jid);
-    chat->groupPath = Copy(spec->groupPath);
-    chat->peerName = Copy(spec->name != NULL ? spec->name : spec->jid);
-    if (spec->isRoom && spec->room != NULL && spec->room->roomName != NULL)
-        chat->roomName = CString::FromGbk(spec->room->roomName);
-    if (!chat->CreateChat()) {
+    ChatPeerSpec peer = {};
+    peer.jid = spec->jid;
+    peer.name = spec->name;
+    peer.groupPath = spec->groupPath;
+    peer.isRoom = spec->isRoom != 0;
+    peer.roomName = spec->isRoom && spec->room != NULL ? spec->room->roomName : NULL;
+    if (!chat->CreateChat(peer)) {
         delete chat;
         return NULL;
     }
-    chat->mainWindow = (CWnd*)spec->mainWindow;
     if (spec->isRoom && spec->room != NULL)
         chat->FillMemberTree(spec->room->members);
     return chat;

@@ -74,9 +74,9 @@ int wmain(int argc, wchar_t** argv)
     AddContact("dave@vantri.test", L"赵强", ACCOUNT_STATUS_OFFLINE, L"/市场部");
 
     CChat chat;
-    chat.peerJid = _strdup("bob@vantri.test");
-    chat.peerName = _strdup(Gbk(L"张三").c_str());
-    if (!chat.CreateChat())
+    std::string bobName = Gbk(L"张三");
+    ChatPeerSpec bob = {"bob@vantri.test", bobName.c_str(), NULL, false, NULL};
+    if (!chat.CreateChat(bob))
         return 1;
     chat.SetWindowPos((HWND)NULL, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     MessageRecord record = {};
@@ -88,20 +88,18 @@ int wmain(int argc, wchar_t** argv)
     chat.ShowIncomingMessage(&record, FALSE);
     // An own line as the echo shows it, with its receipt mark.
     g_clientContext->online = true;
-    chat.input.SetWindowText(L"好的，收到 ;kz 我准时到 <会议室 & 302>");
-    chat.input.SetSel(-1, -1);
-    chat.input.ReplaceFaceCodes();
+    chat.Input().SetWindowText(L"好的，收到 ;kz 我准时到 <会议室 & 302>");
+    chat.Input().SetSel(-1, -1);
+    chat.Input().ReplaceFaceCodes();
     chat.SendMessage(CHAT_ID_SEND, 1, 1);
     record.actionType = (char*)"shake";
     chat.ShowIncomingMessage(&record, TRUE);
     Shoot(&chat, folder + L"\\chat.bmp");
 
     CChat room;
-    room.isRoom = 1;
-    room.peerJid = _strdup("dev@conference.vantri.test");
-    room.peerName = _strdup("dev@conference.vantri.test");
-    room.roomName = L"客户端讨论组";
-    if (!room.CreateChat())
+    std::string roomName = Gbk(L"客户端讨论组");
+    ChatPeerSpec dev = {"dev@conference.vantri.test", "dev@conference.vantri.test", NULL, true, roomName.c_str()};
+    if (!room.CreateChat(dev))
         return 1;
     room.SetWindowPos((HWND)NULL, 640, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ListNode* members = ListAppend(NULL, RoomNewMemberItem("alice@vantri.test", "owner", "moderator"));

@@ -94,7 +94,7 @@ HWND BareRichEdit(CChat* chat)
 {
     CRect window, view;
     chat->GetWindowRect(&window);
-    chat->view.GetClientRect(&view);
+    chat->View().GetClientRect(&view);
     int width = view.Width() + GetSystemMetrics(SM_CXVSCROLL);
     HWND edit = CreateWindowExW(0, L"RichEdit20W", L"",
                                 WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
@@ -122,8 +122,8 @@ double OpenComparableWindow(CChat* chat)
     }
     CRect window, view, input;
     chat->GetWindowRect(&window);
-    chat->view.GetWindowRect(&view);
-    chat->input.GetWindowRect(&input);
+    chat->View().GetWindowRect(&view);
+    chat->Input().GetWindowRect(&input);
     double start = SysPreciseMs();
     HWND top = CreateWindowExW(0, L"ComparableChatWindow", L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40,
                                window.top + 40, window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL),
@@ -206,7 +206,7 @@ MessageRecord Incoming(const std::string& body, const char* id)
 void ShownAtTheBottom(CChat* chat)
 {
     Pump();
-    chat->view.UpdateWindow();
+    chat->View().UpdateWindow();
 }
 
 // Milliseconds from an incoming message to the view showing it at the
@@ -247,11 +247,11 @@ void TimedParts(CChat* chat, const MessageRecord* record, AppendParts* parts)
     double t0 = SysPreciseMs();
     XMPPSendMessageReached(record->id, record->from, "alice@example.com");
     double t1 = SysPreciseMs();
-    chat->view.FreezeRedraw();
+    chat->View().FreezeRedraw();
     double t2 = SysPreciseMs();
-    chat->AppendPeerMessage(&chat->view, chat->peerName, (time_t)record->arrivalTime, record->body);
+    chat->AppendPeerMessage(&chat->View(), chat->Session().PeerName(), (time_t)record->arrivalTime, record->body);
     double t3 = SysPreciseMs();
-    chat->view.ThawRedraw();
+    chat->View().ThawRedraw();
     double t4 = SysPreciseMs();
     ShownAtTheBottom(chat);
     double t5 = SysPreciseMs();
@@ -316,7 +316,7 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
     // Both hold the same text (a smiley is one character where its code
     // was three).
     snprintf(name, sizeof(name), "view_chars_at_%d", size);
-    Figure(name, (double)chat->view.GetWindowTextLength(), "chars");
+    Figure(name, (double)chat->View().GetWindowTextLength(), "chars");
     snprintf(name, sizeof(name), "bare_chars_at_%d", size);
     Figure(name, (double)GetWindowTextLengthW(bare), "chars");
     const struct {
@@ -386,9 +386,9 @@ double WaitFacesDecoded(double since)
 CChat* OpenChat()
 {
     CChat* chat = new CChat();
-    chat->peerJid = _strdup("bob@example.com");
-    chat->peerName = _strdup(Gbk(L"张三").c_str());
-    if (!chat->CreateChat())
+    std::string name = Gbk(L"张三");
+    ChatPeerSpec peer = {"bob@example.com", name.c_str(), NULL, false, NULL};
+    if (!chat->CreateChat(peer))
         return NULL;
     chat->SetWindowPos((HWND)NULL, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     chat->ShowWindow(SW_SHOW);
@@ -461,7 +461,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         });
         double received = ThreadCpuMs() - cpu;
         double heldReceived = HeapKb() - before;
-        chat->view.SetWindowText(L"");
+        chat->View().SetWindowText(L"");
         Pump();
         double afterReceived = HeapKb() - before;
 
@@ -475,7 +475,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
             double start = SysPreciseMs();
             std::string stanzas = wire.Sent([&] {
                 for (int k = 0; k < batch; k++) {
-                    chat->input.SetWindowText(typed);
+                    chat->Input().SetWindowText(typed);
                     chat->SendMessage(CHAT_ID_SEND, 1, 1);
                 }
             });
@@ -490,7 +490,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
                 lines.push_back(each);
         }
         double heldSent = HeapKb() - sentBefore;
-        chat->view.SetWindowText(L"");
+        chat->View().SetWindowText(L"");
         Pump();
         double afterSent = HeapKb() - sentBefore;
         double first = 0, last = 0;
@@ -624,14 +624,14 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure(name, fill, "ms");
     snprintf(name, sizeof(name), "bare_fill_%d_messages", fillCount);
     Figure(name, bareFill, "ms");
-    IRichEditOle* ole = chat->view.GetIRichEditOle();
+    IRichEditOle* ole = chat->View().GetIRichEditOle();
     Figure("smileys_in_view", ole != NULL ? ole->GetObjectCount() : -1, "objects");
     if (ole != NULL)
         ole->Release();
     Pump();
 
     // Scrolling a page up: the time, and the smiley redraws within a second.
-    HWND parent = ::GetParent(chat->view.m_hWnd);
+    HWND parent = ::GetParent(chat->View().m_hWnd);
     g_parentProc = (WNDPROC)SetWindowLongPtrW(parent, GWLP_WNDPROC, (LONG_PTR)CountRedraws);
     PumpFor(500);
     g_redraws = 0;
@@ -639,8 +639,8 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     LONG idle = g_redraws;
     g_redraws = 0;
     start = SysPreciseMs();
-    chat->view.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
-    chat->view.UpdateWindow();
+    chat->View().SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+    chat->View().UpdateWindow();
     double scroll = SysPreciseMs() - start;
     PumpFor(1000);
     LONG scrolled = g_redraws;

@@ -108,9 +108,8 @@ double TimedViewerOpen(CMessageManager* viewer)
 int PaneBench()
 {
     CChat* chat = new CChat();
-    chat->peerJid = _strdup(HISTORY_BIG_PEER);
-    chat->peerName = _strdup("big");
-    if (!chat->CreateChat()) {
+    ChatPeerSpec peer = {HISTORY_BIG_PEER, "big", NULL, false, NULL};
+    if (!chat->CreateChat(peer)) {
         fprintf(stderr, "the chat window did not open\n");
         return 1;
     }

@@ -90,7 +90,7 @@ protected:
         offer.sendId = (char*)id;
         chat_->OnTransferSignal(&offer);
     }
-    bool Disabled(int id) { return chat_->skin.FindButton(id)->m_disabled != 0; }
+    bool Disabled(int id) { return chat_->Skin().FindButton(id)->m_disabled != 0; }
     int Rows(const std::wstring& text)
     {
         int n = 0;
@@ -110,23 +110,23 @@ TEST_F(ChatCommandsTest, BoldGoesIntoFontDatAndTheInput)
     std::string line = FontFile();
     // Field 3 "TRUE", a tab after every field and no line break.
     EXPECT_EQ(Gbk(L"宋体") + "\t90\tTRUE\tFALSE\tFALSE\t0\t0\t0\t", line);
-    EXPECT_EQ(1, chat_->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+    EXPECT_EQ(1, chat_->Skin().FindButton(CHAT_ID_BOLD)->m_latched);
     CHARFORMAT2W format = {};
     format.cbSize = sizeof(format);
-    chat_->input.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    chat_->Input().SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
     EXPECT_TRUE(format.dwEffects & CFE_BOLD);
 
     chat_->SendMessage(CHAT_ID_ITALIC, 1, 1);
     chat_->SendMessage(CHAT_ID_BOLD, 1, 1);
     EXPECT_EQ(Gbk(L"宋体") + "\t90\tFALSE\tTRUE\tFALSE\t0\t0\t0\t", FontFile());
-    EXPECT_EQ(0, chat_->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+    EXPECT_EQ(0, chat_->Skin().FindButton(CHAT_ID_BOLD)->m_latched);
 
     // A new window applies the record: italic pressed, nothing written anew
     // beyond the same line.
     CChat* second = OpenTestChat("carol@example.com", "Carol", FALSE);
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(1, second->skin.FindButton(CHAT_ID_ITALIC)->m_latched);
-    EXPECT_EQ(0, second->skin.FindButton(CHAT_ID_BOLD)->m_latched);
+    EXPECT_EQ(1, second->Skin().FindButton(CHAT_ID_ITALIC)->m_latched);
+    EXPECT_EQ(0, second->Skin().FindButton(CHAT_ID_BOLD)->m_latched);
     EXPECT_EQ(Gbk(L"宋体") + "\t90\tFALSE\tTRUE\tFALSE\t0\t0\t0\t", FontFile());
     delete second;
 }
@@ -137,16 +137,16 @@ TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
     // window.
     CChat* fresh = OpenTestChat("dave@example.com", "Dave", FALSE);
     ASSERT_NE(nullptr, fresh);
-    EXPECT_EQ(NULL, fresh->historyView.m_hWnd);
+    EXPECT_EQ(NULL, fresh->HistoryView().m_hWnd);
     delete fresh;
 
     LogRows(120);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1); // wide: the history tab fills
-    ASSERT_NE(nullptr, chat_->historyView.m_hWnd);
-    EXPECT_NE(nullptr, SkinScrollFrameOf(chat_->historyView.m_hWnd)) << "with its scroll bars";
-    EXPECT_EQ(120, chat_->historyRowCount);
-    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
-    std::wstring last = Text(chat_->historyView);
+    ASSERT_NE(nullptr, chat_->HistoryView().m_hWnd);
+    EXPECT_NE(nullptr, SkinScrollFrameOf(chat_->HistoryView().m_hWnd)) << "with its scroll bars";
+    EXPECT_EQ(120, chat_->HistoryRowCount());
+    EXPECT_EQ(L"3", chat_->PageEdit().GetWindowText());
+    std::wstring last = Text(chat_->HistoryView());
     EXPECT_EQ(50, Rows(last));
     EXPECT_NE(std::wstring::npos, last.find(L"row 120"));
     EXPECT_TRUE(Disabled(CHAT_ID_PAGE_DOWN));
@@ -154,13 +154,13 @@ TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
     EXPECT_FALSE(Disabled(CHAT_ID_PAGE_UP));
 
     chat_->SendMessage(CHAT_ID_PAGE_UP, 1, 1);
-    EXPECT_EQ(L"2", chat_->pageEdit.GetWindowText());
-    EXPECT_EQ(50, Rows(Text(chat_->historyView)));
+    EXPECT_EQ(L"2", chat_->PageEdit().GetWindowText());
+    EXPECT_EQ(50, Rows(Text(chat_->HistoryView())));
     EXPECT_FALSE(Disabled(CHAT_ID_PAGE_DOWN));
 
     chat_->SendMessage(CHAT_ID_PAGE_FIRST, 1, 1);
-    std::wstring first = Text(chat_->historyView);
-    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+    std::wstring first = Text(chat_->HistoryView());
+    EXPECT_EQ(L"1", chat_->PageEdit().GetWindowText());
     EXPECT_EQ(20, Rows(first)); // the 20 oldest
     EXPECT_NE(std::wstring::npos, first.find(L"row 20"));
     EXPECT_EQ(std::wstring::npos, first.find(L"row 21"));
@@ -169,11 +169,11 @@ TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
     EXPECT_TRUE(Disabled(CHAT_ID_PAGE_UP));
 
     // A typed page number far beyond the pages shows the last page.
-    chat_->pageEdit.SetWindowText(L"99999999999");
+    chat_->PageEdit().SetWindowText(L"99999999999");
     chat_->SendMessage(CHAT_ID_PAGE_DOWN, 1, 1);
-    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(L"3", chat_->PageEdit().GetWindowText());
     chat_->SendMessage(CHAT_ID_PAGE_LAST, 1, 1);
-    EXPECT_EQ(L"3", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(L"3", chat_->PageEdit().GetWindowText());
 }
 
 // Received plain messages (auto-replies among them) and shake notices are
@@ -204,7 +204,7 @@ TEST_F(ChatCommandsTest, HistoryShowsStoredNoticesAsText)
         free(record.body);
     }
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
-    std::wstring text = Text(chat_->historyView);
+    std::wstring text = Text(chat_->HistoryView());
     EXPECT_EQ(std::wstring::npos, text.find(L"\\rtf")) << Gbk(text.c_str());
     EXPECT_EQ(std::wstring::npos, text.find(L"fonttbl"));
     for (const Received& r : received)
@@ -231,7 +231,7 @@ TEST_F(ChatCommandsTest, HistoryPageShowsItsSeparatorLineAndEveryRowsText)
         ASSERT_EQ(MESSAGE_DB_OK, MessageLogInsert(&entry, &account->messageDb));
     }
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
-    std::wstring text = Text(chat_->historyView);
+    std::wstring text = Text(chat_->HistoryView());
     EXPECT_NE(std::wstring::npos, text.find(L"row 1"));
     EXPECT_NE(std::wstring::npos, text.find(L"rich \xE000 marked")) << "the row's own character stays";
     EXPECT_NE(std::wstring::npos, text.find(L"row 3"));
@@ -239,41 +239,41 @@ TEST_F(ChatCommandsTest, HistoryPageShowsItsSeparatorLineAndEveryRowsText)
     size_t date = text.find(L"日期:");
     ASSERT_NE(std::wstring::npos, date);
     EXPECT_EQ(std::wstring::npos, text.find(L"日期:", date + 1));
-    ASSERT_EQ(1, ObjectCount(chat_->historyView)) << "the separator's line";
+    ASSERT_EQ(1, ObjectCount(chat_->HistoryView())) << "the separator's line";
     FINDTEXTEXW find = {{0, -1}, L"日期:", {0, 0}};
-    LRESULT dateAt = chat_->historyView.SendMessage(EM_FINDTEXTEXW, FR_DOWN, (LPARAM)&find);
+    LRESULT dateAt = chat_->HistoryView().SendMessage(EM_FINDTEXTEXW, FR_DOWN, (LPARAM)&find);
     ASSERT_GE(dateAt, 0);
-    LRESULT dateLine = chat_->historyView.SendMessage(EM_EXLINEFROMCHAR, 0, dateAt);
-    LRESULT pictureLine = chat_->historyView.SendMessage(EM_EXLINEFROMCHAR, 0, ObjectPositionAt(chat_->historyView, 0));
+    LRESULT dateLine = chat_->HistoryView().SendMessage(EM_EXLINEFROMCHAR, 0, dateAt);
+    LRESULT pictureLine = chat_->HistoryView().SendMessage(EM_EXLINEFROMCHAR, 0, ObjectPositionAt(chat_->HistoryView(), 0));
     EXPECT_EQ(dateLine + 1, pictureLine) << "on the line below the date";
 
     chat_->SendMessage(CHAT_ID_PAGE_LAST, 1, 1); // the same page again, in place of itself
-    EXPECT_EQ(text, Text(chat_->historyView));
-    EXPECT_EQ(1, ObjectCount(chat_->historyView));
+    EXPECT_EQ(text, Text(chat_->HistoryView()));
+    EXPECT_EQ(1, ObjectCount(chat_->HistoryView()));
 }
 
 TEST_F(ChatCommandsTest, ExactlyOnePageKeepsThePagerStill)
 {
     LogRows(50);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
-    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(L"1", chat_->PageEdit().GetWindowText());
     for (int id : {CHAT_ID_PAGE_FIRST, CHAT_ID_PAGE_UP, CHAT_ID_PAGE_DOWN, CHAT_ID_PAGE_LAST})
         EXPECT_TRUE(Disabled(id)) << id;
     chat_->SendMessage(CHAT_ID_PAGE_UP, 1, 1);
-    EXPECT_EQ(L"1", chat_->pageEdit.GetWindowText());
+    EXPECT_EQ(L"1", chat_->PageEdit().GetWindowText());
 }
 
 TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
 {
-    ASSERT_NE(nullptr, chat_->transferList);
-    EXPECT_EQ(IDC_CHAT_TRANSFERS, ::GetDlgCtrlID(chat_->transferList->m_hWnd));
-    CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
+    ASSERT_NE(nullptr, chat_->TransferList());
+    EXPECT_EQ(IDC_CHAT_TRANSFERS, ::GetDlgCtrlID(chat_->TransferList()->m_hWnd));
+    CSendFileCtrl* host = (CSendFileCtrl*)chat_->TransferList();
 
     // An offer: the side goes wide on the transfer tab with the panel.
     OfferFromBob("CMD1");
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
-    EXPECT_TRUE(chat_->sidePanelWide);
-    EXPECT_EQ(1, chat_->sideTabs.m_selected); // tab 2
+    EXPECT_TRUE(chat_->Session().SideWide());
+    EXPECT_EQ(1, chat_->SideTabs().m_selected); // tab 2
     EXPECT_TRUE(host->GetStyle() & WS_VISIBLE);
 
     // An own sending, then bob goes offline: every panel is cancelled, the
@@ -290,12 +290,12 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     bob_->state = ACCOUNT_STATUS_OFFLINE;
     chat_->UpdateCaption();
     ASSERT_TRUE(PumpUntil([&] { return sending->cancelled.load() != 0; }, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return Text(chat_->view).find(L"对方已下线，终止接收文件(C:\\docs\\a.txt)") !=
+    ASSERT_TRUE(PumpUntil([&] { return Text(chat_->View()).find(L"对方已下线，终止接收文件(C:\\docs\\a.txt)") !=
                                        std::wstring::npos; },
                           10000));
     // Both panels leave; the emptied list takes the side back to narrow.
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
-    EXPECT_FALSE(chat_->sidePanelWide);
+    EXPECT_FALSE(chat_->Session().SideWide());
     EXPECT_EQ(nullptr, FindIncomingTransfer("CMD1"));
     HashRemove(g_transferRegistry.outgoing, "CMD2", g_transferRegistry.outgoing->flags);
     CloseHandle(sending->acceptEvent);
@@ -318,10 +318,10 @@ TEST_F(ChatCommandsTest, AnOfferAtTheRightEdgeKeepsTheWindowInTheWorkArea)
     chat_->GetWindowRect(&before);
     ASSERT_EQ(work.right, before.right);
 
-    CSendFileCtrl* host = (CSendFileCtrl*)chat_->transferList;
+    CSendFileCtrl* host = (CSendFileCtrl*)chat_->TransferList();
     OfferFromBob("EDGE1");
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 1; }, 10000));
-    ASSERT_TRUE(chat_->sidePanelWide);
+    ASSERT_TRUE(chat_->Session().SideWide());
     CRect after;
     chat_->GetWindowRect(&after);
     EXPECT_EQ(before.Width() + 210, after.Width()) << "moved, not shrunk";
@@ -367,9 +367,9 @@ TEST_F(ChatCommandsTest, TheFaceButtonOpensThePickerWithEveryFace)
     EXPECT_EQ(36, g_faceImages.count);
     ASSERT_EQ(36u, g_faceImages.images.size());
     EXPECT_EQ(24, g_faceImages.images[35]->GetWidth());
-    ASSERT_EQ(1u, chat_->pickedFaces.size());
-    EXPECT_EQ(CString(L";sj"), chat_->pickedFaces[0].first) << "the face code, as typed codes are";
-    EXPECT_EQ(chat_->faceFolder + L"\\013.gif", chat_->pickedFaces[0].second);
+    ASSERT_EQ(1u, chat_->PickedFaces().size());
+    EXPECT_EQ(CString(L";sj"), chat_->PickedFaces()[0].first) << "the face code, as typed codes are";
+    EXPECT_EQ(chat_->FaceFolder() + L"\\013.gif", chat_->PickedFaces()[0].second);
 }
 
 // A face picked with the button travels as its code (";sj" for face 13)
@@ -389,17 +389,17 @@ TEST_F(ChatCommandsTest, APickedFaceTravelsAsItsCode)
         {L"早", L"", L"早;sj"},
     };
     for (const Case& c : cases) {
-        chat_->view.SetWindowText(L"");
-        TypeInto(chat_->input, c.before);
+        chat_->View().SetWindowText(L"");
+        TypeInto(chat_->Input(), c.before);
         PlayIntoFacePicker({{WM_MOUSEMOVE, 100, 70}, {WM_LBUTTONUP, 100, 70}}, chat_->m_hWnd);
         chat_->SendMessage(CHAT_ID_FACE, 0, 0);
-        ASSERT_EQ(1, ObjectCount(chat_->input)) << Gbk(c.logged);
-        TypeInto(chat_->input, c.after);
+        ASSERT_EQ(1, ObjectCount(chat_->Input())) << Gbk(c.logged);
+        TypeInto(chat_->Input(), c.after);
         std::string sent = wire_->Sent([&] { chat_->SendMessage(CHAT_ID_SEND, 1, 1); });
         EXPECT_NE(std::string::npos, sent.find(";sj")) << sent;
-        EXPECT_EQ(1, ObjectCount(chat_->view)) << "the echo's smiley: " << Gbk(c.logged);
-        EXPECT_EQ(std::wstring::npos, Text(chat_->view).find(L"sj")) << Gbk(c.logged);
-        ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+        EXPECT_EQ(1, ObjectCount(chat_->View())) << "the echo's smiley: " << Gbk(c.logged);
+        EXPECT_EQ(std::wstring::npos, Text(chat_->View()).find(L"sj")) << Gbk(c.logged);
+        ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 5000));
         EXPECT_EQ(Gbk(c.logged), LastLogText());
     }
 }

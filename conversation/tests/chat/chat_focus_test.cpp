@@ -27,7 +27,7 @@ protected:
     }
     // Whether bob's chat still has the keyboard: its input holds the focus
     // and it is the active window.
-    bool BobTypes() const { return ::GetFocus() == chat_->input.m_hWnd && ::GetActiveWindow() == chat_->m_hWnd; }
+    bool BobTypes() const { return ::GetFocus() == chat_->Input().m_hWnd && ::GetActiveWindow() == chat_->m_hWnd; }
     CChat* carol_ = NULL;
     CChat* room_ = NULL;
 };
@@ -37,7 +37,7 @@ TEST_F(ChatFocusTest, WindowsTheUserDidNotBringUpLeaveTheFocusWhereHeTypes)
     AddTestContact("carol@example.com", "Carol", ACCOUNT_STATUS_ONLINE, "VantriClient");
     chat_->BringUp(CHAT_UP_BY_USER);
     ASSERT_TRUE(PumpUntil([&] { return BobTypes(); })) << "the chat the user opened takes the keyboard";
-    TypeInto(chat_->input, L"half a line");
+    TypeInto(chat_->Input(), L"half a line");
 
     // A discussion group made at login, carol's chat made for her message.
     room_ = OpenTestChat("room1@conference.example.com", "room1@conference.example.com", TRUE);
@@ -63,11 +63,11 @@ TEST_F(ChatFocusTest, WindowsTheUserDidNotBringUpLeaveTheFocusWhereHeTypes)
     EXPECT_TRUE(room_->IsWindowVisible() && !room_->IsIconic());
     PumpPending();
     EXPECT_TRUE(BobTypes()) << "a window shown for the peer took the focus";
-    EXPECT_EQ(L"half a line", Text(chat_->input));
+    EXPECT_EQ(L"half a line", Text(chat_->Input()));
 
     // The user opens carol's chat: now it has the keyboard.
     carol_->BringUp(CHAT_UP_BY_USER);
-    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == carol_->input.m_hWnd; }));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == carol_->Input().m_hWnd; }));
     EXPECT_FALSE(carol_->IsIconic());
     EXPECT_EQ(carol_->m_hWnd, ::GetActiveWindow());
 }

@@ -43,16 +43,16 @@ TEST_F(ChatLimitsTest, SendAndCloseButtonsShowTheirCaptions)
     chat_->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpFor(100);
     for (int id : {CHAT_ID_SEND, CHAT_ID_CLOSE}) {
-        CControlBase* button = chat_->skin.FindButton(id);
+        CControlBase* button = chat_->Skin().FindButton(id);
         ASSERT_NE(nullptr, button) << id;
         EXPECT_GT(InkPixels(chat_, button->m_rect), 20) << id;
     }
     // The send caption stands out in the button's light upper half too
     // (white strokes there were all but lost).
-    CRect send = chat_->skin.FindButton(CHAT_ID_SEND)->m_rect;
+    CRect send = chat_->Skin().FindButton(CHAT_ID_SEND)->m_rect;
     EXPECT_GT(InkPixels(chat_, CRect(send.left, send.top, send.right, send.top + send.Height() / 2 + 4)), 10);
     // The measure finds nothing in the bare band beside them.
-    CRect close = chat_->skin.FindButton(CHAT_ID_CLOSE)->m_rect;
+    CRect close = chat_->Skin().FindButton(CHAT_ID_CLOSE)->m_rect;
     EXPECT_LT(InkPixels(chat_, CRect(close.left - 70, close.top, close.left - 9, close.bottom)), 5);
 }
 
@@ -60,7 +60,7 @@ TEST_F(ChatLimitsTest, SendAndCloseButtonsShowTheirCaptions)
 std::string SendTyped(CChat* chat, WireCapture& wire, const wchar_t* text)
 {
     std::string sent = wire.Sent([&] {
-        TypeInto(chat->input, text);
+        TypeInto(chat->Input(), text);
         chat->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     return Attribute(sent, "id");
@@ -70,10 +70,10 @@ std::string SendTyped(CChat* chat, WireCapture& wire, const wchar_t* text)
 // it, the paragraph mark after it.
 void ExpectMarksOnHeaderEnds(CChat* chat, int marks)
 {
-    ASSERT_EQ(marks, ObjectCount(chat->view));
+    ASSERT_EQ(marks, ObjectCount(chat->View()));
     for (int i = 0; i < marks; i++) {
-        LONG at = ObjectPositionAt(chat->view, i);
-        std::wstring around = Range(chat->view, at - 1, at + 2);
+        LONG at = ObjectPositionAt(chat->View(), i);
+        std::wstring around = Range(chat->View(), at - 1, at + 2);
         ASSERT_EQ(3u, around.size()) << i;
         EXPECT_TRUE(iswdigit(around[0])) << i << ": " << (int)around[0];
         EXPECT_TRUE(around[2] == L'\r' || around[2] == L'\n') << i << ": " << (int)around[2];
@@ -84,15 +84,15 @@ TEST_F(ChatLimitsTest, TextAfterASmileyGoesOutToo)
 {
     g_clientContext->online = true;
     std::string sent = wire_->Sent([&] {
-        TypeInto(chat_->input, L"前 ;wx 后 ;ka 尾");
-        EXPECT_EQ(2, ObjectCount(chat_->input));
+        TypeInto(chat_->Input(), L"前 ;wx 后 ;ka 尾");
+        EXPECT_EQ(2, ObjectCount(chat_->Input()));
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     std::string rtf = sent.substr(sent.find("<body>"));
     EXPECT_NE(std::string::npos, rtf.find(";wx")) << rtf;
     EXPECT_NE(std::string::npos, rtf.find(";ka")) << rtf;
     EXPECT_NE(std::string::npos, rtf.find("\\'ce\\'b2")) << rtf; // 尾
-    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 5000));
     EXPECT_EQ(Gbk(L"前 ;wx 后 ;ka 尾"), LastLogText());
 }
 
@@ -122,8 +122,7 @@ TEST_F(ChatLimitsTest, RowsWaitingAtTheExitKeepTheirSendingOrder)
     // Echoes from the last window to the first, as a send or a shake leaves
     // them; none of their log timers has run.
     for (int i = 4; i >= 0; i--) {
-        free(chats[i]->lastEcho);
-        chats[i]->lastEcho = _strdup("{\\rtf1\\ansi sent before the exit\\par}");
+        chats[i]->Session().ReplaceRow(_strdup("{\\rtf1\\ansi sent before the exit\\par}"));
         chats[i]->WaitForLogTimer();
     }
     ChatWindowsWritePendingLogs();
@@ -169,7 +168,7 @@ TEST_F(ChatLimitsTest, ReceiptMarksStayAtTheirHeadersWhateverComesBetween)
     ASSERT_FALSE(fourth.empty());
     chat_->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(fourth.c_str()));
     ExpectMarksOnHeaderEnds(chat_, 4);
-    EXPECT_EQ(0, chat_->awaitingReceipts);
+    EXPECT_EQ(0, chat_->Session().AwaitingReceipts());
 }
 
 // Face codes, one after the other with a space, as GBK.
@@ -201,17 +200,17 @@ TEST_F(ChatLimitsTest, AFloodOfFaceCodesKeepsTheRestAsText)
     record.arrivalTime = time(NULL);
     std::string sent = wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
     EXPECT_NE(std::string::npos, sent.find("sendid=\"flood\"")) << "the flood is receipted";
-    int objects = ObjectCount(chat_->view);
+    int objects = ObjectCount(chat_->View());
     EXPECT_GE(objects, 1);
     EXPECT_LE(objects, FaceObjectsAllowed((long)body.size()));
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_EQ(codes - objects, Count(Gbk(view.c_str()), ";wx"));
     EXPECT_NE(std::wstring::npos, view.find(L"这条消息的表情太多，超出的表情以文字显示。"));
     // The next message gets its smileys; the flood is not taken up again.
     record.id = (char*)"after";
     record.body = (char*)"after ;wx ;ka";
     wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
-    EXPECT_EQ(objects + 2, ObjectCount(chat_->view));
+    EXPECT_EQ(objects + 2, ObjectCount(chat_->View()));
 
     // Sent by the user (pasted as rich text): the peer gets every code, the
     // log keeps them all.
@@ -219,11 +218,11 @@ TEST_F(ChatLimitsTest, AFloodOfFaceCodesKeepsTheRestAsText)
     const int typedCodes = 2000;
     std::string pasted = Take(ChatFillRtfTemplate(BodyRtfTemplate, Codes(typedCodes).c_str(), typedCodes * 4));
     std::string out = wire_->Sent([&] {
-        chat_->input.AppendRtf(pasted.c_str(), (int)pasted.size(), FALSE);
+        chat_->Input().AppendRtf(pasted.c_str(), (int)pasted.size(), FALSE);
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_EQ(typedCodes, Count(out, ";wx"));
-    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 20000));
     EXPECT_EQ(typedCodes, Count(LastLogText(), ";wx"));
 }
 
@@ -241,19 +240,19 @@ TEST_F(ChatLimitsTest, ALongPastedMessageGoesOutWhole)
     }
     text += "END";
     std::string sent = wire_->Sent([&] {
-        chat_->input.AppendRtf(text.c_str(), (int)text.size(), TRUE);
+        chat_->Input().AppendRtf(text.c_str(), (int)text.size(), TRUE);
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_NE(std::string::npos, sent.find("compress=\"zip\" orglen=\"")) << sent.substr(0, 300);
-    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 20000));
     std::string logged = LastLogText();
     EXPECT_NE(std::string::npos, logged.find(Gbk(L"第0000行")));
     EXPECT_NE(std::string::npos, logged.find(Gbk(L"第1999行：一段很长的消息。")));
     EXPECT_NE(std::string::npos, logged.find("END"));
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_NE(std::wstring::npos, view.find(L"第0000行"));
     EXPECT_NE(std::wstring::npos, view.find(L"第1999行：一段很长的消息。"));
-    EXPECT_EQ(std::wstring(), Text(chat_->input));
+    EXPECT_EQ(std::wstring(), Text(chat_->Input()));
 }
 
 TEST_F(ChatLimitsTest, BodiesAndSendersOutOfTheOrdinary)
@@ -290,7 +289,7 @@ TEST_F(ChatLimitsTest, BodiesAndSendersOutOfTheOrdinary)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.window->view.SetWindowText(L"");
+        c.window->View().SetWindowText(L"");
         MessageRecord record = {};
         record.from = (char*)c.from;
         record.orgfrom = (char*)c.orgfrom;
@@ -298,7 +297,7 @@ TEST_F(ChatLimitsTest, BodiesAndSendersOutOfTheOrdinary)
         record.body = (char*)c.body.c_str();
         record.arrivalTime = time(NULL);
         std::string sent = wire_->Sent([&] { c.window->ShowIncomingMessage(&record, TRUE); });
-        std::wstring view = Text(c.window->view);
+        std::wstring view = Text(c.window->View());
         EXPECT_EQ(0u, view.find(c.header)) << view.substr(0, 80);
         EXPECT_NE(std::wstring::npos, view.find(c.shown)) << view.substr(0, 80);
         EXPECT_EQ(c.receipt, sent.find("message_status") != std::string::npos) << sent;

@@ -74,10 +74,8 @@ RosterContact* AddTestContact(const char* jid, const char* name, int state, cons
 CChat* OpenTestChat(const char* jid, const char* name, BOOL isRoom)
 {
     CChat* chat = new CChat();
-    chat->isRoom = isRoom ? 1 : 0;
-    chat->peerJid = _strdup(jid);
-    chat->peerName = _strdup(name);
-    if (!chat->CreateChat()) {
+    ChatPeerSpec peer = {jid, name, NULL, isRoom != FALSE, NULL};
+    if (!chat->CreateChat(peer)) {
         delete chat;
         return NULL;
     }

@@ -109,7 +109,7 @@ protected:
         CChat* chat = NULL;
         PumpUntil([&] {
             chat = FindChatWindow(jid);
-            return chat != NULL && chat->IsIconic() && Text(chat->view).find(text) != std::wstring::npos;
+            return chat != NULL && chat->IsIconic() && Text(chat->View()).find(text) != std::wstring::npos;
         });
         return chat != NULL && chat->IsIconic() ? chat : NULL;
     }
@@ -119,8 +119,8 @@ protected:
         main_->PostMessage(WM_IM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
         EXPECT_TRUE(PumpUntil([&] { return chat->IsWindowVisible() && !chat->IsIconic(); }))
             << "the double-click brings that chat up";
-        EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == chat->input.m_hWnd; })) << "its input takes the keyboard";
-        EXPECT_NE(std::wstring::npos, Text(chat->view).find(text));
+        EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == chat->Input().m_hWnd; })) << "its input takes the keyboard";
+        EXPECT_NE(std::wstring::npos, Text(chat->View()).find(text));
         EXPECT_EQ(0, UnseenChatCount()) << "opened, it waits no more";
     }
 

@@ -162,7 +162,7 @@ TEST_F(ChatWindowTest, LayoutOfElementsAndEdits)
         {CHAT_ID_SEND, {-225, -28, -164, -5}},    {CHAT_ID_CLOSE, {-295, -28, -234, -5}},
     };
     for (const auto& e : elements) {
-        CControlBase* element = chat_->skin.FindButton(e.id);
+        CControlBase* element = chat_->Skin().FindButton(e.id);
         ASSERT_NE(nullptr, element) << e.id;
         EXPECT_TRUE(EqualRect(&element->m_given, &e.given)) << e.id;
     }
@@ -170,25 +170,23 @@ TEST_F(ChatWindowTest, LayoutOfElementsAndEdits)
     CRect viewRect = ChildRect(chat_, IDC_CHAT_VIEW), inputRect = ChildRect(chat_, IDC_CHAT_INPUT);
     EXPECT_EQ(CRect(8, 78, w - 157, h - 154), viewRect);
     EXPECT_EQ(CRect(1, h - 123, w - 157, h - 31), inputRect);
-    EXPECT_FALSE(chat_->scratch.IsWindowVisible());
-    EXPECT_TRUE(chat_->view.GetStyle() & ES_READONLY);
-    EXPECT_FALSE(chat_->input.GetStyle() & ES_READONLY);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(chat_->m_hWnd, IDC_CHAT_SCRATCH)));
+    EXPECT_TRUE(chat_->View().GetStyle() & ES_READONLY);
+    EXPECT_FALSE(chat_->Input().GetStyle() & ES_READONLY);
     // Made hidden, it takes the focus only once the user brings it up.
-    EXPECT_NE(chat_->input.m_hWnd, ::GetFocus());
+    EXPECT_NE(chat_->Input().m_hWnd, ::GetFocus());
     chat_->BringUp(CHAT_UP_BY_USER);
-    EXPECT_EQ(chat_->input.m_hWnd, ::GetFocus());
-    EXPECT_EQ(545, chat_->skin.m_minTrackWidth);
-    EXPECT_EQ(460, chat_->skin.m_minTrackHeight);
+    EXPECT_EQ(chat_->Input().m_hWnd, ::GetFocus());
+    EXPECT_EQ(545, chat_->Skin().m_minTrackWidth);
+    EXPECT_EQ(460, chat_->Skin().m_minTrackHeight);
     // Default format: not bold (Wine's default would be).
-    for (CRichEditCtrl* edit : {(CRichEditCtrl*)&chat_->view, (CRichEditCtrl*)&chat_->input}) {
+    for (CRichEditCtrl* edit : {(CRichEditCtrl*)&chat_->View(), (CRichEditCtrl*)&chat_->Input()}) {
         CHARFORMAT2W format = {};
         format.cbSize = sizeof(format);
         edit->SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, (LPARAM)&format);
         EXPECT_FALSE(format.dwEffects & CFE_BOLD);
     }
-    CString tip;
-    EXPECT_TRUE(chat_->tipTable.Lookup(L"15900", tip));
-    EXPECT_EQ(L"向好友发送窗口抖动", tip);
+    EXPECT_EQ(L"向好友发送窗口抖动", chat_->TipText(CHAT_ID_SHAKE));
 }
 
 TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
@@ -196,8 +194,8 @@ TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
     WireCapture& wire = *wire_;
     g_clientContext->online = true;
     std::string sent = wire.Sent([&] {
-        TypeInto(chat_->input, L"你好 <b>&amp; ;wx");
-        EXPECT_EQ(1, ObjectCount(chat_->input)); // the code became a smiley
+        TypeInto(chat_->Input(), L"你好 <b>&amp; ;wx");
+        EXPECT_EQ(1, ObjectCount(chat_->Input())); // the code became a smiley
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     // RTF with the smiley back as its code, Chinese as GBK escapes, markup escaped for XML.
@@ -214,26 +212,26 @@ TEST_F(ChatWindowTest, SendEchoesMarksAndLogs)
     for (int size : sizes)
         EXPECT_EQ(18, size) << sent;
     // The echo: own header, then the text with the smiley as an object again.
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_NE(std::wstring::npos, view.find(L"alice@example.com  ")) << view;
     EXPECT_NE(std::wstring::npos, view.find(L"你好 <b>&amp; ")) << view;
-    EXPECT_EQ(1, ObjectCount(chat_->view));
-    EXPECT_EQ(L"", Text(chat_->input));
-    EXPECT_EQ(1, chat_->awaitingReceipts);
+    EXPECT_EQ(1, ObjectCount(chat_->View()));
+    EXPECT_EQ(L"", Text(chat_->Input()));
+    EXPECT_EQ(1, chat_->Session().AwaitingReceipts());
     // The receipt puts the mark at the end of the header line.
     std::string id = Attribute(sent, "id");
     ASSERT_FALSE(id.empty());
-    int position = (int)(intptr_t)HashFind(chat_->receiptTable, id.c_str());
+    int position = chat_->Session().ReceiptPosition(id.c_str());
     ASSERT_GT(position, 2);
     chat_->PostMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return ObjectCount(chat_->view) == 2; }, 5000));
-    EXPECT_EQ(position - 1, ObjectPositionAt(chat_->view, 0));
-    EXPECT_EQ(0, chat_->awaitingReceipts);
+    ASSERT_TRUE(PumpUntil([&] { return ObjectCount(chat_->View()) == 2; }, 5000));
+    EXPECT_EQ(position - 1, ObjectPositionAt(chat_->View(), 0));
+    EXPECT_EQ(0, chat_->Session().AwaitingReceipts());
     // A second receipt of the same id finds nobody waiting: nothing changes.
     chat_->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
-    EXPECT_EQ(2, ObjectCount(chat_->view));
+    EXPECT_EQ(2, ObjectCount(chat_->View()));
     // The log row: written by timer 3, plain text from the converter.
-    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 5000));
     EXPECT_EQ(1, MessageLogCount("bob@example.com", "alice@example.com", &g_clientContext->account->messageDb));
     std::string row = LastLogText();
     EXPECT_EQ(Gbk(L"你好 <b>&amp; ;wx"), row);
@@ -307,10 +305,10 @@ TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
     std::string group = Take(RtfPictureGroup(pixels.data(), 30, 20));
     MessageBoxCloser boxes;
     std::string sent = wire.Sent([&] {
-        TypeInto(chat_->input, L"看图 ");
-        chat_->input.SetSel(-1, -1);
-        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
-        TypeInto(chat_->input, L" 完");
+        TypeInto(chat_->Input(), L"看图 ");
+        chat_->Input().SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->Input().InsertPicture(bmp.c_str()));
+        TypeInto(chat_->Input(), L" 完");
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_TRUE(boxes.texts.empty()) << Gbk(boxes.texts[0].c_str());
@@ -322,13 +320,13 @@ TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
     EXPECT_NE(std::string::npos, rtf.find("\\'cd\\'ea")) << "the text after it";
     EXPECT_EQ(std::string::npos, rtf.find("VtPictureMark")) << rtf.substr(0, 400);
     // The echo holds the picture between the texts.
-    ASSERT_EQ(1, ObjectCount(chat_->view));
-    EXPECT_EQ(group, PictureGroupAt(chat_->view, 0));
-    std::wstring view = Text(chat_->view);
+    ASSERT_EQ(1, ObjectCount(chat_->View()));
+    EXPECT_EQ(group, PictureGroupAt(chat_->View(), 0));
+    std::wstring view = Text(chat_->View());
     EXPECT_NE(std::wstring::npos, view.find(L"看图 ")) << Gbk(view.c_str());
     EXPECT_NE(std::wstring::npos, view.find(L" 完")) << Gbk(view.c_str());
     // The log keeps the text and, in its RTF, the picture.
-    ASSERT_TRUE(PumpUntil([&] { return chat_->lastEcho == NULL; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return chat_->Session().LastEcho() == NULL; }, 5000));
     EXPECT_EQ(Gbk(L"看图  完"), LastLogText());
     std::string logged;
     sqlite3_exec(g_clientContext->account->messageDb.db, "SELECT tbody FROM messagelog ORDER BY rowid DESC LIMIT 1",
@@ -344,11 +342,11 @@ TEST_F(ChatWindowTest, APictureGoesOutWithTheTextAroundIt)
     record.id = (char*)"p1";
     record.body = (char*)rtf.c_str();
     record.arrivalTime = time(NULL);
-    chat_->view.SetWindowText(L"");
+    chat_->View().SetWindowText(L"");
     wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
-    ASSERT_EQ(1, ObjectCount(chat_->view));
-    EXPECT_EQ(group, PictureGroupAt(chat_->view, 0));
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L" 完"));
+    ASSERT_EQ(1, ObjectCount(chat_->View()));
+    EXPECT_EQ(group, PictureGroupAt(chat_->View(), 0));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L" 完"));
 }
 
 // A picture that, written and packed, would pass what the server takes (it
@@ -365,17 +363,17 @@ TEST_F(ChatWindowTest, APictureTooLargeForTheServerStaysInTheInput)
     std::wstring bmp = WriteBmp32(L"chat_large_picture_test.bmp", 300, 300, pixels);
     MessageBoxCloser boxes;
     std::string sent = wire_->Sent([&] {
-        TypeInto(chat_->input, L"大图");
-        chat_->input.SetSel(-1, -1);
-        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
+        TypeInto(chat_->Input(), L"大图");
+        chat_->Input().SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->Input().InsertPicture(bmp.c_str()));
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(L"图片过大，无法发送", boxes.texts[0]);
     EXPECT_EQ(std::string::npos, sent.find("<message")) << sent.substr(0, 200);
-    EXPECT_EQ(1, ObjectCount(chat_->input));
-    EXPECT_NE(std::wstring::npos, Text(chat_->input).find(L"大图"));
-    EXPECT_EQ(L"", Text(chat_->view));
+    EXPECT_EQ(1, ObjectCount(chat_->Input()));
+    EXPECT_NE(std::wstring::npos, Text(chat_->Input()).find(L"大图"));
+    EXPECT_EQ(L"", Text(chat_->View()));
 }
 
 // A peer of another client gets the text alone.
@@ -388,10 +386,10 @@ TEST_F(ChatWindowTest, APlainPeerGetsTheTextWithoutThePicture)
     std::wstring bmp = WritePictureBmp(L"chat_plain_picture_test.bmp", 8, 8, &pixels);
     MessageBoxCloser boxes;
     std::string sent = wire_->Sent([&] {
-        TypeInto(chat_->input, L"早");
-        chat_->input.SetSel(-1, -1);
-        ASSERT_EQ(S_OK, chat_->input.InsertPicture(bmp.c_str()));
-        TypeInto(chat_->input, L"安 ;wx");
+        TypeInto(chat_->Input(), L"早");
+        chat_->Input().SetSel(-1, -1);
+        ASSERT_EQ(S_OK, chat_->Input().InsertPicture(bmp.c_str()));
+        TypeInto(chat_->Input(), L"安 ;wx");
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_TRUE(boxes.texts.empty());
@@ -404,7 +402,7 @@ TEST_F(ChatWindowTest, LongRtfTravelsPacked)
     g_clientContext->online = true;
     std::wstring text(1400, L'好'); // 8 RTF bytes each
     std::string sent = wire.Sent([&] {
-        chat_->input.SetWindowText(text.c_str());
+        chat_->Input().SetWindowText(text.c_str());
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_NE(std::string::npos, sent.find("compress=\"zip\" orglen=\"")) << sent.substr(0, 300);
@@ -419,7 +417,7 @@ TEST_F(ChatWindowTest, PlainPeerGetsUtf8WithCodes)
     WireCapture& wire = *wire_;
     g_clientContext->online = true;
     std::string sent = wire.Sent([&] {
-        TypeInto(chat_->input, L"早 ;wx");
+        TypeInto(chat_->Input(), L"早 ;wx");
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_NE(std::string::npos, sent.find("<body>\xe6\x97\xa9 ;wx</body>")) << sent;
@@ -430,13 +428,13 @@ TEST_F(ChatWindowTest, BlankOrOfflineIsNotEchoed)
     WireCapture& wire = *wire_;
     g_clientContext->online = true;
     std::string sent = wire.Sent([&] {
-        chat_->input.SetWindowText(L"   ");
+        chat_->Input().SetWindowText(L"   ");
         chat_->SendMessage(CHAT_ID_SEND, 1, 1);
     });
     EXPECT_NE(std::string::npos, sent.find("<message")) << "a blank message still goes out";
-    EXPECT_EQ(L"", Text(chat_->view));
-    EXPECT_EQ(L"   ", Text(chat_->input));
-    EXPECT_EQ(0, chat_->awaitingReceipts);
+    EXPECT_EQ(L"", Text(chat_->View()));
+    EXPECT_EQ(L"   ", Text(chat_->Input()));
+    EXPECT_EQ(0, chat_->Session().AwaitingReceipts());
 }
 
 TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
@@ -451,17 +449,17 @@ TEST_F(ChatWindowTest, IncomingMessagesShowAndAreReceipted)
     std::string sent = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
     EXPECT_NE(std::string::npos, sent.find("vt:iq:message_status")) << sent;
     EXPECT_NE(std::string::npos, sent.find("sendid=\"m1\"")) << sent;
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_EQ(0u, view.find(L"Bob  ")) << view;
     EXPECT_NE(std::wstring::npos, view.find(L"看 ")) << view;
     EXPECT_NE(std::wstring::npos, view.find(L" <x>&")) << view;
-    EXPECT_EQ(2, ObjectCount(chat_->view)); // two animated smileys
+    EXPECT_EQ(2, ObjectCount(chat_->View())); // two animated smileys
     EXPECT_TRUE(chat_->IsWindowVisible());  // a hidden window shows itself (minimised)
     // A body starting with the signature in capitals is text, not RTF.
     record.body = (char*)"{\\RTF1 not rtf}";
     record.id = (char*)"m2";
     wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"{\\RTF1 not rtf}"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"{\\RTF1 not rtf}"));
     // An empty body shows nothing and sends no receipt.
     record.body = (char*)"";
     std::string none = wire.Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
@@ -494,7 +492,7 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
 {
     const wchar_t* bodies[] = {L"第一条 ;wx 消息", L"plain <b>&{}\\ text", L";ka", L"末行"};
     time_t when = time(NULL);
-    chat_->view.SetWindowText(L"");
+    chat_->View().SetWindowText(L"");
     for (const wchar_t* wide : bodies) {
         std::string body = Gbk(wide);
         MessageRecord record = {};
@@ -504,23 +502,23 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
         record.arrivalTime = when;
         wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
     }
-    std::string joined = ViewRtf(chat_->view);
-    std::wstring joinedText = Text(chat_->view);
-    std::vector<LONG> joinedObjects = ObjectPositions(chat_->view);
+    std::string joined = ViewRtf(chat_->View());
+    std::wstring joinedText = Text(chat_->View());
+    std::vector<LONG> joinedObjects = ObjectPositions(chat_->View());
     EXPECT_EQ(2u, joinedObjects.size());
-    chat_->view.SetWindowText(L"");
+    chat_->View().SetWindowText(L"");
     for (const wchar_t* wide : bodies) {
         std::string body = Gbk(wide);
         char* rtf = ChatFillRtfTemplate(BodyRtfTemplate, body.c_str(), (int)body.size());
-        chat_->view.FreezeRedraw();
-        chat_->AppendPeerHeader(&chat_->view, chat_->peerName, when, FALSE);
-        chat_->view.AppendRtf(rtf, (int)strlen(rtf), FALSE);
-        chat_->view.ThawRedraw();
+        chat_->View().FreezeRedraw();
+        chat_->AppendPeerHeader(&chat_->View(), chat_->Session().PeerName(), when, FALSE);
+        chat_->View().AppendRtf(rtf, (int)strlen(rtf), FALSE);
+        chat_->View().ThawRedraw();
         free(rtf);
     }
-    EXPECT_EQ(joinedText, Text(chat_->view));
-    EXPECT_EQ(joined, ViewRtf(chat_->view));
-    EXPECT_EQ(joinedObjects, ObjectPositions(chat_->view));
+    EXPECT_EQ(joinedText, Text(chat_->View()));
+    EXPECT_EQ(joined, ViewRtf(chat_->View()));
+    EXPECT_EQ(joinedObjects, ObjectPositions(chat_->View()));
 }
 
 // A long conversation taken to its end shows its last line, however many
@@ -541,23 +539,23 @@ TEST_F(ChatWindowTest, ALongConversationShowsItsLastLineAtTheBottom)
         for (int i = 0; i < 60; i++)
             chat_->ShowIncomingMessage(&record, TRUE);
     });
-    chat_->view.PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
-    chat_->view.PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    chat_->View().PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    chat_->View().PostMessage(WM_VSCROLL, SB_BOTTOM, 0);
     PumpPending();
     SCROLLINFO bar = {sizeof(bar), SIF_ALL};
-    ASSERT_TRUE(::GetScrollInfo(chat_->view.m_hWnd, SB_VERT, &bar));
+    ASSERT_TRUE(::GetScrollInfo(chat_->View().m_hWnd, SB_VERT, &bar));
     EXPECT_GT(bar.nPos, 0);
     EXPECT_GE(bar.nPos + (int)bar.nPage, bar.nMax);
     // The last body's last character: before the closing paragraph marks.
-    long length = chat_->view.GetTextLengthEx(GTL_NUMCHARS);
+    long length = chat_->View().GetTextLengthEx(GTL_NUMCHARS);
     POINTL last = {0, 0};
-    chat_->view.SendMessage(EM_POSFROMCHAR, (WPARAM)&last, length - 2);
+    chat_->View().SendMessage(EM_POSFROMCHAR, (WPARAM)&last, length - 2);
     CRect client;
-    chat_->view.GetClientRect(&client);
+    chat_->View().GetClientRect(&client);
     ASSERT_GT(last.y, 0);
     ASSERT_LT(last.y + 12, client.bottom);
     // Rows last.y to last.y + 12 (the measure leaves 4 rows out at each edge).
-    EXPECT_GT(InkPixels(&chat_->view, CRect(0, last.y - 4, client.right, last.y + 16)), 20);
+    EXPECT_GT(InkPixels(&chat_->View(), CRect(0, last.y - 4, client.right, last.y + 16)), 20);
 }
 
 // A message that waited on the server shows when it was sent.
@@ -570,7 +568,7 @@ TEST_F(ChatWindowTest, AStoredMessageShowsItsSendingTime)
     record.arrivalTime = time(NULL);
     record.sentTime = LocalTime(2025, 3, 9, 7, 8, 9);
     wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_EQ(0u, view.find(L"Bob  2025-03-09 07:08:09")) << view;
 }
 
@@ -585,13 +583,13 @@ TEST_F(ChatWindowTest, AnUndeliveredMessageIsANoticeLine)
     notice->body = _strdup("{\\rtf1\\ansi see you at \\b ten\\b0\\par}");
     notice->kept = 1;
     chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);   // the window frees it
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_NE(std::wstring::npos, view.find(L"消息“see you at t…”未能送达，稍后将重新发送。")) << view;
     EXPECT_TRUE(chat_->IsWindowVisible());
     notice = (ChatDeliveryNotice*)calloc(1, sizeof(ChatDeliveryNotice));
     notice->peer = _strdup("bob@example.com");
     chat_->SendMessage(WM_IM_MSGFAILED, 0, (LPARAM)notice);
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"一条消息未能送达对方。")) << Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"一条消息未能送达对方。")) << Text(chat_->View());
     chat_->SendMessage(WM_IM_MSGFAILED, 0, 0);   // nothing to free, nothing written
 }
 
@@ -602,7 +600,7 @@ TEST_F(ChatWindowTest, BrokenRtfShowsWhatCanBeRead)
     record.body = (char*)"{\\rtf1\\ansi{\\fonttbl{\\f0 x;}}\\f0 part one {\\b bold";
     record.arrivalTime = time(NULL);
     chat_->ShowIncomingMessage(&record, FALSE);
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"part one")) << Text(chat_->view);
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"part one")) << Text(chat_->View());
     EXPECT_TRUE(chat_->IsWindowVisible());
 }
 
@@ -616,7 +614,7 @@ TEST_F(ChatWindowTest, ShakeArrivesAndSends)
     record.from = (char*)"bob@example.com";
     record.actionType = (char*)"SHAKE";
     chat_->ShowIncomingMessage(&record, TRUE);
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"Bob给您发送一个窗口振动"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"Bob给您发送一个窗口振动"));
     // The window moves, then comes back after six cycles.
     bool moved = false;
     ASSERT_TRUE(PumpUntil(
@@ -624,7 +622,7 @@ TEST_F(ChatWindowTest, ShakeArrivesAndSends)
             CRect now;
             chat_->GetWindowRect(&now);
             moved = moved || now != start;
-            return moved && now == start && chat_->shakeCycles >= 7;
+            return moved && now == start && !chat_->Session().Shaking();
         },
         5000));
     // Sending: once, then "too often" within four seconds.
@@ -633,15 +631,14 @@ TEST_F(ChatWindowTest, ShakeArrivesAndSends)
         chat_->SendMessage(CHAT_ID_SHAKE, 1, 1);
     });
     EXPECT_EQ(1, Count(sent, "vtraction")) << sent;
-    std::wstring view = Text(chat_->view);
+    std::wstring view = Text(chat_->View());
     EXPECT_NE(std::wstring::npos, view.find(L"您发送了一个窗口抖动。"));
     EXPECT_NE(std::wstring::npos, view.find(L"您发动窗口抖动过于频繁，请稍后再发。"));
     // An offline peer cannot be shaken.
     bob_->state = ACCOUNT_STATUS_OFFLINE;
-    chat_->lastShakeTime = 0;
     std::string none = wire.Sent([&] { chat_->SendMessage(CHAT_ID_SHAKE, 1, 1); });
     EXPECT_EQ(0, Count(none, "vtraction"));
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"您的好友不在线或隐身，因此您不能发送窗口抖动。"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"您的好友不在线或隐身，因此您不能发送窗口抖动。"));
 }
 
 TEST_F(ChatWindowTest, SessionEndsAreNotices)
@@ -661,7 +658,7 @@ TEST_F(ChatWindowTest, SessionEndsAreNotices)
         record.from = (char*)"bob@example.com";
         record.actionType = (char*)c.action;
         chat_->ShowIncomingMessage(&record, TRUE);
-        EXPECT_NE(std::wstring::npos, Text(chat_->view).find(c.notice)) << c.action;
+        EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(c.notice)) << c.action;
         EXPECT_EQ(1, RtcInvitationFields().peerEnded) << c.action;
     }
     // An unknown sender reads "对方".
@@ -669,7 +666,7 @@ TEST_F(ChatWindowTest, SessionEndsAreNotices)
     record.from = (char*)"nobody@example.com";
     record.actionType = (char*)"closevideo";
     chat_->ShowIncomingMessage(&record, TRUE);
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"对方中止了视频通话"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"对方中止了视频通话"));
 }
 
 TEST_F(ChatWindowTest, SplitterAndSideArea)
@@ -682,7 +679,7 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     chat_->UpdateWindow();
     EXPECT_EQ(h - 200, ChildRect(chat_, IDC_CHAT_VIEW).bottom);
     EXPECT_EQ(h - 169, ChildRect(chat_, IDC_CHAT_INPUT).top);
-    EXPECT_EQ(-194, chat_->skin.FindButton(CHAT_ID_FACE)->m_given.top);
+    EXPECT_EQ(-194, chat_->Skin().FindButton(CHAT_ID_FACE)->m_given.top);
     // Wide: 210 pixels more, the tab strip and the main column ending at 367.
     CRect before;
     chat_->GetWindowRect(&before);
@@ -691,43 +688,43 @@ TEST_F(ChatWindowTest, SplitterAndSideArea)
     CRect wide;
     chat_->GetWindowRect(&wide);
     EXPECT_EQ(before.Width() + 210, wide.Width());
-    EXPECT_TRUE(chat_->sideTabs.IsWindowVisible());
+    EXPECT_TRUE(chat_->SideTabs().IsWindowVisible());
     // It opens on the history, with the pager; the card is hidden.
-    EXPECT_EQ(2, chat_->sideTabs.m_selected);
-    EXPECT_TRUE(chat_->historyView.m_hWnd != NULL && chat_->historyView.IsWindowVisible());
-    EXPECT_FALSE(chat_->cardFields[0].IsWindowVisible());
+    EXPECT_EQ(2, chat_->SideTabs().m_selected);
+    EXPECT_TRUE(chat_->HistoryView().m_hWnd != NULL && chat_->HistoryView().IsWindowVisible());
+    EXPECT_FALSE(chat_->CardField(0).IsWindowVisible());
     // The strip's pictures are loaded when it first shows.
-    ASSERT_EQ(3, chat_->sideTabs.m_itemCount);
+    ASSERT_EQ(3, chat_->SideTabs().m_itemCount);
     for (int i = 0; i < 3; i++) {
-        EXPECT_TRUE(chat_->sideTabs.m_icons[i] != NULL) << "tab " << i;
-        EXPECT_TRUE(chat_->sideTabs.m_normalBitmaps[i] != NULL) << "tab " << i;
-        EXPECT_TRUE(chat_->sideTabs.m_hoverBitmaps[i] != NULL) << "tab " << i;
-        EXPECT_TRUE(chat_->sideTabs.m_selectedBitmaps[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->SideTabs().m_icons[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->SideTabs().m_normalBitmaps[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->SideTabs().m_hoverBitmaps[i] != NULL) << "tab " << i;
+        EXPECT_TRUE(chat_->SideTabs().m_selectedBitmaps[i] != NULL) << "tab " << i;
     }
     // Each icon stands whole in its own tab, side by side.
     for (int i = 0; i < 3; i++) {
-        CRect icon = chat_->sideTabs.IconRect(i), both;
-        EXPECT_TRUE(both.IntersectRect(icon, chat_->sideTabs.m_itemRects[i]) && both == icon) << "tab " << i;
+        CRect icon = chat_->SideTabs().IconRect(i), both;
+        EXPECT_TRUE(both.IntersectRect(icon, chat_->SideTabs().m_itemRects[i]) && both == icon) << "tab " << i;
     }
     chat_->GetClientRect(&client);
     EXPECT_EQ(client.Width() - 367, ChildRect(chat_, IDC_CHAT_VIEW).right);
-    EXPECT_EQ(755, chat_->skin.m_minTrackWidth);
+    EXPECT_EQ(755, chat_->Skin().m_minTrackWidth);
     // The card's tab is chosen, narrow, and wide again: the history again.
     chat_->SendMessage(IDC_CHAT_SIDE_TABS, 1, 0);
-    EXPECT_EQ(0, chat_->sideTabs.m_selected);
+    EXPECT_EQ(0, chat_->SideTabs().m_selected);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
-    EXPECT_EQ(2, chat_->sideTabs.m_selected);
+    EXPECT_EQ(2, chat_->SideTabs().m_selected);
     // Narrow again, then collapsed.
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
     chat_->GetWindowRect(&wide);
     EXPECT_EQ(before.Width(), wide.Width());
-    EXPECT_FALSE(chat_->sideTabs.IsWindowVisible());
+    EXPECT_FALSE(chat_->SideTabs().IsWindowVisible());
     chat_->SendMessage(CHAT_ID_HIDE_SIDE, 1, 1);
     chat_->UpdateWindow();
     chat_->GetClientRect(&client);
     EXPECT_EQ(client.Width() - 9, ChildRect(chat_, IDC_CHAT_VIEW).right);
-    EXPECT_EQ(396, chat_->skin.m_minTrackWidth);
+    EXPECT_EQ(396, chat_->Skin().m_minTrackWidth);
     (void)w;
 }
 
@@ -741,13 +738,13 @@ TEST_F(ChatWindowTest, ClosingHidesAndKeepsTheConversation)
     chat_->SendMessage(CHAT_ID_CLOSE, 1, 1);
     EXPECT_FALSE(chat_->IsWindowVisible());
     EXPECT_TRUE(::IsWindow(chat_->m_hWnd));
-    EXPECT_NE(std::wstring::npos, Text(chat_->view).find(L"kept"));
+    EXPECT_NE(std::wstring::npos, Text(chat_->View()).find(L"kept"));
     g_clientConfig.cleanSession = true;
     chat_->ShowWindow(SW_SHOW);
     chat_->SendMessage(SKIN_ID_CLOSE, 0, 0);
     g_clientConfig.cleanSession = false;
     EXPECT_FALSE(chat_->IsWindowVisible());
-    EXPECT_EQ(L"", Text(chat_->view));
+    EXPECT_EQ(L"", Text(chat_->View()));
 }
 
 // --- unknown peer and rooms ------------------------------------------------
@@ -757,7 +754,7 @@ TEST_F(ChatTest, UnknownPeerShowsItsJid)
     CChat* chat = OpenTestChat("stranger@example.com", "stranger@example.com", FALSE);
     ASSERT_NE(nullptr, chat);
     EXPECT_EQ(L"stranger@example.com", chat->GetWindowText());
-    EXPECT_EQ(L"", chat->cardFields[0].GetWindowText());
+    EXPECT_EQ(L"", chat->CardField(0).GetWindowText());
     delete chat;
 }
 
@@ -766,23 +763,21 @@ TEST_F(ChatTest, RoomWindow)
     AddTestContact("carol@example.com", "Carol", ACCOUNT_STATUS_BUSY, "VantriClient");
     WireCapture& wire = *wire_;
     CChat* chat = new CChat();
-    chat->isRoom = 1;
-    chat->peerJid = _strdup("room1@conference.example.com");
-    chat->peerName = _strdup("room1@conference.example.com");
-    ASSERT_TRUE(chat->CreateChat());
+    ChatPeerSpec peer = {"room1@conference.example.com", "room1@conference.example.com", NULL, true, NULL};
+    ASSERT_TRUE(chat->CreateChat(peer));
     // No shake, mail or file buttons; the caption waits for the name.
-    EXPECT_EQ(nullptr, chat->skin.FindButton(CHAT_ID_SHAKE));
-    EXPECT_EQ(nullptr, chat->skin.FindButton(CHAT_ID_MAIL));
-    EXPECT_EQ(51, chat->skin.FindButton(CHAT_ID_FONT)->m_given.left);
+    EXPECT_EQ(nullptr, chat->Skin().FindButton(CHAT_ID_SHAKE));
+    EXPECT_EQ(nullptr, chat->Skin().FindButton(CHAT_ID_MAIL));
+    EXPECT_EQ(51, chat->Skin().FindButton(CHAT_ID_FONT)->m_given.left);
     ASSERT_TRUE(PumpUntil([&] { return chat->GetWindowText() == L"讨论组()"; }, 3000));
-    chat->roomName = L"项目组";
+    chat->Session().SetRoomName(Gbk(L"项目组").c_str());
     ASSERT_TRUE(PumpUntil([&] { return chat->GetWindowText() == L"讨论组(项目组)"; }, 3000));
     // Members: known ones only.
     ListNode* members = ListAppend(NULL, RoomNewMemberItem("carol@example.com", "member", "participant"));
     ListAppend(members, RoomNewMemberItem("ghost@example.com", "member", "participant"));
     chat->FillMemberTree(members);
-    EXPECT_EQ(1u, chat->memberTree.GetCount());
-    TreeBtItem* carol = chat->memberTree.FindItemByJid("carol@example.com");
+    EXPECT_EQ(1u, chat->MemberTree().GetCount());
+    TreeBtItem* carol = chat->MemberTree().FindItemByJid("carol@example.com");
     ASSERT_NE(nullptr, carol);
     EXPECT_EQ(165u, carol->iconId);
     ListFree(members, RoomFreeMemberItem);
@@ -796,9 +791,9 @@ TEST_F(ChatTest, RoomWindow)
     EXPECT_EQ(client.Width() - 1, frame.right);
     EXPECT_EQ(client.Height() - 31, frame.bottom);
     CRect text;
-    ASSERT_TRUE(chat->memberTree.GetItemRect(carol->item, &text, TRUE));
+    ASSERT_TRUE(chat->MemberTree().GetItemRect(carol->item, &text, TRUE));
     CRect list;
-    chat->memberTree.GetClientRect(&list);
+    chat->MemberTree().GetClientRect(&list);
     EXPECT_EQ(CHAT_MEMBER_ICON_LEFT, text.left - CHAT_MEMBER_ICON_SHIFT);
     EXPECT_LT(text.left + 40, list.right);
     // A member's message: the member's name, no receipt.
@@ -809,7 +804,7 @@ TEST_F(ChatTest, RoomWindow)
     record.body = (char*)"hello room";
     std::string sent = wire.Sent([&] { chat->ShowIncomingMessage(&record, TRUE); });
     EXPECT_EQ(std::string::npos, sent.find("message_status")) << sent;
-    EXPECT_EQ(0u, Text(chat->view).find(L"Carol  "));
+    EXPECT_EQ(0u, Text(chat->View()).find(L"Carol  "));
     delete chat;
 }
 
