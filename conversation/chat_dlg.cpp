@@ -212,6 +212,20 @@ BOOL CChat::OnInitDialog()
     ChatCommandsAttach(this);
     AddTips();
     EnableToolTips(TRUE);
+    LoadState();
+    // 13. A room's caption waits for its name; 14. every child in its
+    // place before the window shows.
+    if (session_.IsRoom())
+        SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
+    skin.PlaceAnchoredWindows();
+    CenterWindow();
+    // The window is made hidden: the input takes the focus only when the
+    // user brings the chat up (BringUp), never from the window typed in.
+    return FALSE;
+}
+
+void CChat::LoadState()
+{
     // 10. Fonts, card, icon, page number.
     ApplyFontSettings();
     UpdateContactInfo();
@@ -222,15 +236,6 @@ BOOL CChat::OnInitDialog()
     faceFolder = SkinFolder(L"Face");
     captureFolder = SkinFolder(L"CatchScreen");
     smileyInserter = CreateSmileyInserter();
-    // 13. A room's caption waits for its name; 14. every child in its
-    // place before the window shows.
-    if (session_.IsRoom())
-        SetTimer(CHAT_TIMER_ROOM_CAPTION, 20, NULL);
-    skin.PlaceAnchoredWindows();
-    CenterWindow();
-    // The window is made hidden: the input takes the focus only when the
-    // user brings the chat up (BringUp), never from the window typed in.
-    return FALSE;
 }
 
 // Where the history tab's page view stands.

@@ -26,8 +26,10 @@
  * OnPageDown, OnPageFirst, OnPageLast, ApplyFontSettings, SaveFontSettings,
  * LoadHistoryPage).
  *
- * What the window decides, it asks window-free units that tests call
- * directly: outgoing_message.h (sending), face_codes.h (smileys and
+ * What the window keeps and decides lives in window-free units that tests
+ * call directly: chat_session.h (the peer, receipts, the row waiting for the
+ * log, the shake's clock, the side area's state, the keys; the window is its
+ * ChatSessionView), outgoing_message.h (sending), face_codes.h (smileys and
  * pictures as they go out), incoming_message.h (what arrives) and
  * chat_card_layout.h (the contact card's places).
  *
@@ -279,6 +281,10 @@ private:
     OutgoingRefusal SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId);
     BOOL EchoSent(const CString& text, int* headerPosition);
     void ResetInput();
+    // After the echo of messageId (its header ending at headerPosition): the
+    // notice of capped faces, the receipt it waits for, a fresh input and
+    // the log timer.
+    void AfterEcho(const char* messageId, int headerPosition);
     // The text of a header line of name at t (new heap text, NULL when it
     // cannot be built); a new day is noted and, in a history row, its date
     // separator appended to target.
@@ -322,6 +328,9 @@ private:
     void AddSplitter();
     void AddFormatButtons();
     void AddTips();
+    // Set-up of OnInitDialog after the controls: fonts, card, icon, page
+    // number, folders and the window's own smiley control.
+    void LoadState();
     // Hides the window; with SYS_ENABLE_CLEAN_SESSION the view is emptied first.
     void HideChat();
     void OnShakeTick();

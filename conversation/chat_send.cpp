@@ -181,8 +181,13 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     input.ShowWindow(SW_SHOW);
     input.SetFocus();
     int headerPosition = -1;
-    if (!EchoSent(text, &headerPosition))
-        return 0;
+    if (EchoSent(text, &headerPosition))
+        AfterEcho(messageId, headerPosition);
+    return 0;
+}
+
+void CChat::AfterEcho(const char* messageId, int headerPosition)
+{
     input.TakeFacesCapped(); // the view's notice below tells it
     NoticeCappedFaces();
     if (SysLockMutex(-1, historyMutex) == 0) {
@@ -192,7 +197,6 @@ LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
     }
     ResetInput();
     WaitForLogTimer();
-    return 0;
 }
 
 // The input's objects as the face codes take them; *groups gets the picture
@@ -250,6 +254,19 @@ static char* InputWithCodes(COleRichEditCtrl& input, const FaceCodes& codes, int
     return body;
 }
 
+// The face codes of the input's objects and picked smileys (pictures in
+// folder, seed for the picture marks) into *codes; returns the objects' count.
+static int MakeFaceCodes(COleRichEditCtrl& input, const std::vector<std::pair<CString, CString>>& picked,
+                         const CString& folder, unsigned long seed, FaceCodes* codes)
+{
+    std::vector<char*> groups;
+    std::vector<FaceCodeObject> objects = ReadFaceObjects(input, &groups);
+    FaceCodesMake(objects.data(), (int)objects.size(), picked, folder, input.GetWindowText(), seed, codes);
+    for (char* group : groups)
+        free(group);
+    return (int)objects.size();
+}
+
 // Indents every paragraph of edit by the echo's start indent.
 static void IndentAll(CRichEditCtrl& edit)
 {
@@ -270,17 +287,13 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     EnsureScratch();
     DWORD mask = scratch.SetEventMask(0); // the scratch keeps codes as text
     scratch.SetWindowText(L"");
-    std::vector<char*> groups;
-    std::vector<FaceCodeObject> objects = ReadFaceObjects(input, &groups);
     FaceCodes codes;
-    FaceCodesMake(objects.data(), (int)objects.size(), pickedFaces, faceFolder, input.GetWindowText(),
-                  ::GetTickCount() ^ (unsigned long)(uintptr_t)this, &codes);
-    for (char* group : groups)
-        free(group);
+    int objects = MakeFaceCodes(input, pickedFaces, faceFolder, ::GetTickCount() ^ (unsigned long)(uintptr_t)this,
+                                &codes);
     int bodyLength = 0;
     char* body = codes.onlyPickedFaces
                      ? FaceCodesLine(&codes, &bodyLength) // only picked smileys: one green line of codes
-                     : InputWithCodes(input, codes, (int)objects.size(), inputRtf, inputLength, &bodyLength);
+                     : InputWithCodes(input, codes, objects, inputRtf, inputLength, &bodyLength);
     if (body != NULL)
         scratch.AppendRtf(body, bodyLength, FALSE);
     free(body);

@@ -4,16 +4,17 @@
  */
 #include "conversation/chat_session.h"
 
-#include <stdint.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "conversation/chat_rtf.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/session_id.h"
-#include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 
@@ -49,20 +50,35 @@ bool ChatSessionKeyEndsStatusEdit(UINT message, WPARAM key)
     return message == WM_NCLBUTTONDOWN || (message == WM_KEYDOWN && key == VK_RETURN);
 }
 
+const wchar_t* ChatCaptionState(bool lineUp, int peerState)
+{
+    if (!lineUp)
+        return L" [离线]";
+    switch (peerState) {
+    case ACCOUNT_STATUS_ONLINE:
+        return L" [在线]";
+    case ACCOUNT_STATUS_BUSY:
+        return L" [忙碌]";
+    case ACCOUNT_STATUS_AWAY:
+        return L" [离开]";
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return L" [隐身或离线]";
+    default:
+        return L"";
+    }
+}
+
 unsigned long ChatNextLogOrder()
 {
     static unsigned long next = 0;
     return ++next;
 }
 
-ChatSession::ChatSession() : lastDate_(time(NULL))
-{
-    receiptTable_ = HashCreate(10);
-}
+ChatSession::ChatSession() : lastDate_(time(NULL)) {}
 
 ChatSession::~ChatSession()
 {
-    HashDestroy(receiptTable_);
     free(lastEcho_);
     free(peerJid_);
     free(peerName_);
@@ -85,43 +101,70 @@ void ChatSession::SetRoomName(const char* name)
     roomName_ = Copy(name);
 }
 
+bool ChatSession::NotePeerState(bool lineUp, int peerState)
+{
+    if (!lineUp)
+        return false;
+    peerOffline = peerState == ACCOUNT_STATUS_OFFLINE ? 1 : 0;
+    return peerOffline != 0;
+}
+
 // --- receipts -----------------------------------------------------------------
 
 void ChatSession::ExpectReceipt(const char* messageId, int headerPosition)
 {
-    int position = OutgoingReceiptPosition(headerPosition, messageId, (int)receiptMarks_.size());
-    if (position >= 0)
-        HashPut(receiptTable_, messageId, (void*)(intptr_t)position, receiptTable_ != NULL ? receiptTable_->flags : 0);
-    awaitingReceipts_++;
+    int marks = foldedMarks_ + (int)receiptMarks_.size();
+    int position = OutgoingReceiptPosition(headerPosition, messageId, marks);
+    if (position < 0 || receiptTable_.count(messageId) != 0)
+        return;
+    receiptTable_[messageId] = position;
+    receiptOrder_.push_back(messageId);
+    TrimReceipts();
 }
 
 void ChatSession::Reached(const char* id, ChatSessionView* view)
 {
-    if (awaitingReceipts_ == 0 || id == NULL)
+    auto waiting = id != NULL ? receiptTable_.find(id) : receiptTable_.end();
+    if (waiting == receiptTable_.end())
         return;
-    if (HashContains(receiptTable_, id)) {
-        int position = (int)(intptr_t)HashFind(receiptTable_, id);
-        int shift = 0;
-        int at = OutgoingReceiptMarkAt(receiptMarks_, position, &shift);
-        if (at >= 0 && view->MarkReceipt(at))
-            OutgoingReceiptMarkAdd(&receiptMarks_, position);
+    int position = waiting->second;
+    int shift = 0;
+    int at = OutgoingReceiptMarkAt(receiptMarks_, position, &shift);
+    if (at >= 0 && view->MarkReceipt(at + foldedMarks_))
+        OutgoingReceiptMarkAdd(&receiptMarks_, position);
+    receiptTable_.erase(waiting);
+    receiptOrder_.erase(std::find(receiptOrder_.begin(), receiptOrder_.end(), std::string(id)));
+    TrimReceipts();
+}
+
+void ChatSession::TrimReceipts()
+{
+    while (receiptOrder_.size() > CHAT_RECEIPTS_WAITING_MAX) {
+        receiptTable_.erase(receiptOrder_.front());
+        receiptOrder_.pop_front();
     }
-    awaitingReceipts_--;
+    // Marks before the oldest waiting header stand before every later one.
+    int oldest = INT_MAX;
+    for (const auto& w : receiptTable_)
+        oldest = std::min(oldest, w.second);
+    auto before = oldest == INT_MAX ? receiptMarks_.end()
+                                    : std::lower_bound(receiptMarks_.begin(), receiptMarks_.end(), oldest - 1);
+    foldedMarks_ += (int)(before - receiptMarks_.begin());
+    receiptMarks_.erase(receiptMarks_.begin(), before);
 }
 
 void ChatSession::ClearReceipts()
 {
-    awaitingReceipts_ = 0;
+    receiptTable_.clear();
+    receiptOrder_.clear();
     receiptMarks_.clear();
-    HashDestroy(receiptTable_);
-    receiptTable_ = HashCreate(10);
+    foldedMarks_ = 0;
 }
 
 int ChatSession::ReceiptPosition(const char* id) const
 {
-    if (id == NULL || !HashContains(receiptTable_, id))
-        return -1;
-    return (int)(intptr_t)HashFind(receiptTable_, id);
+    auto waiting = id != NULL ? receiptTable_.find(id) : receiptTable_.end();
+    return waiting != receiptTable_.end() ? waiting->second : -1;
 }
 
 // --- the row that waits for the log timer ---------------------------------------

@@ -17,12 +17,18 @@
 #include <time.h>
 
 #include <atomic>
+#include <deque>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "conversation/outgoing_message.h"
 
-struct HashTable;
 struct RosterContact;
+
+// Sent messages that wait for their receipt at most; beyond, the oldest
+// waits no longer (its receipt then marks nothing).
+#define CHAT_RECEIPTS_WAITING_MAX 256
 
 // What the session asks of the window that shows it.
 class ChatSessionView {
@@ -63,6 +69,11 @@ ChatKeyAction ChatSessionKey(UINT message, WPARAM key, bool control, bool enterS
 // Whether message ends the status line's editing (a click on the frame or Enter).
 bool ChatSessionKeyEndsStatusEdit(UINT message, WPARAM key);
 
+// The caption's state text after the peer's name: the line's own state
+// (" [离线]") while the line is down, else the peer's state (" [在线]",
+// " [忙碌]", " [离开]", " [隐身或离线]"; "" for an unknown state).
+const wchar_t* ChatCaptionState(bool lineUp, int peerState);
+
 // The side area's widths (client pixels taken from the right edge).
 #define CHAT_SIDE_NARROW 157
 #define CHAT_SIDE_WIDE 367
@@ -96,19 +107,30 @@ public:
     bool IsRoom() const { return isRoom_; }
     // Set on the UI thread from the peer's state, read by the transfer threads.
     std::atomic<BYTE> peerOffline{0};
+    // The peer's state as the caption shows it: peerOffline follows it while
+    // the line is up; a line that is down changes nothing (the states the
+    // client knows are a dropped line's, not the peer's). True when the peer
+    // is now offline: the window's transfers cannot go on.
+    bool NotePeerState(bool lineUp, int peerState);
 
     // --- receipts ------------------------------------------------------------
     // A sent message with messageId whose header ends at headerPosition now
-    // waits for its receipt.
+    // waits for its receipt (not when it has no id or no header).
     void ExpectReceipt(const char* messageId, int headerPosition);
     // The receipt of id arrived: its mark goes to the end of its header line
-    // through view. The caller holds the view's lock.
+    // through view, once; a receipt of an id that waits for none (marked
+    // already, unknown, or given up) changes nothing. The caller holds the
+    // view's lock.
     void Reached(const char* id, ChatSessionView* view);
     // The view was emptied: the marks and the places waiting for one go.
     void ClearReceipts();
-    int AwaitingReceipts() const { return awaitingReceipts_; }
+    int AwaitingReceipts() const { return (int)receiptOrder_.size(); }
     // The receipt table's value of id (-1 when it waits for none).
     int ReceiptPosition(const char* id) const;
+    // Entries the receipt bookkeeping holds (waiting messages and the marks
+    // kept to place later ones): bounded by the waiting ones, not by the
+    // conversation's length.
+    size_t ReceiptEntries() const { return receiptOrder_.size() + receiptMarks_.size(); }
 
     // --- the sent row that waits for the log timer ----------------------------
     // Takes row (heap RTF, now the session's) as the sent message's row; a
@@ -167,13 +189,19 @@ private:
     char* groupPath_ = NULL;
     char* roomName_ = NULL;
     bool isRoom_ = false;
+    // Drops the oldest waiting message beyond the bound, and folds the marks
+    // before the oldest one still waiting into foldedMarks_.
+    void TrimReceipts();
     // Message id -> position after its header line, counted without the
-    // receipt marks that stood before it.
-    HashTable* receiptTable_ = NULL;
-    // Where each receipt mark of the view went, counted the same way, in
-    // ascending order; emptied with the view.
+    // receipt marks that stood before it; the ids in the order sent.
+    std::unordered_map<std::string, int> receiptTable_;
+    std::deque<std::string> receiptOrder_;
+    // Where receipt marks of the view went, counted the same way, in
+    // ascending order: those after the oldest waiting message's header; the
+    // ones before it only count (they stand before every header that still
+    // waits). Emptied with the view.
     std::vector<int> receiptMarks_;
-    int awaitingReceipts_ = 0;
+    int foldedMarks_ = 0;
     char* lastEcho_ = NULL;
     int logTick_ = 1;
     bool logPending_ = false;

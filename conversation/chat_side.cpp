@@ -30,24 +30,6 @@ static const int kCardFieldIds[4] = {IDC_CHAT_CARD_ACCOUNT, IDC_CHAT_CARD_DEPART
                                      IDC_CHAT_CARD_MOBILE};
 static const COLORREF CHAT_CARD_TEXT_COLOUR = 0x774907;
 
-// The state suffix of the caption.
-static const wchar_t* StateSuffix(int state)
-{
-    switch (state) {
-    case ACCOUNT_STATUS_ONLINE:
-        return L" [在线]";
-    case ACCOUNT_STATUS_BUSY:
-        return L" [忙碌]";
-    case ACCOUNT_STATUS_AWAY:
-        return L" [离开]";
-    case ACCOUNT_STATUS_OFFLINE:
-    case ACCOUNT_STATUS_INVISIBLE:
-        return L" [隐身或离线]";
-    default:
-        return L"";
-    }
-}
-
 void CChat::UpdateCaption()
 {
     const char* peerJid = session_.PeerJid();
@@ -60,44 +42,37 @@ void CChat::UpdateCaption()
     }
     if (contact->name != NULL)
         caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
-    caption += StateSuffix(contact->state);
-    skin.SetTitle(caption);
-    if (contact->state == ACCOUNT_STATUS_OFFLINE) {
-        session_.peerOffline = 1;
-        // Transfers cannot go on: the transfer panels cancel theirs.
-        if (transferList != NULL && ::IsWindow(transferList->m_hWnd))
-            transferList->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    } else {
-        session_.peerOffline = 0;
-    }
+    bool lineUp = g_clientContext != NULL && g_clientContext->online;
+    skin.SetTitle(caption + ChatCaptionState(lineUp, contact->state));
+    // Transfers cannot go on: the transfer panels cancel theirs.
+    if (session_.NotePeerState(lineUp, contact->state) && transferList != NULL && ::IsWindow(transferList->m_hWnd))
+        transferList->SendMessage(WM_COMMAND, IDCANCEL, 0);
     Invalidate(FALSE);
+}
+
+// The window icon of contact's state (0: keep the icon).
+static int StateIcon(const RosterContact* contact)
+{
+    if (contact == NULL)
+        return IDI_VANTRI;
+    switch (contact->state) {
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return IDI_STATE_OFFLINE;
+    case ACCOUNT_STATUS_ONLINE:
+        return IDI_VANTRI;
+    case ACCOUNT_STATUS_BUSY:
+        return IDI_TRAY_BUSY;
+    case ACCOUNT_STATUS_AWAY:
+        return IDI_TRAY_AWAY;
+    default:
+        return 0;
+    }
 }
 
 void CChat::UpdateStateIcon()
 {
-    RosterContact* contact = RosterFindByJid(session_.PeerJid());
-    int icon = 0;
-    if (contact == NULL) {
-        icon = IDI_VANTRI;
-    } else {
-        switch (contact->state) {
-        case ACCOUNT_STATUS_OFFLINE:
-        case ACCOUNT_STATUS_INVISIBLE:
-            icon = IDI_STATE_OFFLINE;
-            break;
-        case ACCOUNT_STATUS_ONLINE:
-            icon = IDI_VANTRI;
-            break;
-        case ACCOUNT_STATUS_BUSY:
-            icon = IDI_TRAY_BUSY;
-            break;
-        case ACCOUNT_STATUS_AWAY:
-            icon = IDI_TRAY_AWAY;
-            break;
-        default:
-            break;
-        }
-    }
+    int icon = StateIcon(RosterFindByJid(session_.PeerJid()));
     if (icon != 0) {
         HICON big = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0,
                                         LR_DEFAULTSIZE | LR_SHARED);
@@ -138,9 +113,16 @@ void CChat::UpdateContactInfo()
     LayoutContactCard();
 }
 
-// The card's frame picture and its four lines where card puts them.
-static void PlaceCardFrame(CSkinDlg& skin, const ChatCardLayout& card)
+// The card's frame picture, its four lines and the name button (named name)
+// where card puts them in a client area of client's size.
+static void PlaceCardFrame(CSkinDlg& skin, const ChatCardLayout& card, const CString& name, const CRect& client)
 {
+    for (CControlBase* e : skin.ClickableElements())
+        if (e->m_id == CHAT_ID_PROFILE) {
+            e->m_given = CRect(card.nameButton);
+            e->m_caption = name;
+            e->Resolve(client.Width(), client.Height());
+        }
     for (SkinPicture* p : skin.m_pictures)
         if (p->id == 19) {
             p->x = card.frame.x;
@@ -174,17 +156,11 @@ void CChat::LayoutContactCard()
             skin.AnchorEdit(&cardFields[i], kCardFieldIds[i], f.left, f.top, f.right, f.bottom);
     }
     // Picture, avatar, the four lines and the name button.
-    PlaceCardFrame(skin, card);
-    const RECT& a = card.avatar;
-    skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, a.left, a.top, a.right, a.bottom, skin.m_avatarFile);
     CRect client;
     GetClientRect(&client);
-    for (CControlBase* e : skin.ClickableElements())
-        if (e->m_id == CHAT_ID_PROFILE) {
-            e->m_given = CRect(card.nameButton);
-            e->m_caption = name;
-            e->Resolve(client.Width(), client.Height());
-        }
+    PlaceCardFrame(skin, card, name, client);
+    const RECT& a = card.avatar;
+    skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, a.left, a.top, a.right, a.bottom, skin.m_avatarFile);
     Invalidate(FALSE);
 }
 
@@ -546,9 +522,7 @@ LRESULT CChat::OnHideSide(WPARAM, LPARAM)
 
 LRESULT CChat::OnSideTab(WPARAM wParam, LPARAM)
 {
-    int tab = (int)wParam;
-    if (tab < 1)
-        tab = 1;
+    int tab = (int)wParam < 1 ? 1 : (int)wParam;
     sideTabs.m_selected = tab - 1;
     bool isRoom = session_.IsRoom();
     BOOL history = isRoom ? tab == 2 : tab == 3;

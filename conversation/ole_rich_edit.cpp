@@ -53,6 +53,8 @@ COleRichEditCtrl::~COleRichEditCtrl()
         m_pictureRoot->Release();
     ForgetLinks();
     HashDestroy(m_links);
+    if (m_frozenWaiting != NULL)
+        ::DeleteObject(m_frozenWaiting);
     free(m_in.bytes);
     free(m_outBuffer);
     if (m_streamMutex != NULL)
@@ -251,6 +253,15 @@ void COleRichEditCtrl::FreezeRedraw()
     m_frozenFrom = GetTextLengthEx(GTL_NUMCHARS);
     m_frozenScroll = CPoint(0, 0);
     SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&m_frozenScroll);
+    // Turning drawing off drops what waited to be painted (the lines of an
+    // append just before, not painted yet in a burst): kept for the thaw.
+    m_frozenWaiting = ::CreateRectRgn(0, 0, 0, 0);
+    int waiting = m_frozenWaiting != NULL ? ::GetUpdateRgn(m_hWnd, m_frozenWaiting, FALSE) : ERROR;
+    if (waiting == ERROR || waiting == NULLREGION) {
+        if (m_frozenWaiting != NULL)
+            ::DeleteObject(m_frozenWaiting);
+        m_frozenWaiting = NULL;
+    }
     SetRedraw(FALSE);
     // Selection and scroll notices of every append would only go unread to
     // the owner; the changes stay announced (smileys come from them).
@@ -285,6 +296,11 @@ void COleRichEditCtrl::ThawRedraw()
     }
     if (!changed.IsRectEmpty())
         InvalidateRect(&changed, FALSE);
+    if (m_frozenWaiting != NULL) {
+        ::InvalidateRgn(m_hWnd, m_frozenWaiting, FALSE);
+        ::DeleteObject(m_frozenWaiting);
+        m_frozenWaiting = NULL;
+    }
 }
 
 // Text set as a whole (emptied, say): the pictures' file goes with the

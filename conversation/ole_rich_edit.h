@@ -84,7 +84,8 @@ public:
     // the face codes) meanwhile. Calls nest; the last ThawRedraw turns
     // drawing and the other notifications on again and invalidates what
     // changed: from the first character added while frozen down to the
-    // bottom, or the whole view when it scrolled meanwhile. UI thread only.
+    // bottom, or the whole view when it scrolled meanwhile, and what waited
+    // to be painted before the first of them. UI thread only.
     void FreezeRedraw();
     void ThawRedraw();
 
@@ -208,6 +209,7 @@ private:
     int m_freezeDepth = 0;   // nested FreezeRedraw calls
     long m_frozenFrom = 0;   // text length at the first of them
     CPoint m_frozenScroll;    // scroll position then
+    HRGN m_frozenWaiting = NULL; // what waited to be painted then (NULL: nothing)
     BOOL m_facesCapped = FALSE;
     // A WM_VSCROLL SB_BOTTOM waits in the queue, posted at that tick (appends
     // of worker threads read them; the window's thread clears the first).

@@ -12,6 +12,7 @@
 #include "engine/iq_answer.h"
 #include "engine/iq_request_table.h"
 #include "engine/jid.h"
+#include "engine/room_table.h"
 #include "engine/send_queue.h"
 #include "engine/stanza_dom.h"
 #include "engine/stanza_records.h"
@@ -190,6 +191,23 @@ void XMPPOnSendData(IXMLDOMDocument2* document, IqRequest* request)
         QueueIncomingSendData(record);
 }
 
+// The chat window a receipt from from belongs to: the one kept under from,
+// else, when from names a resource of someone who is not a discussion
+// group, the one kept under the bare jid (a server that routes by the book
+// sends the receipt from the peer's full jid, and one-to-one windows are
+// kept under bare jids). NULL when there is none.
+static CChat* ReceiptChatWindow(const char* from)
+{
+    CChat* chat = FindChatWindow(from);
+    if (chat != NULL || strchr(from, '/') == NULL)
+        return chat;
+    char* bare = JidBareCopy(from);
+    if (bare != NULL && RoomFind(bare) == NULL)
+        chat = FindChatWindow(bare);
+    free(bare);
+    return chat;
+}
+
 void XMPPOnMessageStatus(IXMLDOMDocument2* document)
 {
     char* sendId = XMPPGetNodeAttr(document, L"/iq/query", L"sendid");
@@ -198,7 +216,7 @@ void XMPPOnMessageStatus(IXMLDOMDocument2* document)
     if (sendId != NULL && result != NULL && strcmp(result, "reach") == 0)
         ChatOutboxReached(sendId);
     if (sendId != NULL && result != NULL && from != NULL) {
-        CChat* chat = FindChatWindow(from);
+        CChat* chat = ReceiptChatWindow(from);
         ChatWindowPoster post = g_postToChatWindow;
         if (chat != NULL && post != NULL) {
             char* copy = StrDup(sendId);

@@ -7,6 +7,7 @@
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/avatar.h"
+#include "engine/client_context.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
@@ -511,16 +512,31 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 }
 
 
+static void UpdateCaptionOfChat(CChat* chat, PresenceRecord*)
+{
+    if (g_mainChatHooks.updateCaption != NULL)
+        g_mainChatHooks.updateCaption(chat);
+}
+
+// Every chat window's caption shows the line's state again (down, or back).
+static void UpdateChatCaptions()
+{
+    if (ChatWindowTable != NULL && SysLockMutex(-1, ChatWindowTableMutex) == 0)
+        BroadcastPresenceToChats(NULL, UpdateCaptionOfChat); // releases the mutex
+}
+
 LRESULT CMAINDlg::OnShowOffline(WPARAM, LPARAM)
 {
     SetStatusCaption(L"离线");
     m_contactPanel.m_tree.SetAllOffline();
+    UpdateChatCaptions();
     return 0;
 }
 
 LRESULT CMAINDlg::OnApplyStatus(WPARAM, LPARAM)
 {
     ApplyRequestedStatus();
+    UpdateChatCaptions();
     return 0;
 }
 

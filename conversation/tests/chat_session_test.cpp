@@ -126,6 +126,41 @@ TEST(ChatSession, SideAreaSteps)
     }
 }
 
+struct CaptionCase {
+    const char* name;
+    bool lineUp;
+    int state;
+    const wchar_t* suffix;
+    bool cancel; // the window's transfers end
+    BYTE peerOffline;
+};
+
+TEST(ChatSession, CaptionStateAndPeerOffline)
+{
+    const CaptionCase cases[] = {
+        {"online", true, ACCOUNT_STATUS_ONLINE, L" [在线]", false, 0},
+        {"busy", true, ACCOUNT_STATUS_BUSY, L" [忙碌]", false, 0},
+        {"away", true, ACCOUNT_STATUS_AWAY, L" [离开]", false, 0},
+        {"invisible", true, ACCOUNT_STATUS_INVISIBLE, L" [隐身或离线]", false, 0},
+        {"offline", true, ACCOUNT_STATUS_OFFLINE, L" [隐身或离线]", true, 1},
+        {"the line down, peer online", false, ACCOUNT_STATUS_ONLINE, L" [离线]", false, 0},
+        {"the line down, peer offline", false, ACCOUNT_STATUS_OFFLINE, L" [离线]", false, 0},
+    };
+    for (const CaptionCase& c : cases) {
+        EXPECT_STREQ(c.suffix, ChatCaptionState(c.lineUp, c.state)) << c.name;
+        ChatSession session;
+        EXPECT_EQ(c.cancel, session.NotePeerState(c.lineUp, c.state)) << c.name;
+        EXPECT_EQ(c.peerOffline, session.peerOffline) << c.name;
+    }
+    // A peer marked offline stays so while the line is down, and comes back with it.
+    ChatSession session;
+    session.NotePeerState(true, ACCOUNT_STATUS_OFFLINE);
+    EXPECT_FALSE(session.NotePeerState(false, ACCOUNT_STATUS_ONLINE));
+    EXPECT_EQ(1, session.peerOffline);
+    EXPECT_FALSE(session.NotePeerState(true, ACCOUNT_STATUS_ONLINE));
+    EXPECT_EQ(0, session.peerOffline);
+}
+
 TEST(ChatSession, ShakeGoesRoundAndComesBack)
 {
     ChatSession session;
@@ -210,6 +245,63 @@ TEST(ChatSession, ReceiptMarksGoToTheirHeaderEnds)
     EXPECT_EQ(third - 1, view.marks[2]);
     EXPECT_EQ(0, session.AwaitingReceipts());
     EXPECT_EQ((std::vector<std::string>{"own:alice", "own:alice", "own:alice"}), view.headers);
+}
+
+// A receipt that comes again (a line reset between) marks nothing more, nor
+// does one for a message that never waited.
+TEST(ChatSession, AReceiptMarksOnce)
+{
+    ChatSession session;
+    FakeView view;
+    int first = Send(&session, &view, "m1", "one");
+    int second = Send(&session, &view, "m2", "two");
+    session.Reached("m1", &view);
+    session.Reached("m1", &view);
+    session.Reached("stranger", &view);
+    session.Reached(NULL, &view);
+    ASSERT_EQ(1u, view.marks.size());
+    EXPECT_EQ(first - 1, view.marks[0]);
+    EXPECT_EQ(1, session.AwaitingReceipts()) << "m2 still waits";
+    // The other message's receipt still finds its header, after the mark.
+    session.Reached("m2", &view);
+    ASSERT_EQ(2u, view.marks.size());
+    EXPECT_EQ(second, view.marks[1]);
+    session.Reached("m2", &view);
+    EXPECT_EQ(2u, view.marks.size());
+    EXPECT_EQ(0, session.AwaitingReceipts());
+}
+
+// A window lives for the whole run: what the receipts keep does not grow
+// with the conversation, and the marks still go to their headers.
+TEST(ChatSession, ReceiptBookkeepingIsBounded)
+{
+    ChatSession session;
+    FakeView view;
+    std::vector<int> headers;
+    const int sent = CHAT_RECEIPTS_WAITING_MAX + 100;
+    for (int i = 0; i < sent; i++)
+        headers.push_back(Send(&session, &view, ("m" + std::to_string(i)).c_str(), "text"));
+    EXPECT_EQ(CHAT_RECEIPTS_WAITING_MAX, session.AwaitingReceipts());
+    // The oldest gave up waiting: their receipts mark nothing.
+    session.Reached("m0", &view);
+    EXPECT_TRUE(view.marks.empty());
+    // Every later one marks its header end, with the marks before it counted.
+    for (int i = 100; i < sent; i++) {
+        session.Reached(("m" + std::to_string(i)).c_str(), &view);
+        ASSERT_EQ((size_t)(i - 99), view.marks.size()) << i;
+        EXPECT_EQ(headers[i] - 1 + (i - 100), view.marks.back()) << i;
+        EXPECT_LE(session.ReceiptEntries(), (size_t)CHAT_RECEIPTS_WAITING_MAX + 1) << i;
+    }
+    // Out of order too: a later message first, then an earlier one.
+    int a = Send(&session, &view, "a", "one");
+    int b = Send(&session, &view, "b", "two");
+    size_t before = view.marks.size();
+    session.Reached("b", &view);
+    session.Reached("a", &view);
+    ASSERT_EQ(before + 2, view.marks.size());
+    EXPECT_EQ(b - 1, view.marks[before]);
+    EXPECT_EQ(a - 1, view.marks[before + 1]);
+    EXPECT_EQ(0u, session.ReceiptEntries());
 }
 
 TEST(ChatSession, ClearedViewForgetsReceipts)

@@ -558,6 +558,67 @@ TEST_F(ChatWindowTest, ALongConversationShowsItsLastLineAtTheBottom)
     EXPECT_GT(InkPixels(&chat_->View(), CRect(0, last.y - 4, client.right, last.y + 16)), 20);
 }
 
+// Messages that arrive together (as the ones that waited while the line was
+// down do) are all drawn, in a view that has nothing to scroll: no painting
+// happens between them, and each one's append must not drop what the ones
+// before it left to be painted.
+TEST_F(ChatWindowTest, ABurstOfMessagesIsDrawnWhole)
+{
+    chat_->ShowWindow(SW_SHOWNORMAL);
+    chat_->UpdateWindow();
+    PumpPending();
+    const wchar_t* bodies[5] = {L"第一条消息", L"第二条消息", L"第三条消息", L"第四条消息", L"第五条消息"};
+    std::string gbk[5];
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)"burst";
+    record.arrivalTime = time(NULL);
+    wire_->Sent([&] {
+        for (int i = 0; i < 5; i++) {
+            gbk[i] = Gbk(bodies[i]);
+            record.body = (char*)gbk[i].c_str();
+            chat_->ShowIncomingMessage(&record, TRUE);
+        }
+    });
+    PumpPending();
+    CRect client;
+    chat_->View().GetClientRect(&client);
+    for (int i = 0; i < 5; i++) {
+        FINDTEXTW find = {{0, -1}, bodies[i]};
+        LRESULT at = chat_->View().SendMessage(EM_FINDTEXTW, FR_DOWN, (LPARAM)&find);
+        ASSERT_GE(at, 0) << i;
+        POINTL place = {0, 0};
+        chat_->View().SendMessage(EM_POSFROMCHAR, (WPARAM)&place, at);
+        ASSERT_GT(place.y, 0) << i;
+        ASSERT_LT(place.y + 12, client.bottom) << i << ": the burst fits the view";
+        EXPECT_GT(InkPixels(&chat_->View(), CRect(0, place.y - 4, client.right, place.y + 16)), 20)
+            << "message " << i + 1 << " is drawn";
+    }
+}
+
+// While the line is down the caption says so, not the peer's last state,
+// and a peer who was online keeps the window's transfers going; when the
+// line is back it shows the peer's state again.
+TEST_F(ChatWindowTest, TheCaptionShowsTheLineDown)
+{
+    g_clientContext->online = true;
+    chat_->UpdateCaption();
+    EXPECT_EQ(CString(L"Bob(bob@example.com) [在线]"), chat_->Skin().m_title);
+    g_clientContext->online = false;
+    chat_->UpdateCaption();
+    EXPECT_EQ(CString(L"Bob(bob@example.com) [离线]"), chat_->Skin().m_title);
+    EXPECT_EQ(0, chat_->Session().peerOffline) << "the peer's transfers go on";
+    EXPECT_EQ(ACCOUNT_STATUS_ONLINE, bob_->state);
+    // A state the dropped line leaves behind changes nothing either.
+    bob_->state = ACCOUNT_STATUS_OFFLINE;
+    chat_->UpdateCaption();
+    EXPECT_EQ(0, chat_->Session().peerOffline);
+    g_clientContext->online = true;
+    chat_->UpdateCaption();
+    EXPECT_EQ(CString(L"Bob(bob@example.com) [隐身或离线]"), chat_->Skin().m_title);
+    EXPECT_EQ(1, chat_->Session().peerOffline);
+}
+
 // A message that waited on the server shows when it was sent.
 TEST_F(ChatWindowTest, AStoredMessageShowsItsSendingTime)
 {

@@ -20,6 +20,11 @@
 #       the same with the webmail stand-in beside it: the stand-in is started
 #       first, for the directory's accounts, in <folder>/webmail, and its
 #       port goes into the login result (as VANTRI_WEBMAIL_PORT would).
+#       With VANTRI_PROSODY_PLAIN=1 the server routes by the book: the
+#       project's routing module is left out, so messages and iqs between
+#       users keep their full jids as Prosody stamps them (the login,
+#       directory, presence and rooms modules stay: the client cannot log in
+#       or fill its tree without them).
 #   prosody-ctl.sh stop <folder>
 #       ends that Prosody (by the id in its pid file) and removes the port
 #       file, and ends a stand-in that start-webmail started.
@@ -90,9 +95,9 @@ start() {
     [ -n "$port" ] || port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
     # The configuration and the account list, from the directory file.
-    python3 - "$directory" "$config" "$port" "$folder" "$here/modules" >"$folder/accounts.txt" <<'PY'
+    python3 - "$directory" "$config" "$port" "$folder" "$here/modules" "${VANTRI_PROSODY_PLAIN:-}" >"$folder/accounts.txt" <<'PY'
 import json, os, sys
-directory, config, port, folder, modules = sys.argv[1:]
+directory, config, port, folder, modules, plain = sys.argv[1:]
 with open(directory, encoding="utf-8") as f:
     d = json.load(f)
 domain = d.get("domain", "vantri.test")
@@ -118,7 +123,7 @@ modules_disabled = { "s2s", "s2s_auth_certs", "tls" }
 authentication = "internal_plain" -- the client's digest login needs the password itself
 conflict_resolve = "kick_new"
 modules_enabled = { "roster", "disco", "ping", "vcard", "posix",
-    "vantri_auth", "vantri_directory", "vantri_presence", "vantri_routing", "vantri_rooms" }
+    "vantri_auth", "vantri_directory", "vantri_presence", %(routing)s"vantri_rooms" }
 disco_items = { { "conference.%(domain_raw)s" } }
 vantri_directory = %(directory)s
 vantri_login_result = {
@@ -127,7 +132,7 @@ vantri_login_result = {
 
 VirtualHost %(domain)s
 """ % {"pid": lua(folder + "/prosody.pid"), "data": lua(folder + "/data"), "log": lua(folder + "/prosody.log"),
-       "modules": lua(modules), "port": int(port), "domain": lua(domain), "domain_raw": domain,
+       "modules": lua(modules), "port": int(port), "routing": "" if plain == "1" else '"vantri_routing", ', "domain": lua(domain), "domain_raw": domain,
        "directory": lua(directory),
        "result": "\n".join("    [%s] = %s;" % (lua(k), lua(v)) for k, v in result.items())})
 for account in d.get("accounts", []):
