@@ -116,10 +116,12 @@ TEST(ChatSession, SideAreaSteps)
         EXPECT_EQ(c.layout, step.layout) << c.name;
         EXPECT_EQ(c.growBy, step.growBy) << c.name;
         EXPECT_EQ(c.switchChanged, step.switchChanged) << c.name;
-        if (c.switchChanged)
+        if (c.switchChanged) {
             EXPECT_EQ(c.switchOn, step.switchOn) << c.name;
-        if (c.layout)
+        }
+        if (c.layout) {
             EXPECT_EQ(c.inputRight, step.inputRight) << c.name;
+        }
         EXPECT_EQ(c.wide, session.SideWide()) << c.name;
         EXPECT_EQ(c.hidden, session.SideHidden()) << c.name;
         EXPECT_EQ(c.minWidth, session.MinTrackWidth()) << c.name;
