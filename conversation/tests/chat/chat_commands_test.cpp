@@ -287,6 +287,7 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     ASSERT_NE(nullptr, HashPut(g_transferRegistry.outgoing, "CMD2", sending, g_transferRegistry.outgoing->flags));
     chat_->SendMessage(WM_TRANSFER_SENDPANEL, 0, (LPARAM)sending);
     EXPECT_EQ(2, host->m_list->Count());
+    g_clientContext->online = true; // the peer's state counts while the line is up
     bob_->state = ACCOUNT_STATUS_OFFLINE;
     chat_->UpdateCaption();
     ASSERT_TRUE(PumpUntil([&] { return sending->cancelled.load() != 0; }, 10000));
@@ -349,7 +350,8 @@ TEST_F(ChatCommandsTest, AnOfferAtTheRightEdgeKeepsTheWindowInTheWorkArea)
     chat_->GetWindowRect(&narrow);
     EXPECT_EQ(after.left, narrow.left);
     EXPECT_EQ(before.Width(), narrow.Width());
-    // bob going offline cancels the offer.
+    // bob going offline (the line up) cancels the offer.
+    g_clientContext->online = true;
     bob_->state = ACCOUNT_STATUS_OFFLINE;
     chat_->UpdateCaption();
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
