@@ -15,6 +15,7 @@
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 
 // The mutex OpenChat holds while it opens a chat window (made at start-up).
 extern HANDLE g_openChatMutex;
@@ -62,10 +63,9 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
 {
     if (jid == NULL)
         return NULL;
-    if (SysLockMutex(-1, g_openChatMutex) != 0) {
-        SetError(ERR_TIMEOUT, NULL);
+    SysMutexGuard opening(-1, g_openChatMutex); // a failed wait records ERR_TIMEOUT
+    if (!opening.held())
         return NULL;
-    }
     CChat* chat = FindChatWindow(jid);
     // A window being made may run this thread's messages (a wait that keeps
     // the windows answering), and one of them may ask for the same window:
@@ -86,7 +86,5 @@ CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPat
         chat = MakeChatWindow(this, &spec, show);
         s_opening = outerOpening;
     }
-    if (g_openChatMutex != NULL)
-        ReleaseMutex(g_openChatMutex);
     return chat;
 }
