@@ -36,6 +36,7 @@
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/quit_flag.h"
+#include "foundation/strings.h"
 #include "foundation/threads.h"
 
 namespace {

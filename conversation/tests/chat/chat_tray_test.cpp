@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversation/shell_hooks.h"
+#include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/pending_messages.h"
 #include "engine/room_table.h"
