@@ -4,6 +4,7 @@
 #include "classlib/dialog.h"
 
 #include "classlib/app.h"
+#include "classlib/text_font.h"
 #include "classlib/thread_state.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -174,7 +175,7 @@ CDialogTemplate::CDialogTemplate(LPCWSTR title, DWORD style, int x, int y, int c
     AddText(title);
     if (font != NULL) {
         m_words.push_back(pointSize);
-        AddText(font);
+        AddText(ChineseTextFace(font));
     }
 }
 

@@ -3,6 +3,7 @@
  */
 #include "classlib/gdi.h"
 
+#include "classlib/text_font.h"
 #include "classlib/wnd.h"
 
 BOOL CFont::CreatePointFont(int pointSize, LPCWSTR face, HDC dc)
@@ -10,9 +11,9 @@ BOOL CFont::CreatePointFont(int pointSize, LPCWSTR face, HDC dc)
     HDC screen = dc != NULL ? dc : ::GetDC(NULL);
     LOGFONTW lf = {};
     lf.lfHeight = -MulDiv(pointSize, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfCharSet = ChineseTextCharset(DEFAULT_CHARSET);
     if (face != NULL)
-        lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+        lstrcpynW(lf.lfFaceName, ChineseTextFace(face), LF_FACESIZE);
     if (dc == NULL)
         ::ReleaseDC(NULL, screen);
     return CreateFontIndirect(&lf);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <stdlib.h>
 
+#include "classlib/text_font.h"
 #include "conversation/chat_transfers.h"
 #include "engine/transfer_internal.h"
 #include "foundation/foundation.h"
@@ -168,7 +169,7 @@ void CChildWindow::Draw(CDC* dc)
     dc->FillSolidRect(&client, RGB(255, 255, 255));
     dc->SetBkMode(TRANSPARENT);
     CFont title;
-    title.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+    title.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ChineseTextCharset(DEFAULT_CHARSET), 0, 0, 0, 0, L"Arial");
     HFONT old = dc->SelectObject(title.m_hObject);
     dc->SetTextColor(0x808080);
     CRect titleRect(50, 0, 156, 16);
@@ -178,7 +179,7 @@ void CChildWindow::Draw(CDC* dc)
     CRect nameRect(50, 18, 215, 34);
     dc->DrawText(m_fileName, &nameRect, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     CFont small;
-    small.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+    small.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ChineseTextCharset(DEFAULT_CHARSET), 0, 0, 0, 0, L"Arial");
     dc->SelectObject(small.m_hObject);
     if (m_started) {
         CRect speedRect(5, 55, 100, 71);

@@ -57,22 +57,6 @@ wine_prefix_unmanaged() {
     touch "$prefix/.vantri-unmanaged"
 }
 
-# wine_prefix_cjk_faces <prefix>: the skin's Chinese face name "宋体"
-# (SimSun, which every Windows has) names the CJK font too. Under the Chinese
-# locale Wine knows the name; under the Western one (the tests' code page
-# 1252 run) it drew boxes for every Chinese character in that face. The
-# registry file is UTF-16, so the name reads the same in either locale.
-wine_prefix_cjk_faces() {
-    local prefix=$1
-    [ -f "$prefix/.vantri-cjk-faces" ] && return 0
-    local reg=$prefix/vantri-cjk-faces.reg
-    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-        '"宋体"="WenQuanYi Micro Hei"' '' | iconv -f UTF-8 -t UTF-16 > "$reg"
-    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix /usr/lib/wine/wine64 winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
-    touch "$prefix/.vantri-cjk-faces"
-}
-
 # wine_prefix_clone <from> <to>: a prefix for a session of its own (see
 # scripts/wine-session.sh) made from a ready one in seconds: the system
 # folder, which Wine only reads, as hard links; the registry and the other
@@ -115,7 +99,6 @@ wine_x_session() {
     export VANTRI_WINEPREFIX=$build/wineprefix
     wine_prefix_init "$VANTRI_WINEPREFIX"
     wine_prefix_unmanaged "$VANTRI_WINEPREFIX"
-    wine_prefix_cjk_faces "$VANTRI_WINEPREFIX"
     if [ -z "${VANTRI_IN_XVFB:-}" ]; then
         export VANTRI_IN_XVFB=1
         exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$build" "$@"

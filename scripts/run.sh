@@ -61,7 +61,7 @@ if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     prepare_prefix() { wine_prefix_init "$1"; }
 else
     prefix=$build/wineprefix-run-xvfb
-    prepare_prefix() { wine_prefix_init "$1" && wine_prefix_unmanaged "$1" && wine_prefix_cjk_faces "$1"; }
+    prepare_prefix() { wine_prefix_init "$1" && wine_prefix_unmanaged "$1"; }
 fi
 prepare_prefix "$prefix" >"$prefix.log" 2>&1 &
 prefix_job=$!

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include "classlib/text_font.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "foundation/list.h"
@@ -97,7 +98,7 @@ BOOL CGetFind::OnInitDialog()
     m_list.SetTextBkColor(RGB(255, 255, 255));
     m_list.SetTextColor(RGB(0, 0, 0));
     m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, ChineseTextCharset(DEFAULT_CHARSET), OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
     m_list.SetFont(&m_listFont);
     m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);

@@ -1,6 +1,7 @@
 // The logon dialog's version text (see logon_version.h).
 #include "shell/logon_version.h"
 
+#include "classlib/text_font.h"
 #include "engine/xmpp_connection.h"
 
 const int LOGON_VERSION_LEFT = 234;
@@ -20,8 +21,8 @@ const wchar_t* LogonVersionText(void)
 
 RECT LogonVersionPlace(HDC dc, const wchar_t* text, int clientWidth)
 {
-    HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, L"Arial");
+    HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ChineseTextCharset(ANSI_CHARSET),
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, L"Arial");
     HGDIOBJ old = font != NULL ? SelectObject(dc, font) : NULL;
     RECT need = {0, 0, 0, 0};
     DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);

@@ -1,6 +1,7 @@
 // CNoticeListDialog: the shared part of the bulletin and notices lists.
 #include "shell/notice_list_dialog.h"
 
+#include "classlib/text_font.h"
 #include "shell/notice_dialog_util.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
@@ -26,7 +27,7 @@ BOOL CNoticeListDialog::CreateOnDesktop(CDialog** reference)
 
 void CNoticeListDialog::SetUpList(int listId, int frameTop, DWORD extraStyles)
 {
-    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    m_listFont.CreateFont(17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ChineseTextCharset(DEFAULT_CHARSET), OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Arial");
     m_list.SubclassDlgItem(listId, this);
     CSkinScrollWnd* frame = new CSkinScrollWnd;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include "classlib/text_font.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 #include "shell/skin_file.h"
@@ -104,6 +105,7 @@ BOOL CSSServerSet::OnInitDialog()
                  "settings: server page picture missing");
     LOGFONTW font = {};
     font.lfHeight = 15;
+    font.lfCharSet = ChineseTextCharset(ANSI_CHARSET);
     wcscpy(font.lfFaceName, L"Arial");
     m_labelFont.CreateFontIndirect(&font);
 

@@ -5,6 +5,7 @@
  */
 #include "uikit/skin_dlg.h"
 
+#include "classlib/text_font.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_colour.h"
 #include "uikit/skin_frame.h"
@@ -104,8 +105,8 @@ void PaintSkinBackground(HDC dc, const RECT& client, COLORREF skin)
 
 CSkinDlg::CSkinDlg()
 {
-    m_captionFont.CreateFont(15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, L"Arial");
+    m_captionFont.CreateFont(15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ChineseTextCharset(ANSI_CHARSET),
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, L"Arial");
     m_skinColour = GetAppSkinColour();
 }
 

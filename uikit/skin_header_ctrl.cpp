@@ -1,5 +1,6 @@
 #include "uikit/skin_header_ctrl.h"
 
+#include "classlib/text_font.h"
 #include "uikit/skin_mem_dc.h"
 #include "uikit/white_wash.h"
 
@@ -25,6 +26,7 @@ void CSkinHeaderCtrl::OnPaint()
     CFont font;
     LOGFONTW lf = {};
     lf.lfHeight = 16;
+    lf.lfCharSet = ChineseTextCharset(ANSI_CHARSET);
     font.CreateFontIndirect(&lf);
     HFONT oldFont = buffer.SelectObject(font.m_hObject);
     buffer.SetBkMode(TRANSPARENT);

@@ -4,12 +4,13 @@
  */
 #include "uikit/skin_records.h"
 
+#include "classlib/text_font.h"
 #include "uikit/white_wash.h"
 
 void SkinTextLabel::MakeFont()
 {
-    font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, face);
+    font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ChineseTextCharset(ANSI_CHARSET),
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, ChineseTextFace(face));
 }
 
 CWnd* SkinAnchor::Window() const

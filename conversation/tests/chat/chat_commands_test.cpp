@@ -22,6 +22,7 @@
 #include "shell/font_settings.h"
 #include "shell/inbound_message.h"
 #include "smiley/tests/smiley_test_support.h"
+#include "tests/support/font_glyphs.h"
 #include "uikit/skin_control_base.h"
 #include "uikit/skin_scroll_wnd.h"
 
@@ -64,15 +65,15 @@ protected:
         ChatTest::TearDown();
     }
     std::string FontFile() { return Take(ReadWholeFile(fontPath_.c_str())); }
-    // Inserts rows of the conversation with bob, alternately from each side.
-    void LogRows(int rows)
+    // Inserts rows of the conversation with peer, alternately from each side.
+    void LogRows(int rows, const char* peer = "bob@example.com")
     {
         Account* account = g_clientContext->account;
         for (int i = 0; i < rows; i++) {
             std::string text = "row " + std::to_string(i + 1);
             MessageLogEntry entry = {};
-            entry.tfrom = i % 2 ? "bob@example.com" : account->jidParts->bareJid;
-            entry.tto = i % 2 ? account->jidParts->bareJid : "bob@example.com";
+            entry.tfrom = i % 2 ? peer : account->jidParts->bareJid;
+            entry.tto = i % 2 ? account->jidParts->bareJid : peer;
             entry.plainText = text.c_str();
             entry.tbody = text.c_str();
             entry.tbodytype = 0;
@@ -129,6 +130,45 @@ TEST_F(ChatCommandsTest, BoldGoesIntoFontDatAndTheInput)
     EXPECT_EQ(0, second->Skin().FindButton(CHAT_ID_BOLD)->m_latched);
     EXPECT_EQ(Gbk(L"宋体") + "\t90\tFALSE\tTRUE\tFALSE\t0\t0\t0\t", FontFile());
     delete second;
+}
+
+// Run once more under a Western code page (conversation_chat_tests.cp1252):
+// the caption of a contact with a Chinese name, the dialog's own font and
+// the history pager's labels show Chinese there too, not the boxes of a
+// face without it.
+TEST_F(ChatCommandsTest, CaptionDialogFontAndPagerDrawChinese)
+{
+    ASSERT_NE(nullptr, AddTestContact("wang@example.com", Gbk(L"王博").c_str(), ACCOUNT_STATUS_ONLINE, "VantriClient"));
+    CChat* wang = OpenTestChat("wang@example.com", Gbk(L"王博").c_str(), FALSE);
+    ASSERT_NE(nullptr, wang);
+    LogRows(3, "wang@example.com");
+    wang->SendMessage(CHAT_ID_HISTORY, 1, 1);
+
+    wchar_t text[128] = L"";
+    ::SendMessageW(wang->m_hWnd, WM_GETTEXT, 128, (LPARAM)text);
+    EXPECT_EQ(std::wstring(L"王博(wang@example.com)"), text);
+    EXPECT_EQ(CString(text), wang->Skin().m_title) << "the caption drawn is the window's text";
+    int charset = 0;
+    std::wstring face = SelectedFace(wang->Skin().m_captionFont.m_hObject, &charset);
+    EXPECT_TRUE(FontDrawsApart(wang->Skin().m_captionFont.m_hObject, L'王', L'博'))
+        << "caption font " << Gbk(face.c_str()) << ", character set " << charset;
+    HFONT dialogFont = (HFONT)wang->SendMessage(WM_GETFONT); // the resource's, which its controls take
+    face = SelectedFace(dialogFont, &charset);
+    EXPECT_TRUE(FontDrawsApart(dialogFont, L'王', L'博'))
+        << "dialog font " << Gbk(face.c_str()) << ", character set " << charset;
+
+    int pagerLabels = 0;
+    for (SkinTextLabel* label : wang->Skin().m_labels) {
+        if (label->id != 109 && label->id != 20) // "页" and "/1页"
+            continue;
+        pagerLabels++;
+        EXPECT_NE(-1, label->text.Find(L'页'));
+        face = SelectedFace(label->font.m_hObject, &charset);
+        EXPECT_TRUE(FontDrawsApart(label->font.m_hObject, L'页', L'王'))
+            << "label " << label->id << " font " << Gbk(face.c_str()) << ", character set " << charset;
+    }
+    EXPECT_EQ(2, pagerLabels);
+    delete wang;
 }
 
 TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
