@@ -212,11 +212,13 @@ int OnConnected(void* userData, void* argument)
     ClientContext* context = g_clientContext;
     if (context == NULL)
         return 0;
+    // Marked online before the main window hears of it: what it shows
+    // again (status, chat captions) reads the line as up.
+    context->online = true;
+    context->loggedInOnce = true;
     CMAINDlg* mainWindow = (CMAINDlg*)userData;
     if (mainWindow != NULL && g_connectionUiHooks.applyRequestedStatus != NULL)
         g_connectionUiHooks.applyRequestedStatus(mainWindow);
-    context->online = true;
-    context->loggedInOnce = true;
     Account* account = context->account;
     if (account != NULL) {
         unsigned long address = 0;

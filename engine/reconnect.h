@@ -81,7 +81,7 @@ int OnSendFailed(void* userData, void* argument);
 // XMPP_EV_RECV_FAILED: logs "fail to recv" only.
 int OnRecvFailed(void* userData, void* argument);
 // XMPP_EV_LOGIN_OK after a restart (user data: the main window or NULL):
-// re-sends the requested status, sets online and loggedInOnce, stores the
+// sets online and loggedInOnce, then re-sends the requested status, stores the
 // socket's local address and port in the Account, and shows the logged-in tip
 // when resuming. Returns 0.
 int OnConnected(void* userData, void* argument);
