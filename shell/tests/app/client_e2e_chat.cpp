@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "conversation/rtf_picture.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 
 namespace {
@@ -138,4 +139,69 @@ std::string PictureGroupOf(const ClientPicture& picture)
     std::string text = group != NULL ? group : "";
     free(group);
     return text;
+}
+
+std::wstring ViewText(HWND chat)
+{
+    HWND view = ChatRichEdit(chat, kChatView);
+    return view != NULL ? TextOf(view) : std::wstring();
+}
+
+bool WaitView(HWND chat, const std::wstring& text)
+{
+    return PumpUntil([&] { return ViewText(chat).find(text) != std::wstring::npos; });
+}
+
+std::string Escaped(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        char hex[8];
+        if (c >= 0x20 && c < 0x7f) {
+            out += (char)c;
+        } else {
+            snprintf(hex, sizeof(hex), "\\u%04x", (unsigned)c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::wstring LineWith(const std::wstring& text, const std::wstring& part)
+{
+    size_t at = text.find(part);
+    if (at == std::wstring::npos)
+        return std::wstring();
+    size_t start = text.find_last_of(L"\r\n", at);
+    start = start == std::wstring::npos ? 0 : start + 1;
+    size_t end = text.find_first_of(L"\r\n", at);
+    return text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+}
+
+std::wstring HeaderBefore(const std::wstring& view, const std::wstring& name, const std::wstring& text)
+{
+    size_t body = view.find(text);
+    if (body == std::wstring::npos)
+        return std::wstring();
+    size_t header = view.rfind(name + L"  ", body);
+    return header == std::wstring::npos ? std::wstring() : LineWith(view.substr(header), name);
+}
+
+std::wstring LineAbove(const std::wstring& view, const std::wstring& text)
+{
+    size_t at = view.find(text);
+    size_t lineStart = at == std::wstring::npos ? std::wstring::npos : view.find_last_of(L"\r\n", at);
+    if (lineStart == std::wstring::npos)
+        return std::wstring();
+    size_t end = view.find_last_not_of(L"\r\n", lineStart);
+    if (end == std::wstring::npos)
+        return std::wstring();
+    size_t start = view.find_last_of(L"\r\n", end);
+    start = start == std::wstring::npos ? 0 : start + 1;
+    return view.substr(start, end + 1 - start);
+}
+
+bool EndsWithMark(const std::wstring& header)
+{
+    return !header.empty() && header.back() == L' ';
 }

@@ -1,7 +1,8 @@
 // What the end-to-end suites do in a chat window besides typing: a face
 // picked with the face button, a screen capture taken with the capture
 // button and put into the input, and the picture looked for on the screen
-// and in a message log. Shared by the suites against the scripted server
+// and in a message log; what they read off its view (the text, a message's
+// header line and its receipt mark). Shared by the suites against the scripted server
 // and against Prosody. The picker and the capture dialog are windows of the
 // client's process, driven with posted messages as another program would;
 // the capture dialog covers the screen, so a suite that takes one runs
@@ -48,5 +49,24 @@ bool ScreenShowsPicture(HWND window, const ClientPicture& picture);
 
 // The RTF group the client writes for picture into a message.
 std::string PictureGroupOf(const ClientPicture& picture);
+
+// The text of a chat window's view, asked across the processes.
+std::wstring ViewText(HWND chat);
+// Waits until the view of chat holds text; false at the bound.
+bool WaitView(HWND chat, const std::wstring& text);
+// text with every character outside printable ASCII as \uXXXX (for the
+// failure messages).
+std::string Escaped(const std::wstring& text);
+// The line of text that holds part ("" when none does).
+std::wstring LineWith(const std::wstring& text, const std::wstring& part);
+// The header line of name above the first line of view that holds text (""
+// when there is none). It reads "<name>  <hh:mm:ss>", and a receipt mark at
+// its end comes as a space (the view's text has a space for each picture).
+std::wstring HeaderBefore(const std::wstring& view, const std::wstring& name, const std::wstring& text);
+// The line just above the first line of view that holds text ("" when there
+// is none): the header of a one-line message, whoever's name it bears.
+std::wstring LineAbove(const std::wstring& view, const std::wstring& text);
+// The header ends with a receipt mark.
+bool EndsWithMark(const std::wstring& header);
 
 #endif

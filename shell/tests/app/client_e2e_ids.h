@@ -13,6 +13,8 @@ const double kServerWaitS = 60;
 
 // The main window's menu commands.
 const int kExitCommand = 32797;
+// The main window's own picture (a static control).
+const int kMainAvatar = 9991;
 
 // Skin elements shared by the contact dialogs.
 const int kOkElement = 32918;

@@ -703,6 +703,22 @@ void RealKey(WORD key)
     SendInput(2, input, sizeof(INPUT));
 }
 
+void RealType(const char* text)
+{
+    for (const char* c = text; *c != 0; c++) {
+        WORD key = *c == ' ' ? (WORD)VK_SPACE : (WORD)(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        RealKey(key);
+    }
+}
+
+HWND FocusOfThreadOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    DWORD thread = GetWindowThreadProcessId(window, NULL);
+    return thread != 0 && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : NULL;
+}
+
 bool TrayIconCentre(POINT* centre)
 {
     HWND tray = FindWindowW(NULL, L"Wine System Tray");

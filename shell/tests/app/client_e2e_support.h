@@ -205,6 +205,12 @@ void RealMouseMove(int x, int y);
 void RealClick(int x, int y, bool right = false, bool twice = false);
 // Enter, Escape, ... pressed and released.
 void RealKey(WORD key);
+// Presses the keys of text (lower-case letters, digits and spaces) as a
+// keyboard does.
+void RealType(const char* text);
+// The window with the keyboard focus on window's thread (GetGUIThreadInfo:
+// the thread's own view, read from another process); NULL when none.
+HWND FocusOfThreadOf(HWND window);
 
 // The screen point of the first icon in Wine's stand-alone notification
 // area ("Wine System Tray"); false when it does not show.

@@ -38,65 +38,6 @@ const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
 const wchar_t kDaveName[] = L"\u8d75\u4f1f";  // 赵伟
 ProsodyServer g_chatProsody;
 
-// The text of a chat window's view, asked across the processes.
-std::wstring ViewText(HWND chat)
-{
-    HWND view = ChatRichEdit(chat, kChatView);
-    return view != NULL ? TextOf(view) : std::wstring();
-}
-
-// text with every character outside printable ASCII as \uXXXX (for the
-// failure messages).
-std::string Escaped(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text) {
-        char hex[8];
-        if (c >= 0x20 && c < 0x7f) {
-            out += (char)c;
-        } else {
-            snprintf(hex, sizeof(hex), "\\u%04x", (unsigned)c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-// Waits until the view of chat holds text; false at the bound.
-bool WaitView(HWND chat, const std::wstring& text)
-{
-    return PumpUntil([&] { return ViewText(chat).find(text) != std::wstring::npos; });
-}
-
-// The line of text that holds part ("" when none does).
-std::wstring LineWith(const std::wstring& text, const std::wstring& part)
-{
-    size_t at = text.find(part);
-    if (at == std::wstring::npos)
-        return std::wstring();
-    size_t start = text.find_last_of(L"\r\n", at);
-    start = start == std::wstring::npos ? 0 : start + 1;
-    size_t end = text.find_first_of(L"\r\n", at);
-    return text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-}
-
-// The header line of name above the first line that holds text ("" when
-// there is none). It reads "<name>  <hh:mm:ss>", and a receipt mark at its
-// end comes as a space (the view's text has a space for each picture).
-std::wstring HeaderBefore(const std::wstring& view, const std::wstring& name, const std::wstring& text)
-{
-    size_t body = view.find(text);
-    if (body == std::wstring::npos)
-        return std::wstring();
-    size_t header = view.rfind(name + L"  ", body);
-    return header == std::wstring::npos ? std::wstring() : LineWith(view.substr(header), name);
-}
-
-bool EndsWithMark(const std::wstring& header)
-{
-    return !header.empty() && header.back() == L' ';
-}
-
 // alice's chat window with bob, opened with a double click on him under her
 // friends (我的好友 / 王博); NULL when it does not come.
 HWND OpenChatWithBob(ClientSession* alice)

@@ -50,16 +50,6 @@ std::string FocusGroupJid(int n)
 // A group window's caption: 讨论组(焦点<n>).
 std::wstring FocusGroupTitle(int n) { return L"\u8ba8\u8bba\u7ec4(\u7126\u70b9" + std::to_wstring(n) + L")"; }
 
-// The window with the keyboard focus on window's thread (GetGUIThreadInfo:
-// the thread's own view, read from another process).
-HWND FocusOfThreadOf(HWND window)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    DWORD thread = GetWindowThreadProcessId(window, NULL);
-    return thread != 0 && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : NULL;
-}
-
 // text's ASCII characters (others as '?'), for the failure messages.
 std::string Narrow(const std::wstring& text)
 {
@@ -73,15 +63,6 @@ std::string Narrow(const std::wstring& text)
 bool WaitText(HWND edit, const std::wstring& text)
 {
     return PumpUntil([&] { return TextOf(edit) == text; });
-}
-
-// Presses the keys of text (letters, digits and spaces) as a keyboard does.
-void RealType(const char* text)
-{
-    for (const char* c = text; *c != 0; c++) {
-        WORD key = *c == ' ' ? (WORD)VK_SPACE : (WORD)(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
-        RealKey(key);
-    }
 }
 
 class ClientProsodyFocusE2E : public ::testing::Test {
