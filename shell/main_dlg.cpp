@@ -139,6 +139,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_SHELL_TRAY_POSTS()
     ON_MESSAGE(WM_SHELL_SHOW_OFFLINE, OnShowOffline)
     ON_MESSAGE(WM_SHELL_APPLY_STATUS, OnApplyStatus)
+    ON_MESSAGE(WM_SHELL_OWN_VCARD_STORED, OnOwnVCardStored)
     ON_MESSAGE(SKINTAB_SELECT_MSG, OnTabSelected)
     ON_MAIN_BULLETIN_PANE(m_bulletinPane)
     ON_MESSAGE(WM_YSPLITTER_MOVED, OnSplitterMoved)
@@ -210,7 +211,32 @@ void CMAINDlg::AddElements()
     m_skin.AddNormalButton(IDC_MAIN_SEARCH, -32, 101, 28, 19, L"MainSkin\\SearchBtn.png", 4, 2, L"", 0, 0);
     m_skin.AddEdit(IDC_MAIN_SEARCH_TEXT, 2, 99, -3, 121, 34, TRUE);
     m_skin.SetTitle(L"Vantri");
+    PlaceOwnAvatar();
+}
+
+void CMAINDlg::PlaceOwnAvatar()
+{
     m_skin.SetAvatar(IDC_MAIN_AVATAR, &m_avatar, 9, 34, 49, 74, L"");
+    if (m_avatar.m_hWnd != NULL)
+        m_avatar.Invalidate();
+}
+
+// Receive thread: the own vCard answer is stored; the main window (user
+// data) shows the picture it brought.
+static int OnOwnVCardAnswered(void* userData, void*)
+{
+    HWND main = (HWND)userData;
+    if (main != NULL)
+        ::PostMessageW(main, WM_SHELL_OWN_VCARD_STORED, 0, 0);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnOwnVCardStored(WPARAM, LPARAM)
+{
+    // The first login stores the photo only now, after the window placed
+    // the default picture.
+    PlaceOwnAvatar();
+    return 0;
 }
 
 BOOL CMAINDlg::OnInitDialog()
@@ -438,9 +464,14 @@ void CMAINDlg::OnTimer(UINT_PTR id)
         ++m_avatarTicks;
         if (m_avatarTicks == MAIN_AVATAR_VCARD_TICK) {
             // The vCards of whoever is online now; their answers store the
-            // pictures that the reload below shows.
-            for (const std::string& jid : m_contactPanel.m_tree.OnlineUserJids())
-                XMPPRequestVCard(jid.c_str(), NULL, NULL);
+            // pictures that the reload below shows. The own answer also
+            // brings the window's own picture.
+            Account* account = g_clientContext->account;
+            const char* own = account->jidParts != NULL ? account->jidParts->bareJid : account->jid;
+            for (const std::string& jid : m_contactPanel.m_tree.OnlineUserJids()) {
+                bool mine = own != NULL && StrICompare(jid.c_str(), own) == 0;
+                XMPPRequestVCard(jid.c_str(), mine ? OnOwnVCardAnswered : NULL, mine ? (void*)m_hWnd : NULL);
+            }
         } else if (m_avatarTicks == MAIN_AVATAR_RELOAD_TICK) {
             m_contactPanel.m_tree.ReloadAvatars();
             m_avatarTicks = 0;

@@ -224,6 +224,7 @@ protected:
     LRESULT OnTrayNotify(WPARAM, LPARAM);
     LRESULT OnShowOffline(WPARAM, LPARAM);
     LRESULT OnApplyStatus(WPARAM, LPARAM);
+    LRESULT OnOwnVCardStored(WPARAM, LPARAM);
     LRESULT OnTabSelected(WPARAM, LPARAM);
     LRESULT OnSplitterMoved(WPARAM, LPARAM);
     LRESULT OnSkinClose(WPARAM, LPARAM);
@@ -252,6 +253,9 @@ protected:
 
 private:
     void AddElements();
+    // The own picture from the account's avatar record (the skin's default
+    // picture while it names none), drawn again.
+    void PlaceOwnAvatar();
     // The tab strip with the bulletin label and buttons; the splitter, the
     // trees and the bulletin pane.
     void AddTabStrip();

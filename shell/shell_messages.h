@@ -31,6 +31,9 @@ enum LogonEvent {
 #define WM_SHELL_SHOW_OFFLINE (WM_APP + 0x124)
 // To the main window: send the status the user asked for.
 #define WM_SHELL_APPLY_STATUS (WM_APP + 0x125)
+// To the main window: the answer to its own vCard request is stored (its
+// photo, if any, with it).
+#define WM_SHELL_OWN_VCARD_STORED (WM_APP + 0x126)
 // To the main window from the webmail new-mail thread: wparam the count.
 #define WM_SHELL_MAIL_COUNT (WM_APP + 0x140)
 // To the main window from the webmail folder-list thread, once a folder in
@@ -70,7 +73,8 @@ enum LogonEvent {
 
 constexpr UINT SHELL_MESSAGE_IDS[] = {
     WM_SHELL_LOGON_EVENT,   WM_SHELL_CONNECT_FAILED,   WM_SHELL_TRAY_TIP,      WM_SHELL_TRAY_ICON,
-    WM_SHELL_SHOW_OFFLINE,  WM_SHELL_APPLY_STATUS,     WM_SHELL_MAIL_COUNT,    WM_SHELL_MAIL_FOLDER,
+    WM_SHELL_SHOW_OFFLINE,  WM_SHELL_APPLY_STATUS,     WM_SHELL_OWN_VCARD_STORED, WM_SHELL_MAIL_COUNT,
+    WM_SHELL_MAIL_FOLDER,
     WM_MAIN_REFRESH_STATUS, WM_MAIN_MAIL_PRODUCT_SITE, WM_IM_BULLETIN_ADDRESS, WM_IM_ENDRTCSESSION,
     WM_IM_RTCINVITATION,    WM_TREE_CONTENT_HEIGHT,    WM_TREE_SCROLL_STEP,    WM_TREE_CONTACT_MENU,
     WM_TREE_REDRAW_LATER,   WM_FACESHEET_VCARD_LOADED, WM_GET_FIND_USERS,      WM_SERVER_SETTINGS_SAVED,
