@@ -295,8 +295,11 @@ TEST_F(ClientProsodyThreeE2E, ABurstAfterALineResetIsDrawnWhole)
     s_bobLine->Refuse(false);
     ASSERT_TRUE(s_bob->folder.WaitLogCount(online, cameBack + 1)) << "bob's client logged in again";
 
+    // Side by side: alice's window, which her sending activates, leaves
+    // bob's uncovered.
     ShowWindow(bobChat, SW_RESTORE);
-    SetWindowPos(bobChat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(aliceChat, NULL, 0, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(bobChat, HWND_TOP, 640, 420, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     HWND bobView = ChatRichEdit(bobChat, kChatView);
     ASSERT_NE(nullptr, bobView);
     std::vector<std::wstring> burst;
@@ -311,6 +314,10 @@ TEST_F(ClientProsodyThreeE2E, ABurstAfterALineResetIsDrawnWhole)
                 return false;
         return true;
     })) << Escaped(ViewText(bobChat));
+    RECT view;
+    GetWindowRect(bobView, &view);
+    POINT middle = {(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+    ASSERT_EQ(bobChat, GetAncestor(WindowFromPoint(middle), GA_ROOT)) << "bob's view is in sight";
     std::vector<DWORD> onScreen = SettledScreenOf(bobView);
     ASSERT_FALSE(onScreen.empty());
     RECT client;
