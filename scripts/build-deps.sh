@@ -41,6 +41,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 tp_flags="-O2 -DNDEBUG -w"
+# The 32-bit libraries get the 64-bit time_t that the project's own code has
+# there (CMakeLists.txt): mingw's 32-bit default imports the CRT's 32-bit
+# time functions, which end in 2038. SQLite picks the 32-bit one by itself
+# unless told _USE_64BIT_TIME_T.
+if [ "$target" = i686 ]; then
+    tp_flags="$tp_flags -D__MINGW_USE_VC2005_COMPAT -D_USE_64BIT_TIME_T"
+fi
 
 # Source packages are fetched once per machine and shared by both targets.
 srcdir=$VANTRI_CACHE/src
