@@ -22,7 +22,7 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
-#include "foundation/threads.h"
+#include "foundation/mutex_guard.h"
 
 // Shake: the window moves every tick.
 static const UINT CHAT_SHAKE_TICK_MS = 30;
@@ -58,7 +58,8 @@ void CChat::NoticeCappedFaces()
 // repaints the new lines once. Dropped when the view's lock fails.
 static void AppendIncoming(CChat* chat, HANDLE lock, const IncomingShow& show)
 {
-    if (SysLockMutex(-1, lock) != 0)
+    SysMutexGuard guard(-1, lock);
+    if (!guard.held())
         return;
     chat->View().FreezeRedraw();
     if (show.text != NULL) {
@@ -68,8 +69,7 @@ static void AppendIncoming(CChat* chat, HANDLE lock, const IncomingShow& show)
         chat->View().AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
     }
     chat->View().ThawRedraw();
-    if (lock != NULL)
-        ReleaseMutex(lock);
+    guard.Release();
     chat->NoticeCappedFaces();
 }
 

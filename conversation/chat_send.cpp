@@ -31,6 +31,7 @@
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 #include "foundation/threads.h"
 #include "shell/font_settings.h"
 
@@ -110,7 +111,8 @@ OutgoingRefusal CChat::SendInput(const char* inputRtf, int inputLength, CString*
 BOOL CChat::EchoSent(const CString& text, int* headerPosition)
 {
     *headerPosition = -1;
-    if (SysLockMutex(-1, historyMutex) != 0)
+    SysMutexGuard lock(-1, historyMutex);
+    if (!lock.held())
         return FALSE;
     char* again = NULL;
     int againLength = 0;
@@ -122,8 +124,6 @@ BOOL CChat::EchoSent(const CString& text, int* headerPosition)
         *headerPosition = session_.Echo(this, ownName, time(NULL));
         free(ownName);
     }
-    if (historyMutex != NULL)
-        ReleaseMutex(historyMutex);
     return echoes ? TRUE : FALSE;
 }
 
@@ -190,10 +190,10 @@ void CChat::AfterEcho(const char* messageId, int headerPosition)
 {
     input.TakeFacesCapped(); // the view's notice below tells it
     NoticeCappedFaces();
-    if (SysLockMutex(-1, historyMutex) == 0) {
-        session_.ExpectReceipt(messageId, headerPosition);
-        if (historyMutex != NULL)
-            ReleaseMutex(historyMutex);
+    {
+        SysMutexGuard lock(-1, historyMutex);
+        if (lock.held())
+            session_.ExpectReceipt(messageId, headerPosition);
     }
     ResetInput();
     WaitForLogTimer();
@@ -397,10 +397,10 @@ void CChat::MarkMessageReached(const char* id)
 {
     if (session_.AwaitingReceipts() == 0 || id == NULL)
         return;
-    if (SysLockMutex(-1, historyMutex) == 0) {
-        session_.Reached(id, this);
-        if (historyMutex != NULL)
-            ReleaseMutex(historyMutex);
+    {
+        SysMutexGuard lock(-1, historyMutex);
+        if (lock.held())
+            session_.Reached(id, this);
     }
     TakeHistoryAppended(); // the mark itself is no append
 }

@@ -14,7 +14,7 @@
 
 #include "conversation/chat_transfers.h"
 #include "foundation/hash_table.h"
-#include "foundation/threads.h"
+#include "foundation/mutex_guard.h"
 #include "shell/main_chat_hooks.h"
 
 // Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
@@ -58,12 +58,14 @@ void ChatWindowsInit()
 
 void ChatWindowsWritePendingLogs()
 {
-    if (ChatWindowTable == NULL || SysLockMutex(-1, ChatWindowTableMutex) != 0)
+    if (ChatWindowTable == NULL)
+        return;
+    SysMutexGuard lock(-1, ChatWindowTableMutex);
+    if (!lock.held())
         return;
     int count = ChatWindowTable->entryCount;
     void** chats = HashValues(ChatWindowTable);
-    if (ChatWindowTableMutex != NULL)
-        ReleaseMutex(ChatWindowTableMutex);
+    lock.Release();
     // The table's order is no order: the rows go in as they were sent.
     if (chats != NULL)
         std::sort((CChat**)chats, (CChat**)chats + count,

@@ -5,29 +5,13 @@
 #include "conversation/transfer_panels.h"
 
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 BEGIN_MESSAGE_MAP(CCSendFile, CDialog)
     ON_WM_ERASEBKGND()
     ON_WM_PAINT()
     ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
-
-// Holds the list mutex for a scope; locked() is false when the wait failed
-// (ERR_TIMEOUT recorded). A list without a mutex counts as taken at once.
-class ListLock {
-public:
-    explicit ListLock(HANDLE mutex) : m_mutex(mutex), m_locked(mutex == NULL || SysLockMutex(-1, mutex) >= 0) {}
-    ~ListLock()
-    {
-        if (m_locked && m_mutex != NULL)
-            ReleaseMutex(m_mutex);
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    HANDLE m_mutex;
-    bool m_locked;
-};
 
 CCSendFile::CCSendFile()
 {
@@ -57,8 +41,8 @@ BOOL CCSendFile::OnInitDialog()
 
 int CCSendFile::Count()
 {
-    ListLock lock(m_mutex);
-    return lock.locked() ? (int)m_entries.GetCount() : 0;
+    SysMutexGuard lock(-1, m_mutex);
+    return lock.held() ? (int)m_entries.GetCount() : 0;
 }
 
 TransferPanelEntry* CCSendFile::FindEntry(int key, POSITION* where)
@@ -77,8 +61,8 @@ TransferPanelEntry* CCSendFile::FindEntry(int key, POSITION* where)
 
 CChildWindow* CCSendFile::FindPanel(int key)
 {
-    ListLock lock(m_mutex);
-    TransferPanelEntry* entry = lock.locked() ? FindEntry(key, NULL) : NULL;
+    SysMutexGuard lock(-1, m_mutex);
+    TransferPanelEntry* entry = lock.held() ? FindEntry(key, NULL) : NULL;
     return entry != NULL ? entry->panel : NULL;
 }
 
@@ -112,8 +96,8 @@ int CCSendFile::AddItem(const char* transferId, int kind, const CString& fileNam
     int key = -1;
     int height = 0;
     {
-        ListLock lock(m_mutex);
-        if (!lock.locked() || m_hWnd == NULL)
+        SysMutexGuard lock(-1, m_mutex);
+        if (!lock.held() || m_hWnd == NULL)
             return -1;
         key = m_entries.IsEmpty() ? 1 : ((TransferPanelEntry*)m_entries.GetTail())->key + 1;
         CChildWindow* panel = new CChildWindow(transferId);
@@ -137,9 +121,9 @@ void CCSendFile::RemoveItem(int key)
     bool emptied = false;
     int height = 0;
     {
-        ListLock lock(m_mutex);
+        SysMutexGuard lock(-1, m_mutex);
         POSITION where = NULL;
-        TransferPanelEntry* entry = lock.locked() ? FindEntry(key, &where) : NULL;
+        TransferPanelEntry* entry = lock.held() ? FindEntry(key, &where) : NULL;
         if (entry == NULL)
             return;
         m_entries.RemoveAt(where);
@@ -161,8 +145,8 @@ int CCSendFile::SetProgress(int key, long long bytes)
 {
     if (bytes <= 0)
         return 0;
-    ListLock lock(m_mutex);
-    TransferPanelEntry* entry = lock.locked() ? FindEntry(key, NULL) : NULL;
+    SysMutexGuard lock(-1, m_mutex);
+    TransferPanelEntry* entry = lock.held() ? FindEntry(key, NULL) : NULL;
     if (entry == NULL)
         return 0;
     if (entry->panel->m_cancelled)
@@ -173,16 +157,16 @@ int CCSendFile::SetProgress(int key, long long bytes)
 
 void CCSendFile::HideAcceptButtons(int key)
 {
-    ListLock lock(m_mutex);
-    TransferPanelEntry* entry = lock.locked() ? FindEntry(key, NULL) : NULL;
+    SysMutexGuard lock(-1, m_mutex);
+    TransferPanelEntry* entry = lock.held() ? FindEntry(key, NULL) : NULL;
     if (entry != NULL)
         entry->panel->HideAcceptButtons();
 }
 
 void CCSendFile::CancelAll()
 {
-    ListLock lock(m_mutex);
-    if (!lock.locked())
+    SysMutexGuard lock(-1, m_mutex);
+    if (!lock.held())
         return;
     for (POSITION pos = m_entries.GetHeadPosition(); pos != NULL;)
         ((TransferPanelEntry*)m_entries.GetNext(pos))->panel->Cancel();
@@ -190,8 +174,8 @@ void CCSendFile::CancelAll()
 
 void CCSendFile::SetScrollPosition(int position)
 {
-    ListLock lock(m_mutex);
-    if (!lock.locked())
+    SysMutexGuard lock(-1, m_mutex);
+    if (!lock.held())
         return;
     m_scrollPosition = position;
     PlacePanels();
@@ -209,8 +193,8 @@ void CCSendFile::OnPaint()
     CRect client;
     GetClientRect(&client);
     paint.FillSolidRect(&client, RGB(255, 255, 255));
-    ListLock lock(m_mutex);
-    if (lock.locked())
+    SysMutexGuard lock(-1, m_mutex);
+    if (lock.held())
         PlacePanels();
 }
 

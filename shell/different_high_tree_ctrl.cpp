@@ -32,6 +32,7 @@ CDifferentHighTreeCtrl::~CDifferentHighTreeCtrl()
     if (m_hWnd != NULL)
         DestroyWindow();
     FreeRecords();
+    m_fills.clear(); // a fill left open lets go before its mutex is closed
     for (HANDLE h : {m_mapMutex, m_paintMutex, m_paintStartMutex})
         if (h != NULL)
             CloseHandle(h);
@@ -90,8 +91,10 @@ HANDLE CDifferentHighTreeCtrl::MapMutex(BOOL lock) const
 // it puts in are not guarded one by one.
 BOOL CDifferentHighTreeCtrl::BeginFill()
 {
-    if (!TreeTraceFillEnter(1, m_mapMutex, DHT_MAP_WAIT_SECONDS))
+    std::unique_ptr<CTreeTraceFill> fill(new CTreeTraceFill(1, m_mapMutex, DHT_MAP_WAIT_SECONDS));
+    if (!fill->Entered())
         return FALSE;
+    m_fills.push_back(std::move(fill));
     m_fillThread = GetCurrentThreadId();
     m_fillDepth++;
     return TRUE;
@@ -102,7 +105,7 @@ void CDifferentHighTreeCtrl::EndFill()
     if (m_fillDepth <= 0)
         return;
     m_fillDepth--;
-    TreeTraceFillLeave(1, m_mapMutex);
+    m_fills.pop_back(); // the fill's end: the mutex is released
 }
 
 void CDifferentHighTreeCtrl::MarkLayoutChanged()

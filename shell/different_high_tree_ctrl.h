@@ -35,6 +35,7 @@
 #include "shell/contact_tree_model.h"
 #include "shell/press_point_tree_ctrl.h"
 #include "shell/tree_defs.h"
+#include "shell/tree_trace.h"
 
 class CUserTreeCtrl;
 
@@ -178,6 +179,7 @@ private:
     HTREEITEM m_viewFirst = NULL; // the tree view's first visible item when last looked at
     BOOL m_redrawPosted = FALSE;  // a whole redraw waits in the queue (WM_TREE_REDRAW_LATER)
     int m_fillDepth = 0;     // BeginFill calls not yet ended
+    std::vector<std::unique_ptr<CTreeTraceFill>> m_fills; // their sections, innermost last (the fill's thread)
     DWORD m_fillThread = 0;  // the thread that holds m_mapMutex for its fill
     HANDLE m_paintMutex = NULL;
     HANDLE m_paintStartMutex = NULL;

@@ -7,6 +7,7 @@
 
 #include "engine/account.h"
 #include "foundation/foundation.h"
+#include "foundation/mutex_guard.h"
 
 // A decimal number from low to high filling the whole field.
 static bool ReadNumber(const char* field, int low, int high, int* value)
@@ -94,7 +95,8 @@ int SaveFontSettings(const char* account, const ChatFont& font, HANDLE lock)
     char* temporary = NULL;
     char* line = NULL;
     FILE* file = NULL;
-    int result = lock != NULL ? SysLockMutex(-1, lock) : 0;
+    SysMutexGuard guard(-1, lock); // released on the way out
+    int result = guard.result();
     if (result < 0)
         return result;
     folder = AccountUserDir(account, "conf");
@@ -134,7 +136,5 @@ done:
     free(temporary);
     free(path);
     free(folder);
-    if (lock != NULL)
-        ReleaseMutex(lock);
     return result;
 }

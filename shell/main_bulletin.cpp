@@ -9,6 +9,7 @@
 #include "engine/jid.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
+#include "foundation/mutex_guard.h"
 #include "shell/bulletin_list.h"
 #include "shell/bulletin_view.h"
 #include "shell/notice_dialog_util.h"
@@ -154,7 +155,8 @@ void CMainBulletin::Display(BulletinRecord* record)
 
 void CMainBulletin::Step(int step, const char* sno)
 {
-    if (SysLockMutex(-1, m_mutex) != 0)
+    SysMutexGuard lock(-1, m_mutex);
+    if (!lock.held())
         return;
     MessageLogDb* database = NoticeDatabase();
     BulletinRecord* record;
@@ -165,8 +167,6 @@ void CMainBulletin::Step(int step, const char* sno)
     else
         record = BulletinLoadAdjacent(m_current->ttime, database, step == STEP_NEWER);
     Display(record);
-    if (m_mutex != NULL)
-        ::ReleaseMutex(m_mutex);
 }
 
 void CMainBulletin::ShowBulletin(const char* sno) { Step(STEP_BY_SNO, sno); }
@@ -241,11 +241,12 @@ void CMainBulletin::OnSingleSignOnPage(void* view)
 int CMainBulletin::OnModuleListResult(void* mainWindow, void* unused)
 {
     (void)unused;
-    if (SysLockMutex(-1, g_modulesArrivedMutex) != 0)
-        return 0;
-    g_modulesArrived = TRUE;
-    if (g_modulesArrivedMutex != NULL)
-        ::ReleaseMutex(g_modulesArrivedMutex);
+    {
+        SysMutexGuard lock(-1, g_modulesArrivedMutex);
+        if (!lock.held())
+            return 0;
+        g_modulesArrived = TRUE;
+    }
     if (mainWindow != NULL)
         ::PostMessageW((HWND)mainWindow, WM_IM_MODULES, 0, 0);
     return 0;
@@ -288,13 +289,18 @@ static char* ModuleAddress(const char* url)
 
 void CMainBulletin::OnModulesLoaded()
 {
-    if (SysLockMutex(-1, g_modulesArrivedMutex) != 0)
+    BOOL arrived = FALSE;
+    {
+        SysMutexGuard lock(-1, g_modulesArrivedMutex);
+        if (!lock.held())
+            return;
+        arrived = g_modulesArrived;
+        g_modulesArrived = FALSE;
+    }
+    if (!arrived)
         return;
-    BOOL arrived = g_modulesArrived;
-    g_modulesArrived = FALSE;
-    if (g_modulesArrivedMutex != NULL)
-        ::ReleaseMutex(g_modulesArrivedMutex);
-    if (!arrived || SysLockMutex(-1, ServerModuleListMutex) != 0)
+    SysMutexGuard modules(-1, ServerModuleListMutex);
+    if (!modules.held())
         return;
     wchar_t* fallbackIcon = GetSkinPath(L"MainSkin\\ie.ico");
     for (ListNode* node = ServerModuleList; node != NULL; node = node->next) {
@@ -313,8 +319,6 @@ void CMainBulletin::OnModulesLoaded()
         free(address);
     }
     free(fallbackIcon);
-    if (ServerModuleListMutex != NULL)
-        ::ReleaseMutex(ServerModuleListMutex);
 }
 
 ModuleTab* CMainBulletin::AddModuleTab(LPCWSTR icon, const char* address, BOOL singleSignOn)

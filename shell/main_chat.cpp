@@ -48,10 +48,10 @@ static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, int sho
     }
     if (show != CHAT_UP_HIDDEN && g_mainChatHooks.bringUp != NULL)
         g_mainChatHooks.bringUp(chat, show);
-    if (SysLockMutex(-1, ChatWindowTableMutex) == 0) {
-        HashPut(ChatWindowTable, spec->jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
-        if (ChatWindowTableMutex != NULL)
-            ReleaseMutex(ChatWindowTableMutex);
+    {
+        SysMutexGuard table(-1, ChatWindowTableMutex);
+        if (table.held())
+            HashPut(ChatWindowTable, spec->jid, chat, ChatWindowTable != NULL ? ChatWindowTable->flags : 0);
     }
     if (spec->isRoom)
         main->AddRoomEntry(spec->jid, spec->room);

@@ -17,40 +17,37 @@ static void Trace(const char* format, int number)
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_TREE_TRACE, format, number);
 }
 
-BOOL TreeTraceFillEnter(int number, HANDLE mutex, int seconds)
+// Writes the line before the wait; returns number.
+static int TraceBefore(int number)
 {
     Trace("SysLockMutex %d b", number);
-    if (mutex != NULL && SysLockMutex(seconds, mutex) != 0)
-        return FALSE;
-    Trace("SysLockMutex %d", number);
-    t_fillDepth++;
-    return TRUE;
-}
-
-void TreeTraceFillLeave(int number, HANDLE mutex)
-{
-    if (t_fillDepth > 0)
-        t_fillDepth--;
-    if (mutex != NULL)
-        ReleaseMutex(mutex);
-    Trace("SysLockMutex %d end", number);
+    return number;
 }
 
 CTreeTraceSection::CTreeTraceSection(int number, HANDLE mutex, int seconds)
-    : m_number(number), m_mutex(mutex), m_entered(TRUE)
+    : m_number(TraceBefore(number)), m_guard(seconds, mutex)
 {
-    Trace("SysLockMutex %d b", number);
-    if (mutex != NULL && SysLockMutex(seconds, mutex) != 0) {
-        m_entered = FALSE;
-        return;
-    }
-    Trace("SysLockMutex %d", number);
+    if (m_guard.held())
+        Trace("SysLockMutex %d", number);
 }
 
 CTreeTraceSection::~CTreeTraceSection()
 {
-    if (m_entered && m_mutex != NULL)
-        ReleaseMutex(m_mutex);
-    if (m_entered)
-        Trace("SysLockMutex %d end", m_number);
+    if (!m_guard.held())
+        return;
+    m_guard.Release();
+    Trace("SysLockMutex %d end", m_number);
+}
+
+CTreeTraceFill::CTreeTraceFill(int number, HANDLE mutex, int seconds) : CTreeTraceSection(number, mutex, seconds)
+{
+    if (Entered())
+        t_fillDepth++;
+}
+
+// Runs before the section's end: the outermost fill writes the last line.
+CTreeTraceFill::~CTreeTraceFill()
+{
+    if (Entered() && t_fillDepth > 0)
+        t_fillDepth--;
 }

@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include "foundation/mutex_guard.h"
+
 class CTreeTraceSection {
 public:
     // Enters section number (writing its lines; number 0 writes none);
@@ -23,22 +25,21 @@ public:
     ~CTreeTraceSection();
     CTreeTraceSection(const CTreeTraceSection&) = delete;
     CTreeTraceSection& operator=(const CTreeTraceSection&) = delete;
-    BOOL Entered() const { return m_entered; }
+    BOOL Entered() const { return m_guard.held() ? TRUE : FALSE; }
 
 private:
-    int m_number;
-    HANDLE m_mutex;
-    BOOL m_entered;
+    int m_number; // before m_guard: its line goes before the wait
+    SysMutexGuard m_guard;
 };
 
-// Enters a fill as section number: its first two lines (none when a fill
-// is already open on this thread), the wait for mutex (seconds -1: no
-// limit; NULL: none). FALSE after a failed wait (ERR_TIMEOUT recorded; the
-// fill is not open then). Until the matching TreeTraceFillLeave the
-// sections of this thread write no lines. Pairs nest.
-BOOL TreeTraceFillEnter(int number, HANDLE mutex, int seconds);
-// Leaves the fill entered with the same number: releases mutex (when not
-// NULL) and writes the last line when the outermost fill ends.
-void TreeTraceFillLeave(int number, HANDLE mutex);
+// A fill as section number: its lines as a section's (none when a fill is
+// already open on this thread), the same wait and failure. While it is open
+// the sections of this thread write no lines; the outermost fill writes the
+// last line when it ends. Fills nest.
+class CTreeTraceFill : public CTreeTraceSection {
+public:
+    CTreeTraceFill(int number, HANDLE mutex, int seconds);
+    ~CTreeTraceFill();
+};
 
 #endif
