@@ -92,9 +92,10 @@ CChat* FindChatWindow(const char* jid);
 // function that calls CChat::UpdateMemberState).
 typedef void (*ChatPresenceUpdate)(CChat* chat, PresenceRecord* record);
 
-// Called with ChatWindowTableMutex held: takes a snapshot of the open chat
-// windows, calls update(chat, record) on each, frees the snapshot, then
-// releases the mutex for the caller.
+// Under ChatWindowTableMutex (taken and released here; a caller may hold it
+// already): takes a snapshot of the open chat windows, calls update(chat,
+// record) on each, frees the snapshot. Nothing is called when the wait fails
+// (ERR_TIMEOUT recorded).
 void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update);
 
 // New wide text: skinPath + relative name (NULL name: skinPath alone). NULL

@@ -112,17 +112,18 @@ CChat* FindChatWindow(const char* jid)
 
 void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update)
 {
-    if (ChatWindowTable != NULL) {
-        int count = ChatWindowTable->entryCount;
-        void** chats = HashValues(ChatWindowTable);
-        if (chats != NULL && update != NULL) {
-            for (int i = 0; i < count; i++)
-                update((CChat*)chats[i], record);
-        }
-        free(chats);
+    if (ChatWindowTable == NULL)
+        return;
+    SysMutexGuard guard(-1, ChatWindowTableMutex);
+    if (!guard.held())
+        return; // ERR_TIMEOUT recorded
+    int count = ChatWindowTable->entryCount;
+    void** chats = HashValues(ChatWindowTable);
+    if (chats != NULL && update != NULL) {
+        for (int i = 0; i < count; i++)
+            update((CChat*)chats[i], record);
     }
-    if (ChatWindowTableMutex != NULL)
-        ReleaseMutex(ChatWindowTableMutex);
+    free(chats);
 }
 
 // Replaces every occurrence of token in *text by value (when both exist and

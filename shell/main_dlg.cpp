@@ -552,8 +552,7 @@ static void UpdateCaptionOfChat(CChat* chat, PresenceRecord*)
 // Every chat window's caption shows the line's state again (down, or back).
 static void UpdateChatCaptions()
 {
-    if (ChatWindowTable != NULL && SysLockMutex(-1, ChatWindowTableMutex) == 0)
-        BroadcastPresenceToChats(NULL, UpdateCaptionOfChat); // releases the mutex
+    BroadcastPresenceToChats(NULL, UpdateCaptionOfChat);
 }
 
 LRESULT CMAINDlg::OnShowOffline(WPARAM, LPARAM)

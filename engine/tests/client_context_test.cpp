@@ -123,6 +123,16 @@ TEST(ClientContext, UrlTemplatesExpandKnownValues)
 // Looks the test's chat window up from another thread: 0 when found.
 static DWORD WINAPI LookUpPeer(void*) { return FindChatWindow("peer@example.org") != nullptr ? 0 : 1; }
 
+// Tries the chat-window table's mutex without waiting: 1 when it was free
+// (taken and let go again), 0 when another thread holds it.
+static DWORD WINAPI TakeChatTableAtOnce(void*)
+{
+    if (WaitForSingleObject(ChatWindowTableMutex, 0) != WAIT_OBJECT_0)
+        return 0;
+    ReleaseMutex(ChatWindowTableMutex);
+    return 1;
+}
+
 TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
 {
     CoreTestContext(nullptr, nullptr);
@@ -151,15 +161,24 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
     EXPECT_EQ(nullptr, FindChatWindow("nobody@example.org"));
     EXPECT_EQ(nullptr, FindChatWindow(nullptr));
 
-    // The broadcast visits every open window and releases the caller's lock.
-    static int visits;
-    visits = 0;
-    ASSERT_EQ(0, SysLockMutex(-1, ChatWindowTableMutex));
+    // The broadcast visits every open window, each while it holds the
+    // table's lock (another thread finds the mutex taken), and lets go after.
+    static int visits, unlockedVisits;
+    visits = unlockedVisits = 0;
     BroadcastPresenceToChats(nullptr, [](CChat* c, PresenceRecord*) {
         if (c == (CChat*)0x5678)
             visits++;
+        HANDLE probe = CreateThread(NULL, 0, TakeChatTableAtOnce, NULL, 0, NULL);
+        DWORD taken = 1;
+        if (probe != NULL && WaitForSingleObject(probe, 30000) == WAIT_OBJECT_0)
+            GetExitCodeThread(probe, &taken);
+        if (probe != NULL)
+            CloseHandle(probe);
+        if (taken != 0)
+            unlockedVisits++;
     });
     EXPECT_EQ(1, visits);
+    EXPECT_EQ(0, unlockedVisits);
     HANDLE other = CreateThread(NULL, 0, LookUpPeer, NULL, 0, NULL);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other, 30000)); // not left locked
     DWORD exitCode = 1;
