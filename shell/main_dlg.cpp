@@ -8,6 +8,7 @@
 #include "engine/account.h"
 #include "engine/avatar.h"
 #include "engine/client_context.h"
+#include "engine/own_status.h"
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
@@ -669,7 +670,6 @@ void CMAINDlg::OnExit()
     if (m_exiting)
         return;
     m_exiting = true;
-    g_clientContext->offlineByChoice = true;
-    XMPPConnectionClose(&g_clientContext->xmpp.connection);
+    OwnStatusExit(g_clientContext);
     EndDialog(IDOK);
 }

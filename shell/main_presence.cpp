@@ -1,13 +1,16 @@
 // The user's own presence: the status-menu commands of the main window, the
 // status re-applied after a reconnection, and how the state shows on the
-// status button and the own contact-tree entry (see main_presence.h). The
-// tray icon follows the state through the main window's tray timer.
+// status button and the own contact-tree entry (see main_presence.h). What a
+// command or a reconnection does to the state is engine/own_status.h's; the
+// handlers here forward to it and show the result. The tray icon follows the
+// state through the main window's tray timer.
 #include "shell/main_presence.h"
 
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/jid.h"
 #include "engine/own_presence.h"
+#include "engine/own_status.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
 #include "engine/user_settings.h"
@@ -80,13 +83,6 @@ CString OwnDisplayName(const Account* account)
     return CString::FromGbk(own != NULL && own->name != NULL ? own->name : (bare != NULL ? bare : ""));
 }
 
-// Sends the presence of state with the user's status text.
-static void SendStatePresence(int state)
-{
-    XMPPSendStatusPresence(state);
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OWN_PRESENCE, "own presence %d sent", state);
-}
-
 CUserTreeCtrl* CMAINDlg::ContactPanel()
 {
     return m_contactPanel.m_hWnd != NULL ? &m_contactPanel : NULL;
@@ -123,7 +119,7 @@ void CMAINDlg::RestoreOwnStatusText()
     }
     SetOwnStatusText(text);
     if (!text.IsEmpty() && account->status != ACCOUNT_STATUS_OFFLINE)
-        SendStatePresence(account->status);
+        OwnStatusAnnounce(account->status);
 }
 
 LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)
@@ -132,40 +128,14 @@ LRESULT CMAINDlg::OnRefreshStatusButton(WPARAM, LPARAM)
     return 0;
 }
 
-// Offline: the chosen state comes back once the connection is up again
-// (ApplyRequestedStatus, through the connected callback).
-static void ReconnectForStatus(CMAINDlg* window)
-{
-    g_clientContext->offlineByChoice = false;
-    XMPPSetCallback(OnConnected, window, XMPP_EV_LOGIN_OK);
-    g_clientContext->connThreadActive = true;
-    XMPPConnectionRestart(&g_clientContext->xmpp.connection);
-}
-
+// What the choice does is own_status.h's; the window shows it.
 void CMAINDlg::ChooseStatus(int state, int awayReason)
 {
-    Account* account = g_clientContext->account;
-    g_clientContext->requestedStatus = state;
-    if (state == ACCOUNT_STATUS_AWAY)
-        account->awayReason = awayReason;
-    // The connection thread may set the state meanwhile (offline when the
-    // line ends, online when a session is resumed): the choice is written
-    // only over the state it was made on.
-    for (;;) {
-        int current = account->status;
-        if (current == ACCOUNT_STATUS_OFFLINE) {
-            ReconnectForStatus(this);
-            break;
-        }
-        // Away is announced again: the reply text may have changed.
-        if (current == state && state != ACCOUNT_STATUS_AWAY)
-            break;
-        if (account->status.compare_exchange_strong(current, state)) {
-            SendStatePresence(state);
-            SetOwnTreeIcon();
-            break;
-        }
-    }
+    OwnStatusStep step = OwnStatusChoose(g_clientContext, state, awayReason);
+    if (step == OWN_STATUS_NEEDS_LINE)
+        OwnStatusReconnect(g_clientContext); // the state comes back with ApplyRequestedStatus
+    else if (step == OWN_STATUS_ANNOUNCED)
+        SetOwnTreeIcon();
     SetStatusCaption(StatusLabelFor(state));
 }
 
@@ -176,20 +146,10 @@ void CMAINDlg::OnStatusAway(int awayReason) { ChooseStatus(ACCOUNT_STATUS_AWAY, 
 
 void CMAINDlg::OnStatusOffline()
 {
-    Account* account = g_clientContext->account;
-    g_clientContext->offlineByChoice = true;
     m_closingLine = true;
-    if (account->status.exchange(ACCOUNT_STATUS_OFFLINE) != ACCOUNT_STATUS_OFFLINE) {
-        SendStatePresence(ACCOUNT_STATUS_OFFLINE);
+    if (OwnStatusGoOffline(g_clientContext)) {
         SetOwnTreeIcon();
-        // A moment for the presence to leave before the stream ends; the
-        // windows keep working meanwhile.
-        HANDLE pause = ::CreateEventW(NULL, TRUE, FALSE, NULL);
-        if (pause != NULL) {
-            SysWaitPumping(pause, 1000);
-            ::CloseHandle(pause);
-        }
-        XMPPConnectionClose(&g_clientContext->xmpp.connection);
+        OwnStatusCloseLine(g_clientContext); // the windows keep working meanwhile
     }
     m_closingLine = false;
     SetStatusCaption(L"离线");
@@ -233,15 +193,6 @@ void CMAINDlg::OnStatusCommand(UINT command)
 
 void CMAINDlg::ApplyRequestedStatus()
 {
-    Account* account = g_clientContext->account;
-    int state = g_clientContext->requestedStatus;
-    if (state < ACCOUNT_STATUS_OFFLINE || state > ACCOUNT_STATUS_AWAY)
-        state = ACCOUNT_STATUS_ONLINE;
-    account->status = state;
-    SendStatePresence(state);
-    SetStatusCaption(StatusLabelFor(state));
+    SetStatusCaption(StatusLabelFor(OwnStatusRestore(g_clientContext)));
     SetOwnTreeIcon();
-    ShowLoggedInTip();
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_APPLY_STATUS, "apply requested status %d",
-             state);
 }
