@@ -10,6 +10,7 @@
 #include "engine/jid.h"
 #include "engine/message_db.h"
 #include "engine/session_id.h"
+#include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
 #include "engine/engine_ui.h"
 #include "foundation/foundation.h"
@@ -122,6 +123,19 @@ int InboundMessageLog(const InboundMessage* message, const MessageRecord* record
     entry.tbody = record->body;
     entry.tbodytype = message->bodyType;
     return MessageLogInsert(&entry, &account->messageDb);
+}
+
+int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
+                       void* owner)
+{
+    int result = InboundMessageRead(record, message);
+    if (result != 0)
+        return result;
+    if (message->action != INBOUND_ACTION_SHAKE && indent != NULL && record->body != NULL)
+        InboundMessageTakeBody(record, indent(owner, record->body));
+    InboundMessageLog(message, record, account);
+    XMPPSendAutoReply(account->jid, record->from);
+    return 0;
 }
 
 void InboundMessageClear(InboundMessage* message)

@@ -50,6 +50,20 @@ void InboundMessageTakeBody(MessageRecord* record, char* indented);
 // Returns MessageLogInsert's code (failures are logged there).
 int InboundMessageLog(const InboundMessage* message, const MessageRecord* record, Account* account);
 
+// The chat windows' indented form of a received RTF body: a new heap text,
+// or NULL to keep the body as it is. owner is the caller's.
+typedef char* (*InboundIndent)(void* owner, const char* rtf);
+
+// Takes record in before any window shows it, in this order: reads it into
+// message (InboundMessageRead), puts the body the chat windows show in
+// place (indent's form of it, unless a shake: that shows its notice; indent
+// may be NULL), writes that body's row to account's message log, and queues
+// the automatic reply of the own state. Returns InboundMessageRead's
+// result: on failure nothing was logged or sent and message holds nothing
+// to clear. The record stays the caller's.
+int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
+                       void* owner);
+
 // Frees message's texts; the record can be read again.
 void InboundMessageClear(InboundMessage* message);
 

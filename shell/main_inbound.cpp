@@ -134,11 +134,18 @@ static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRec
         MessageRecordFree(record);
 }
 
+// The chat windows show received text indented (InboundMessageTake).
+static char* IndentForChats(void* owner, const char* rtf)
+{
+    return static_cast<CMAINDlg*>(owner)->IndentRtf(rtf);
+}
+
 LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
 {
     MessageRecord* record = (MessageRecord*)lParam;
     InboundMessage message;
-    if (record == NULL || InboundMessageRead(record, &message) != 0) {
+    // Logged (and answered) before any window shows it.
+    if (record == NULL || InboundMessageTake(record, &message, g_clientContext->account, IndentForChats, this) != 0) {
         MessageRecordFree(record);
         return 0;
     }
@@ -147,12 +154,6 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
                       message.action == INBOUND_ACTION_WHITEBOARD);
         m_rtc.OnInvitationAction();
     }
-    // The chat windows show received text indented (a shake its notice).
-    if (message.action != INBOUND_ACTION_SHAKE)
-        InboundMessageTakeBody(record, IndentRtf(record->body));
-    Account* account = g_clientContext->account;
-    InboundMessageLog(&message, record, account);
-    XMPPSendAutoReply(account->jid, record->from);
     InboundRoute route;
     InboundRouteFor(&message, record, &route);
     DeliverMessage(this, &route, record);

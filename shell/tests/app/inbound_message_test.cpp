@@ -118,6 +118,63 @@ TEST_F(InboundMessages, APlainBodyIsLoggedWithTypeZeroAndItsChineseTextAsUtf8)
     EXPECT_EQ(Wrapped(InboundTestGbk(L"你好"), kGreen), rows[0][3]);
 }
 
+// A stand-in for the main window's indentation: marks the body and counts the calls.
+char* MarkIndented(void* calls, const char* rtf)
+{
+    ++*static_cast<int*>(calls);
+    return StrPrintf("{\\rtf1 indented %s}", rtf);
+}
+
+// Returns no text: the body stays as it came.
+char* IndentNothing(void* calls, const char*)
+{
+    ++*static_cast<int*>(calls);
+    return nullptr;
+}
+
+TEST_F(InboundMessages, TakingAMessageInLogsTheBodyTheWindowsShowBeforeAnyShowsIt)
+{
+    const std::string shake = InboundTestGbk(L"给您发送一个窗口振动");
+    const struct {
+        const char* body;
+        const char* action;
+        InboundIndent indent;
+        int indents;       // calls of indent
+        std::string shown; // record->body afterwards, and the row's tbody
+    } cases[] = {
+        {kRtfHello, nullptr, MarkIndented, 1, std::string("{\\rtf1 indented ") + kRtfHello + "}"},
+        {"hi", nullptr, MarkIndented, 1, "{\\rtf1 indented " + Wrapped("hi", kGreen) + "}"},
+        {"v", "video", MarkIndented, 1, "{\\rtf1 indented " + Wrapped("v", kGreen) + "}"},
+        // A shake shows (and logs) its notice as it is.
+        {"shake it", "shake", MarkIndented, 0, Wrapped(shake, kGray)},
+        // No indentation to be had: the body as it came.
+        {kRtfHello, nullptr, IndentNothing, 1, kRtfHello},
+        {kRtfHello, nullptr, nullptr, 0, kRtfHello},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " / " + (c.action ? c.action : "<none>"));
+        MessageRecord* record = InboundTestMessage("bob@vantri.test/laptop", c.body, c.action);
+        InboundMessage message;
+        int calls = 0;
+        ASSERT_EQ(0, InboundMessageTake(record, &message, g_clientContext->account, c.indent, &calls));
+        EXPECT_EQ(c.indents, calls);
+        EXPECT_EQ(c.shown, record->body);
+        auto rows = InboundTestRows("select tfrom, tbody from messagelog order by rowid");
+        ASSERT_EQ((size_t)++row, rows.size());
+        EXPECT_EQ("bob@vantri.test", rows.back()[0]);
+        EXPECT_EQ(c.shown, rows.back()[1]);
+        InboundMessageClear(&message);
+        MessageRecordFree(record);
+    }
+    // A message that cannot be read leaves no row and is not indented.
+    record_ = InboundTestMessage(nullptr, "hello");
+    int calls = 0;
+    EXPECT_EQ(ERR_INVALID_MESSAGE, InboundMessageTake(record_, &message_, g_clientContext->account, MarkIndented, &calls));
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ((size_t)row, InboundTestRows("select tfrom from messagelog").size());
+}
+
 TEST_F(InboundMessages, AMessageWithoutSenderIsRefusedAndKeepsItsBody)
 {
     record_ = InboundTestMessage(nullptr, "hello");
