@@ -12,23 +12,15 @@
 
 namespace {
 
-class OwnStatus : public ::testing::Test {
+class OwnStatus : public WireTest {
 protected:
-    void SetUp() override
-    {
-        context_ = StanzaTestContext();
-        ASSERT_TRUE(wire_.connected());
-    }
     void TearDown() override
     {
-        context_->account->status = ACCOUNT_STATUS_OFFLINE;
-        context_->account->awayReason = AWAY_REASON_NONE;
+        WireTest::TearDown();
         context_->requestedStatus = 0;
         context_->offlineByChoice = false;
         context_->xmpp.connection.connected = false;
     }
-    ClientContext* context_;
-    WireCapture wire_;
 };
 
 const char* const kNothing = "";

@@ -66,18 +66,8 @@ std::regex TemplateRegex(const std::string& pattern)
     return std::regex(regex);
 }
 
-class StanzaBuilders : public ::testing::Test {
+class StanzaBuilders : public WireTest {
 protected:
-    void SetUp() override
-    {
-        context_ = StanzaTestContext();
-        ASSERT_TRUE(wire_.connected());
-    }
-    void TearDown() override
-    {
-        context_->account->status = ACCOUNT_STATUS_OFFLINE;
-        context_->account->awayReason = AWAY_REASON_NONE;
-    }
     // What action sent must match the template; returns the id found ("" for
     // none). A registered request of kind (0: none) must hold that id.
     std::string Expect(const char* name, const std::function<void()>& action, const std::string& pattern, int kind,
@@ -102,8 +92,6 @@ protected:
         IqRequestFree(request);
         return id;
     }
-    ClientContext* context_;
-    WireCapture wire_;
 };
 
 TEST_F(StanzaBuilders, EveryStanzaHasItsExactText)

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "engine/tests/loopback_peer.h"
 
 struct ClientContext;
@@ -39,6 +41,16 @@ private:
     LoopbackPeer* peer_;
     std::string pending_;
     bool connected_;
+};
+
+// A test on the wire: the stanza tests' ClientContext and a connected
+// WireCapture; the own state is offline again (no away reason) afterwards.
+class WireTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ClientContext* context_ = nullptr;
+    WireCapture wire_;
 };
 
 // A real hidden top-level window of the calling thread published as the
