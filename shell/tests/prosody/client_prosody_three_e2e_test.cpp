@@ -27,18 +27,18 @@
 
 namespace {
 
-const wchar_t kAliceName[] = L"\u5f20\u4e3d"; // 张丽
-const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
+const wchar_t kThreeAliceName[] = L"\u5f20\u4e3d"; // 张丽
+const wchar_t kThreeBobName[] = L"\u738b\u535a";   // 王博
 // The chat windows' captions: "<name>(<jid>)".
-const wchar_t kAliceChat[] = L"\u5f20\u4e3d(alice@vantri.test)";
-const wchar_t kBobChat[] = L"\u738b\u535a(bob@vantri.test)";
-const wchar_t kErinChat[] = L"\u9648\u9759(erin@vantri.test)";
+const wchar_t kThreeAliceChat[] = L"\u5f20\u4e3d(alice@vantri.test)";
+const wchar_t kThreeBobChat[] = L"\u738b\u535a(bob@vantri.test)";
+const wchar_t kThreeErinChat[] = L"\u9648\u9759(erin@vantri.test)";
 ProsodyServer g_threeProsody;
 
 // The colour of alice's photo in the directory at its corners (pink).
-const DWORD kAlicePhotoCorner = 0xDC96AA;
+const DWORD kThreeAlicePhotoCorner = 0xDC96AA;
 
-bool Near(DWORD colour, DWORD wanted)
+bool NearColour(DWORD colour, DWORD wanted)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         int a = (int)((colour >> shift) & 0xFF), b = (int)((wanted >> shift) & 0xFF);
@@ -50,7 +50,7 @@ bool Near(DWORD colour, DWORD wanted)
 
 // A client's chat window with title, opened with a double click on name in
 // its contact tree (the first row of that name); NULL when it does not come.
-HWND OpenChat(ClientSession* client, const wchar_t* name, const wchar_t* title)
+HWND OpenThreeChat(ClientSession* client, const wchar_t* name, const wchar_t* title)
 {
     HWND tree = MainContactTree(client->main);
     HTREEITEM row = FindTreeItem(tree, name);
@@ -148,7 +148,7 @@ TEST_F(ClientProsodyThreeE2E, TheOwnPictureShowsAtTheFirstLogin)
     EXPECT_TRUE(PumpUntil([&] {
         shown = PaintedPixelsOf(avatar, corner);
         for (DWORD pixel : shown)
-            if (!Near(pixel, kAlicePhotoCorner))
+            if (!NearColour(pixel, kThreeAlicePhotoCorner))
                 return false;
         return !shown.empty();
     })) << "the own picture's corner shows " << std::hex << (shown.empty() ? 0 : shown[0]);
@@ -166,12 +166,12 @@ TEST_F(ClientProsodyThreeE2E, TheOwnPictureShowsAtTheFirstLogin)
 TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
 {
     // erin's chat with bob, opened before bob takes the keyboard.
-    HWND erinChat = OpenChat(s_erin, kBobName, kBobChat);
+    HWND erinChat = OpenThreeChat(s_erin, kThreeBobName, kThreeBobChat);
     ASSERT_NE(nullptr, erinChat);
     HWND erinInput = ChatRichEdit(erinChat, kChatInput);
     ASSERT_NE(nullptr, erinInput);
 
-    HWND bobChat = OpenChat(s_bob, kAliceName, kAliceChat);
+    HWND bobChat = OpenThreeChat(s_bob, kThreeAliceName, kThreeAliceChat);
     ASSERT_NE(nullptr, bobChat);
     HWND input = ChatRichEdit(bobChat, kChatInput);
     ASSERT_NE(nullptr, input);
@@ -197,7 +197,7 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
         if (i % 2 == 1 && sent < 2) {
             TypeText(erinInput, fromErin[sent], true);
             if (bobErinChat == NULL) {
-                bobErinChat = s_bob->job.WaitWindowEvenHidden(kErinChat);
+                bobErinChat = s_bob->job.WaitWindowEvenHidden(kThreeErinChat);
                 ASSERT_NE(nullptr, bobErinChat) << "a window for erin's message";
             }
             ASSERT_TRUE(WaitView(bobErinChat, fromErin[sent])) << Escaped(ViewText(bobErinChat));
@@ -219,7 +219,7 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
     RealKey(VK_RETURN);
 
     const std::wstring line(typed.begin(), typed.end());
-    HWND aliceChat = s_alice->job.WaitWindowEvenHidden(kBobChat);
+    HWND aliceChat = s_alice->job.WaitWindowEvenHidden(kThreeBobChat);
     ASSERT_NE(nullptr, aliceChat) << "alice's client shows bob's line";
     EXPECT_TRUE(WaitView(aliceChat, line)) << Escaped(ViewText(aliceChat));
     EXPECT_TRUE(PumpUntil([&] { return TextOf(input).empty(); })) << "sent from bob's input";
@@ -230,13 +230,13 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
     EXPECT_EQ(std::wstring::npos, ViewText(bobErinChat).find(L"typed"));
 
     // The receipts: alice's client for bob's line, bob's for erin's two.
-    EXPECT_TRUE(PumpUntil([&] { return EndsWithMark(HeaderBefore(ViewText(bobChat), kBobName, line)); }))
+    EXPECT_TRUE(PumpUntil([&] { return EndsWithMark(HeaderBefore(ViewText(bobChat), kThreeBobName, line)); }))
         << Escaped(ViewText(bobChat));
     for (const std::wstring& text : fromErin)
         EXPECT_TRUE(PumpUntil([&] { return EndsWithMark(LineAbove(ViewText(erinChat), text)); }))
             << Escaped(ViewText(erinChat));
     // A shown message has no mark: alice's of bob's line.
-    std::wstring incoming = HeaderBefore(ViewText(aliceChat), kBobName, line);
+    std::wstring incoming = HeaderBefore(ViewText(aliceChat), kThreeBobName, line);
     ASSERT_FALSE(incoming.empty());
     EXPECT_FALSE(EndsWithMark(incoming)) << Escaped(incoming);
 }
@@ -245,12 +245,12 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
 // for him, and the tray's double-click brings it up with that message.
 TEST_F(ClientProsodyThreeE2E, AClosedChatComesBackForTheNextMessageAndTheTrayBringsItUp)
 {
-    HWND erinChat = OpenChat(s_erin, kBobName, kBobChat);
+    HWND erinChat = OpenThreeChat(s_erin, kThreeBobName, kThreeBobChat);
     ASSERT_NE(nullptr, erinChat);
     HWND erinInput = ChatRichEdit(erinChat, kChatInput);
     ASSERT_NE(nullptr, erinInput);
     TypeText(erinInput, L"\u5148\u8bf4\u4e00\u53e5", true); // 先说一句
-    HWND bobErinChat = s_bob->job.WaitWindowEvenHidden(kErinChat);
+    HWND bobErinChat = s_bob->job.WaitWindowEvenHidden(kThreeErinChat);
     ASSERT_NE(nullptr, bobErinChat);
     ASSERT_TRUE(WaitView(bobErinChat, L"\u5148\u8bf4\u4e00\u53e5"));
 
@@ -263,7 +263,7 @@ TEST_F(ClientProsodyThreeE2E, AClosedChatComesBackForTheNextMessageAndTheTrayBri
     TypeText(erinInput, again, true);
     HWND back = NULL;
     ASSERT_TRUE(PumpUntil([&] {
-        back = s_bob->job.WaitWindow(kErinChat, 0);
+        back = s_bob->job.WaitWindow(kThreeErinChat, 0);
         return back != NULL && IsIconic(back) && ViewText(back).find(again) != std::wstring::npos;
     })) << "erin's chat back minimised with her message";
 
@@ -279,9 +279,9 @@ TEST_F(ClientProsodyThreeE2E, AClosedChatComesBackForTheNextMessageAndTheTrayBri
 // his screen) shows them all, as a full repaint of it would.
 TEST_F(ClientProsodyThreeE2E, ABurstAfterALineResetIsDrawnWhole)
 {
-    HWND bobChat = OpenChat(s_bob, kAliceName, kAliceChat);
+    HWND bobChat = OpenThreeChat(s_bob, kThreeAliceName, kThreeAliceChat);
     ASSERT_NE(nullptr, bobChat);
-    HWND aliceChat = OpenChat(s_alice, kBobName, kBobChat);
+    HWND aliceChat = OpenThreeChat(s_alice, kThreeBobName, kThreeBobChat);
     ASSERT_NE(nullptr, aliceChat);
     HWND aliceInput = ChatRichEdit(aliceChat, kChatInput);
     ASSERT_NE(nullptr, aliceInput);
