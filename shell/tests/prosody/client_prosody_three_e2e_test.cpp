@@ -50,13 +50,20 @@ bool NearColour(DWORD colour, DWORD wanted)
 
 // A client's chat window with title, opened with a double click on name in
 // its contact tree (the first row of that name); NULL when it does not come.
+// A double click that the client lost (its windows for the groups it is in
+// come up as it logs in) is given again.
 HWND OpenThreeChat(ClientSession* client, const wchar_t* name, const wchar_t* title)
 {
+    const DWORD kOneTryMs = 5000;
     HWND tree = MainContactTree(client->main);
-    HTREEITEM row = FindTreeItem(tree, name);
-    if (row == NULL || !ClickContact(tree, row, true))
-        return NULL;
-    return client->job.WaitWindow(title);
+    HWND chat = NULL;
+    PumpUntil([&] {
+        HTREEITEM row = FindTreeItem(tree, name);
+        if (row != NULL && ClickContact(tree, row, true))
+            chat = client->job.WaitWindow(title, kOneTryMs);
+        return chat != NULL;
+    });
+    return chat;
 }
 
 // The screen over window's client area once two readings agree (what is on
