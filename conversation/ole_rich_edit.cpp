@@ -12,7 +12,6 @@
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
 #include "conversation/rtf_picture.h"
-#include "foundation/background_queues.h"
 #include "foundation/charset.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -26,11 +25,6 @@ BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
     ON_EN_CHANGE_REFLECT(OnChange)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
-
-static void FreeBlock(void* block)
-{
-    free(block);
-}
 
 COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
 {
@@ -137,7 +131,11 @@ void COleRichEditCtrl::UnlockStream()
 
 BOOL COleRichEditCtrl::FillStreamIn(const char* bytes, int length)
 {
-    DeferRelease(m_in.bytes, FreeBlock);
+    // Only the stream that copied it reads a text, and that stream has
+    // ended (a stream-in started meanwhile, from a change it announced,
+    // comes after its last read): the text goes now, not minutes later,
+    // so that a cleared view does not keep every message's text meanwhile.
+    free(m_in.bytes);
     m_in = RichEditStreamSource{(char*)calloc((size_t)length + 1, 1), 0, 0};
     if (m_in.bytes == NULL) {
         SetError(ERR_MEMORY, NULL);
@@ -166,7 +164,7 @@ void COleRichEditCtrl::StreamInSelection(int format)
         wchar_t* wide = GbkToWide(m_in.bytes + m_in.position, m_in.length - m_in.position);
         if (wide == NULL)
             return;
-        DeferRelease(m_in.bytes, FreeBlock);
+        free(m_in.bytes); // its wide copy is what the stream reads
         m_in = RichEditStreamSource{(char*)wide, (int)(wcslen(wide) * sizeof(wchar_t)), 0};
         format |= SF_UNICODE;
     }
@@ -356,7 +354,7 @@ int COleRichEditCtrl::GetRtf(char** out, int* outLength)
 {
     if (!LockStream())
         return 0;
-    DeferRelease(m_outBuffer, FreeBlock);
+    free(m_outBuffer); // the caller got a copy of it
     m_outBuffer = NULL;
     m_outLength = 0;
     m_outFailed = FALSE;

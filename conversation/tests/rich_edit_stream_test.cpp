@@ -5,9 +5,12 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "conversation/history_flag.h"
+#include "foundation/background_queues.h"
+#include "foundation/list.h"
 
 class RichEditStreamTest : public ConversationTest {};
 
@@ -318,3 +321,24 @@ TEST_F(RichEditStreamTest, TextAfterALinkIsNoLink)
     frame.edit.AppendRtf(" more", 5, TRUE);
     EXPECT_FALSE(linkAt(start + 9));
 }
+
+TEST_F(RichEditStreamTest, StreamedTextsAreNotKeptAfterTheirStream)
+{
+    // Each stream's copy of its text is read only while it streams: the
+    // next stream frees it at once rather than queueing it for minutes, in
+    // which a cleared view would still hold every message's text.
+    RichEditFrame frame;
+    int waiting = ListCount(DeferQueue);
+    for (int i = 0; i < 20; i++) {
+        frame.edit.AppendRtf("line\r\n", 6, TRUE);
+        char* rtf = NULL;
+        int length = 0;
+        frame.edit.GetRtf(&rtf, &length);
+        EXPECT_GT(length, 0);
+        free(rtf);
+    }
+    EXPECT_EQ(waiting, ListCount(DeferQueue));
+    std::wstring text = frame.Text();
+    EXPECT_EQ(20, (int)std::count(text.begin(), text.end(), L'l'));
+}
+
