@@ -2,8 +2,8 @@
 // with a 10,000-row conversation: each page from the click to its painted
 // rows, beside the engine's own page query (no window) of the same page in
 // the same run; then the chat window's history pane paging the same rows,
-// beside the viewer's page of the same kind. One figure a line,
-// "name: value unit".
+// each click taken in turn with the viewer's click of the same kind. One
+// figure a line, "name: value unit".
 //   conversation_history_bench.exe            the figures
 //   conversation_history_bench.exe --shot F   a BMP of the viewer on a page of Chinese text
 #include <windows.h>
@@ -12,7 +12,6 @@
 #include <richole.h>
 
 #include <algorithm>
-#include <map>
 #include <stdio.h>
 #include <string>
 #include <vector>
@@ -91,9 +90,6 @@ int ViewObjects(CMessageManager* viewer)
     return count;
 }
 
-// The viewer's median click-to-painted of each page action (by name).
-std::map<std::string, double> g_viewerMedians;
-
 // The viewer opened on the big conversation (its last page), painted.
 double TimedViewerOpen(CMessageManager* viewer)
 {
@@ -103,9 +99,10 @@ double TimedViewerOpen(CMessageManager* viewer)
 }
 
 // The chat window's history pane on the same conversation: opened with the
-// history button (the last page), then paged, each action beside the
-// viewer's median of the same kind measured before.
-int PaneBench()
+// history button (the last page), then paged; each of its clicks is taken
+// in turn with the viewer's click of the same kind, so that both see the
+// same load, and each action's median stands beside the viewer's.
+int PaneBench(CMessageManager* viewer)
 {
     CChat* chat = new CChat();
     ChatPeerSpec peer = {HISTORY_BIG_PEER, "big", NULL, false, NULL};
@@ -118,33 +115,41 @@ int PaneBench()
     chat->UpdateWindow();
     GalleryPump(300);
     const int rounds = 15;
-    Figures open;
+    Figures open, viewerOpen;
     for (int i = 0; i < rounds; i++) {
         open.Add(TimedClick(chat, CHAT_ID_HISTORY)); // wide: the history tab on the last page
         TimedClick(chat, CHAT_ID_HISTORY);           // narrow again
+        viewerOpen.Add(TimedViewerOpen(viewer));
     }
     TimedClick(chat, CHAT_ID_HISTORY);
     struct Action {
         const char* name;
-        int id;
-    } actions[] = {{"first", CHAT_ID_PAGE_FIRST},
-                   {"next", CHAT_ID_PAGE_DOWN},
-                   {"previous", CHAT_ID_PAGE_UP},
-                   {"last", CHAT_ID_PAGE_LAST}};
-    std::vector<std::pair<std::string, double>> medians = {{"open", open.Median()}};
+        int paneId, viewerId;
+    } actions[] = {{"first", CHAT_ID_PAGE_FIRST, HISTORY_ID_PAGE_FIRST},
+                   {"next", CHAT_ID_PAGE_DOWN, HISTORY_ID_PAGE_DOWN},
+                   {"previous", CHAT_ID_PAGE_UP, HISTORY_ID_PAGE_UP},
+                   {"last", CHAT_ID_PAGE_LAST, HISTORY_ID_PAGE_LAST}};
+    struct Row {
+        std::string name;
+        double pane, viewer;
+    };
+    std::vector<Row> rows = {{"open", open.Median(), viewerOpen.Median()}};
     for (const Action& a : actions) {
-        Figures pane;
-        if (a.id == CHAT_ID_PAGE_DOWN)
+        Figures pane, beside;
+        if (a.paneId == CHAT_ID_PAGE_DOWN) {
             TimedClick(chat, CHAT_ID_PAGE_FIRST);
-        for (int i = 0; i < rounds; i++)
-            pane.Add(TimedClick(chat, a.id));
-        medians.push_back({a.name, pane.Median()});
+            TimedClick(viewer, HISTORY_ID_PAGE_FIRST);
+        }
+        for (int i = 0; i < rounds; i++) {
+            pane.Add(TimedClick(chat, a.paneId));
+            beside.Add(TimedClick(viewer, a.viewerId));
+        }
+        rows.push_back({a.name, pane.Median(), beside.Median()});
     }
-    for (const auto& m : medians) {
-        double viewer = g_viewerMedians[m.first];
-        printf("history_pane_%s_click_to_painted_median: %.2f ms\n", m.first.c_str(), m.second);
-        printf("history_viewer_%s_click_to_painted_median: %.2f ms\n", m.first.c_str(), viewer);
-        printf("history_pane_%s_ratio_to_viewer: %.2f x\n", m.first.c_str(), viewer > 0 ? m.second / viewer : 0.0);
+    for (const Row& r : rows) {
+        printf("history_pane_%s_click_to_painted_median: %.2f ms\n", r.name.c_str(), r.pane);
+        printf("history_viewer_%s_click_to_painted_median: %.2f ms\n", r.name.c_str(), r.viewer);
+        printf("history_pane_%s_ratio_to_viewer: %.2f x\n", r.name.c_str(), r.viewer > 0 ? r.pane / r.viewer : 0.0);
     }
     fflush(stdout);
     delete chat;
@@ -184,8 +189,6 @@ int Bench()
             engine.Add(SysPreciseMs() - start);
         }
         double w = window.Median(), e = engine.Median();
-        if (a.pageBox == NULL)
-            g_viewerMedians[a.name] = w;
         printf("history_page_%s_click_to_painted_median: %.2f ms\n", a.name, w);
         printf("history_page_%s_click_to_painted_max: %.2f ms\n", a.name, window.Max());
         // Where the time goes: the click's handler (query, rows into the
@@ -207,11 +210,7 @@ int Bench()
     }
     printf("history_search_click_to_painted_median: %.2f ms\n", search.Median());
     printf("history_search_engine_query_median: %.2f ms\n", engine.Median());
-    Figures open;
-    for (int i = 0; i < rounds; i++)
-        open.Add(TimedViewerOpen(viewer));
-    g_viewerMedians["open"] = open.Median();
-    return PaneBench();
+    return PaneBench(viewer);
 }
 
 int Shot(const wchar_t* path)
