@@ -43,6 +43,7 @@
 #include "conversation/chat_rtf.h"
 #include "engine/stanza_builders.h"
 #include "engine/account.h"
+#include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
@@ -479,9 +480,12 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
                     chat->SendMessage(CHAT_ID_SEND, 1, 1);
                 }
             });
+            // Each receipt as the connection thread takes it: the message
+            // leaves the outbox, and its window marks it.
             for (size_t at = stanzas.find("<message"); at != std::string::npos;
                  at = stanzas.find("<message", at + 1)) {
                 std::string id = IdOf(stanzas.substr(at, stanzas.find('>', at) - at));
+                ChatOutboxReached(id.c_str());
                 chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
             }
             Pump();
