@@ -24,9 +24,10 @@
 //   - rounds of 1,000 received and then 1,000 sent lines (each sent line
 //     marked by its receipt), the view cleared after each thousand: the
 //     memory each message holds in the view, what stays after clearing,
-//     the CPU per thousand received and the time of the first and last 100
-//     sent lines, round after round, beside a bare rich edit taking and
-//     clearing the same received text.
+//     the CPU per thousand received and the time (on the clock and on the
+//     UI thread's CPU) of the first and last 100 sent lines, round after
+//     round, beside a bare rich edit taking and clearing the same received
+//     text.
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -445,7 +446,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     const wchar_t* typed = L"发出去的一行字";
     int tail = perRound / 10;
-    std::vector<double> tailRatios;
+    std::vector<double> tailRatios, tailCpuRatios;
     char name[96];
     for (int round = 1; round <= rounds; round++) {
         Pump();
@@ -469,11 +470,13 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         double sentBefore = HeapKb();
         // Lines go out ten at a time (one look at the wire for the ten) and
         // their receipts come right after them; each line's time is a tenth
-        // of its ten's.
-        std::vector<double> lines;
+        // of its ten's, and so is its CPU time on this thread (which a busy
+        // machine does not stretch as it does the time on the clock).
+        std::vector<double> lines, linesCpu;
         const int batch = 10;
         for (int i = 0; i < perRound; i += batch) {
             double start = SysPreciseMs();
+            double startCpu = ThreadCpuMs();
             std::string stanzas = wire.Sent([&] {
                 for (int k = 0; k < batch; k++) {
                     chat->Input().SetWindowText(typed);
@@ -490,19 +493,25 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
             }
             Pump();
             double each = (SysPreciseMs() - start) / batch;
-            for (int k = 0; k < batch; k++)
+            double eachCpu = (ThreadCpuMs() - startCpu) / batch;
+            for (int k = 0; k < batch; k++) {
                 lines.push_back(each);
+                linesCpu.push_back(eachCpu);
+            }
         }
         double heldSent = HeapKb() - sentBefore;
         chat->View().SetWindowText(L"");
         Pump();
         double afterSent = HeapKb() - sentBefore;
-        double first = 0, last = 0;
+        double first = 0, last = 0, firstCpu = 0, lastCpu = 0;
         for (int i = 0; i < tail; i++) {
             first += lines[i];
             last += lines[perRound - tail + i];
+            firstCpu += linesCpu[i];
+            lastCpu += linesCpu[perRound - tail + i];
         }
         tailRatios.push_back(first > 0 ? last / first : 0);
+        tailCpuRatios.push_back(firstCpu > 0 ? lastCpu / firstCpu : 0);
 
         snprintf(name, sizeof(name), "round%d_received_cpu_per_%d", round, perRound);
         Figure(name, received, "ms");
@@ -520,8 +529,13 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         Figure(name, first, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines", round, tail);
         Figure(name, last, "ms");
+        snprintf(name, sizeof(name), "round%d_first_%d_sent_lines_cpu", round, tail);
+        Figure(name, firstCpu, "ms");
+        snprintf(name, sizeof(name), "round%d_last_%d_sent_lines_cpu", round, tail);
+        Figure(name, lastCpu, "ms");
     }
     Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
+    Figure("rounds_sent_last_to_first_cpu_median", Median(tailCpuRatios), "x");
     // The bare edit: the same received text in, cleared, round after round.
     for (int round = 1; round <= rounds; round++) {
         double before = HeapKb();
