@@ -276,6 +276,13 @@ static BOOL IsOfferedToControl(UINT message)
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    // The thread's tip control asks each tool's window which text request it
+    // answers. Every tip handler here copies wide text, but common controls
+    // (tree, list, tab) answer 0, and the tip then asks for ANSI text: Chinese
+    // tips would pass through a Western code page as "????".
+    if (message == WM_NOTIFYFORMAT && lParam == NF_QUERY && (HWND)wParam != NULL &&
+        (HWND)wParam == ClassLibThread()->toolTip)
+        return NFR_UNICODE;
     if ((message == WM_COMMAND && lParam != 0) || message == WM_NOTIFY) {
         if (ReflectChildNotify(message, wParam, lParam, &result))
             return result;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/tests/test_windows.h"
+#include "classlib/thread_state.h"
 
 namespace {
 
@@ -185,6 +186,66 @@ TEST(Window, PumpAsksTheWindowWithTipsForTheToolUnderTheMouse)
     EXPECT_EQ(CPoint(20, 15), wnd.asked[0]);
     EXPECT_EQ(CPoint(105, 106), wnd.asked[1]);
     wnd.DestroyWindow();
+}
+
+// A common control with tips: the tip control must ask it for wide text, or
+// Chinese tips pass through the thread's ANSI code page.
+class TipTree : public CTreeCtrl {
+public:
+    std::vector<UINT> requests;
+
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const override
+    {
+        (void)point;
+        info->hwnd = m_hWnd;
+        info->uId = 42;
+        info->rect = CRect(0, 0, 200, 100);
+        info->lpszText = LPSTR_TEXTCALLBACKW;
+        return 42;
+    }
+
+protected:
+    BOOL OnNeedText(UINT, NMHDR* header, LRESULT* result)
+    {
+        requests.push_back(header->code);
+        if (header->code == TTN_NEEDTEXTW)
+            lstrcpynW(((NMTTDISPINFOW*)header)->szText, L"王博", 80);
+        else
+            lstrcpynA(((NMTTDISPINFOA*)header)->szText, "ansi", 80);
+        *result = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TipTree, CTreeCtrl)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnNeedText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnNeedText)
+END_MESSAGE_MAP()
+
+TEST(Window, TipOfACommonControlAsksForWideText)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateTestWindow(&parent));
+    TipTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, 31));
+    tree.EnableToolTips(TRUE);
+    tree.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    PumpPostedMessages();
+    HWND tip = ClassLibThread()->toolTip;
+    ASSERT_NE((HWND)NULL, tip);
+
+    wchar_t text[80] = L"";
+    TOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = tree.m_hWnd;
+    info.uId = 42;
+    info.lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, 80, (LPARAM)&info);
+    ASSERT_FALSE(tree.requests.empty());
+    EXPECT_EQ((UINT)TTN_NEEDTEXTW, tree.requests.back());
+    EXPECT_STREQ(L"王博", text);
+    parent.DestroyWindow();
 }
 
 } // namespace
