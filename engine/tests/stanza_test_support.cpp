@@ -34,18 +34,6 @@ ClientContext* StanzaTestContext()
     return context;
 }
 
-void WireTest::SetUp()
-{
-    context_ = StanzaTestContext();
-    ASSERT_TRUE(wire_.connected());
-}
-
-void WireTest::TearDown()
-{
-    context_->account->status = ACCOUNT_STATUS_OFFLINE;
-    context_->account->awayReason = AWAY_REASON_NONE;
-}
-
 WireCapture::WireCapture() : peer_(new LoopbackPeer()), connected_(false)
 {
     ClientContext* context = StanzaTestContext();

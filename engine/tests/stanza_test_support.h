@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/account.h"
+#include "engine/client_context.h"
 #include "engine/tests/loopback_peer.h"
 
 struct ClientContext;
@@ -45,10 +47,20 @@ private:
 
 // A test on the wire: the stanza tests' ClientContext and a connected
 // WireCapture; the own state is offline again (no away reason) afterwards.
+// Defined here, so that programs without gtest (the benchmarks) may link
+// the support without it.
 class WireTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        context_ = StanzaTestContext();
+        ASSERT_TRUE(wire_.connected());
+    }
+    void TearDown() override
+    {
+        context_->account->status = ACCOUNT_STATUS_OFFLINE;
+        context_->account->awayReason = AWAY_REASON_NONE;
+    }
     ClientContext* context_ = nullptr;
     WireCapture wire_;
 };
