@@ -24,7 +24,8 @@ static IncomingTransfer* OwnIncoming(TransferOwner* owner, const char* transferI
     return record && record->chatWindow == owner ? record : NULL;
 }
 
-// Registers a peer's offer as a new incoming record.
+// Registers a peer's offer as a new incoming record: 0, 2 when the offer has no id
+// or one already known (nothing changes), or a negative ERR_* code.
 static int AddOffer(TransferOwner* owner, const SendDataRecord* signal)
 {
     TransferOffer* offer = NULL;
@@ -79,8 +80,7 @@ int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* signal)
         outgoing->cancelled = 1;
         TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, false, outgoing->transferId, NULL);
         return 0;
-    case SEND_DATA_START:
-        return AddOffer(owner, signal) < 0 ? 2 : 0;
+    case SEND_DATA_START: return AddOffer(owner, signal) == 0 ? 0 : 2;
     case SEND_DATA_CANCEL:
         incoming = OwnIncoming(owner, signal->sendId);
         if (incoming == NULL) return 2;
