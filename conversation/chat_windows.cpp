@@ -1,6 +1,6 @@
 /*
  * chat_windows.cpp - how the engine, the transfer threads and the main
- * window reach chat windows: receipts are posted to the window of the CChat
+ * window reach chat windows: receipts are posted to the window of the chat
  * the engine names, the transfer code reaches a window and its peer through
  * the owner operations registered here, and the main window's contact menu
  * starts a chat's file sending. Chat windows
@@ -13,13 +13,15 @@
 #include <algorithm>
 
 #include "conversation/chat_transfers.h"
+#include "conversation/chat_window_ref.h"
 #include "foundation/hash_table.h"
 #include "foundation/mutex_guard.h"
 #include "shell/main_chat_hooks.h"
 
 // Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
-static BOOL PostToChat(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam)
+static BOOL PostToChat(ChatWindowRef* ref, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CChat* chat = ChatOf(ref);
     if (chat == NULL || chat->m_hWnd == NULL || !::IsWindow(chat->m_hWnd))
         return FALSE;
     return ::PostMessageW(chat->m_hWnd, message, wParam, lParam);
@@ -47,7 +49,7 @@ static HWND ChatWindowOf(TransferOwner* owner)
 
 // The contact menu's "发文件": the chat gets its file button's command, as a
 // click on the button would post it (it then asks for the file itself).
-static void StartSendFile(CChat* chat) { PostToChat(chat, CHAT_ID_SEND_FILE, 0, 0); }
+static void StartSendFile(ChatWindowRef* chat) { PostToChat(chat, CHAT_ID_SEND_FILE, 0, 0); }
 
 void ChatWindowsInit()
 {

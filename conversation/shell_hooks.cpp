@@ -7,6 +7,7 @@
 
 #include "conversation/call_incoming_dlg.h"
 #include "conversation/chat_dlg.h"
+#include "conversation/chat_window_ref.h"
 #include "conversation/history_viewer.h"
 #include "conversation/ole_rich_edit.h"
 #include "conversation/video_dlg.h"
@@ -16,44 +17,50 @@
 #include "shell/main_rtc.h"
 #include "shell/rtc_invitation.h"
 
-static BOOL ShowIncomingInChat(CChat* chat, MessageRecord* record, BOOL alert)
+static BOOL ShowIncomingInChat(ChatWindowRef* ref, MessageRecord* record, BOOL alert)
 {
+    CChat* chat = ChatOf(ref);
     chat->ShowIncomingMessage(record, alert);
     return TRUE;
 }
 
-static void BringUpChat(CChat* chat, int how)
+static void BringUpChat(ChatWindowRef* ref, int how)
 {
-    chat->BringUp(how);
+    ChatOf(ref)->BringUp(how);
 }
 
-static BOOL ChatIsMinimised(CChat* chat)
+static BOOL ChatIsMinimised(ChatWindowRef* ref)
 {
+    CChat* chat = ChatOf(ref);
     return chat->IsIconic();
 }
 
-static void UpdateChatCaption(CChat* chat)
+static void UpdateChatCaption(ChatWindowRef* ref)
 {
+    CChat* chat = ChatOf(ref);
     chat->UpdateCaption();
     chat->UpdateStateIcon();
 }
 
-static void UpdateChatPresence(CChat* chat, PresenceRecord*)
+static void UpdateChatPresence(ChatWindowRef* ref, PresenceRecord*)
 {
+    CChat* chat = ChatOf(ref);
     chat->UpdateContactInfo();
 }
 
-static void UpdateChatMember(CChat* chat, PresenceRecord* record)
+static void UpdateChatMember(ChatWindowRef* ref, PresenceRecord* record)
 {
+    CChat* chat = ChatOf(ref);
     chat->UpdateMemberState(record);
 }
 
-static void PassTransferSignal(CChat* chat, const SendDataRecord* record)
+static void PassTransferSignal(ChatWindowRef* ref, const SendDataRecord* record)
 {
+    CChat* chat = ChatOf(ref);
     chat->OnTransferSignal(record);
 }
 
-static CChat* CreateChatWindow(const ChatWindowSpec* spec)
+static ChatWindowRef* CreateChatWindow(const ChatWindowSpec* spec)
 {
     CChat* chat = new CChat();
     ChatPeerSpec peer = {};
@@ -68,7 +75,7 @@ static CChat* CreateChatWindow(const ChatWindowSpec* spec)
     }
     if (spec->isRoom && spec->room != NULL)
         chat->FillMemberTree(spec->room->members);
-    return chat;
+    return ChatWindowRefOf(chat);
 }
 
 static CWnd* CreateHiddenRichEdit(CWnd* parent, UINT id)

@@ -97,7 +97,7 @@ void ChatDeliveryReport(const char* peer, const char* id, const char* body, cons
              condition != NULL ? condition : "no receipt", kept ? ", kept for a later try" : ", given up");
     // The chat window is kept under the peer's bare jid.
     char* bare = JidBareCopy(peer);
-    CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
+    ChatWindowRef* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     free(bare);
     ChatWindowPoster post = g_postToChatWindow;
     if (chat != NULL && post == NULL)

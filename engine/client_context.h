@@ -18,8 +18,12 @@ struct Account;
 struct HashTable;
 struct RosterStore;
 struct PresenceRecord;
-class CMAINDlg;
-class CChat;
+
+// The main window and the chat windows as the engine holds them: opaque
+// handles that the windows hand in and get back. The engine never looks
+// inside one, and no type of these names is defined.
+struct MainWindowRef;
+struct ChatWindowRef;
 
 #define CLIENT_EXE_DIR_SIZE 1024
 
@@ -32,7 +36,7 @@ struct ClientContext {
     std::atomic<bool> captureTaken;     // the screen capture saved a picture
     char exeDir[CLIENT_EXE_DIR_SIZE];   // program folder as a GBK path (ProgramFolder), no trailing "\"
     std::atomic<bool> uiReady;          // the main window finished its initialisation
-    std::atomic<CMAINDlg*> mainWindow;  // NULL until the main window exists (set before uiReady)
+    std::atomic<MainWindowRef*> mainWindow; // NULL until the main window exists (set before uiReady)
     std::atomic<bool> reconnecting;     // the connection thread resumes a dropped session
     std::atomic<bool> connThreadActive; // a connection thread runs or is about to start
     std::atomic<bool> online;           // the session is logged in and usable
@@ -55,7 +59,7 @@ extern ClientContext* g_clientContext;
 extern char g_exeDir[CLIENT_EXE_DIR_SIZE];
 
 // Global tables (all live for the whole run).
-extern HashTable* ChatWindowTable;    // contact or room jid -> open CChat
+extern HashTable* ChatWindowTable; // contact or room jid -> open chat window (ChatWindowRef)
 extern HANDLE ChatWindowTableMutex;
 extern HashTable* RoomTable;          // room jid -> RoomRecord
 extern HANDLE RoomTableMutex;
@@ -86,11 +90,11 @@ int InitGlobals(void);
 
 // The open chat window of a jid; NULL for a NULL or unknown jid, or when the
 // mutex wait fails (ERR_TIMEOUT recorded).
-CChat* FindChatWindow(const char* jid);
+ChatWindowRef* FindChatWindow(const char* jid);
 
 // Per-window update used by BroadcastPresenceToChats (the main window passes a
-// function that calls CChat::UpdateMemberState).
-typedef void (*ChatPresenceUpdate)(CChat* chat, PresenceRecord* record);
+// function that updates the chat window's member tree).
+typedef void (*ChatPresenceUpdate)(ChatWindowRef* chat, PresenceRecord* record);
 
 // Under ChatWindowTableMutex (taken and released here; a caller may hold it
 // already): takes a snapshot of the open chat windows, calls update(chat,

@@ -102,12 +102,12 @@ char* GetRosterDir(const char* contactJid)
     return path;
 }
 
-CChat* FindChatWindow(const char* jid)
+ChatWindowRef* FindChatWindow(const char* jid)
 {
     if (jid == NULL || ChatWindowTable == NULL)
         return NULL;
     SysMutexGuard guard(-1, ChatWindowTableMutex);
-    return guard.held() ? (CChat*)HashFind(ChatWindowTable, jid) : NULL; // else ERR_TIMEOUT recorded
+    return guard.held() ? (ChatWindowRef*)HashFind(ChatWindowTable, jid) : NULL; // else ERR_TIMEOUT recorded
 }
 
 void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update)
@@ -121,7 +121,7 @@ void BroadcastPresenceToChats(PresenceRecord* record, ChatPresenceUpdate update)
     void** chats = HashValues(ChatWindowTable);
     if (chats != NULL && update != NULL) {
         for (int i = 0; i < count; i++)
-            update((CChat*)chats[i], record);
+            update((ChatWindowRef*)chats[i], record);
     }
     free(chats);
 }

@@ -24,8 +24,8 @@
 // This holds for the logon dialog too: its login callbacks post to the dialog
 // (which then restores its controls or closes itself) instead of closing it
 // with a synchronous WM_CLOSE; and the webmail receiver posts the count and
-// each folder to the main window instead of calling CMAINDlg::SetNewMailCount
-// and CMAINDlg::AddMailFolder from the webmail thread.
+// each folder to the main window instead of calling the main window's mail
+// count and folder methods from the webmail thread.
 //
 // The other direction: UI-thread calls into the engine return at once (the
 // stanza builders queue their text; nothing waits for the network), except
@@ -57,7 +57,8 @@
 //   per-window update as a function (engine/client_context.h); it runs on the
 //   caller's thread, the UI thread when the main window calls it.
 // The engine itself never includes window code: it knows windows only as
-// handles to post to and as opaque CMAINDlg / CChat pointers it hands back.
+// handles to post to and as the opaque MainWindowRef / ChatWindowRef handles
+// it hands back (engine/client_context.h).
 #ifndef VANTRI_ENGINE_ENGINE_UI_H
 #define VANTRI_ENGINE_ENGINE_UI_H
 

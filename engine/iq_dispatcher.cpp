@@ -196,9 +196,9 @@ void XMPPOnSendData(IXMLDOMDocument2* document, IqRequest* request)
 // group, the one kept under the bare jid (a server that routes by the book
 // sends the receipt from the peer's full jid, and one-to-one windows are
 // kept under bare jids). NULL when there is none.
-static CChat* ReceiptChatWindow(const char* from)
+static ChatWindowRef* ReceiptChatWindow(const char* from)
 {
-    CChat* chat = FindChatWindow(from);
+    ChatWindowRef* chat = FindChatWindow(from);
     if (chat != NULL || strchr(from, '/') == NULL)
         return chat;
     char* bare = JidBareCopy(from);
@@ -216,7 +216,7 @@ void XMPPOnMessageStatus(IXMLDOMDocument2* document)
     if (sendId != NULL && result != NULL && strcmp(result, "reach") == 0)
         ChatOutboxReached(sendId);
     if (sendId != NULL && result != NULL && from != NULL) {
-        CChat* chat = ReceiptChatWindow(from);
+        ChatWindowRef* chat = ReceiptChatWindow(from);
         ChatWindowPoster post = g_postToChatWindow;
         if (chat != NULL && post != NULL) {
             char* copy = StrDup(sendId);

@@ -13,15 +13,15 @@
 struct IqRequest;
 struct RosterContact;
 struct RosterStore;
-class CChat;
+struct ChatWindowRef;
 class TiXmlElement;
 
-// Posts a message to a chat window (the engine knows chat windows only as
-// CChat pointers from the ChatWindowTable). Set at start-up by the
+// Posts a message to a chat window (the engine knows chat windows only as the
+// opaque ChatWindowRef handles of the ChatWindowTable). Set at start-up by the
 // conversation subsystem; while it is NULL receipts reach no window. Called on
 // the receive thread: it posts, never sends (engine/engine_ui.h). Returns
 // TRUE when the message was queued (the window then owns lparam).
-typedef BOOL (*ChatWindowPoster)(CChat* chat, UINT message, WPARAM wParam, LPARAM lParam);
+typedef BOOL (*ChatWindowPoster)(ChatWindowRef* chat, UINT message, WPARAM wParam, LPARAM lParam);
 extern ChatWindowPoster g_postToChatWindow;
 
 // The first presence of a session.

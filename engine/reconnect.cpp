@@ -216,7 +216,7 @@ int OnConnected(void* userData, void* argument)
     // again (status, chat captions) reads the line as up.
     context->online = true;
     context->loggedInOnce = true;
-    CMAINDlg* mainWindow = (CMAINDlg*)userData;
+    MainWindowRef* mainWindow = (MainWindowRef*)userData;
     if (mainWindow != NULL && g_connectionUiHooks.applyRequestedStatus != NULL)
         g_connectionUiHooks.applyRequestedStatus(mainWindow);
     Account* account = context->account;

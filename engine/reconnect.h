@@ -21,7 +21,7 @@
 
 #include <atomic>
 
-class CMAINDlg;
+struct MainWindowRef; // the main window, opaque (engine/client_context.h)
 
 #define RECONNECT_WATCHDOG_PERIOD_MS 180000
 #define RECONNECT_LOOP_PAUSE_MS 20000
@@ -34,10 +34,10 @@ class CMAINDlg;
 struct ConnectionUiHooks {
     void (*setTrayTip)(const char* tip);             // GBK text, cut to 127 characters by the tray
     void (*setTrayIcon)(int iconResource);           // 162 offline
-    void (*showOffline)(CMAINDlg* mainWindow);       // "[离线]" caption and the grey contact tree
+    void (*showOffline)(MainWindowRef* mainWindow);  // "[离线]" caption and the grey contact tree
     void (*showConnectFailed)(const char* server, int port); // message box before the first login
     void (*restoreLogonInput)(void);                 // the logon dialog's input view
-    void (*applyRequestedStatus)(CMAINDlg* mainWindow); // sends the status the user asked for
+    void (*applyRequestedStatus)(MainWindowRef* mainWindow); // sends the status the user asked for
 };
 
 // The hooks in use (all NULL until the shell sets them).

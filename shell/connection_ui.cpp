@@ -32,7 +32,7 @@ static void HookSetTrayIcon(int iconResource)
         PostMessageW(owner, WM_SHELL_TRAY_ICON, (WPARAM)iconResource, 0);
 }
 
-static void HookShowOffline(CMAINDlg*)
+static void HookShowOffline(MainWindowRef*)
 {
     HWND main = g_mainWindowHandle;
     if (main != NULL)
@@ -51,7 +51,7 @@ static void HookRestoreLogonInput(void)
         PostMessageW(logon, WM_SHELL_LOGON_EVENT, LOGON_EVENT_RESTORE_INPUT, 0);
 }
 
-static void HookApplyRequestedStatus(CMAINDlg*)
+static void HookApplyRequestedStatus(MainWindowRef*)
 {
     HWND main = g_mainWindowHandle;
     if (main != NULL)

@@ -6,7 +6,7 @@
 #ifndef VANTRI_SHELL_INBOUND_ROUTE_H
 #define VANTRI_SHELL_INBOUND_ROUTE_H
 
-class CChat;
+struct ChatWindowRef;
 struct InboundMessage;
 struct MessageRecord;
 struct RoomRecord;
@@ -28,7 +28,7 @@ enum InboundDelivery {
 // this message.
 struct InboundRoute {
     int delivery;          // InboundDelivery
-    CChat* chat;           // the open window found (NULL when none is open)
+    ChatWindowRef* chat;   // the open window found (NULL when none is open)
     bool restore;          // TO_OPEN_WINDOW: a shake restores and shows the window first
     bool queued;           // the record is in key's pending list now (no longer the caller's)
     bool showRecord;       // TO_ACTION_WINDOW: the record (a shake) is shown there, alert clear

@@ -38,9 +38,9 @@ void CMAINDlg::AddRoomEntry(const char* roomJid, const RoomRecord* room)
 // Makes the chat window spec asks for, puts it in the window table and,
 // for a room, its entry under "讨论组"; brought up for show (ChatBringUp),
 // else left hidden. NULL (logged) when it cannot be made.
-static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, int show)
+static ChatWindowRef* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, int show)
 {
-    CChat* chat = g_mainChatHooks.createChat != NULL ? g_mainChatHooks.createChat(spec) : NULL;
+    ChatWindowRef* chat = g_mainChatHooks.createChat != NULL ? g_mainChatHooks.createChat(spec) : NULL;
     if (chat == NULL) {
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_CHAT_NOT_CREATED,
                  "chat window for %s not created", spec->jid);
@@ -58,15 +58,15 @@ static CChat* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec, int sho
     return chat;
 }
 
-CChat* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
-                          RoomRecord* room, int show)
+ChatWindowRef* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name,
+                                  BOOL isRoom, RoomRecord* room, int show)
 {
     if (jid == NULL)
         return NULL;
     SysMutexGuard opening(-1, g_openChatMutex); // a failed wait records ERR_TIMEOUT
     if (!opening.held())
         return NULL;
-    CChat* chat = FindChatWindow(jid);
+    ChatWindowRef* chat = FindChatWindow(jid);
     // A window being made may run this thread's messages (a wait that keeps
     // the windows answering), and one of them may ask for the same window:
     // that one is left to the opening under way, which shows it, rather

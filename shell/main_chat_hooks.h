@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-class CChat;
+struct ChatWindowRef;
 class CMAINDlg;
 class CWnd;
 struct ChatFont;
@@ -34,24 +34,24 @@ struct ChatWindowSpec {
 struct MainChatHooks {
     // Shows a received message in chat; alert set: the window announces it
     // itself (it was opened hidden for it). FALSE when it was not shown.
-    BOOL (*showIncomingMessage)(CChat* chat, MessageRecord* record, BOOL alert);
+    BOOL (*showIncomingMessage)(ChatWindowRef* chat, MessageRecord* record, BOOL alert);
     // Brings chat up for how (ChatBringUp, shell/chat_bring_up.h): only a
     // chat the user asked for takes the focus and the foreground.
-    void (*bringUp)(CChat* chat, int how);
+    void (*bringUp)(ChatWindowRef* chat, int how);
     // Whether chat is minimised (as a window made hidden for a message
     // presents itself).
-    BOOL (*isMinimised)(CChat* chat);
+    BOOL (*isMinimised)(ChatWindowRef* chat);
     // The peer's presence changed: caption, state icon and contact fields.
-    void (*updateCaption)(CChat* chat);
-    void (*updatePresence)(CChat* chat, PresenceRecord* record);
+    void (*updateCaption)(ChatWindowRef* chat);
+    void (*updatePresence)(ChatWindowRef* chat, PresenceRecord* record);
     // A member of a discussion group changed its presence.
-    void (*updateMemberState)(CChat* chat, PresenceRecord* record);
+    void (*updateMemberState)(ChatWindowRef* chat, PresenceRecord* record);
     // A file-transfer signal of the peer (offer, accept, refusal, cancel).
-    void (*transferSignal)(CChat* chat, const SendDataRecord* record);
+    void (*transferSignal)(ChatWindowRef* chat, const SendDataRecord* record);
 
     // Makes the chat window of spec, hidden, with a room's members in its
     // member tree; NULL when the window could not be made.
-    CChat* (*createChat)(const ChatWindowSpec* spec);
+    ChatWindowRef* (*createChat)(const ChatWindowSpec* spec);
     // Logs every sent message still waiting for its log timer (at exit).
     void (*writePendingLogs)(void);
     // The message manager, showing jid's conversation (NULL: none chosen);
@@ -69,7 +69,7 @@ struct MainChatHooks {
     void (*startUp)(ChatFont* font, DWORD transferAcceptWaitMs);
     // Starts chat's own send-file command, as its file button does: the file
     // dialog, then the offer and its panel (the contact menu's "发文件").
-    void (*startSendFile)(CChat* chat);
+    void (*startSendFile)(ChatWindowRef* chat);
 };
 
 // The hooks of the process (all empty at start).

@@ -102,7 +102,7 @@ int MainTrayIconFor(int blinkCount, bool messagesWaiting, int ownStatus)
 // The trees' double-click on a person opens its chat through the main window.
 static void OpenChatFromTree(const char* jid, const char* path, const CString& name, BOOL isRoom)
 {
-    CMAINDlg* main = g_clientContext != NULL ? g_clientContext->mainWindow.load() : NULL;
+    CMAINDlg* main = g_clientContext != NULL ? MainDlgOf(g_clientContext->mainWindow.load()) : NULL;
     if (main == NULL)
         return;
     char* gbkName = name.DupGbk();
@@ -113,7 +113,7 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
 // The status editor committed a new own status text: the own entry shows it.
 static void ShowOwnStatusText(const wchar_t* text)
 {
-    CMAINDlg* main = g_clientContext != NULL ? g_clientContext->mainWindow.load() : NULL;
+    CMAINDlg* main = g_clientContext != NULL ? MainDlgOf(g_clientContext->mainWindow.load()) : NULL;
     if (main != NULL)
         main->SetOwnStatusText(text);
 }
@@ -305,7 +305,7 @@ void CMAINDlg::StartReceiving()
     TraySetIconResource(MainTrayIconFor(0, false, g_clientContext->account->status));
     g_treeActions.openChat = OpenChatFromTree;
     g_mainWindowHandle = m_hWnd;
-    g_clientContext->mainWindow = this;
+    g_clientContext->mainWindow = MainWindowRefOf(this);
     g_clientContext->uiReady = true;
     StartWebmail();
     SetOwnStatusTextHook(ShowOwnStatusText);
@@ -544,7 +544,7 @@ LRESULT CMAINDlg::OnTrayNotify(WPARAM, LPARAM lParam)
 }
 
 
-static void UpdateCaptionOfChat(CChat* chat, PresenceRecord*)
+static void UpdateCaptionOfChat(ChatWindowRef* chat, PresenceRecord*)
 {
     if (g_mainChatHooks.updateCaption != NULL)
         g_mainChatHooks.updateCaption(chat);

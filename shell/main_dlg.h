@@ -28,7 +28,8 @@
 #include "uikit/skin_tab.h"
 #include "uikit/splitter_wnd.h"
 
-class CChat;
+struct ChatWindowRef;
+struct MainWindowRef;
 struct PresenceRecord;
 struct RosterGroup;
 class CTaskbarNotifier;
@@ -72,6 +73,13 @@ int MailCountExtraDigits(int count);
 #define MAIN_HELP_SITE L"http://www.vantri.com/help/"
 #define MAIN_MAIL_PRODUCT_SITE L"http://www.vantri.com/mail/"
 
+class CMAINDlg;
+
+// The engine's handle of the main window (ClientContext::mainWindow), and the
+// main window of one.
+inline MainWindowRef* MainWindowRefOf(CMAINDlg* dialog) { return reinterpret_cast<MainWindowRef*>(dialog); }
+inline CMAINDlg* MainDlgOf(MainWindowRef* ref) { return reinterpret_cast<CMAINDlg*>(ref); }
+
 class CMAINDlg : public CDialog {
 public:
     CMAINDlg();
@@ -85,8 +93,8 @@ public:
     // room, given the room's name and members and an entry under "讨论组".
     // The window stays for the run. NULL when the chat-opening mutex cannot
     // be taken (ERR_TIMEOUT recorded) or the window cannot be created.
-    CChat* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
-                    RoomRecord* room, int show);
+    ChatWindowRef* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
+                            RoomRecord* room, int show);
     // Adds the room's entry under "讨论组" (room may be NULL: named by its jid).
     void AddRoomEntry(const char* roomJid, const RoomRecord* room);
     // The status button's text "[" + name + "]" (wide); repaints it.

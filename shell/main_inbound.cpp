@@ -87,8 +87,8 @@ char* CMAINDlg::IndentRtf(const char* rtf)
 }
 
 // Opens a chat window for the waiting messages (the main window's OpenChat).
-static CChat* OpenChatForWaiting(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
-                                 RoomRecord* room, BOOL show)
+static ChatWindowRef* OpenChatForWaiting(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
+                                         RoomRecord* room, BOOL show)
 {
     CMAINDlg* main = static_cast<CMAINDlg*>(owner);
     return main->OpenChat(jid, main, path, name, isRoom, room, show);
@@ -109,7 +109,7 @@ BOOL CMAINDlg::ShowFirstWaitingMessages()
 // frees the record unless a pending list holds it.
 static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRecord* record)
 {
-    CChat* chat = route->chat;
+    ChatWindowRef* chat = route->chat;
     if (route->delivery == INBOUND_TO_OPEN_WINDOW) {
         if (route->restore && g_mainChatHooks.bringUp != NULL)
             g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
@@ -161,7 +161,7 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
     return 0;
 }
 
-static void UpdateMemberOfChat(CChat* chat, PresenceRecord* record)
+static void UpdateMemberOfChat(ChatWindowRef* chat, PresenceRecord* record)
 {
     if (g_mainChatHooks.updateMemberState != NULL)
         g_mainChatHooks.updateMemberState(chat, record);
@@ -171,7 +171,7 @@ static void UpdateMemberOfChat(CChat* chat, PresenceRecord* record)
 static void ShowContactPresence(CMAINDlg* main, const InboundPresence* presence, PresenceRecord* record)
 {
     const char* jid = presence->jid;
-    CChat* chat = FindChatWindow(jid);
+    ChatWindowRef* chat = FindChatWindow(jid);
     if (presence->setOwnState)
         main->SetTreeUserState(InboundOwnBare(g_clientContext->account), presence->ownState, presence->ownPresence);
     if (presence->refreshStatusButton)
@@ -262,7 +262,8 @@ static ApprovalNotice* NewApprovalNotice(const MessageRecord* record, char* addr
 static void ShowApprovalNotice(void* context, const char* key)
 {
     ApprovalNotice* notice = (ApprovalNotice*)context;
-    CMAINDlg* main = g_clientContext != NULL && g_clientContext->uiReady ? g_clientContext->mainWindow.load() : NULL;
+    CMAINDlg* main =
+        g_clientContext != NULL && g_clientContext->uiReady ? MainDlgOf(g_clientContext->mainWindow.load()) : NULL;
     if (main != NULL && main->m_hWnd != NULL)
         main->ShowNotifier(3, notice->from, key != NULL ? notice->address : NULL, notice->body);
 }
@@ -384,7 +385,7 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     if (record == NULL)
         return 0;
     char* sender = JidBareCopy(record->from);
-    CChat* chat = sender != NULL ? FindChatWindow(sender) : NULL;
+    ChatWindowRef* chat = sender != NULL ? FindChatWindow(sender) : NULL;
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);
         if (contact != NULL)
@@ -411,7 +412,7 @@ static void OpenContactChat(CMAINDlg* window, char* jid, bool showOpen)
 {
     if (jid == NULL)
         return;
-    CChat* chat = FindChatWindow(jid);
+    ChatWindowRef* chat = FindChatWindow(jid);
     if (chat != NULL) {
         if (showOpen && g_mainChatHooks.bringUp != NULL)
             g_mainChatHooks.bringUp(chat, CHAT_UP_BY_USER);
@@ -438,7 +439,7 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
     if (notice == NULL)
         return 0;
     char* bare = JidBareCopy(notice->peer);
-    CChat* chat = bare != NULL ? FindChatWindow(bare) : NULL;
+    ChatWindowRef* chat = bare != NULL ? FindChatWindow(bare) : NULL;
     if (chat == NULL && bare != NULL) {
         RosterContact* contact = RosterFindByJid(bare);
         chat = contact != NULL

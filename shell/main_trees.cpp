@@ -159,7 +159,7 @@ void CMAINDlg::OnContactSendFile()
         return;
     }
     char* name = record->name.DupGbk();
-    CChat* chat = OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
+    ChatWindowRef* chat = OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
     free(name);
     // The chat window sends, as its own file button would have it.
     if (chat != NULL && g_mainChatHooks.startSendFile != NULL)

@@ -133,7 +133,7 @@ int RunUrlCommand(UrlCommand* command)
     RosterContact* contact = UrlCommandChatContact(command);
     if (contact == NULL || g_clientContext == NULL)
         return 0;
-    CMAINDlg* mainWindow = g_clientContext->mainWindow;
+    CMAINDlg* mainWindow = MainDlgOf(g_clientContext->mainWindow);
     if (mainWindow != NULL)
         mainWindow->OpenChat(contact->jid, mainWindow, contact->storePath, contact->name, FALSE, NULL, TRUE);
     return 0;

@@ -38,20 +38,20 @@ void NoteUnseenChat(const char* jid)
 }
 
 // The window of a noted chat that still waits (open and minimised), or NULL.
-static CChat* UnseenChatWindow(const std::string& jid)
+static ChatWindowRef* UnseenChatWindow(const std::string& jid)
 {
-    CChat* chat = FindChatWindow(jid.c_str());
+    ChatWindowRef* chat = FindChatWindow(jid.c_str());
     return chat != NULL && g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat) ? chat : NULL;
 }
 
 // Notes jid's chat when it stands minimised after it took a message.
-static void NoteIfMinimised(CChat* chat, const char* jid)
+static void NoteIfMinimised(ChatWindowRef* chat, const char* jid)
 {
     if (g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat))
         NoteUnseenChat(jid);
 }
 
-void ShowInOpenChat(CChat* chat, const char* jid, MessageRecord* record)
+void ShowInOpenChat(ChatWindowRef* chat, const char* jid, MessageRecord* record)
 {
     if (chat == NULL || g_mainChatHooks.showIncomingMessage == NULL)
         return;
@@ -94,11 +94,11 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
 {
     ListNode* records = TakePendingMessages(sender->jid);
     int shown = 0;
-    CChat* lastChat = NULL;
+    ChatWindowRef* lastChat = NULL;
     for (ListNode* node = records; node != NULL; node = node->next) {
         MessageRecord* record = (MessageRecord*)node->value;
         node->value = NULL;
-        CChat* chat = FindChatWindow(sender->jid);
+        ChatWindowRef* chat = FindChatWindow(sender->jid);
         BOOL alert = FALSE;
         if (chat == NULL && opener != NULL) {
             chat = opener(owner, sender->jid, sender->path, sender->name, sender->isRoom, sender->room, show);

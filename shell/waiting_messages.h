@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-class CChat;
+struct ChatWindowRef;
 struct MessageRecord;
 struct RoomRecord;
 
@@ -18,8 +18,8 @@ struct RoomRecord;
 
 // Opens a chat window (the main window's OpenChat): jid, group path, display
 // name (GBK), room or not, shown or hidden. NULL when none could be opened.
-typedef CChat* (*WaitingChatOpener)(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
-                                    RoomRecord* room, BOOL show);
+typedef ChatWindowRef* (*WaitingChatOpener)(void* owner, const char* jid, const char* path, const char* name,
+                                            BOOL isRoom, RoomRecord* room, BOOL show);
 
 // Whose records are shown and how a chat window for them is opened.
 struct WaitingSender {
@@ -69,6 +69,6 @@ int UnseenChatCount(void);
 // A message for jid's open window chat (the record stays the caller's):
 // chat shows it with the alert flag set (g_mainChatHooks.showIncomingMessage)
 // and, when it then stands minimised, waits unseen under jid.
-void ShowInOpenChat(CChat* chat, const char* jid, MessageRecord* record);
+void ShowInOpenChat(ChatWindowRef* chat, const char* jid, MessageRecord* record);
 
 #endif

@@ -103,7 +103,7 @@ struct PostedNotice {
 };
 std::vector<PostedNotice> g_notices;
 
-BOOL CaptureNotice(CChat*, UINT message, WPARAM, LPARAM lParam)
+BOOL CaptureNotice(ChatWindowRef*, UINT message, WPARAM, LPARAM lParam)
 {
     if (message != WM_IM_MSGFAILED)
         return FALSE;

@@ -155,7 +155,7 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
     EXPECT_NE(nullptr, g_transferRegistry.incoming);
 
     // The chat-window table under its mutex.
-    CChat* chat = (CChat*)0x5678;
+    ChatWindowRef* chat = (ChatWindowRef*)0x5678;
     HashPut(ChatWindowTable, "peer@example.org", chat, HASH_CLIENT_FLAGS);
     EXPECT_EQ(chat, FindChatWindow("PEER@example.org"));
     EXPECT_EQ(nullptr, FindChatWindow("nobody@example.org"));
@@ -165,8 +165,8 @@ TEST(ClientContext, StartUpMakesTheTablesAndEmptiesTemp)
     // table's lock (another thread finds the mutex taken), and lets go after.
     static int visits, unlockedVisits;
     visits = unlockedVisits = 0;
-    BroadcastPresenceToChats(nullptr, [](CChat* c, PresenceRecord*) {
-        if (c == (CChat*)0x5678)
+    BroadcastPresenceToChats(nullptr, [](ChatWindowRef* c, PresenceRecord*) {
+        if (c == (ChatWindowRef*)0x5678)
             visits++;
         HANDLE probe = CreateThread(NULL, 0, TakeChatTableAtOnce, NULL, 0, NULL);
         DWORD taken = 1;

@@ -21,12 +21,12 @@
 namespace {
 
 struct Delivered {
-    CChat* chat;
+    ChatWindowRef* chat;
     std::string id;
 };
 std::vector<Delivered> g_delivered;
 
-BOOL CaptureReceipt(CChat* chat, UINT message, WPARAM, LPARAM lParam)
+BOOL CaptureReceipt(ChatWindowRef* chat, UINT message, WPARAM, LPARAM lParam)
 {
     if (message != WM_IM_MSGREACHED)
         return FALSE;
@@ -81,16 +81,16 @@ protected:
 struct ReceiptCase {
     const char* name;
     const char* from;
-    CChat* window; // NULL: none
+    ChatWindowRef* window; // NULL: none
 };
 
 TEST_F(ReceiptWindow, FullJidFallsBackToTheBareOneForOneToOneChats)
 {
     const ReceiptCase cases[] = {
-        {"from the bare jid", "bob@example.com", (CChat*)&g_bobWindow},
-        {"from the peer's full jid", "bob@example.com/VantriClient", (CChat*)&g_bobWindow},
-        {"from another resource of the peer", "bob@example.com/Laptop", (CChat*)&g_bobWindow},
-        {"a window kept under the full jid", "web@example.com/WebChat", (CChat*)&g_webWindow},
+        {"from the bare jid", "bob@example.com", (ChatWindowRef*)&g_bobWindow},
+        {"from the peer's full jid", "bob@example.com/VantriClient", (ChatWindowRef*)&g_bobWindow},
+        {"from another resource of the peer", "bob@example.com/Laptop", (ChatWindowRef*)&g_bobWindow},
+        {"a window kept under the full jid", "web@example.com/WebChat", (ChatWindowRef*)&g_webWindow},
         {"nobody's window", "carol@example.com/VantriClient", NULL},
         {"a member's full jid in a room", "room1@example.com/bob", NULL},
     };

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Fails on an #include that points against the order the subsystems build on
 each other: foundation <- engine, docformat; classlib <- uikit <- shell <-
-conversation; the smiley control and the launcher stand alone.
+conversation; the smiley control and the launcher stand alone. A forward
+declaration ("class CChat;") of a class that a folder it may not include
+defines fails too: it ties the lower folder to the higher one as surely as
+an include, where no include check sees it.
 
     python3 tests/source_checks/layers.py [ROOT]
 
 Prints "file:line: <folder> may not include <folder>/..." for each wrong
-include and exits 1; exits 0 when every include points the right way. Test,
-benchmark and gallery sources are left out: they may assemble a whole client.
+include, "file:line: <folder> may not name <class> of <folder>" for each such
+declaration, and exits 1; exits 0 when every include and declaration points
+the right way. Test, benchmark and gallery sources are left out: they may
+assemble a whole client.
 """
 import os
 import re
@@ -28,6 +33,12 @@ ALLOWED = {
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inl)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 NOT_PRODUCT = {"tests", "bench", "gallery", "rtc_gallery", "bulletins_gallery", "program"}
+# "class Name;" or "struct Name;" alone on its line.
+FORWARD = re.compile(r"^\s*(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
+# The head of a class or struct definition: its name, an optional base list,
+# no semicolon or parenthesis before the brace (which may follow on the next line).
+DEFINITION = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:__declspec\([^)]*\)\s+)?"
+                        r"([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^;()]*)?(?:\{.*)?$")
 
 
 def allowed(folder, target):
@@ -38,21 +49,56 @@ def allowed(folder, target):
     return any(target == a or target.startswith(a + "/") for a in ALLOWED[folder])
 
 
-def wrong_includes(root):
-    """Yields (path, line number, folder, target) for each include against the order."""
+def product_sources(root):
+    """Yields (folder, path) for each product source of the layered folders."""
     for folder in sorted(ALLOWED):
         base = os.path.join(root, folder)
         for dirpath, dirnames, filenames in os.walk(base):
             dirnames[:] = sorted(d for d in dirnames if d not in NOT_PRODUCT and not d.endswith("gallery"))
             for name in sorted(filenames):
-                if not SOURCE.search(name):
-                    continue
-                path = os.path.join(dirpath, name)
-                with open(path, encoding="latin-1") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if m and "/" in m.group(1) and not allowed(folder, m.group(1)):
-                            yield os.path.relpath(path, root), number, folder, m.group(1)
+                if SOURCE.search(name):
+                    yield folder, os.path.join(dirpath, name)
+
+
+def source_lines(path):
+    """Yields (line number, line) of a source file."""
+    with open(path, encoding="latin-1") as f:
+        yield from enumerate(f, 1)
+
+
+def wrong_includes(root):
+    """Yields (path, line number, folder, target) for each include against the order."""
+    for folder, path in product_sources(root):
+        for number, line in source_lines(path):
+            m = INCLUDE.match(line)
+            if m and "/" in m.group(1) and not allowed(folder, m.group(1)):
+                yield os.path.relpath(path, root), number, folder, m.group(1)
+
+
+def defining_folders(root):
+    """Maps each class or struct name that product code defines to its folders."""
+    found = {}
+    for folder, path in product_sources(root):
+        for _, line in source_lines(path):
+            m = DEFINITION.match(line)
+            if m and not FORWARD.match(line):
+                found.setdefault(m.group(1), set()).add(folder)
+    return found
+
+
+def wrong_declarations(root):
+    """Yields (path, line number, folder, name, owner folder) for each forward
+    declaration of a class that only folders the declaring one may not include
+    define."""
+    defined = defining_folders(root)
+    for folder, path in product_sources(root):
+        for number, line in source_lines(path):
+            m = FORWARD.match(line)
+            if not m:
+                continue
+            owners = defined.get(m.group(1), set())
+            if owners and not any(o == folder or allowed(folder, o + "/") for o in owners):
+                yield os.path.relpath(path, root), number, folder, m.group(1), sorted(owners)[0]
 
 
 def main(argv):
@@ -61,10 +107,13 @@ def main(argv):
     for path, number, folder, target in wrong_includes(root):
         print(f"{path}:{number}: {folder} may not include {target}")
         found += 1
+    for path, number, folder, name, owner in wrong_declarations(root):
+        print(f"{path}:{number}: {folder} may not name {name} of {owner}")
+        found += 1
     if found:
-        print(f"layers: {found} include(s) point against the order of the subsystems")
+        print(f"layers: {found} include(s) or declaration(s) point against the order of the subsystems")
         return 1
-    print("layers: every include points the right way")
+    print("layers: every include and declaration points the right way")
     return 0
 
 

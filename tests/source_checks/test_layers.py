@@ -37,5 +37,43 @@ class LayersTest(unittest.TestCase):
                     self.assertEqual((path, 3), found[0][:2])
 
 
+class ForwardDeclarationTest(unittest.TestCase):
+    # Definitions each case's tree holds: (file, text).
+    DEFINED = [
+        ("conversation/chat_dlg.h", "class CChat : public CSkinDialog, public ChatView\n{\npublic:\n};\n"),
+        ("shell/main_dlg.h", "class CMAINDlg : public CSkinDialog {\n};\n"),
+        ("classlib/wnd.h", "class CWnd\n{\n};\n"),
+        ("engine/account.h", "struct Account {\n    int status;\n};\n"),
+        ("engine/jid.h", "struct JidParts;\nstruct JidParts* JidParse(const char* text);\n"),
+    ]
+    CASES = [
+        # (file, declaration, reported)
+        ("engine/client_context.h", "class CChat;", True),
+        ("engine/reconnect.h", "class CMAINDlg;", True),
+        ("shell/waiting_messages.h", "class CChat;", True),
+        ("uikit/notifier.h", "  struct CMAINDlg;", True),
+        ("conversation/chat_side.h", "class CMAINDlg;", False),
+        ("shell/popup_menu.h", "class CWnd;", False),
+        ("shell/own_account.h", "struct Account;", False),
+        ("engine/transfer_registry.h", "struct TransferOwner;", False),
+        ("foundation/strings.h", "class TiXmlElement;", False),
+        ("engine/tests/fake_chat.h", "class CChat;", False),
+        ("engine/client_context.h", "// class CChat;", False),
+        ("engine/jid_use.h", "struct JidParts;", False),
+    ]
+
+    def test_cases(self):
+        for path, declaration, reported in self.CASES:
+            with self.subTest(path=path, declaration=declaration), tempfile.TemporaryDirectory() as root:
+                for name, text in self.DEFINED + [(path, "#include <windows.h>\n%s\n" % declaration)]:
+                    os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+                    with open(os.path.join(root, name), "a") as f:
+                        f.write(text)
+                found = list(layers.wrong_declarations(root))
+                self.assertEqual(reported, bool(found), found)
+                if found:
+                    self.assertEqual((path, 2), found[0][:2])
+
+
 if __name__ == "__main__":
     unittest.main()

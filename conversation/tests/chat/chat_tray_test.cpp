@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/chat_window_ref.h"
 #include "conversation/shell_hooks.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -78,7 +79,7 @@ protected:
     void TearDown() override
     {
         for (const char* jid : {"bob@example.com", kRoom}) {
-            CChat* chat = FindChatWindow(jid);
+            CChat* chat = ChatOf(FindChatWindow(jid));
             HashRemove(ChatWindowTable, jid, ChatWindowTable->flags);
             delete chat;
         }
@@ -109,7 +110,7 @@ protected:
     {
         CChat* chat = NULL;
         PumpUntil([&] {
-            chat = FindChatWindow(jid);
+            chat = ChatOf(FindChatWindow(jid));
             return chat != NULL && chat->IsIconic() && Text(chat->View()).find(text) != std::wstring::npos;
         });
         return chat != NULL && chat->IsIconic() ? chat : NULL;
@@ -155,7 +156,7 @@ TEST_F(ChatTrayTest, AGroupsMessageBlinksAndComesUpFromTheTray)
 {
     ListNode* members = ListAppend(NULL, RoomNewMemberItem("bob@example.com", "owner", "moderator"));
     RoomAdd(kRoom, "tray", "bob@example.com", members, 0);
-    CChat* room = main_->OpenChat(kRoom, main_, kRoom, "room", TRUE, RoomFind(kRoom), FALSE);
+    CChat* room = ChatOf(main_->OpenChat(kRoom, main_, kRoom, "room", TRUE, RoomFind(kRoom), FALSE));
     ASSERT_NE(nullptr, room);
     ASSERT_FALSE(room->IsWindowVisible());
     size_t mark = g_trayIcons.size();

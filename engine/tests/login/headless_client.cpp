@@ -185,7 +185,7 @@ DWORD WINAPI WindowThread(void*)
     return 0;
 }
 
-BOOL PostToChat(CChat*, UINT message, WPARAM wParam, LPARAM lParam)
+BOOL PostToChat(ChatWindowRef*, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return PostMessageW(g_window, message, wParam, lParam);
 }
@@ -212,10 +212,7 @@ int OnLoginOk(void* userData, void* argument)
 // What the main window does when the reconnect loop's login was accepted:
 // it sends the status the user asked for (online), so that the server
 // announces this client and sends the others' states again.
-void ApplyRequestedStatus(CMAINDlg*)
-{
-    XMPPSendPresence(NULL, NULL, NULL);
-}
+void ApplyRequestedStatus(MainWindowRef*) { XMPPSendPresence(NULL, NULL, NULL); }
 int g_lastLoginFailure = 0;
 int OnLoginImpossible(void*, void* reason)
 {
@@ -300,7 +297,7 @@ bool HeadlessClient::Start(int port)
         return false;
     g_mainWindowHandle = g_window;
     // The engine hands the main window only to its hooks: any pointer stands for it.
-    g_clientContext->mainWindow = (CMAINDlg*)&g_window;
+    g_clientContext->mainWindow = (MainWindowRef*)&g_window;
     g_connectionUiHooks.applyRequestedStatus = ApplyRequestedStatus;
     g_postToChatWindow = PostToChat;
     g_clientContext->uiReady = true;

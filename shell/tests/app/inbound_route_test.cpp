@@ -31,9 +31,9 @@ const char kRouteRoom[] = "route-room@conference.vantri.test";
 const char kRouteStranger[] = "x@elsewhere.test";
 
 // A stand-in chat window: a distinct pointer, never dereferenced.
-CChat* const kWindow = reinterpret_cast<CChat*>(static_cast<intptr_t>(0x2000));
+ChatWindowRef* const kWindow = reinterpret_cast<ChatWindowRef*>(static_cast<intptr_t>(0x2000));
 
-BOOL TakeMessage(CChat*, MessageRecord*, BOOL) { return TRUE; }
+BOOL TakeMessage(ChatWindowRef*, MessageRecord*, BOOL) { return TRUE; }
 
 class InboundRoutes : public ::testing::Test {
 protected:

@@ -33,31 +33,31 @@ struct Opened {
     BOOL isRoom, show;
 };
 struct Shown {
-    CChat* chat;
+    ChatWindowRef* chat;
     std::string body;
     BOOL alert;
 };
 std::vector<Opened> g_opened;
 std::vector<Shown> g_shown;
 BOOL g_windowsTake = TRUE;
-std::set<CChat*> g_minimised;      // stand-ins shown minimised
-std::vector<CChat*> g_broughtUp;   // stand-ins restored and shown
+std::set<ChatWindowRef*> g_minimised;    // stand-ins shown minimised
+std::vector<ChatWindowRef*> g_broughtUp; // stand-ins restored and shown
 
 // Stand-in chat windows: distinct non-NULL pointers, never dereferenced.
-CChat* StandInChat(int n) { return reinterpret_cast<CChat*>(static_cast<intptr_t>(0x1000 + 16 * n)); }
+ChatWindowRef* StandInChat(int n) { return reinterpret_cast<ChatWindowRef*>(static_cast<intptr_t>(0x1000 + 16 * n)); }
 
-CChat* OpenStandIn(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom, RoomRecord*,
-                   BOOL show)
+ChatWindowRef* OpenStandIn(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom, RoomRecord*,
+                           BOOL show)
 {
     EXPECT_EQ(&g_opened, owner);
     g_opened.push_back({jid, path != NULL ? path : "", name != NULL ? name : "", isRoom, show});
     // Registered as OpenChat registers a window: the next record finds it.
-    CChat* chat = StandInChat((int)g_opened.size());
+    ChatWindowRef* chat = StandInChat((int)g_opened.size());
     HashPut(ChatWindowTable, jid, chat, ChatWindowTable->flags);
     return chat;
 }
 
-BOOL ShowInStandIn(CChat* chat, MessageRecord* record, BOOL alert)
+BOOL ShowInStandIn(ChatWindowRef* chat, MessageRecord* record, BOOL alert)
 {
     if (!g_windowsTake)
         return FALSE;
@@ -67,9 +67,9 @@ BOOL ShowInStandIn(CChat* chat, MessageRecord* record, BOOL alert)
     return TRUE;
 }
 
-BOOL StandInMinimised(CChat* chat) { return g_minimised.count(chat) != 0; }
+BOOL StandInMinimised(ChatWindowRef* chat) { return g_minimised.count(chat) != 0; }
 
-void BringUpStandIn(CChat* chat, int how)
+void BringUpStandIn(ChatWindowRef* chat, int how)
 {
     EXPECT_EQ(CHAT_UP_BY_USER, how) << "only the user brings a chat up here";
     g_minimised.erase(chat);
