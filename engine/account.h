@@ -45,7 +45,6 @@ struct Account {
     char* mobile;            // own vCard mobile
     char* organisation;      // own vCard organisation
     char* password;          // as typed (GBK)
-    char* passwordCopy;      // second copy (no reader in the engine)
     char* serverHost;        // XMPP server of this login
     int serverPort;
     char* publicAddress;     // own address as the server reports it
@@ -83,9 +82,10 @@ void AccountSetName(Account* account, char* name);
 
 // Logs in: server host = configured default server, port = configured default
 // port; parses the jid (resource "VantriClient" when it has none), stores jid
-// text, parts and password (twice), then calls XMPP::Connect of the
-// ClientContext with TLS-at-once off. Returns 0, or 1 when the jid cannot be
-// parsed (nothing stored then). Old texts of the account are freed.
+// text, parts and password (one copy, the old one wiped), then calls
+// XMPP::Connect of the ClientContext with TLS-at-once off. Returns 0, or 1
+// when the jid cannot be parsed (nothing stored then). Old texts of the
+// account are freed.
 int AccountConnect(Account* account, const char* jid, const char* password);
 
 // Creates users\<bare jid>\{conf,data,files} below the program folder (each

@@ -44,9 +44,6 @@ int AccountConnect(Account* account, const char* jid, const char* password)
     if (account->password != NULL)
         SecureZeroMemory(account->password, strlen(account->password));
     ReplaceText(&account->password, password);
-    if (account->passwordCopy != NULL)
-        SecureZeroMemory(account->passwordCopy, strlen(account->passwordCopy));
-    ReplaceText(&account->passwordCopy, password);
 
     // The server name goes to the connection as wide text.
     const char* host = account->serverHost != NULL ? account->serverHost : "";

@@ -16,6 +16,7 @@
 #include "engine/tests/loopback_peer.h"
 #include "foundation/client_config.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 TEST(JidParse, SplitsNodeDomainAndResource)
 {
@@ -433,7 +434,6 @@ TEST_F(UserFiles, LoginWithoutResourceConnectsAsVantriClient)
     EXPECT_STREQ("VantriClient", account->jidParts->resource);
     EXPECT_STREQ("alice@example.org", account->jidParts->bareJid);
     EXPECT_STREQ("pa55", account->password);
-    EXPECT_STREQ("pa55", account->passwordCopy);
     EXPECT_STREQ("127.0.0.1", account->serverHost);
     EXPECT_EQ(server.port(), account->serverPort);
     // The connection thread may sit in a quiet wait of its receive that the
@@ -442,8 +442,7 @@ TEST_F(UserFiles, LoginWithoutResourceConnectsAsVantriClient)
     context_->xmpp.Disconnect();
     server.CloseClient();
     // Wait for the connection thread to finish before the next test.
-    for (int i = 0; i < 600 && context_->xmpp.connection.connected; i++)
-        Sleep(50);
+    PumpUntil([&] { return !context_->xmpp.connection.connected; }, 30000);
     g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
     g_clientConfig.defaultServer = oldServer;
     g_clientConfig.defaultPort = oldPort;
