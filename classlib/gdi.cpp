@@ -19,6 +19,18 @@ BOOL CFont::CreatePointFont(int pointSize, LPCWSTR face, HDC dc)
     return CreateFontIndirect(&lf);
 }
 
+void Dib32Header(BITMAPINFOHEADER* header, int width, int height)
+{
+    ZeroMemory(header, sizeof(*header));
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = -height;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = (DWORD)width * (DWORD)height * 4;
+}
+
 HBITMAP CreateDib32(int width, int height, void** bits)
 {
     if (bits != NULL)
@@ -26,12 +38,7 @@ HBITMAP CreateDib32(int width, int height, void** bits)
     if (width <= 0 || height <= 0)
         return NULL;
     BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    Dib32Header(&bmi.bmiHeader, width, height);
     void* pixels = NULL;
     HBITMAP bitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pixels, NULL, 0);
     if (bits != NULL && bitmap != NULL)

@@ -19,6 +19,11 @@
 
 class CWnd;
 
+// Fills header for top-down 32-bit BI_RGB pixels of width x height (rows
+// first to last from the top, 4 bytes a pixel), its image size included;
+// every other field zero.
+void Dib32Header(BITMAPINFOHEADER* header, int width, int height);
+
 // A new top-down 32-bit DIB section of width x height; *bits (may be NULL)
 // receives its pixels. NULL for a zero or negative size or on failure.
 HBITMAP CreateDib32(int width, int height, void** bits);

@@ -87,14 +87,8 @@ static HBITMAP BitmapFromPixels(const RGBQUAD* pixels, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return NULL;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = width * height * 4;
+    BITMAPINFOHEADER header;
+    Dib32Header(&header, width, height);
     HDC screen = ::GetDC(NULL);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
     if (bitmap != NULL &&
@@ -175,14 +169,7 @@ int CEnBitmap::PrepareBitmapInfo32(HBITMAP bitmap, BITMAPINFOHEADER* header)
     BITMAP info = {};
     if (bitmap == NULL || ::GetObjectW(bitmap, sizeof(info), &info) == 0)
         return 0;
-    memset(header, 0, sizeof(*header));
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = info.bmWidth;
-    header->biHeight = -info.bmHeight;
-    header->biPlanes = 1;
-    header->biBitCount = 32;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = info.bmWidth * info.bmHeight * 4;
+    Dib32Header(header, info.bmWidth, info.bmHeight);
     return info.bmHeight;
 }
 

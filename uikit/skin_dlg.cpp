@@ -42,15 +42,8 @@ class SkinBackBuffer {
 public:
     SkinBackBuffer(HDC like, int w, int h) : m_width(w), m_height(h)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = NULL;
         m_dc = ::CreateCompatibleDC(like);
-        m_bitmap = ::CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        m_bitmap = CreateDib32(w, h, NULL);
         m_old = m_bitmap != NULL ? ::SelectObject(m_dc, m_bitmap) : NULL;
     }
     ~SkinBackBuffer()

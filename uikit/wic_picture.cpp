@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "classlib/gdi.h"
+
 typedef HRESULT(WINAPI* CreateFactoryFn)(UINT, IWICImagingFactory**);
 
 // The factory entry of the imaging component, loaded from the system folder
@@ -56,7 +58,6 @@ HBITMAP WicDecodeToDib(LPCWSTR fileName)
     BYTE* bits = NULL;
     UINT width = 0, height = 0;
     WICPixelFormatGUID format;
-    BITMAPINFO info = {};
     HRESULT hr;
 
     if (fileName == NULL || create == NULL || FAILED(create(WINCODEC_SDK_VERSION, &factory)))
@@ -69,13 +70,7 @@ HBITMAP WicDecodeToDib(LPCWSTR fileName)
     // Sizes past 16384 would overflow the byte counts below.
     if (width == 0 || height == 0 || width > 0x4000 || height > 0x4000)
         goto done;
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = (LONG)width;
-    info.bmiHeader.biHeight = -(LONG)height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap = ::CreateDIBSection(NULL, &info, DIB_RGB_COLORS, (void**)&bits, NULL, 0);
+    bitmap = CreateDib32((int)width, (int)height, (void**)&bits);
     if (bitmap == NULL || bits == NULL)
         goto fail;
     if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
