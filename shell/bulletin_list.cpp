@@ -34,17 +34,7 @@ BOOL CBulletinList::OnInitDialog()
     return TRUE;
 }
 
-void CBulletinList::ReloadRows()
-{
-    m_rowCount = 0;
-    DeleteRowsAndData(&m_list);
-    m_list.SetRedraw(FALSE);
-    MessageLogDb* database = NoticeDatabase();
-    if (database != NULL)
-        BulletinLoadRecent(database, this, BulletinRowCallback);
-    m_list.SetRedraw(TRUE);
-    m_list.Invalidate();
-}
+void CBulletinList::ReloadRows() { RefillRows(BulletinLoadRecent, BulletinRowCallback); }
 
 int CBulletinList::BulletinRowCallback(void* dialog, int columns, char** values, char** names)
 {

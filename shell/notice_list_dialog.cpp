@@ -48,6 +48,19 @@ void CNoticeListDialog::SetUpList(int listId, int frameTop, DWORD extraStyles)
     m_list.SetFont(&m_listFont);
 }
 
+void CNoticeListDialog::RefillRows(void (*load)(MessageLogDb* database, void* userData, MessageDbRowCallback row),
+                                   MessageDbRowCallback row)
+{
+    m_rowCount = 0;
+    DeleteRowsAndData(&m_list);
+    m_list.SetRedraw(FALSE);
+    MessageLogDb* database = NoticeDatabase();
+    if (database != NULL)
+        load(database, this, row);
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
+}
+
 LRESULT CNoticeListDialog::OnCloseDialog(WPARAM, LPARAM)
 {
     CloseNoticeDialog(this, &m_skin, m_reference);

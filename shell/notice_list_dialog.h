@@ -7,6 +7,7 @@
 #define VANTRI_SHELL_NOTICE_LIST_DIALOG_H
 
 #include "classlib/classlib.h"
+#include "engine/message_db.h"
 #include "uikit/skin_dlg.h"
 #include "uikit/skin_list_ctrl.h"
 
@@ -40,6 +41,11 @@ protected:
     // font, check boxes, grid lines, full-row selection, draggable headers
     // and extraStyles.
     void SetUpList(int listId, int frameTop, DWORD extraStyles);
+    // Empties the list and fills it again with the rows that load passes to
+    // row from the account's message database (none without one); the list
+    // is drawn once, at the end.
+    void RefillRows(void (*load)(MessageLogDb* database, void* userData, MessageDbRowCallback row),
+                    MessageDbRowCallback row);
     // Element 32908 (also the skin's close button): closes for good.
     LRESULT OnCloseDialog(WPARAM, LPARAM);
     BOOL OnTipText(NMHDR* header, LRESULT* result);

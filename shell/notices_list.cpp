@@ -48,17 +48,7 @@ BOOL CGDispalyMessage::OnInitDialog()
     return TRUE;
 }
 
-void CGDispalyMessage::ReloadRows()
-{
-    DeleteRowsAndData(&m_list);
-    m_rowCount = 0;
-    m_list.SetRedraw(FALSE);
-    MessageLogDb* database = NoticeDatabase();
-    if (database != NULL)
-        HeadlineLoadRecent(database, this, HeadlineRowCallback);
-    m_list.SetRedraw(TRUE);
-    m_list.Invalidate();
-}
+void CGDispalyMessage::ReloadRows() { RefillRows(HeadlineLoadRecent, HeadlineRowCallback); }
 
 int CGDispalyMessage::HeadlineRowCallback(void* dialog, int columns, char** values, char** names)
 {
