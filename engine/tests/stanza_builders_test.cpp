@@ -38,6 +38,7 @@
 #include "foundation/quit_flag.h"
 #include "foundation/strings.h"
 #include "foundation/threads.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -411,9 +412,7 @@ TEST_F(StanzaBuilders, FailedWriteIsKeptForTheNextLine)
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(failed, 30000));
     // The text stays first in line and the queue holds: nothing more is
     // written into the dead line, what follows waits behind it.
-    DWORD start = GetTickCount();
-    while (!XMPPSendQueueHeld() && GetTickCount() - start < 10000)
-        Sleep(5);
+    PumpUntil([] { return XMPPSendQueueHeld(); }, 10000);
     ASSERT_TRUE(XMPPSendQueueHeld());
     XMPPSendRaw("<after/>");
     EXPECT_EQ(2, XMPPSendQueueCount(connection));

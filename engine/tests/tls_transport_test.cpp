@@ -25,6 +25,7 @@
 #include "engine/tests/core_test_support.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -90,11 +91,10 @@ TlsPeer& StartPeer()
     CloseHandle(process.hProcess);
     std::string folder = UnixToWine(PeerFolderUnix());
     std::string info;
-    for (int i = 0; i < 300 && info.empty(); i++) {
+    PumpUntil([&] {
         info = ReadTestFile(folder + "\\tlspeer.json");
-        if (info.empty())
-            Sleep(100);
-    }
+        return !info.empty();
+    }, 30000);
     const char* tls = strstr(info.c_str(), "\"tls\":");
     const char* control = strstr(info.c_str(), "\"control\":");
     if (tls == NULL || control == NULL || sscanf(tls + 6, "%d", &peer.tlsPort) != 1 ||

@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/threads.h"
 #include "temp_folder.h"
+#include "tests/support/wait.h"
 
 using testsupport::LastCode;
 using testsupport::ReadShared;
@@ -176,10 +177,10 @@ TEST(LogQueuedTest, WriterThreadWritesQueuedLinesInOrder)
 
     std::string path = g_queuedFolder->Sub("logs\\imclient\\" + DayFileName(0));
     std::string text;
-    for (int i = 0; i < 200 && text.find("queued 3\r\n") == std::string::npos; i++) {
-        Sleep(50);
+    PumpUntil([&] {
         text = ReadShared(path);
-    }
+        return text.find("queued 3\r\n") != std::string::npos;
+    }, 10000);
     std::regex lines("(.*\t\\[s\\]\t\\[MESSAGE\\]\t\\[(\\d)\\]\tqueued \\2\r\n){3}");
     EXPECT_TRUE(std::regex_match(text, lines)) << text;
     EXPECT_LT(text.find("queued 1"), text.find("queued 2"));

@@ -2,6 +2,7 @@
 #include "launcher/tests/launcher_test_support.h"
 
 #include "launcher/client_window.h"
+#include "tests/support/wait.h"
 
 #include <stdio.h>
 
@@ -158,20 +159,14 @@ bool WaitForJobEmpty(LauncherRun& run)
     if (run.job == NULL)
         return true;
     bool empty = false;
-    DWORD start = GetTickCount();
-    for (;;) {
+    PumpUntil([&] {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
         if (!QueryInformationJobObject(run.job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),
                                        NULL))
-            break;
-        if (accounting.ActiveProcesses == 0) {
-            empty = true;
-            break;
-        }
-        if (GetTickCount() - start > LAUNCHER_TEST_WAIT_MS)
-            break;
-        Sleep(20);
-    }
+            return true; // no answer: nothing more to wait for
+        empty = accounting.ActiveProcesses == 0;
+        return empty;
+    }, LAUNCHER_TEST_WAIT_MS);
     CloseHandle(run.job);
     run.job = NULL;
     return empty;
@@ -181,13 +176,7 @@ bool WaitForFile(const std::wstring& path, std::string* content)
 {
     // Until it can be read: a file just renamed into place may still be
     // held for a moment.
-    DWORD start = GetTickCount();
-    while (!ReadWholeFile(path, content)) {
-        if (GetTickCount() - start > LAUNCHER_TEST_WAIT_MS)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return PumpUntil([&] { return ReadWholeFile(path, content); }, LAUNCHER_TEST_WAIT_MS);
 }
 
 bool ParseStartedFile(const std::string& content, StartedClient* started)

@@ -12,6 +12,7 @@
 #include "smiley/gdiplus_runtime.h"
 #include "smiley/image_cache.h"
 #include "smiley/image_prefetch.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -268,9 +269,7 @@ TEST_F(ImageCacheTest, PrefetchedFileIsDecodedOnceAndShared)
     ASSERT_EQ(S_OK, holder->p->QueryInterface(IID_IBlinkfacePrefetch, (void**)&prefetch));
     int pending = -1;
     EXPECT_EQ(E_POINTER, prefetch->PendingFiles(NULL));
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(1))
-        if (prefetch->PendingFiles(&pending) != S_OK || pending == 0)
-            break;
+    PumpUntil([&] { return prefetch->PendingFiles(&pending) != S_OK || pending == 0; }, 30000);
     prefetch->Release();
     EXPECT_EQ(0, pending) << "the background decoder never finished";
     ImageStrip prepared = NULL;

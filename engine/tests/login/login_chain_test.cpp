@@ -16,6 +16,7 @@
 #include "engine/tests/login/login_fixture.h"
 #include "engine/tests/login/peer_process.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -417,8 +418,7 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
     std::string text = "<iq type=\"get\" id=\"" + std::string(userConfig->idText) +
                        "\" from=\"carol@vantri.test\"><query xmlns=\"vt:iq:userconfig\"/></iq>";
     XMPPSendRaw(text.c_str());
-    for (int i = 0; i < 200 && calls == 0; i++)
-        Sleep(50);
+    PumpUntil([&] { return calls != 0; }, 10000);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(settings.sendingBarred);
     EXPECT_EQ(settings.maxFileMb, 5);
@@ -429,8 +429,7 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
     text = "<iq type=\"get\" id=\"" + std::string(modules->idText) +
            "\" from=\"carol@vantri.test\"><query xmlns=\"vt:iq:module\"/></iq>";
     XMPPSendRaw(text.c_str());
-    for (int i = 0; i < 200 && calls < 2; i++)
-        Sleep(50);
+    PumpUntil([&] { return calls >= 2; }, 10000);
     EXPECT_EQ(calls, 2);
     ASSERT_EQ(ListCount(ServerModuleList), 2);
     ServerModule* mail = (ServerModule*)ListHead(ServerModuleList)->value;
@@ -445,16 +444,14 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
 
     // The full department tree for the add-friend dialog.
     XMPPRequestAllGroups();
-    for (int i = 0; i < 200 && !DepartmentStore.loaded; i++)
-        Sleep(50);
+    PumpUntil([&] { return DepartmentStore.loaded; }, 10000);
     EXPECT_EQ(DepartmentStore.loaded, 1);
     EXPECT_NE(RosterFindGroupByParts(0, &DepartmentStore, NULL), nullptr);
 
     // Users of one department, owned by the callback.
     ListNode* found = NULL;
     XMPPRequestGroupUsers(HeadlessClient::Gbk("/研发部/服务器组").c_str(), StoreGroupUsers, &found);
-    for (int i = 0; i < 200 && found == NULL; i++)
-        Sleep(50);
+    PumpUntil([&] { return found != NULL; }, 10000);
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found, ListHead(found));   // handed over by its first node
     ASSERT_EQ(ListCount(found), 1);
@@ -476,8 +473,7 @@ TEST_F(LoginTest, QueriesAfterLoginReachTheirStores)
     // and the photo in the contact's folder.
     XMPPRequestVCard(NULL, CountCall, (void*)&calls);
     XMPPRequestVCard("bob@vantri.test", CountCall, (void*)&calls);
-    for (int i = 0; i < 200 && calls < 4; i++)
-        Sleep(50);
+    PumpUntil([&] { return calls >= 4; }, 10000);
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(Text(account->name), "李娜");
     RosterContact* bobContact = RosterFindByJid("bob@vantri.test");
@@ -527,8 +523,7 @@ TEST_F(LoginTest, TheDispatcherRunsTheHandlerOfTheRequestKindOrTakesAPush)
                                     "\"><query xmlns=\"jabber:iq:roster\"><item name=\"no jid\"/><item jid=\"erin@vantri.test\" name=\"E &amp; &#x4E1C;\" "
                                     "subtype=\"MyFriends\" subscription=\"from\"><group>/研发部/新组</group></item>"
                                     "</query></iq>"));
-    for (int i = 0; i < 200 && !IsFriend("erin@vantri.test"); i++)
-        Sleep(50);
+    PumpUntil([&] { return IsFriend("erin@vantri.test"); }, 10000);
     EXPECT_TRUE(IsFriend("erin@vantri.test"));
     EXPECT_EQ(RosterFindDeptContact("erin@vantri.test"), nullptr);
     EXPECT_EQ(RosterFindGroup(HeadlessClient::Gbk("/研发部/新组").c_str()), nullptr);
@@ -545,8 +540,7 @@ TEST_F(LoginTest, TheDispatcherRunsTheHandlerOfTheRequestKindOrTakesAPush)
                                     "\"><vCard xmlns=\"vcard-temp\"><FN>新名字</FN><TEL><CELL/><NUMBER>139</NUMBER>"
                                     "</TEL><TEL><VOICE/><NUMBER>010</NUMBER></TEL><PHOTO><TYPE>image/gif</TYPE>"
                                     "<BINVAL>R0lGODlhAQABAAAAACw=</BINVAL></PHOTO></vCard></iq>"));
-    for (int i = 0; i < 200 && calls == 0; i++)
-        Sleep(50);
+    PumpUntil([&] { return calls != 0; }, 10000);
     ASSERT_EQ(calls, 1);
     Account* account = g_clientContext->account;
     EXPECT_EQ(Text(account->name), "新名字");

@@ -18,6 +18,7 @@
 #include "engine/tests/login/orgserver_link.h"
 #include "engine/tests/login/peer_process.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -189,8 +190,7 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     // afterwards shows its tree again and hides the view.
     EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "vt:iq:module", "alice@vantri.test"), mark_, 30).isNull());
     HWND firstModule = NULL;
-    for (DWORD start = GetTickCount(); firstModule == NULL && GetTickCount() - start < CLIENT_E2E_WAIT_MS; Sleep(20))
-        firstModule = GetDlgItem(main, 10119);
+    PumpUntil([&] { return (firstModule = GetDlgItem(main, 10119)) != NULL; }, CLIENT_E2E_WAIT_MS);
     ASSERT_NE(nullptr, firstModule);
     HWND secondModule = GetDlgItem(main, 10120);
     ASSERT_NE(nullptr, secondModule);
@@ -212,9 +212,7 @@ TEST_F(ClientE2E, LogonOpensTheMainWindow)
     PostMessageW(main, WM_COMMAND, 32797, 0);
     EXPECT_FALSE(server_.Wait(OrgServerLink::Match("in", "</stream:stream>", "alice@vantri.test"), beforeExit, 30)
                      .isNull());
-    for (DWORD start = GetTickCount(); job_.ActiveProcesses() > 0 && GetTickCount() - start < CLIENT_E2E_WAIT_MS;
-         Sleep(20)) {
-    }
+    PumpUntil([&] { return job_.ActiveProcesses() == 0; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(0u, job_.ActiveProcesses());
 }
 
@@ -600,9 +598,7 @@ TEST_F(ClientE2E, LauncherStartsASecondClientWhileOnlyTheLogonIsUp)
     EXPECT_EQ(0u, code);
     // The launcher and a second client (which starts its own helpers).
     EXPECT_LE(before + 2, job_.TotalProcesses());
-    DWORD start = GetTickCount();
-    while (job_.CountWindows(kLogonTitle) < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(20);
+    PumpUntil([&] { return job_.CountWindows(kLogonTitle) >= 2; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(2, job_.CountWindows(kLogonTitle));
 }
 

@@ -23,6 +23,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -134,13 +135,7 @@ protected:
     }
     static bool WaitHandled(int count)
     {
-        DWORD start = GetTickCount();
-        while (Handled() < count) {
-            if (GetTickCount() - start > CLIENT_E2E_WAIT_MS)
-                return false;
-            Sleep(20);
-        }
-        return true;
+        return PumpUntil([&] { return Handled() >= count; }, CLIENT_E2E_WAIT_MS);
     }
 
     // The status button is an element of the skin: its caption is read
@@ -157,13 +152,7 @@ protected:
     static bool WaitCaption(const wchar_t* caption)
     {
         std::string want = Gbk(caption);
-        DWORD start = GetTickCount();
-        while (LastCaption() != want) {
-            if (GetTickCount() - start > CLIENT_E2E_WAIT_MS)
-                return false;
-            Sleep(20);
-        }
-        return true;
+        return PumpUntil([&] { return LastCaption() == want; }, CLIENT_E2E_WAIT_MS);
     }
     static int s_messages;
 };
@@ -306,16 +295,14 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
     ASSERT_TRUE(SendHeadline(NULL, "n1", "notice one"));
     ASSERT_TRUE(s_folder->WaitLog("headline  from"));
     // Two mails in one notifier, the plain notice in its own.
-    DWORD start = GetTickCount();
-    while (NotifierWindows().size() < 2 && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(50);
+    PumpUntil([] { return NotifierWindows().size() >= 2; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(2u, NotifierWindows().size());
     EXPECT_EQ(2, s_folder->CountLog("headline mail from"));
     std::vector<std::string> stored;
-    start = GetTickCount();
-    do {
+    PumpUntil([&] {
         stored = QueryRows(db, "select tsubtype, tmsgid, tcontent from headline order by rowid");
-    } while (stored.size() < 3 && GetTickCount() - start < CLIENT_E2E_WAIT_MS && (Sleep(50), true));
+        return stored.size() >= 3;
+    }, CLIENT_E2E_WAIT_MS);
     ASSERT_EQ(3u, stored.size());
     EXPECT_EQ("mail|m1|mail one", stored[0]);
     EXPECT_EQ("mail|m2|mail two", stored[1]);

@@ -28,6 +28,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -324,10 +325,10 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
         ASSERT_TRUE(SendAsBob(port, id, bytes, picture)) << c.saveAs;
         ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", serial)) << c.saveAs;
         std::string got;
-        DWORD start = GetTickCount();
-        do {
+        PumpUntil([&] {
             got = ReadAll(target);
-        } while (got != bytes && GetTickCount() - start < CLIENT_E2E_WAIT_MS && (Sleep(50), true));
+            return got == bytes;
+        }, CLIENT_E2E_WAIT_MS);
         EXPECT_EQ(bytes.size(), got.size()) << c.saveAs;
         EXPECT_TRUE(bytes == got) << c.saveAs;
     }
@@ -415,9 +416,7 @@ struct RelayAsBob {
         while (bytes.size() < size) {
             if (pauseHalfway && !halfway && bytes.size() >= size / 2) {
                 halfway = true;
-                DWORD start = GetTickCount();
-                while (!resume && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-                    Sleep(20);
+                PumpUntil([&] { return resume.load(); }, CLIENT_E2E_WAIT_MS);
             }
             int n = recv(side, block, (int)std::min<size_t>(sizeof(block), size - bytes.size()), 0);
             if (n <= 0)
@@ -605,9 +604,7 @@ TEST_F(ClientTransferE2E, APeerThatCancelsInTheMiddleLeavesNoFile)
     });
     EXPECT_TRUE(stopped);
     ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 3", before + 1));
-    DWORD start = GetTickCount();
-    while (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount() - start < CLIENT_E2E_WAIT_MS)
-        Sleep(50);
+    PumpUntil([&] { return GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
 

@@ -13,6 +13,7 @@
 #include "engine/tests/login/headless_client.h"
 #include "engine/xmpp_event_table.h"
 #include "uikit/tests/controls/controls_test_util.h"
+#include "tests/support/wait.h"
 
 static OrgServerLink g_server;
 
@@ -36,10 +37,7 @@ bool ContactsSessionReady(std::string* why)
             reason = "no roster after the login";
         } else {
             XMPPRequestAllGroups();
-            DWORD start = GetTickCount();
-            while (!DepartmentStore.loaded && GetTickCount() - start < 30000)
-                Sleep(20);
-            if (!DepartmentStore.loaded)
+            if (!PumpUntil([] { return DepartmentStore.loaded != 0; }, 30000))
                 reason = "no department tree";
             else
                 state = 1;
@@ -166,16 +164,15 @@ static BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM param)
 
 void WindowAnswer::Run(std::wstring title, std::wstring text, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 20000) {
-        FindRequest request = {&title, &text, NULL, L""};
+    FindRequest request = {&title, &text, NULL, L""};
+    PumpUntil([&] {
+        request = {&title, &text, NULL, L""};
         ::EnumWindows(FindWindowOfProcess, (LPARAM)&request);
-        if (request.found != NULL) {
-            seenText = request.seen;
-            found_ = true;
-            ::PostMessageW(request.found, message, wParam, lParam);
-            return;
-        }
-        Sleep(20);
+        return request.found != NULL;
+    }, 20000);
+    if (request.found != NULL) {
+        seenText = request.seen;
+        found_ = true;
+        ::PostMessageW(request.found, message, wParam, lParam);
     }
 }

@@ -33,6 +33,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -226,11 +227,10 @@ TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
     // (the server may hold other groups of alice's from other tests.)
     const std::wstring ourGroup = L"  \u9879\u76ee\u7ec4"; // "  项目组"
     std::vector<std::wstring> groups = WithoutCounts(TreeItemTexts(GroupTree()));
-    DWORD start = GetTickCount();
-    while (std::count(groups.begin(), groups.end(), ourGroup) == 0 && GetTickCount() - start < kWaitMs) {
-        Sleep(20);
+    PumpUntil([&] {
         groups = WithoutCounts(TreeItemTexts(GroupTree()));
-    }
+        return std::count(groups.begin(), groups.end(), ourGroup) != 0;
+    }, kWaitMs);
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", groups[0]); // 讨论组
     EXPECT_EQ(1, std::count(groups.begin(), groups.end(), ourGroup));

@@ -2,6 +2,7 @@
 #include "shell/tests/rtc/rtc_test_support.h"
 
 #include "shell/rtc_invitation.h"
+#include "tests/support/wait.h"
 
 HostWindow::HostWindow()
 {
@@ -30,13 +31,12 @@ void FillInvitation(bool whiteboard)
 ElementClicker::ElementClicker(const std::wstring& title, UINT elementId) : m_title(title), m_elementId(elementId)
 {
     m_thread = std::thread([this]() {
-        DWORD start = ::GetTickCount();
         HWND found = NULL;
-        while (found == NULL && ::GetTickCount() - start < 10000) {
+        PumpUntil([&] {
             found = ::FindWindowW(L"#32770", m_title.c_str());
             if (found != NULL && !::IsWindowVisible(found)) found = NULL;
-            if (found == NULL) ::Sleep(10);
-        }
+            return found != NULL;
+        }, 10000);
         if (found == NULL) return;
         m_window = found;
         m_found = true;

@@ -9,6 +9,7 @@
 
 #include "foundation/files.h"
 #include "foundation/log.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -68,16 +69,14 @@ std::string TestLog::Text() const
 MessageBoxWatcher::MessageBoxWatcher(const std::wstring& title, int button) : m_title(title), m_button(button)
 {
     m_thread = std::thread([this]() {
-        DWORD start = ::GetTickCount();
         HWND box = NULL;
-        while (box == NULL && ::GetTickCount() - start < 10000) {
+        PumpUntil([&] {
             box = ::FindWindowW(L"#32770", m_title.empty() ? NULL : m_title.c_str());
             // A box being made has neither its text nor its look yet.
             if (box != NULL && !::IsWindowVisible(box))
                 box = NULL;
-            if (box == NULL)
-                ::Sleep(10);
-        }
+            return box != NULL;
+        }, 10000);
         if (box == NULL)
             return;
         wchar_t text[512] = L"";

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/wait.h"
 #include "uikit/skin_colour.h"
 #include "uikit/splitter_wnd.h"
 #include "uikit/tests/controls/controls_test_util.h"
@@ -82,9 +83,7 @@ DragResult Drag(HWND bar, POINT press, const std::vector<POINT>& moves, DragEnd 
         };
         MoveMouseTo(DIALOG_X + press.x, DIALOG_Y + press.y);
         LeftButton(true);
-        DWORD start = ::GetTickCount();
-        while (!captured() && ::GetTickCount() - start < 3000)
-            ::Sleep(5);
+        PumpUntil(captured, 3000);
         result.started = captured();
         for (POINT p : moves)
             MoveMouseTo(DIALOG_X + p.x, DIALOG_Y + p.y);
@@ -95,9 +94,7 @@ DragResult Drag(HWND bar, POINT press, const std::vector<POINT>& moves, DragEnd 
             key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
             key[1].ki.dwFlags = KEYEVENTF_KEYUP;
             ::SendInput(2, key, sizeof(INPUT));
-            start = ::GetTickCount();
-            while (captured() && ::GetTickCount() - start < 3000)
-                ::Sleep(5);
+            PumpUntil([&] { return !captured(); }, 3000);
             LeftButton(false);
         } else if (end == DragEnd::RightPress) {
             INPUT right[2] = {};
@@ -105,9 +102,7 @@ DragResult Drag(HWND bar, POINT press, const std::vector<POINT>& moves, DragEnd 
             right[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
             right[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
             ::SendInput(2, right, sizeof(INPUT));
-            start = ::GetTickCount();
-            while (captured() && ::GetTickCount() - start < 3000)
-                ::Sleep(5);
+            PumpUntil([&] { return !captured(); }, 3000);
             LeftButton(false);
         } else {
             LeftButton(false);
