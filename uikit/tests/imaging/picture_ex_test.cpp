@@ -97,9 +97,14 @@ TEST_F(PictureExTest, FramesPlayInOrderOnTheThreadAndReachTheWindow)
     ASSERT_TRUE(WaitFor([&] { return picture.IsPlaying() != FALSE; }));
     ASSERT_TRUE(WaitFrames(1));
     // Each frame fills the screen: the surface shows red, lime, blue in turn.
+    // Between the last frame and the first the loop clears the surface to the
+    // background for a moment; a sample may catch it there.
+    const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
     std::vector<COLORREF> seen;
     ASSERT_TRUE(WaitFor([&] {
         COLORREF c = Surface(8, 8);
+        if (c == background)
+            return false;
         if (seen.empty() || seen.back() != c)
             seen.push_back(c);
         return seen.size() >= 4;
