@@ -4,6 +4,7 @@
 #include "engine/chat_outbox.h"
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
+#include "engine/roster_store.h"
 #include "engine/xmpp_connection.h"
 #include "engine/window_messages.h"
 #include "engine/xmpp_event_table.h"
@@ -31,6 +32,13 @@ void LoginTest::SetUp()
     g_xmppQuietWaitMs = XMPP_QUIET_WAIT_MS;
     g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;
     g_chatOutboxPresenceGraceMs = CHAT_OUTBOX_PRESENCE_GRACE_MS;
+    // Each test's login fills the contact stores as a client's first login
+    // does: the process's stores start empty, not with what an earlier
+    // test's login and changes left there (a friend added, which the server
+    // has forgotten with its reset). The old records stay allocated, as
+    // records of an earlier test may still point at them.
+    RosterStoreInit(&MainRosterStore);
+    RosterStoreInit(&DepartmentStore);
     mark_ = server_.Reset();
     records_ = HeadlessClient::RecordCount();
     for (int code = 0; code < 64; code++)

@@ -1,8 +1,9 @@
 // The fixture of the login tests: the server link (reset before each test),
-// the headless client of this process, logging in and going offline after
-// each test, and the second client in its own process. login_fixture.cpp also
-// holds the program's main, which takes the engine offline and ends the
-// process at once after the tests.
+// the headless client of this process (its contact stores emptied before
+// each test), logging in and going offline after each test, and the second
+// client in its own process. login_fixture.cpp also holds the program's
+// main, which takes the engine offline and ends the process at once after
+// the tests.
 #ifndef VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
 #define VANTRI_ENGINE_TESTS_LOGIN_LOGIN_FIXTURE_H
 
