@@ -399,7 +399,11 @@ int XMPPOpenStream(XMPPConnection* connection, bool reconnect)
         XMPPSendQueueGate(connection, false);
         ChatOutboxResend(connection);
         connection->lineLoggedIn = true;
-        account->status = ACCOUNT_STATUS_ONLINE;
+        // The server kept the session with the presence it last had: the
+        // user's chosen state (busy, away, ...) is the state again; a line
+        // marked offline meanwhile comes back online.
+        int offline = ACCOUNT_STATUS_OFFLINE;
+        account->status.compare_exchange_strong(offline, ACCOUNT_STATUS_ONLINE);
         ShowLoggedInTip();
         return XMPP_OPEN_OK;
     }

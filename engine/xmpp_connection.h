@@ -104,7 +104,8 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect);
 bool XMPPSessionResumable(XMPPConnection* connection);
 
 // Opens the stream: with reconnect and a resumable session (above), resumes
-// the session; otherwise queues the XML declaration and the stream header.
+// the session (the own state stays as chosen; only offline becomes online);
+// otherwise queues the XML declaration and the stream header.
 // Returns XMPP_OPEN_OK, XMPP_OPEN_RESUME_FAILED or XMPP_OPEN_NO_ACCOUNT.
 int XMPPOpenStream(XMPPConnection* connection, bool reconnect);
 
