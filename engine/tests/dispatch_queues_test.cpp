@@ -20,6 +20,7 @@
 #include "engine/window_messages.h"
 #include "foundation/list.h"
 #include "foundation/strings.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -32,34 +33,34 @@ MessageRecord* Message(const char* from, const char* type, const char* body)
     return record;
 }
 
-// The main window, which takes the engine's messages.
+// The main window, which takes the engine's messages: each arrives as
+// "kind:from" in inbound or headlines, its record freed.
 class MainWindow : public HiddenMainWindow {
 public:
-    // Takes the engine's messages that arrived; "kind:from" each, records freed.
-    void Drain(std::vector<std::string>* inbound, std::vector<std::string>* headlines)
+    std::vector<std::string> inbound, headlines;
+
+protected:
+    bool Take(UINT message, WPARAM, LPARAM lParam) override
     {
-        MSG msg;
-        while (PeekMessageW(&msg, handle(), 0, 0, PM_REMOVE)) {
-            switch (msg.message) {
-            case WM_IM_MESSAGE:
-                inbound->push_back("message:" + std::string(((MessageRecord*)msg.lParam)->from));
-                MessageRecordFree((MessageRecord*)msg.lParam);
-                break;
-            case WM_IM_PRESENCE:
-                inbound->push_back("presence:" + std::string(((PresenceRecord*)msg.lParam)->from));
-                PresenceRecordFree((PresenceRecord*)msg.lParam);
-                break;
-            case WM_IM_SENDDATA:
-                inbound->push_back("senddata:" + std::string(((SendDataRecord*)msg.lParam)->from));
-                SendDataRecordFree((SendDataRecord*)msg.lParam);
-                break;
-            case WM_IM_HEADLINE:
-                headlines->push_back("headline:" + std::string(((MessageRecord*)msg.lParam)->from));
-                MessageRecordFree((MessageRecord*)msg.lParam);
-                break;
-            default:
-                DispatchMessageW(&msg);
-            }
+        switch (message) {
+        case WM_IM_MESSAGE:
+            inbound.push_back("message:" + std::string(((MessageRecord*)lParam)->from));
+            MessageRecordFree((MessageRecord*)lParam);
+            return true;
+        case WM_IM_PRESENCE:
+            inbound.push_back("presence:" + std::string(((PresenceRecord*)lParam)->from));
+            PresenceRecordFree((PresenceRecord*)lParam);
+            return true;
+        case WM_IM_SENDDATA:
+            inbound.push_back("senddata:" + std::string(((SendDataRecord*)lParam)->from));
+            SendDataRecordFree((SendDataRecord*)lParam);
+            return true;
+        case WM_IM_HEADLINE:
+            headlines.push_back("headline:" + std::string(((MessageRecord*)lParam)->from));
+            MessageRecordFree((MessageRecord*)lParam);
+            return true;
+        default:
+            return false;
         }
     }
 };
@@ -86,31 +87,28 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
     EXPECT_EQ(0, QueueIncomingSendData(offer));
     EXPECT_EQ(0, QueueIncomingMessage(Message("d@x", NULL, "two")));
     EXPECT_EQ(0, QueueIncomingMessage(NULL));
-    Sleep(5 * g_dispatchUiPollMs); // the dispatchers hold them meanwhile
+    // The dispatchers hold them meanwhile. A pause, not a wait: a record
+    // they posted now would reach no window and be lost (the arrival check
+    // below shows that), and their holding (looking at uiReady again) shows
+    // nowhere that a test could wait on.
+    Sleep(5 * g_dispatchUiPollMs);
 
-    // Once the main window exists, but before it is ready, nothing is posted.
+    // Once the main window exists, but before it is ready, nothing is posted:
+    // over ten of the dispatchers' looks no message comes.
     MainWindow window;
     ASSERT_NE(nullptr, window.handle());
-    std::vector<std::string> inbound, headlines;
-    for (int i = 0; i < 10; i++) {
-        window.Drain(&inbound, &headlines);
-        Sleep(g_dispatchUiPollMs);
-    }
-    EXPECT_TRUE(inbound.empty());
-    EXPECT_TRUE(headlines.empty());
+    EXPECT_FALSE(
+        PumpUntil([&] { return !window.inbound.empty() || !window.headlines.empty(); }, 10 * g_dispatchUiPollMs));
 
+    // Ready: all of them come, the inbound ones in the order queued (so the
+    // own signal, queued before c@x's offer, would be here by d@x's message).
     context->uiReady = true;
-    DWORD started = GetTickCount();
-    while ((inbound.size() < 4 || headlines.empty()) && GetTickCount() - started < 30000) {
-        window.Drain(&inbound, &headlines);
-        Sleep(50);
-    }
-    for (int i = 0; i < 10; i++) { // anything else (the own signal) would arrive meanwhile
-        window.Drain(&inbound, &headlines);
-        Sleep(50);
-    }
-    EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}), inbound);
-    EXPECT_EQ(std::vector<std::string>{"headline:news@x"}, headlines);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !window.headlines.empty() && !window.inbound.empty() && window.inbound.back() == "message:d@x";
+    }));
+    EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}),
+              window.inbound);
+    EXPECT_EQ(std::vector<std::string>{"headline:news@x"}, window.headlines);
     context->uiReady = false;
     g_dispatchUiPollMs = DISPATCH_UI_POLL_MS;
 }

@@ -8,6 +8,7 @@
 #include "engine/xmpp_event_table.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -136,9 +137,11 @@ int HoldTable(void* userData, void*)
     CrossThread* c = (CrossThread*)userData;
     SetEvent(c->callbackEntered);
     WaitForSingleObject(c->registrarStarted, INFINITE);
-    // The registrar is now blocked on the table mutex; give it every chance
-    // to get through if the lock were not held.
-    Sleep(200);
+    // The registrar is now on its way into the table mutex. Its being
+    // blocked there shows nowhere to wait on, so it gets a bounded chance
+    // to get through, as it would if the lock were not held (and the wait
+    // ends at once if it does).
+    PumpUntil([c] { return c->registrarDone != 0; }, 200);
     c->doneWhileCallbackRan = c->registrarDone;
     return 1;
 }

@@ -93,19 +93,31 @@ std::string WireCapture::Sent(const std::function<void()>& action)
 HiddenMainWindow::HiddenMainWindow()
 {
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = Procedure;
     wc.hInstance = GetModuleHandleW(NULL);
     wc.lpszClassName = L"VantriTestMainWindow";
     RegisterClassW(&wc);
     window_ = CreateWindowExW(0, wc.lpszClassName, L"Vantri", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
                               wc.hInstance, NULL);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, (LONG_PTR)this);
     g_mainWindowHandle = window_;
 }
 
 HiddenMainWindow::~HiddenMainWindow()
 {
     g_mainWindowHandle = NULL;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
+}
+
+bool HiddenMainWindow::Take(UINT, WPARAM, LPARAM) { return false; }
+
+LRESULT CALLBACK HiddenMainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HiddenMainWindow* self = (HiddenMainWindow*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    if (self != NULL && self->Take(message, wParam, lParam))
+        return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 std::wstring Utf8ToWide(const std::string& utf8)

@@ -66,14 +66,22 @@ protected:
 };
 
 // A real hidden top-level window of the calling thread published as the
-// engine's main window (g_mainWindowHandle) while it exists.
+// engine's main window (g_mainWindowHandle) while it exists. A message
+// dispatched to it goes to Take first (so that a wait that dispatches, as
+// PumpUntil does, delivers the engine's posts there); what Take leaves goes
+// to the default procedure.
 class HiddenMainWindow {
 public:
     HiddenMainWindow();
-    ~HiddenMainWindow();
+    virtual ~HiddenMainWindow();
     HWND handle() const { return window_; }
 
+protected:
+    // true when the message was dealt with (its record taken and freed).
+    virtual bool Take(UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window_;
 };
 

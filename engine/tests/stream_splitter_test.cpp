@@ -27,6 +27,7 @@
 #include "engine/window_messages.h"
 #include "engine/xml_dom.h"
 #include "engine/xmpp_router.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -351,22 +352,23 @@ TEST_F(StreamSplitter, CommentsAndInstructionsEndWhereTheirEndIs)
 // Stand-in for the main window: takes what the inbound dispatcher posts.
 struct RoutedRecords : HiddenMainWindow {
     std::vector<std::string> taken; // "message:from:body" or "presence:from"
-    void Drain()
+
+protected:
+    bool Take(UINT message, WPARAM, LPARAM lParam) override
     {
-        MSG msg;
-        while (PeekMessageW(&msg, handle(), 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_IM_MESSAGE) {
-                MessageRecord* record = (MessageRecord*)msg.lParam;
-                taken.push_back(std::string("message:") + record->from + ":" + (record->body ? record->body : ""));
-                MessageRecordFree(record);
-            } else if (msg.message == WM_IM_PRESENCE) {
-                PresenceRecord* record = (PresenceRecord*)msg.lParam;
-                taken.push_back(std::string("presence:") + record->from);
-                PresenceRecordFree(record);
-            } else {
-                DispatchMessageW(&msg);
-            }
+        if (message == WM_IM_MESSAGE) {
+            MessageRecord* record = (MessageRecord*)lParam;
+            taken.push_back(std::string("message:") + record->from + ":" + (record->body ? record->body : ""));
+            MessageRecordFree(record);
+            return true;
         }
+        if (message == WM_IM_PRESENCE) {
+            PresenceRecord* record = (PresenceRecord*)lParam;
+            taken.push_back(std::string("presence:") + record->from);
+            PresenceRecordFree(record);
+            return true;
+        }
+        return false;
     }
 };
 
@@ -389,11 +391,7 @@ TEST_F(StreamSplitter, StanzasWithCommentsReachTheMainWindow)
                                "</presence><message from='dave@x' type='chat' id='2'><body>two</body></message>");
     EXPECT_TRUE(XMPPStreamFeed(splitter, stream.data(), (int)stream.size()));
     XMPPStreamSplitterFree(splitter);
-    DWORD started = GetTickCount();
-    while (window.taken.size() < 3 && GetTickCount() - started < 30000) {
-        window.Drain();
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 100, QS_ALLINPUT);
-    }
+    PumpUntil([&] { return window.taken.size() >= 3; });
     EXPECT_EQ((std::vector<std::string>{"message:bob@x:one", "presence:carol@x", "message:dave@x:two"}),
               window.taken);
     context->uiReady = false;

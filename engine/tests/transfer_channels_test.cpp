@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "foundation/sockets.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "tests/support/port_wait.h"
 
 namespace {
 
@@ -78,23 +78,16 @@ std::string Across(int from, int to, const char* text)
     return received > 0 ? std::string(buffer, received) : "";
 }
 
-// The receiving side on a thread, and the sending side connecting as soon
-// as it listens (a refused connect reaches nobody, so it is tried again).
+// The receiving side on a thread, and the sending side connecting once it
+// listens on port.
 struct DirectPair {
     int accepted = -1;
     int connected = -1;
     DirectPair(const char* acceptId, const char* connectId, int port, int connectPort, const std::string& peer)
     {
-        std::atomic<bool> done(false);
-        std::thread receiver([&] {
-            accepted = P2PAcceptPeer(acceptId, port);
-            done = true;
-        });
-        for (int attempt = 0; attempt < 100 && connected < 0 && !done; attempt++) {
+        std::thread receiver([&] { accepted = P2PAcceptPeer(acceptId, port); });
+        if (WaitListening(port))
             connected = P2PConnectPeer(connectId, connectPort, peer.c_str());
-            if (connected < 0)
-                Sleep(50);
-        }
         receiver.join();
     }
     ~DirectPair()
@@ -198,19 +191,13 @@ TEST_F(TransferChannels, ListeningSideAnswersOkOnlyToItsId)
             sock = P2PAcceptPeer("4F2A0010", port);
             recorded = Recorded();
         });
-        SOCKET client = INVALID_SOCKET;
-        for (int attempt = 0; attempt < 100; attempt++) {
-            client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons((u_short)port);
-            address.sin_addr.s_addr = inet_addr("127.0.0.1");
-            if (connect(client, (sockaddr*)&address, sizeof(address)) == 0) break;
-            closesocket(client);
-            client = INVALID_SOCKET;
-            Sleep(50);
-        }
-        ASSERT_NE(INVALID_SOCKET, client);
+        ASSERT_TRUE(WaitListening(port));
+        SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons((u_short)port);
+        address.sin_addr.s_addr = inet_addr("127.0.0.1");
+        ASSERT_EQ(0, connect(client, (sockaddr*)&address, sizeof(address)));
         send(client, sent, (int)strlen(sent), 0);
         DWORD limit = 10000;
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));

@@ -17,6 +17,7 @@
 #include "engine/tests/loopback_peer.h"
 #include "engine/xmpp_transport.h"
 #include "foundation/foundation.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -77,6 +78,28 @@ protected:
         return result;
     }
 
+    // Waits until the receive has taken a chunk from the line (heardAt set
+    // anew); the peer sends on only then, so that the chunks stay apart.
+    bool WaitHeard()
+    {
+        bool heard = PumpUntil([&] { return transport_.heardAt != 0; });
+        transport_.heardAt = 0;
+        return heard;
+    }
+
+    // Waits until the line has something for the transport to read: bytes,
+    // or the peer's close or reset.
+    bool WaitReadable()
+    {
+        return PumpUntil([&] {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(transport_.socket, &readable);
+            timeval now = {0, 0};
+            return select(0, &readable, NULL, NULL, &now) == 1;
+        });
+    }
+
     XMPPTransport transport_;
     HookLog hooks_;
 };
@@ -87,10 +110,11 @@ TEST_F(Transport, ReceiveGathersUntilAChunkEndsWithTagClose)
 {
     LoopbackPeer peer;
     Connect(peer);
+    transport_.heardAt = 0;
     std::thread server([&] {
         peer.Send("<message to='a@b'");
-        Sleep(300);
-        peer.Send("><body>hi</body></message>   ");
+        if (WaitHeard())
+            peer.Send("><body>hi</body></message>   ");
     });
     int error = -1;
     EXPECT_EQ("<message to='a@b'><body>hi</body></message>   ", Receive(&error));
@@ -102,12 +126,14 @@ TEST_F(Transport, KeepAliveSpaceNeverReachesTheCaller)
 {
     LoopbackPeer peer;
     Connect(peer);
+    transport_.heardAt = 0;
     std::thread server([&] {
         peer.Send(" ");
-        Sleep(300);
+        if (!WaitHeard())
+            return;
         peer.Send(" ");
-        Sleep(300);
-        peer.Send("<presence/>");
+        if (WaitHeard())
+            peer.Send("<presence/>");
     });
     int error = -1;
     EXPECT_EQ("<presence/>", Receive(&error));
@@ -142,7 +168,7 @@ TEST_F(Transport, PeerClosingFailsTheReceiveAndCallsTheHook)
     LoopbackPeer peer;
     Connect(peer);
     peer.Send("<unfinished");
-    Sleep(200);
+    ASSERT_TRUE(WaitReadable()); // the text is here before the line closes
     peer.CloseClient();
     SetError(ERR_OK, NULL);
     int error = 0;
@@ -174,7 +200,7 @@ TEST_F(Transport, SendToAPeerThatResetTheConnectionFails)
     LoopbackPeer peer;
     Connect(peer);
     peer.ResetClient();
-    Sleep(200);
+    ASSERT_TRUE(WaitReadable()); // the reset has reached the transport's end
     std::string block(256 * 1024, 'x');
     int result = 0;
     for (int i = 0; i < 20 && result >= 0; i++)

@@ -275,10 +275,8 @@ TEST_F(FileTransfer, SenderCancelsInTheMiddle)
         if (sock < 0) return;
         char chunk[4096];
         for (;;) {
-            if (got >= 65536 && !cancelled) {
-                Sleep(5);
-                continue;
-            }
+            if (got >= 65536)
+                PumpUntil([&] { return cancelled.load(); });
             int n = SockRecvWait(sock, chunk, sizeof(chunk), 15);
             if (n <= 0) break;
             got += n;

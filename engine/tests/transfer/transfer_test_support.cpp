@@ -1,8 +1,6 @@
 // The chat window stand-in and the waits of the file-transfer tests.
 #include "engine/tests/transfer/transfer_test_support.h"
 
-#include <iphlpapi.h>
-
 #include <stdlib.h>
 
 #include "engine/roster_store.h"
@@ -100,26 +98,6 @@ LRESULT CALLBACK TestChat::Procedure(HWND window, UINT message, WPARAM wparam, L
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
-}
-
-// True when the TCP table shows a listener on port.
-static bool Listening(int port)
-{
-    ULONG size = 0;
-    GetTcpTable(NULL, &size, FALSE);
-    std::vector<char> buffer(size + 4096);
-    size = (ULONG)buffer.size();
-    MIB_TCPTABLE* table = (MIB_TCPTABLE*)buffer.data();
-    if (GetTcpTable(table, &size, FALSE) != NO_ERROR) return false;
-    for (DWORD i = 0; i < table->dwNumEntries; i++)
-        if (table->table[i].dwState == MIB_TCP_STATE_LISTEN && ntohs((u_short)table->table[i].dwLocalPort) == port)
-            return true;
-    return false;
-}
-
-bool WaitListening(int port, DWORD limitMs)
-{
-    return PumpUntil([port] { return Listening(port); }, limitMs);
 }
 
 void AddRosterPeer(const char* jid, const char* publicAddr)

@@ -1,7 +1,7 @@
 // Shared pieces of the file-transfer tests: a chat window stand-in (a plain
 // window that collects what the transfer threads post to it), the relay
 // (relay_stand_in.h), and waits on state while the calling thread's
-// messages are dispatched.
+// messages are dispatched (a listening port's through tests/support).
 #ifndef VANTRI_ENGINE_TESTS_TRANSFER_SUPPORT_H
 #define VANTRI_ENGINE_TESTS_TRANSFER_SUPPORT_H
 
@@ -16,6 +16,7 @@
 
 #include "engine/tests/transfer/relay_stand_in.h"
 #include "engine/transfer.h"
+#include "tests/support/port_wait.h"
 #include "tests/support/wait.h"
 
 // One report as the window received it.
@@ -54,10 +55,6 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 };
-
-// True once something listens on 127.0.0.1:port (or any address), waiting up
-// to limitMs while messages are dispatched.
-bool WaitListening(int port, DWORD limitMs = 30000);
 
 // Adds jid to the contact store (when missing) with its public address
 // (NULL: none, so only the relay reaches it).
