@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails on an #include that points against the order the subsystems build on
 each other: foundation <- engine, docformat; classlib <- uikit <- shell <-
-conversation; the smiley control and the launcher stand alone. A forward
+conversation <- program (the client's composition root, which may join them
+all); the smiley control and the launcher stand alone. A forward
 declaration ("class CChat;") of a class that a folder it may not include
 defines fails too: it ties the lower folder to the higher one as surely as
 an include, where no include check sees it.
@@ -27,12 +28,13 @@ ALLOWED = {
     "uikit": {"classlib", "foundation", "engine", "res"},
     "shell": {"classlib", "uikit", "foundation", "engine", "docformat", "res"},
     "conversation": {"classlib", "uikit", "shell", "foundation", "engine", "docformat", "res", "smiley"},
+    "program": {"classlib", "uikit", "shell", "conversation", "foundation", "engine", "docformat", "res", "smiley"},
     "smiley": {"classlib/com"},
     "launcher": set(),
 }
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inl)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-NOT_PRODUCT = {"tests", "bench", "gallery", "rtc_gallery", "bulletins_gallery", "program"}
+NOT_PRODUCT = {"tests", "bench", "gallery", "rtc_gallery", "bulletins_gallery"}
 # "class Name;" or "struct Name;" alone on its line.
 FORWARD = re.compile(r"^\s*(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
 # The head of a class or struct definition: its name, an optional base list,

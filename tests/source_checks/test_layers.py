@@ -23,6 +23,10 @@ class LayersTest(unittest.TestCase):
         ("launcher/main.cpp", "shell/url_command.h", True),
         ("shell/tests/app/e2e.cpp", "conversation/chat_dlg.h", False),
         ("shell/main_dlg.cpp", "gtest/gtest.h", False),
+        ("shell/program/client_main.cpp", "conversation/shell_hooks.h", True),
+        ("program/client_main.cpp", "conversation/shell_hooks.h", False),
+        ("program/client_main.cpp", "shell/vantri_client_app.h", False),
+        ("conversation/shell_hooks.cpp", "program/client_main.h", True),
     ]
 
     def test_cases(self):
