@@ -10,29 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 
-HRESULT STDMETHODCALLTYPE RtcEventSink::QueryInterface(REFIID iid, void** out)
-{
-    if (out == NULL) return E_POINTER;
-    *out = NULL;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IRTCEventNotification)) return E_NOINTERFACE;
-    *out = static_cast<IRTCEventNotification*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE RtcEventSink::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE RtcEventSink::Release()
-{
-    LONG left = InterlockedDecrement(&m_refs);
-    if (left == 0) delete this;
-    return (ULONG)left;
-}
-
-HRESULT STDMETHODCALLTYPE RtcEventSink::Event(RTC_EVENT type, IDispatch* event)
+STDMETHODIMP RtcEventSink::Event(RTC_EVENT type, IDispatch* event)
 {
     if (event == NULL) return E_POINTER;
     event->AddRef();

@@ -37,12 +37,27 @@ struct RtcClient {
 class RtcEventSink : public IRTCEventNotification {
 public:
     explicit RtcEventSink(HWND window) : m_window(window) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // Answers IUnknown and IRTCEventNotification with an added reference;
+    // E_POINTER for a NULL out, E_NOINTERFACE for any other interface.
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (out == NULL) return E_POINTER;
+        *out = NULL;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IRTCEventNotification)) return E_NOINTERFACE;
+        *out = static_cast<IRTCEventNotification*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return (ULONG)InterlockedIncrement(&m_refs); }
+    STDMETHOD_(ULONG, Release)() override
+    {
+        LONG left = InterlockedDecrement(&m_refs);
+        if (left == 0) delete this;
+        return (ULONG)left;
+    }
     // S_OK when posted; E_POINTER for a NULL event; E_FAIL when the window
     // took nothing (gone, or the queue is full).
-    HRESULT STDMETHODCALLTYPE Event(RTC_EVENT type, IDispatch* event) override;
+    STDMETHOD(Event)(RTC_EVENT type, IDispatch* event) override;
 
 private:
     virtual ~RtcEventSink() {}
