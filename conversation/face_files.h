@@ -5,6 +5,9 @@
 #ifndef VANTRI_CONVERSATION_FACE_FILES_H
 #define VANTRI_CONVERSATION_FACE_FILES_H
 
+#include <windows.h>
+#include <unknwn.h>
+
 #include "classlib/text.h"
 
 // The face's file path when the file exists, else an empty text (also when

@@ -8,6 +8,7 @@
 #ifndef VANTRI_ENGINE_XMPP_H
 #define VANTRI_ENGINE_XMPP_H
 
+#include <windows.h>
 #include <oleauto.h>
 
 #include <atomic>
