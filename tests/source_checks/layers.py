@@ -15,9 +15,12 @@ declaration, and exits 1; exits 0 when every include and declaration points
 the right way. Test, benchmark and gallery sources are left out: they may
 assemble a whole client.
 """
+import itertools
 import os
 import re
 import sys
+
+from product_tree import product_sources, report
 
 # What each folder's product code may include besides itself.
 ALLOWED = {
@@ -32,9 +35,7 @@ ALLOWED = {
     "smiley": {"classlib/com"},
     "launcher": set(),
 }
-SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inl)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-NOT_PRODUCT = {"tests", "bench", "gallery", "rtc_gallery", "bulletins_gallery"}
 # "class Name;" or "struct Name;" alone on its line.
 FORWARD = re.compile(r"^\s*(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
 # The head of a class or struct definition: its name, an optional base list,
@@ -49,17 +50,6 @@ def allowed(folder, target):
     if top == folder or top not in ALLOWED and top != "res":
         return True  # its own folder, a system header or a generated one
     return any(target == a or target.startswith(a + "/") for a in ALLOWED[folder])
-
-
-def product_sources(root):
-    """Yields (folder, path) for each product source of the layered folders."""
-    for folder in sorted(ALLOWED):
-        base = os.path.join(root, folder)
-        for dirpath, dirnames, filenames in os.walk(base):
-            dirnames[:] = sorted(d for d in dirnames if d not in NOT_PRODUCT and not d.endswith("gallery"))
-            for name in sorted(filenames):
-                if SOURCE.search(name):
-                    yield folder, os.path.join(dirpath, name)
 
 
 def source_lines(path):
@@ -105,18 +95,13 @@ def wrong_declarations(root):
 
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    found = 0
-    for path, number, folder, target in wrong_includes(root):
-        print(f"{path}:{number}: {folder} may not include {target}")
-        found += 1
-    for path, number, folder, name, owner in wrong_declarations(root):
-        print(f"{path}:{number}: {folder} may not name {name} of {owner}")
-        found += 1
-    if found:
-        print(f"layers: {found} include(s) or declaration(s) point against the order of the subsystems")
-        return 1
-    print("layers: every include and declaration points the right way")
-    return 0
+    includes = (f"{path}:{number}: {folder} may not include {target}"
+                for path, number, folder, target in wrong_includes(root))
+    declarations = (f"{path}:{number}: {folder} may not name {name} of {owner}"
+                    for path, number, folder, name, owner in wrong_declarations(root))
+    return report("layers", itertools.chain(includes, declarations),
+                  "{count} include(s) or declaration(s) point against the order of the subsystems",
+                  "every include and declaration points the right way")
 
 
 if __name__ == "__main__":

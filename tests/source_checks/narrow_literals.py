@@ -18,8 +18,8 @@ import argparse
 import os
 import sys
 
-PRODUCT_DIRS = ("foundation", "engine", "docformat", "classlib", "uikit", "shell", "conversation", "smiley",
-                "launcher")
+from product_tree import FOLDERS
+
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl")
 # Folders below the product folders that are not product code.
 SKIPPED_DIRS = ("tests", "bench")
@@ -166,7 +166,7 @@ def main(argv):
     parser.add_argument("paths", nargs="*")
     args = parser.parse_args(argv)
     root = os.path.normpath(args.root)
-    paths = args.paths or [d for d in PRODUCT_DIRS if os.path.isdir(os.path.join(root, d))]
+    paths = args.paths or [d for d in FOLDERS if os.path.isdir(os.path.join(root, d))]
     count = 0
     checked = 0
     for path in source_files(root, paths):

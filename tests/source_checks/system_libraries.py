@@ -16,10 +16,8 @@ import os
 import re
 import sys
 
-PRODUCT_DIRS = ("foundation", "engine", "docformat", "classlib", "uikit", "shell", "conversation", "smiley",
-                "launcher")
-SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp|inl)$")
-NOT_PRODUCT = {"tests", "bench"}
+from product_tree import product_sources, report
+
 CALL = re.compile(r"\bLoadLibrary(?:Ex)?[AW]?\s*\(\s*(?:L|u8|u|U)?\"")
 
 
@@ -31,31 +29,19 @@ def _code_only(text):
 
 def literal_loads(root):
     """Yields (path relative to root, line number) for each call that names its library in a literal."""
-    for folder in PRODUCT_DIRS:
-        base = os.path.join(root, folder)
-        for dirpath, dirnames, filenames in os.walk(base):
-            dirnames[:] = sorted(d for d in dirnames if d not in NOT_PRODUCT and not d.endswith("gallery"))
-            for name in sorted(filenames):
-                if not SOURCE.search(name):
-                    continue
-                path = os.path.join(dirpath, name)
-                with open(path, encoding="latin-1") as f:
-                    text = _code_only(f.read())
-                for m in CALL.finditer(text):
-                    yield os.path.relpath(path, root), text.count("\n", 0, m.start()) + 1
+    for _, path in product_sources(root):
+        with open(path, encoding="latin-1") as f:
+            text = _code_only(f.read())
+        for m in CALL.finditer(text):
+            yield os.path.relpath(path, root), text.count("\n", 0, m.start()) + 1
 
 
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    found = 0
-    for path, number in literal_loads(root):
-        print(f"{path}:{number}: a library loaded by its name; use SystemLibraryLoad")
-        found += 1
-    if found:
-        print(f"system_libraries: {found} librar(ies) loaded by name")
-        return 1
-    print("system_libraries: every system library comes from the system folder")
-    return 0
+    return report("system_libraries",
+                  (f"{path}:{number}: a library loaded by its name; use SystemLibraryLoad"
+                   for path, number in literal_loads(root)),
+                  "{count} librar(ies) loaded by name", "every system library comes from the system folder")
 
 
 if __name__ == "__main__":

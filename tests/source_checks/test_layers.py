@@ -2,11 +2,11 @@
 """The include check on small trees made for each case."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import layers  # noqa: E402
+from tree_cases import assert_cases  # noqa: E402
 
 
 class LayersTest(unittest.TestCase):
@@ -30,15 +30,9 @@ class LayersTest(unittest.TestCase):
     ]
 
     def test_cases(self):
-        for path, target, reported in self.CASES:
-            with self.subTest(path=path, target=target), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write('// a comment\n#include <windows.h>\n#include "%s"\n' % target)
-                found = list(layers.wrong_includes(root))
-                self.assertEqual(reported, bool(found), found)
-                if found:
-                    self.assertEqual((path, 3), found[0][:2])
+        assert_cases(self, [([(path, '// a comment\n#include <windows.h>\n#include "%s"\n' % target)],
+                              (path, 3) if reported else None) for path, target, reported in self.CASES],
+                     layers.wrong_includes)
 
 
 class ForwardDeclarationTest(unittest.TestCase):
@@ -67,16 +61,9 @@ class ForwardDeclarationTest(unittest.TestCase):
     ]
 
     def test_cases(self):
-        for path, declaration, reported in self.CASES:
-            with self.subTest(path=path, declaration=declaration), tempfile.TemporaryDirectory() as root:
-                for name, text in self.DEFINED + [(path, "#include <windows.h>\n%s\n" % declaration)]:
-                    os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
-                    with open(os.path.join(root, name), "a") as f:
-                        f.write(text)
-                found = list(layers.wrong_declarations(root))
-                self.assertEqual(reported, bool(found), found)
-                if found:
-                    self.assertEqual((path, 2), found[0][:2])
+        assert_cases(self, [(self.DEFINED + [(path, "#include <windows.h>\n%s\n" % declaration)],
+                              (path, 2) if reported else None) for path, declaration, reported in self.CASES],
+                     layers.wrong_declarations)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,11 @@
 """The library-loading check on small trees made for each case."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import system_libraries  # noqa: E402
+from tree_cases import assert_cases  # noqa: E402
 
 
 class SystemLibrariesTest(unittest.TestCase):
@@ -22,18 +22,13 @@ class SystemLibrariesTest(unittest.TestCase):
         ("uikit/x.cpp", '/* LoadLibraryW(L"a.dll") */ int a;', False),
         ("uikit/tests/x_test.cpp", 'LoadLibraryW(L"riched20.dll");', False),
         ("tests/support/x.cpp", 'LoadLibraryW(L"riched20.dll");', False),
+        ("program/client_main.cpp", 'LoadLibraryW(L"riched20.dll");', True),
     ]
 
     def test_cases(self):
-        for path, code, reported in self.CASES:
-            with self.subTest(path=path, code=code), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(path)))
-                with open(os.path.join(root, path), "w") as f:
-                    f.write("// a comment\n#include <windows.h>\nstatic void f()\n{\n    %s\n}\n" % code)
-                found = list(system_libraries.literal_loads(root))
-                self.assertEqual(reported, bool(found), found)
-                if found:
-                    self.assertEqual((path, 5), found[0])
+        assert_cases(self, [([(path, "// a comment\n#include <windows.h>\nstatic void f()\n{\n    %s\n}\n" % code)],
+                              (path, 5) if reported else None) for path, code, reported in self.CASES],
+                     system_libraries.literal_loads)
 
 
 if __name__ == "__main__":
