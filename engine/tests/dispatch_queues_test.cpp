@@ -59,8 +59,7 @@ protected:
             headlines.push_back("headline:" + std::string(((MessageRecord*)lParam)->from));
             MessageRecordFree((MessageRecord*)lParam);
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 };
@@ -106,8 +105,7 @@ TEST(DispatchQueues, RecordsWaitForTheMainWindowThenArriveInOrder)
     EXPECT_TRUE(PumpUntil([&] {
         return !window.headlines.empty() && !window.inbound.empty() && window.inbound.back() == "message:d@x";
     }));
-    EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}),
-              window.inbound);
+    EXPECT_EQ((std::vector<std::string>{"message:a@x", "presence:b@x", "senddata:c@x", "message:d@x"}), window.inbound);
     EXPECT_EQ(std::vector<std::string>{"headline:news@x"}, window.headlines);
     context->uiReady = false;
     g_dispatchUiPollMs = DISPATCH_UI_POLL_MS;

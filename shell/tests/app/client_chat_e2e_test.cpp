@@ -258,6 +258,8 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     // at the same place, and Wine does not move a window of another process
     // for this one: bob's is hidden while alice's is taken.
     if (getenv("VANTRI_SHOT_DIR") != NULL) {
+        // The shake's end shows from here only as a window that no longer
+        // moves: two readings a few ticks of the shake's clock apart agree.
         PumpUntil([&] {
             RECT r, again;
             GetWindowRect(s_bobChat, &r);

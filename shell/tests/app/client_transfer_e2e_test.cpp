@@ -27,6 +27,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "tests/support/port_wait.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait.h"
 
@@ -243,17 +244,10 @@ bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::f
     address.sin_addr.s_addr = inet_addr("127.0.0.1");
     bool ok = false;
     char answer[8] = {};
-    DWORD start = GetTickCount();
     // Alice listens once her receive thread runs.
-    while (connect(s, (sockaddr*)&address, sizeof(address)) != 0) {
-        if (GetTickCount() - start > 20000) {
-            closesocket(s);
-            return false;
-        }
+    if (!WaitListening(port) || connect(s, (sockaddr*)&address, sizeof(address)) != 0) {
         closesocket(s);
-        Sleep(50);
-        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&limit, sizeof(limit));
+        return false;
     }
     if (send(s, id.data(), (int)id.size(), 0) == (int)id.size() && recv(s, answer, 2, 0) == 2 &&
         std::string(answer, 2) == "ok") {

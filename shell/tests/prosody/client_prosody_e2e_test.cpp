@@ -101,15 +101,12 @@ protected:
     static bool WaitGroupCount(const wchar_t* group, const wchar_t* count)
     {
         std::wstring want = std::wstring(group) + count;
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < kWaitMs) {
-            std::vector<std::wstring> texts = TreeItemTexts(ContactTree());
-            for (const std::wstring& text : texts)
-                if (text == want)
-                    return true;
-            Sleep(20);
-        }
-        return false;
+        return PumpUntil(
+            [&] {
+                std::vector<std::wstring> texts = TreeItemTexts(ContactTree());
+                return std::find(texts.begin(), texts.end(), want) != texts.end();
+            },
+            kWaitMs);
     }
 
     // Waits for a presence of alice as Prosody passed it on to dave, from
