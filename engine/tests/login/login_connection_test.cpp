@@ -232,10 +232,9 @@ TEST_F(LoginTest, ADroppedSocketResumesTheSession)
     std::string sid = g_clientContext->account->sessionId;
     int logins = Fired(XMPP_EV_LOGIN_OK);
     size_t since = HeadlessClient::RecordCount();
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = ALICE;
-    ASSERT_EQ(server_.Command(drop)["dropped"].asInt(), 1);
+    int dropped = 0;
+    ASSERT_TRUE(server_.Drop(ALICE, &dropped));
+    ASSERT_EQ(dropped, 1);
     std::string resume = "<<" + sid + ">>";
     ASSERT_FALSE(Seen("in", resume.c_str()).isNull());
     ASSERT_FALSE(Seen("out", "<<00>>").isNull());
@@ -261,14 +260,8 @@ TEST_F(LoginTest, ADroppedSocketResumesTheSession)
 TEST_F(LoginTest, MessagesQueuedDuringAResumeGoOutAfterIt)
 {
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
-    Json::Value answers;
-    answers["op"] = "resume";
-    answers["answers"].append("silence");   // the first request stays unanswered
-    ASSERT_TRUE(server_.Ok(answers));
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = ALICE;
-    ASSERT_TRUE(server_.Ok(drop));
+    ASSERT_TRUE(server_.AnswerResumes({"silence"}));   // the first request stays unanswered
+    ASSERT_TRUE(server_.Drop(ALICE));
     Json::Value silent = Seen("event", "resume silence");
     ASSERT_FALSE(silent.isNull());
     const int count = 3;
@@ -434,15 +427,8 @@ TEST_F(LoginTest, RefusedOrGarbledResumesCountAsFailedAttempts)
         std::string resume = "<<" + std::string(g_clientContext->account->sessionId) + ">>";
         int ends = HeadlessClient::EventCount(XMPP_EV_CONNECTION_END);
         LONG reconnectThreads = ReconnectThreadsStarted();
-        Json::Value answers;
-        answers["op"] = "resume";
-        for (const char* a : c.answers)
-            answers["answers"].append(a);
-        ASSERT_TRUE(server_.Ok(answers));
-        Json::Value drop;
-        drop["op"] = "drop";
-        drop["user"] = ALICE;
-        ASSERT_TRUE(server_.Ok(drop));
+        ASSERT_TRUE(server_.AnswerResumes(c.answers));
+        ASSERT_TRUE(server_.Drop(ALICE));
         if (c.resumed) {
             ASSERT_FALSE(server_.Wait(OrgServerLink::Match("out", "<<00>>"), since, LOGIN_WAIT_MS / 1000).isNull());
             EXPECT_EQ(server_.Transcript(OrgServerLink::Match("in", resume.c_str()), since).size(), 2u);
@@ -496,15 +482,8 @@ TEST_F(LoginTest, TheReconnectLoopLogsInAgainWithoutReloadingTheDirectory)
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     EXPECT_TRUE(g_clientContext->loggedInOnce);
     int since = server_.Mark();
-    Json::Value answers;
-    answers["op"] = "resume";
-    for (int i = 0; i < 4; i++)
-        answers["answers"].append("01");
-    ASSERT_TRUE(server_.Ok(answers));
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = ALICE;
-    ASSERT_TRUE(server_.Ok(drop));
+    ASSERT_TRUE(server_.AnswerResumes({"01", "01", "01", "01"}));
+    ASSERT_TRUE(server_.Drop(ALICE));
     ASSERT_TRUE(HeadlessClient::WaitEvent(XMPP_EV_CONNECTION_END, 40000, baseline_[XMPP_EV_CONNECTION_END] + 1));
     EXPECT_TRUE(TipShown("已离线"));
     // The loop's restart: a fresh stream and authentication.

@@ -22,10 +22,9 @@ TEST_F(LoginTest, AResumedSessionKeepsTheChosenState)
     // The line drops; the connection thread resumes the session on a new one.
     std::string resume = "<<" + std::string(context->account->sessionId) + ">>";
     size_t records = HeadlessClient::RecordCount();
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = ALICE;
-    ASSERT_EQ(server_.Command(drop)["dropped"].asInt(), 1);
+    int dropped = 0;
+    ASSERT_TRUE(server_.Drop(ALICE, &dropped));
+    ASSERT_EQ(1, dropped);
     ASSERT_FALSE(Seen("in", resume.c_str()).isNull());
     ASSERT_FALSE(Seen("event", "resumed alice@vantri.test").isNull());
     // A notice that comes after the resume answer: the client has handled

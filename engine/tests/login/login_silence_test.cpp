@@ -137,17 +137,10 @@ TEST_F(LoginTest, AfterANewLoginWhatWaitedGoesOutAfterTheLoginInItsOrder)
     g_reconnectLoopPauseMs = 500;
     g_xmppReconnectPauseMs = 200;
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
-    Json::Value answers;
-    answers["op"] = "resume";
-    answers["answers"].append("silence");   // the first resume waits for its answer meanwhile
-    for (int i = 0; i < 3; i++)
-        answers["answers"].append("01");
-    ASSERT_TRUE(server_.Ok(answers));
+    // The first resume waits for its answer meanwhile.
+    ASSERT_TRUE(server_.AnswerResumes({"silence", "01", "01", "01"}));
     int since = server_.Mark();
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = ALICE;
-    ASSERT_TRUE(server_.Ok(drop));
+    ASSERT_TRUE(server_.Drop(ALICE));
     // While the connection thread tries to resume, the user goes on.
     ASSERT_FALSE(server_.Wait(OrgServerLink::Match("in", "<<"), since, 20).isNull());
     XMPPSendChatMessage(NULL, BOB, ALICE, "waited 1", 0, 0);

@@ -173,6 +173,27 @@ bool OrgServerLink::DropOnce(const char* user, const char* kind)
     return Ok(command);
 }
 
+bool OrgServerLink::Drop(const char* user, int* dropped)
+{
+    Json::Value command;
+    command["op"] = "drop";
+    command["user"] = user;
+    Json::Value reply = Command(command);
+    if (dropped != NULL)
+        *dropped = reply.get("dropped", 0).asInt();
+    return reply.get("ok", false).asBool();
+}
+
+bool OrgServerLink::AnswerResumes(const std::vector<const char*>& answers)
+{
+    Json::Value command;
+    command["op"] = "resume";
+    command["answers"] = Json::Value(Json::arrayValue);
+    for (const char* answer : answers)
+        command["answers"].append(answer);
+    return Ok(command);
+}
+
 Json::Value OrgServerLink::Match(const char* dir, const char* contains, const char* user)
 {
     Json::Value match(Json::objectValue);

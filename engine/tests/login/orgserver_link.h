@@ -8,6 +8,7 @@
 
 #include <winsock2.h>
 #include <string>
+#include <vector>
 #include <json/json.h>
 
 class OrgServerLink {
@@ -41,6 +42,14 @@ public:
     // after_read, before_write, during_write, after_write; see the server's
     // chaos.py), with no drop of the resume that follows.
     bool DropOnce(const char* user, const char* kind);
+    // Drops user's line now, as a dead line ends (a reset, no stream end);
+    // *dropped (when given) gets the count of lines dropped. true when the
+    // server took the command.
+    bool Drop(const char* user, int* dropped = NULL);
+    // The server's answers to the next resume requests, in order: "00"
+    // resumes, "01" refuses, "garbage" answers nonsense, "silence" answers
+    // nothing. true when the server took them.
+    bool AnswerResumes(const std::vector<const char*>& answers);
 
     static Json::Value Match(const char* dir, const char* contains, const char* user = NULL);
 

@@ -500,15 +500,8 @@ TEST_F(ClientE2E, ADroppedLineShowsOfflineAndTheLoopLogsInAgain)
     ASSERT_TRUE(folder_->WaitLog(online));
     int onlineBefore = folder_->CountLog(online);
     int since = server_.Mark();
-    Json::Value answers;
-    answers["op"] = "resume";
-    for (int i = 0; i < 4; i++)
-        answers["answers"].append("01");
-    ASSERT_TRUE(server_.Ok(answers));
-    Json::Value drop;
-    drop["op"] = "drop";
-    drop["user"] = "alice@vantri.test";
-    ASSERT_TRUE(server_.Ok(drop));
+    ASSERT_TRUE(server_.AnswerResumes({"01", "01", "01", "01"}));
+    ASSERT_TRUE(server_.Drop("alice@vantri.test"));
     EXPECT_TRUE(folder_->WaitLog(offline));
     EXPECT_TRUE(folder_->WaitLog("app set offline"));
     EXPECT_FALSE(server_.Wait(OrgServerLink::Match("event", "auth ok"), since, 60).isNull());
