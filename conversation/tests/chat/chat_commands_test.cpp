@@ -11,6 +11,7 @@
 #include "conversation/chat_transfers.h"
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
+#include "conversation/tests/history/received_row.h"
 #include "conversation/transfer_panels.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -231,18 +232,8 @@ TEST_F(ChatCommandsTest, HistoryShowsStoredNoticesAsText)
         {Gbk(L"我现忙,一会再聊"), NULL, L"我现忙,一会再聊"},
         {"", "shake", L"给您发送一个窗口振动"},
     };
-    for (const Received& r : received) {
-        MessageRecord record = {};
-        record.from = (char*)"bob@example.com/VantriClient";
-        record.body = strdup(r.body.c_str());
-        record.actionType = (char*)r.action;
-        InboundMessage message;
-        ASSERT_EQ(0, InboundMessageRead(&record, &message));
-        ASSERT_EQ(0, message.bodyType);
-        ASSERT_EQ(MESSAGE_DB_OK, InboundMessageLog(&message, &record, account));
-        InboundMessageClear(&message);
-        free(record.body);
-    }
+    for (const Received& r : received)
+        ASSERT_TRUE(LogReceivedRow(account, "bob@example.com/VantriClient", r.body, r.action)) << Gbk(r.shown);
     chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
     std::wstring text = Text(chat_->HistoryView());
     EXPECT_EQ(std::wstring::npos, text.find(L"\\rtf")) << Gbk(text.c_str());

@@ -19,6 +19,7 @@
 #include "conversation/history_viewer.h"
 #include "conversation/message_manager.h"
 #include "conversation/tests/history/history_log_fixture.h"
+#include "conversation/tests/history/received_row.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
@@ -435,19 +436,8 @@ TEST_F(HistoryViewerTest, StoredNoticesAndAutoRepliesShowAsText)
         {"", "shake", L"给您发送一个窗口振动"},
         {"plain words", NULL, L"plain words"},
     };
-    for (const Received& r : received) {
-        MessageRecord record = {};
-        record.from = (char*)"notices@vantri.test/VantriClient";
-        record.body = strdup(r.body.c_str());
-        record.actionType = (char*)r.action;
-        InboundMessage message;
-        ASSERT_EQ(0, InboundMessageRead(&record, &message));
-        ASSERT_EQ(0, strncmp(record.body, "{\\rtf", 5));
-        ASSERT_EQ(0, message.bodyType) << "kept as RTF with type 0";
-        EXPECT_EQ(MESSAGE_DB_OK, InboundMessageLog(&message, &record, account));
-        InboundMessageClear(&message);
-        free(record.body);
-    }
+    for (const Received& r : received)
+        ASSERT_TRUE(LogReceivedRow(account, "notices@vantri.test/VantriClient", r.body, r.action)) << Gbk(r.shown);
     viewer->ShowHistory(peer);
     std::wstring text = ViewText();
     EXPECT_EQ(std::wstring::npos, text.find(L"\\rtf")) << CString(text.c_str()).DupGbk();
