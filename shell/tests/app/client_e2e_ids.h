@@ -13,6 +13,16 @@ const double kServerWaitS = 60;
 
 // The main window's menu commands.
 const int kExitCommand = 32797;
+// Its status menu's commands.
+enum {
+    CMD_OFFLINE = 32779,
+    CMD_INVISIBLE = 32780,
+    CMD_AWAY_NO_REPLY = 32781,
+    CMD_BUSY = 32782,
+    CMD_ONLINE = 32783,
+    CMD_AWAY_NOT_HERE = 32784,
+    CMD_AWAY_WORKING = 32785,
+};
 // The main window's own picture (a static control).
 const int kMainAvatar = 9991;
 

@@ -1,5 +1,7 @@
 #include "shell/tests/app/client_e2e_session.h"
 
+#include "shell/tests/app/client_e2e_ids.h"
+
 ClientSession::ClientSession(const std::string& folderName, bool resetServer) : folder(folderName)
 {
     WSADATA wsa;
@@ -59,7 +61,7 @@ static bool WaitLoggedIn(ClientSession* session)
     return false;
 }
 
-bool LogInTogether(std::initializer_list<SessionLogin> logins, bool oneByOne)
+bool LogInTogether(const std::vector<SessionLogin>& logins, bool oneByOne)
 {
     for (const SessionLogin& l : logins)
         if (!l.session->Start())
@@ -72,4 +74,22 @@ bool LogInTogether(std::initializer_list<SessionLogin> logins, bool oneByOne)
         for (const SessionLogin& l : logins)
             all = WaitLoggedIn(l.session) && all;
     return all;
+}
+
+::testing::AssertionResult OfflineAndBackWithNotice(ClientSession* peer, ClientSession* watcher, const char* peerJid,
+                                                    const std::set<HWND>& before, const char* shotName)
+{
+    const std::string jid = peerJid;
+    Command(peer->main, CMD_OFFLINE);
+    if (!watcher->folder.WaitLog("contact " + jid + " status 1"))
+        return ::testing::AssertionFailure() << jid << " not seen offline";
+    Command(peer->main, CMD_ONLINE);
+    if (!watcher->folder.WaitLog("online notice: " + jid + Gbk(L" \u4e0a\u7ebf\u4e86"))) // " 上线了"
+        return ::testing::AssertionFailure() << "no online notice of " << jid << " logged";
+    HWND notice = NULL;
+    if (!PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }))
+        return ::testing::AssertionFailure() << "no notifier came up";
+    if (!WaitNotifierInThenOut(notice, shotName))
+        return ::testing::AssertionFailure() << "the notifier did not slide in and out";
+    return ::testing::AssertionSuccess();
 }

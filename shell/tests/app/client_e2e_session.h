@@ -9,8 +9,11 @@
 
 #include <winsock2.h>
 
-#include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/tests/login/orgserver_link.h"
 #include "shell/tests/app/client_e2e_support.h"
@@ -73,6 +76,14 @@ struct SessionLogin {
 // typed (a client that opens many windows as it logs in). false when any
 // step failed; a client whose main window or tree did not come keeps main
 // NULL.
-bool LogInTogether(std::initializer_list<SessionLogin> logins, bool oneByOne = false);
+bool LogInTogether(const std::vector<SessionLogin>& logins, bool oneByOne = false);
+
+// peer goes offline and comes back through its status menu: watcher's
+// client logs peer's offline state (status 1), then its online notice
+// ("<peerJid> 上线了"), and a notifier that is not in before slides fully in
+// (pictured as shotName) and out by itself. The result names the first step
+// that did not come.
+::testing::AssertionResult OfflineAndBackWithNotice(ClientSession* peer, ClientSession* watcher, const char* peerJid,
+                                                    const std::set<HWND>& before, const char* shotName);
 
 #endif

@@ -27,17 +27,6 @@
 
 namespace {
 
-// Status-menu commands.
-enum {
-    CMD_OFFLINE = 32779,
-    CMD_INVISIBLE = 32780,
-    CMD_AWAY_NO_REPLY = 32781,
-    CMD_BUSY = 32782,
-    CMD_ONLINE = 32783,
-    CMD_AWAY_NOT_HERE = 32784,
-    CMD_AWAY_WORKING = 32785,
-};
-
 const wchar_t kOnline[] = L"[\u5728\u7ebf]";    // "[在线]"
 const wchar_t kBusy[] = L"[\u5fd9\u788c]";      // "[忙碌]"
 const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"

@@ -33,7 +33,6 @@ const int kChatHistoryElement = 12400; // the chat window's history tab
 const int kChatHistoryView = 14400;    // the history pane's view
 const UINT kSendFileCommand = 15000;   // the chat window's send-file element
 const int kReceiveButton = 24000;      // a receive panel's receive button
-enum { CMD_OFFLINE = 32779, CMD_ONLINE = 32783 };
 
 bool WriteWide(const std::wstring& path, const std::string& bytes)
 {
@@ -187,14 +186,8 @@ TEST_F(ClientWesternE2E, AFileWithAChineseNameArrivesUnderItsName)
 // ("bob@vantri.test 上线了"), whose text it logs.
 TEST_F(ClientWesternE2E, TheOnlineNoticeComesUp)
 {
-    const std::set<HWND> before = NotifierWindows();
-    Command(s_bob->main, CMD_OFFLINE);
-    ASSERT_TRUE(s_alice->folder.WaitLog("contact bob@vantri.test status 1"));
-    Command(s_bob->main, CMD_ONLINE);
-    EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
-    HWND notice = NULL;
-    ASSERT_TRUE(PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
-    EXPECT_TRUE(WaitNotifierInThenOut(notice, "western_online_notice"));
+    EXPECT_TRUE(
+        OfflineAndBackWithNotice(s_bob, s_alice, "bob@vantri.test", NotifierWindows(), "western_online_notice"));
 }
 
 // After both exit, each message log holds both texts whole (stored as UTF-8).

@@ -29,6 +29,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/prosody/prosody_clients.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const wchar_t kAliceName[] = L"\u5f20\u4e3d"; // 张丽
 const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
 const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
 const wchar_t kDaveName[] = L"\u8d75\u4f1f";  // 赵伟
-ProsodyServer g_chatProsody;
+ProsodyClients g_chatClients;
 
 // alice's chat window with bob, opened with a double click on him under her
 // friends (我的好友 / 王博); NULL when it does not come.
@@ -51,40 +52,39 @@ HWND OpenChatWithBob(ClientSession* alice)
 
 // Prosody's record of bob's friends ("" while it keeps none of its own and
 // the directory's list stands).
-std::string BobsStoredFriends() { return FileBytes(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test")); }
+std::string BobsStoredFriends()
+{
+    return FileBytes(g_chatClients.server().StoreFile("vantri_friends", "bob@vantri.test"));
+}
 
 class ClientProsodyChatE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_chatProsody.Read())
+        if (!g_chatClients.ReadServer())
             return;
         // bob starts from the directory's friends (alice and carol), whatever
         // an earlier run left.
-        DeleteFileA(g_chatProsody.StoreFile("vantri_friends", "bob@vantri.test").c_str());
+        DeleteFileA(g_chatClients.server().StoreFile("vantri_friends", "bob@vantri.test").c_str());
         // Both programs start at once; then each logs in, one after the
         // other: at its login a client opens a window for every group
         // Prosody kept from earlier runs.
-        s_alice = new ClientSession("ProsodyChat_alice", OtherServer{g_chatProsody.port});
-        s_bob = new ClientSession("ProsodyChat_bob", OtherServer{g_chatProsody.port});
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
+        s_alice = g_chatClients.Add("alice", "ProsodyChat_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_chatClients.Add("bob", "ProsodyChat_bob", L"bob@vantri.test", L"bob-pw");
+        g_chatClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_bob;
-        delete s_alice;
+        g_chatClients.End();
         s_bob = s_alice = NULL;
     }
 
     void SetUp() override
     {
-        if (g_chatProsody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_chatProsody.why;
-        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
-        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
+        if (!g_chatClients.Running())
+            GTEST_SKIP() << g_chatClients.NotRunning();
+        ASSERT_TRUE(g_chatClients.LoggedIn());
     }
 
     static ClientSession* s_alice;
@@ -425,7 +425,6 @@ TEST_F(ClientProsodyChatE2E, DeletingAndAddingAFriendChangesProsodysRoster)
 // brings "bob@vantri.test 上线了" in a notifier on alice's side.
 TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
 {
-    enum { CMD_OFFLINE = 32779, CMD_BUSY = 32782, CMD_ONLINE = 32783 };
     const std::string busy = "contact bob@vantri.test status 4", online = "contact bob@vantri.test status 2";
     const std::set<HWND> before = NotifierWindows();
     int wasBusy = s_alice->folder.CountLog(busy), wasOnline = s_alice->folder.CountLog(online);
@@ -438,14 +437,8 @@ TEST_F(ClientProsodyChatE2E, APeerComingBackFromOfflineShowsTheOnlineNotice)
     EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "back from busy";
     EXPECT_EQ(notices, s_alice->folder.CountLog("online notice:"));
 
-    Command(s_bob->main, CMD_OFFLINE);
-    ASSERT_TRUE(s_alice->folder.WaitLog("contact bob@vantri.test status 1"));
-    Command(s_bob->main, CMD_ONLINE);
-    EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"bob@vantri.test \u4e0a\u7ebf\u4e86")));
-    HWND notice = NULL;
-    ASSERT_TRUE(PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
-    // Slid fully in (a picture of it), then out by itself.
-    EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice_prosody"));
+    // The notice slides fully in (a picture of it), then out by itself.
+    EXPECT_TRUE(OfflineAndBackWithNotice(s_bob, s_alice, "bob@vantri.test", before, "online_notice_prosody"));
     // bob is back for what follows.
     EXPECT_TRUE(s_alice->folder.WaitLogCount(online, wasOnline + 2));
 }

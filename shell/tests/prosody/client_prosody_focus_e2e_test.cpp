@@ -29,6 +29,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/prosody/prosody_clients.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const wchar_t kFocusAliceName[] = L"\u5f20\u4e3d"; // 张丽
 // dave's groups with bob: fixed jids, so that runs against the same server
 // data find the same groups again.
 const int kFocusGroups = 24;
-ProsodyServer g_focusProsody;
+ProsodyClients g_focusClients;
 
 std::string FocusGroupJid(int n)
 {
@@ -69,16 +70,15 @@ class ClientProsodyFocusE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_focusProsody.Read())
+        if (!g_focusClients.ReadServer())
             return;
-        s_alice = new ClientSession("ProsodyFocus_alice", OtherServer{g_focusProsody.port});
-        s_bob = new ClientSession("ProsodyFocus_bob", OtherServer{g_focusProsody.port});
+        s_alice = g_focusClients.Add("alice", "ProsodyFocus_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_focusClients.Add("bob", "ProsodyFocus_bob", L"bob@vantri.test", L"bob-pw");
         // dave's engine client (after the clients' configuration is written,
         // which borrows the process's record) makes the groups before bob
         // logs in: his client gets them with his first presence.
-        s_daveOnline = HeadlessClient::Start(g_focusProsody.port) && HeadlessClient::Login(kFocusDave, "dave-pw") == 0 &&
+        int port = g_focusClients.server().port;
+        s_daveOnline = HeadlessClient::Start(port) && HeadlessClient::Login(kFocusDave, "dave-pw") == 0 &&
                        HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, CLIENT_E2E_WAIT_MS);
         if (!s_daveOnline)
             return;
@@ -89,23 +89,21 @@ protected:
             XMPPSendRoomInvite(members, FocusGroupJid(n).c_str(), name.c_str(), kFocusDave);
             ListFree(members, RoomFreeMemberItem);
         }
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
+        g_focusClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_bob;
-        delete s_alice;
+        g_focusClients.End();
         s_bob = s_alice = NULL;
     }
 
     void SetUp() override
     {
-        if (g_focusProsody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_focusProsody.why;
+        if (!g_focusClients.Running())
+            GTEST_SKIP() << g_focusClients.NotRunning();
         ASSERT_TRUE(s_daveOnline) << "dave's engine client did not log in to Prosody";
-        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
-        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
+        ASSERT_TRUE(g_focusClients.LoggedIn());
     }
 
     static ClientSession* s_alice;

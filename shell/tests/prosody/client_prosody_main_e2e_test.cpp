@@ -24,10 +24,11 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/prosody/prosody_clients.h"
 
 namespace {
 
-ProsodyServer g_mainProsody;
+ProsodyClients g_mainClients;
 // The main window's tab strip: select an item (lparam: its index).
 const UINT kSelectTab = WM_USER + 100;
 const int kMailTab = 2;
@@ -90,10 +91,10 @@ private:
 // of the demo account, the account.
 std::string SignOnAddress(const char* node)
 {
-    std::string key = WebmailStandInGet(g_mainProsody.webmailPort, std::string("/_expect?user=demo:") + node);
+    std::string key = WebmailStandInGet(g_mainClients.server().webmailPort, std::string("/_expect?user=demo:") + node);
     char start[128];
     snprintf(start, sizeof(start),
-             "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_mainProsody.webmailPort);
+             "http://127.0.0.1:%d/webmail/mailmain?type=login&md5sid=", g_mainClients.server().webmailPort);
     return start + key + "&uid=" + node + "&domain=vantri.test";
 }
 
@@ -101,20 +102,17 @@ class ClientProsodyMainE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_mainProsody.Read() || g_mainProsody.webmailPort == 0)
+        if (!g_mainClients.ReadServer() || g_mainClients.server().webmailPort == 0)
             return;
         s_browser = new BrowserRecorder();
-        s_alice = new ClientSession("ProsodyMain_alice", OtherServer{g_mainProsody.port});
-        s_bob = new ClientSession("ProsodyMain_bob", OtherServer{g_mainProsody.port});
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}}, true);
+        s_alice = g_mainClients.Add("alice", "ProsodyMain_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_mainClients.Add("bob", "ProsodyMain_bob", L"bob@vantri.test", L"bob-pw");
+        g_mainClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_bob;
-        delete s_alice;
+        g_mainClients.End();
         delete s_browser;
         s_bob = s_alice = NULL;
         s_browser = NULL;
@@ -122,12 +120,11 @@ protected:
 
     void SetUp() override
     {
-        if (g_mainProsody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_mainProsody.why;
-        ASSERT_NE(0, g_mainProsody.webmailPort) << "Prosody was started without the webmail stand-in";
+        if (!g_mainClients.Running())
+            GTEST_SKIP() << g_mainClients.NotRunning();
+        ASSERT_NE(0, g_mainClients.server().webmailPort) << "Prosody was started without the webmail stand-in";
         ASSERT_TRUE(s_browser != NULL && s_browser->Ready()) << "the browser could not be named to Wine";
-        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
-        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
+        ASSERT_TRUE(g_mainClients.LoggedIn());
     }
 
     static BrowserRecorder* s_browser;

@@ -24,6 +24,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/prosody/prosody_clients.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const wchar_t kThreeBobName[] = L"\u738b\u535a";   // 王博
 const wchar_t kThreeAliceChat[] = L"\u5f20\u4e3d(alice@vantri.test)";
 const wchar_t kThreeBobChat[] = L"\u738b\u535a(bob@vantri.test)";
 const wchar_t kThreeErinChat[] = L"\u9648\u9759(erin@vantri.test)";
-ProsodyServer g_threeProsody;
+ProsodyClients g_threeClients;
 
 // The colour of alice's photo in the directory at its corners (pink).
 const DWORD kThreeAlicePhotoCorner = 0xDC96AA;
@@ -86,22 +87,17 @@ class ClientProsodyThreeE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        if (!g_threeProsody.Read())
+        if (!g_threeClients.ReadServer())
             return;
         s_bobLine = new LineProxy();
-        if (!s_bobLine->Start(g_threeProsody.port))
+        if (!s_bobLine->Start(g_threeClients.server().port))
             return;
-        s_alice = new ClientSession("ProsodyThree_alice", OtherServer{g_threeProsody.port});
-        s_bob = new ClientSession("ProsodyThree_bob", OtherServer{s_bobLine->port()});
-        s_erin = new ClientSession("ProsodyThree_erin", OtherServer{g_threeProsody.port});
+        s_alice = g_threeClients.Add("alice", "ProsodyThree_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_threeClients.Add("bob", "ProsodyThree_bob", L"bob@vantri.test", L"bob-pw", s_bobLine->port());
+        s_erin = g_threeClients.Add("erin", "ProsodyThree_erin", L"erin@vantri.test", L"erin-pw");
         // The reconnect pauses, shortened for the clients of this suite.
         SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", "300");
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"},
-                       {s_bob, L"bob@vantri.test", L"bob-pw"},
-                       {s_erin, L"erin@vantri.test", L"erin-pw"}},
-                      true);
+        g_threeClients.LogIn();
         SetEnvironmentVariableA("VANTRI_RECONNECT_PAUSE_MS", NULL);
         // Side by side, as three people's screens would show them.
         int x = 29;
@@ -114,9 +110,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        delete s_erin;
-        delete s_bob;
-        delete s_alice;
+        g_threeClients.End();
         delete s_bobLine;
         s_erin = s_bob = s_alice = NULL;
         s_bobLine = NULL;
@@ -124,12 +118,10 @@ protected:
 
     void SetUp() override
     {
-        if (g_threeProsody.port == 0)
-            GTEST_SKIP() << "Prosody is not running, its tests skip: " << g_threeProsody.why;
+        if (!g_threeClients.Running())
+            GTEST_SKIP() << g_threeClients.NotRunning();
         ASSERT_TRUE(s_bobLine != NULL && s_bobLine->port() != 0) << "bob's relay did not start";
-        ASSERT_TRUE(s_alice != NULL && s_alice->main != NULL) << "alice's client did not log in";
-        ASSERT_TRUE(s_bob != NULL && s_bob->main != NULL) << "bob's client did not log in";
-        ASSERT_TRUE(s_erin != NULL && s_erin->main != NULL) << "erin's client did not log in";
+        ASSERT_TRUE(g_threeClients.LoggedIn());
     }
 
     static ClientSession* s_alice;
