@@ -136,14 +136,7 @@ TEST_F(LoginTest, TheLoginSurvivesWritesCutAtAnyByteOrJoined)
         EXPECT_EQ(bob, firstBob != NULL ? firstBob : (firstBob = bob));
         EXPECT_STREQ(bob->jid, "bob@vantri.test");
         // A notice with Chinese text arrives whole.
-        Json::Value headline;
-        headline["op"] = "headline";
-        headline["to"] = ALICE;
-        headline["body"] = "分段 <测试> & 合并";
-        ASSERT_TRUE(server_.Ok(headline));
-        ASSERT_TRUE(HeadlessClient::WaitRecord(
-            [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "分段 <测试> & 合并"; },
-            LOGIN_WAIT_MS, NULL, since));
+        ASSERT_TRUE(NoticeArrives("分段 <测试> & 合并", since));
         ASSERT_TRUE(HeadlessClient::Logout(10000));
     }
 }

@@ -239,14 +239,7 @@ TEST_F(LoginTest, ADroppedSocketResumesTheSession)
     ASSERT_FALSE(Seen("in", resume.c_str()).isNull());
     ASSERT_FALSE(Seen("out", "<<00>>").isNull());
     // The stream goes on: a notice sent now arrives.
-    Json::Value headline;
-    headline["op"] = "headline";
-    headline["to"] = ALICE;
-    headline["body"] = "resumed";
-    ASSERT_TRUE(server_.Ok(headline));
-    ASSERT_TRUE(HeadlessClient::WaitRecord(
-        [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "resumed"; }, LOGIN_WAIT_MS,
-        NULL, since));
+    ASSERT_TRUE(NoticeArrives("resumed", since));
     EXPECT_EQ(Fired(XMPP_EV_LOGIN_OK), logins);   // no new authentication
     EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
     ASSERT_NE(g_clientContext->account->sessionId, nullptr);
@@ -289,18 +282,10 @@ TEST_F(LoginTest, AStanzaCutOffByADropDoesNotSwallowTheResumedStream)
     ASSERT_TRUE(LoginAndWait(ALICE, "alice-pw"));
     size_t since = HeadlessClient::RecordCount();
     ASSERT_TRUE(server_.DropOnce(ALICE, "during_write"));
-    Json::Value headline;
-    headline["op"] = "headline";
-    headline["to"] = ALICE;
-    headline["body"] = "cut off";
-    ASSERT_TRUE(server_.Ok(headline));
+    ASSERT_TRUE(server_.Headline(ALICE, "cut off"));
     ASSERT_FALSE(Seen("event", "chaos during_write").isNull());
     ASSERT_FALSE(Seen("event", "resumed alice@vantri.test").isNull());
-    headline["body"] = "after the resume";
-    ASSERT_TRUE(server_.Ok(headline));
-    EXPECT_TRUE(HeadlessClient::WaitRecord(
-        [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "after the resume"; },
-        LOGIN_WAIT_MS, NULL, since));
+    EXPECT_TRUE(NoticeArrives("after the resume", since));
     EXPECT_EQ(Fired(XMPP_EV_CONNECTION_END), 0);
 }
 

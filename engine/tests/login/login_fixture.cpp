@@ -83,6 +83,14 @@ bool LoginTest::NotSeen(const char* dir, const char* contains, double seconds, c
     return server_.Wait(OrgServerLink::Match(dir, contains, user), mark_, seconds).isNull();
 }
 
+bool LoginTest::NoticeArrives(const std::string& body, size_t since)
+{
+    return server_.Headline(ALICE, body) &&
+           HeadlessClient::WaitRecord(
+               [&](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == body; },
+               LOGIN_WAIT_MS, NULL, since);
+}
+
 Json::Value LoginTest::Command(const char* op)
 {
     Json::Value command;

@@ -40,6 +40,9 @@ protected:
     // true when no such entry arrives within seconds.
     bool NotSeen(const char* dir, const char* contains, double seconds, const char* user = NULL);
     Json::Value Command(const char* op);
+    // The server sends alice a notice with body; true once the engine has
+    // posted it to the main window (looked for from record since on).
+    bool NoticeArrives(const std::string& body, size_t since);
 
     OrgServerLink server_;
     int mark_ = 0;

@@ -8,7 +8,6 @@
 #include "engine/client_context.h"
 #include "engine/own_status.h"
 #include "engine/xmpp_event_table.h"
-#include "engine/window_messages.h"
 #include "engine/tests/login/login_fixture.h"
 
 TEST_F(LoginTest, AResumedSessionKeepsTheChosenState)
@@ -30,14 +29,7 @@ TEST_F(LoginTest, AResumedSessionKeepsTheChosenState)
     // A notice that comes after the resume answer: the client has handled
     // the answer by the time it arrives.
     int since = server_.Mark();
-    Json::Value headline;
-    headline["op"] = "headline";
-    headline["to"] = ALICE;
-    headline["body"] = "after the resume";
-    ASSERT_TRUE(server_.Ok(headline));
-    ASSERT_TRUE(HeadlessClient::WaitRecord(
-        [](const PostedRecord& r) { return r.message == WM_IM_HEADLINE && r.Get("body") == "after the resume"; },
-        LOGIN_WAIT_MS, NULL, records));
+    ASSERT_TRUE(NoticeArrives("after the resume", records));
     EXPECT_EQ(0, Fired(XMPP_EV_CONNECTION_END));
 
     // Still busy, as the server still announces the user.

@@ -194,6 +194,15 @@ bool OrgServerLink::AnswerResumes(const std::vector<const char*>& answers)
     return Ok(command);
 }
 
+bool OrgServerLink::Headline(const char* user, const std::string& body)
+{
+    Json::Value command;
+    command["op"] = "headline";
+    command["to"] = user;
+    command["body"] = body;
+    return Ok(command);
+}
+
 Json::Value OrgServerLink::Match(const char* dir, const char* contains, const char* user)
 {
     Json::Value match(Json::objectValue);

@@ -50,6 +50,9 @@ public:
     // resumes, "01" refuses, "garbage" answers nonsense, "silence" answers
     // nothing. true when the server took them.
     bool AnswerResumes(const std::vector<const char*>& answers);
+    // A notice (headline) with body from the server to user; true when the
+    // server took the command.
+    bool Headline(const char* user, const std::string& body);
 
     static Json::Value Match(const char* dir, const char* contains, const char* user = NULL);
 
