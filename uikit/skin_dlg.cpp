@@ -36,8 +36,10 @@ const CaptionButton kMinimize = {SKIN_ID_MINIMIZE, L"MainSkin\\MiniNormal.png", 
 } // namespace
 
 // A 32-bit top-down off-screen bitmap selected into a memory DC. The skin
-// keeps one while its size holds: every paint draws all of it again, and a
-// fresh bitmap per paint costs more than the whole paint.
+// keeps one while it is large enough: every paint draws all of it again, and
+// a fresh bitmap costs more than the whole paint (its pages are new to the
+// process). A window that widens and narrows again (the chat's side area)
+// keeps the wider one.
 class SkinBackBuffer {
 public:
     SkinBackBuffer(HDC like, int w, int h) : m_width(w), m_height(h)
@@ -58,7 +60,12 @@ public:
     SkinBackBuffer(const SkinBackBuffer&) = delete;
     SkinBackBuffer& operator=(const SkinBackBuffer&) = delete;
     BOOL IsValid() const { return m_dc != NULL && m_bitmap != NULL; }
-    BOOL Fits(int w, int h) const { return w == m_width && h == m_height; }
+    // Large enough for w x h, and not more than twice that area (a window
+    // maximised once gives its bitmap back when it is restored).
+    BOOL Fits(int w, int h) const
+    {
+        return w <= m_width && h <= m_height && (LONGLONG)m_width * m_height <= 2 * (LONGLONG)w * h;
+    }
     HDC dc() const { return m_dc; }
 
 private:

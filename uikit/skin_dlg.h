@@ -244,7 +244,7 @@ protected:
     SIZE m_regionSize = {-1, -1};   // size and depth of the region last set
     int m_regionRows = -1;
     BOOL* m_destroyedFlag = NULL;   // set by the destructor while a click runs
-    SkinBackBuffer* m_buffer = NULL;  // the paints' back buffer, kept while the size holds
+    SkinBackBuffer* m_buffer = NULL;  // the paints' back buffer, kept while it is large enough
     BOOL m_paintZoomed = FALSE;     // maximised, read once per paint
 };
 

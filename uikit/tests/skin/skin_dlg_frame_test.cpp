@@ -138,6 +138,24 @@ TEST_F(SkinFrameTest, BorderIsBlendedOverTheSkinColour)
     EXPECT_EQ(skinColour, ClientPixel(dialog.m_hWnd, 200, 150));
 }
 
+// The back buffer outlives a size: a window that narrows after it was wide,
+// and widens again, is drawn at its edges of the moment.
+TEST_F(SkinFrameTest, BorderFollowsTheEdgeAsTheWindowWidensAndNarrows)
+{
+    Attach(FALSE, FALSE, TRUE);
+    COLORREF skinColour = SKIN_DEFAULT_COLOR;
+    COLORREF edge = ClientPixel(dialog.m_hWnd, 399, 150);
+    ASSERT_NE(skinColour, edge);
+    const int widths[] = {610, 400, 520, 610};
+    for (int width : widths) {
+        dialog.SetWindowPos((HWND)NULL, 0, 0, width, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RepaintNow(dialog.m_hWnd);
+        EXPECT_EQ(edge, ClientPixel(dialog.m_hWnd, width - 1, 150)) << width;
+        EXPECT_EQ(skinColour, ClientPixel(dialog.m_hWnd, width - 3, 150)) << width;
+        EXPECT_EQ(edge, ClientPixel(dialog.m_hWnd, 0, 150)) << width;
+    }
+}
+
 TEST_F(SkinFrameTest, HitTestOnResizableAndFixedSkins)
 {
     Attach(FALSE, TRUE, TRUE);
