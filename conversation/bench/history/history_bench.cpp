@@ -98,10 +98,52 @@ double TimedViewerOpen(CMessageManager* viewer)
     return PaintedSince(viewer, start);
 }
 
+// A bare top-level window of the chat window's size, shown and painted,
+// for the part of the history button that widens the window: the system's
+// own cost of making a window wider and painting it.
+class BareWindow {
+public:
+    explicit BareWindow(const CRect& place)
+    {
+        WNDCLASSW type = {};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(NULL);
+        type.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        type.lpszClassName = L"BareWidenedWindow";
+        RegisterClassW(&type);
+        m_place = place;
+        m_window = CreateWindowExW(0, L"BareWidenedWindow", L"", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, place.left,
+                                   place.top, place.Width(), place.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
+        UpdateWindow(m_window);
+    }
+    ~BareWindow() { DestroyWindow(m_window); }
+    // Widened by delta and painted; the ms. Narrowed again untimed.
+    double TimedWiden(int delta)
+    {
+        double start = SysPreciseMs();
+        SetWindowPos(m_window, NULL, m_place.left, m_place.top, m_place.Width() + delta, m_place.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(m_window);
+        GdiFlush();
+        double ms = SysPreciseMs() - start;
+        SetWindowPos(m_window, NULL, m_place.left, m_place.top, m_place.Width(), m_place.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(m_window);
+        return ms;
+    }
+
+private:
+    HWND m_window = NULL;
+    CRect m_place;
+};
+
 // The chat window's history pane on the same conversation: opened with the
 // history button (the last page), then paged; each of its clicks is taken
 // in turn with the viewer's click of the same kind, so that both see the
-// same load, and each action's median stands beside the viewer's.
+// same load, and each action's median stands beside the viewer's. The
+// button also widens the window: a bare window widened as much is timed in
+// the same turns, and the open stands beside the viewer's open and that
+// widening together too.
 int PaneBench(CMessageManager* viewer)
 {
     CChat* chat = new CChat();
@@ -115,11 +157,16 @@ int PaneBench(CMessageManager* viewer)
     chat->UpdateWindow();
     GalleryPump(300);
     const int rounds = 15;
-    Figures open, viewerOpen;
+    Figures open, viewerOpen, widen;
+    CRect narrow, wide;
+    chat->GetWindowRect(&narrow);
+    BareWindow bare(CRect(narrow.left, narrow.top + 40, narrow.right, narrow.bottom + 40));
     for (int i = 0; i < rounds; i++) {
         open.Add(TimedClick(chat, CHAT_ID_HISTORY)); // wide: the history tab on the last page
+        chat->GetWindowRect(&wide);
         TimedClick(chat, CHAT_ID_HISTORY);           // narrow again
         viewerOpen.Add(TimedViewerOpen(viewer));
+        widen.Add(bare.TimedWiden(wide.Width() - narrow.Width()));
     }
     TimedClick(chat, CHAT_ID_HISTORY);
     struct Action {
@@ -151,6 +198,10 @@ int PaneBench(CMessageManager* viewer)
         printf("history_viewer_%s_click_to_painted_median: %.2f ms\n", r.name.c_str(), r.viewer);
         printf("history_pane_%s_ratio_to_viewer: %.2f x\n", r.name.c_str(), r.viewer > 0 ? r.pane / r.viewer : 0.0);
     }
+    double widened = widen.Median(), viewerAndWiden = rows[0].viewer + widened;
+    printf("history_bare_window_widen_median: %.2f ms (%ld px)\n", widened, wide.Width() - narrow.Width());
+    printf("history_pane_open_ratio_to_viewer_open_and_bare_widen: %.2f x\n",
+           viewerAndWiden > 0 ? rows[0].pane / viewerAndWiden : 0.0);
     fflush(stdout);
     delete chat;
     return 0;
