@@ -437,6 +437,37 @@ std::string IdOf(const std::string& stanza)
     return end == std::string::npos ? "" : stanza.substr(at, end - at);
 }
 
+// CPU time of a sent line's parts in ms (see Rounds).
+struct SentParts {
+    double send = 0, mark = 0, pump = 0;
+};
+
+// The first and the last tail lines' parts.
+void SentPartFigures(const std::vector<SentParts>& parts, int round, int tail)
+{
+    SentParts first, last;
+    size_t count = parts.size();
+    for (int i = 0; i < tail && (size_t)tail <= count; i++) {
+        first.send += parts[i].send;
+        first.mark += parts[i].mark;
+        first.pump += parts[i].pump;
+        last.send += parts[count - tail + i].send;
+        last.mark += parts[count - tail + i].mark;
+        last.pump += parts[count - tail + i].pump;
+    }
+    struct {
+        const char* part;
+        double first, last;
+    } rows[] = {{"send", first.send, last.send}, {"mark", first.mark, last.mark}, {"pump", first.pump, last.pump}};
+    char name[96];
+    for (const auto& r : rows) {
+        snprintf(name, sizeof(name), "round%d_first_%d_sent_lines_%s_cpu", round, tail, r.part);
+        Figure(name, r.first, "ms");
+        snprintf(name, sizeof(name), "round%d_last_%d_sent_lines_%s_cpu", round, tail, r.part);
+        Figure(name, r.last, "ms");
+    }
+}
+
 // Rounds of received and sent thousands with the view cleared in between
 // (the figures named in the file's comment).
 void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
@@ -472,7 +503,11 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         // their receipts come right after them; each line's time is a tenth
         // of its ten's, and so is its CPU time on this thread (which a busy
         // machine does not stretch as it does the time on the clock).
+        // Each line's CPU time is also split into its parts: the send with
+        // its echo, the receipt's mark, and what the pump then runs (the
+        // paint, the log row's timer).
         std::vector<double> lines, linesCpu;
+        std::vector<SentParts> parts;
         const int batch = 10;
         for (int i = 0; i < perRound; i += batch) {
             double start = SysPreciseMs();
@@ -483,6 +518,9 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
                     chat->SendMessage(CHAT_ID_SEND, 1, 1);
                 }
             });
+            SentParts part;
+            double sentCpu = ThreadCpuMs();
+            part.send = (sentCpu - startCpu) / batch;
             // Each receipt as the connection thread takes it: the message
             // leaves the outbox, and its window marks it.
             for (size_t at = stanzas.find("<message"); at != std::string::npos;
@@ -491,12 +529,16 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
                 ChatOutboxReached(id.c_str());
                 chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
             }
+            double markedCpu = ThreadCpuMs();
+            part.mark = (markedCpu - sentCpu) / batch;
             Pump();
+            part.pump = (ThreadCpuMs() - markedCpu) / batch;
             double each = (SysPreciseMs() - start) / batch;
             double eachCpu = (ThreadCpuMs() - startCpu) / batch;
             for (int k = 0; k < batch; k++) {
                 lines.push_back(each);
                 linesCpu.push_back(eachCpu);
+                parts.push_back(part);
             }
         }
         double heldSent = HeapKb() - sentBefore;
@@ -533,6 +575,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         Figure(name, firstCpu, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines_cpu", round, tail);
         Figure(name, lastCpu, "ms");
+        SentPartFigures(parts, round, tail);
     }
     Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
     Figure("rounds_sent_last_to_first_cpu_median", Median(tailCpuRatios), "x");
@@ -561,17 +604,39 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     }
 }
 
-int Bench(int fillCount, int burstCount, const wchar_t* picture)
+void AddPeer()
 {
-    WireCapture wire;
-    if (!wire.connected())
-        return 1;
     RosterContact* bob = RosterNewContact();
     bob->jid = _strdup("bob@example.com");
     bob->name = _strdup(Gbk(L"张三").c_str());
     bob->resource = _strdup("VantriClient");
     bob->state = ACCOUNT_STATUS_ONLINE;
     RosterAddUser(bob);
+}
+
+// The rounds alone, rounds of perRound lines each (a quicker look at them).
+int RoundsOnly(int rounds, int perRound)
+{
+    WireCapture wire;
+    if (!wire.connected())
+        return 1;
+    AddPeer();
+    CChat* chat = OpenChat();
+    if (chat == NULL)
+        return 1;
+    HWND bare = BareRichEdit(chat);
+    Rounds(wire, chat, bare, rounds, perRound);
+    delete chat;
+    DestroyWindow(bare);
+    return 0;
+}
+
+int Bench(int fillCount, int burstCount, const wchar_t* picture)
+{
+    WireCapture wire;
+    if (!wire.connected())
+        return 1;
+    AddPeer();
 
     // Opening: the first window loads the faces and the smiley control.
     double start = SysPreciseMs();
@@ -741,9 +806,17 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
 
 // Arguments: the number of messages of the fill (2,000 when none) and of
 // the burst (1,000 when none), and where to save a picture of the window
-// after the burst (none when missing).
+// after the burst (none when missing); or "--rounds R N": only the rounds,
+// R of N lines each.
 int main(int argc, char** argv)
 {
+    if (argc > 3 && strcmp(argv[1], "--rounds") == 0) {
+        OleInitialize(NULL);
+        LoadLibraryW(L"riched20.dll");
+        int result = RoundsOnly(atoi(argv[2]), atoi(argv[3]));
+        OleUninitialize();
+        return result;
+    }
     int fillCount = argc > 1 ? atoi(argv[1]) : 2000;
     if (fillCount <= 0)
         fillCount = 2000;
