@@ -367,14 +367,10 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
     CString password = m_password.GetWindowText();
     SaveLoginConfig(account, password);
 
-    // The progress view.
-    ShowInputControls(FALSE);
-    Invalidate();
-    MoveWindow(0, 0, 265, 600);
-    CenterWindow();
-    SetTimer(LOGON_TIMER_BLINK, 500);
-    StartAnimation();
-
+    // The connection starts first: the progress view (the dialog resized,
+    // the animation loaded) takes the window's thread 80-250 ms under Wine,
+    // which the login on its own thread need not wait for. What it reports
+    // comes as posted events, after this handler.
     m_loginInProgress = TRUE;
     g_logonChosenStatus = m_chosenStatus;
     char* gbkAccount = account.DupGbk();
@@ -387,6 +383,14 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
         SecureZeroMemory(gbkPassword, strlen(gbkPassword));
     free(gbkAccount);
     free(gbkPassword);
+
+    // The progress view.
+    ShowInputControls(FALSE);
+    Invalidate();
+    MoveWindow(0, 0, 265, 600);
+    CenterWindow();
+    SetTimer(LOGON_TIMER_BLINK, 500);
+    StartAnimation();
     return 1;
 }
 
