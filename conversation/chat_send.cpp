@@ -120,8 +120,12 @@ BOOL CChat::EchoSent(const CString& text, int* headerPosition)
     free(again);
     bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(input));
     if (echoes) {
+        // Frozen as an incoming message's append is: the new lines are
+        // painted once, not once for the header and again for the body.
         char* ownName = AccountDisplayName(EngineCurrentAccount());
+        view.FreezeRedraw();
         *headerPosition = session_.Echo(this, ownName, time(NULL));
+        view.ThawRedraw();
         free(ownName);
     }
     return echoes ? TRUE : FALSE;
@@ -410,7 +414,11 @@ bool CChat::MarkReceipt(int at)
     wchar_t* mark = GetSkinPath(L"image\\reach.bmp");
     if (mark == NULL)
         return false;
+    // Frozen from the mark's place: the view paints its line and what
+    // follows once, after the picture is in.
+    view.FreezeRedraw(at);
     view.InsertPictureAt(at, mark);
+    view.ThawRedraw();
     free(mark);
     return true;
 }

@@ -244,11 +244,11 @@ void COleRichEditCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
     ::DeleteObject(waiting);
 }
 
-void COleRichEditCtrl::FreezeRedraw()
+void COleRichEditCtrl::FreezeRedraw(long from)
 {
     if (m_hWnd == NULL || m_freezeDepth++ > 0)
         return;
-    m_frozenFrom = GetTextLengthEx(GTL_NUMCHARS);
+    m_frozenFrom = from >= 0 ? from : GetTextLengthEx(GTL_NUMCHARS);
     m_frozenScroll = CPoint(0, 0);
     SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&m_frozenScroll);
     // Turning drawing off drops what waited to be painted (the lines of an

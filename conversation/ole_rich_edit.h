@@ -85,8 +85,10 @@ public:
     // drawing and the other notifications on again and invalidates what
     // changed: from the first character added while frozen down to the
     // bottom, or the whole view when it scrolled meanwhile, and what waited
-    // to be painted before the first of them. UI thread only.
-    void FreezeRedraw();
+    // to be painted before the first of them. A change that is no append
+    // (a picture put into the text) names from, the first character it
+    // changes. UI thread only.
+    void FreezeRedraw(long from = -1);
     void ThawRedraw();
 
     // The whole content as RTF: *out a new heap buffer of *outLength bytes
@@ -207,7 +209,7 @@ private:
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
     long m_faceFloor = 0;    // codes before it were left as text by the cap
     int m_freezeDepth = 0;   // nested FreezeRedraw calls
-    long m_frozenFrom = 0;   // text length at the first of them
+    long m_frozenFrom = 0;   // the first character changed while frozen
     CPoint m_frozenScroll;    // scroll position then
     HRGN m_frozenWaiting = NULL; // what waited to be painted then (NULL: nothing)
     BOOL m_facesCapped = FALSE;

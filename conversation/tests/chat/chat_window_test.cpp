@@ -558,6 +558,36 @@ TEST_F(ChatWindowTest, ALongConversationShowsItsLastLineAtTheBottom)
     EXPECT_GT(InkPixels(&chat_->View(), CRect(0, last.y - 4, client.right, last.y + 16)), 20);
 }
 
+// A receipt's mark goes into a line above the end of the text (its header):
+// that line is drawn again with the mark, not only what follows the end.
+TEST_F(ChatWindowTest, AReceiptMarkIsDrawnOnItsHeaderLine)
+{
+    chat_->ShowWindow(SW_SHOWNORMAL);
+    chat_->UpdateWindow();
+    g_clientContext->online = true;
+    std::string sent = wire_->Sent([&] {
+        TypeInto(chat_->Input(), L"带回执的一行");
+        chat_->SendMessage(CHAT_ID_SEND, 1, 1);
+    });
+    PumpPending();
+    std::string id = Attribute(sent, "id");
+    ASSERT_FALSE(id.empty());
+    int position = chat_->Session().ReceiptPosition(id.c_str());
+    ASSERT_GT(position, 2);
+    POINTL place = {0, 0};
+    chat_->View().SendMessage(EM_POSFROMCHAR, (WPARAM)&place, position - 1);
+    CRect client;
+    chat_->View().GetClientRect(&client);
+    ASSERT_GE(place.y, 0);
+    ASSERT_LT(place.y + 24, client.bottom);
+    CRect markArea(place.x - 8, place.y, place.x + 32, place.y + 24);
+    int before = InkPixels(&chat_->View(), markArea);
+    chat_->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+    ASSERT_EQ(1, ObjectCount(chat_->View())) << "the mark is the view's one object";
+    PumpPending();
+    EXPECT_GT(InkPixels(&chat_->View(), markArea), before + 10);
+}
+
 // Messages that arrive together (as the ones that waited while the line was
 // down do) are all drawn, in a view that has nothing to scroll: no painting
 // happens between them, and each one's append must not drop what the ones
