@@ -202,12 +202,6 @@ void CCSTATIC::Redraw()
     }
     dc.BitBlt(0, 0, client.Width(), client.Height(), mem.m_hDC, 0, 0, SRCCOPY);
     mem.SelectObject(old);
-    if (m_bLoaded && m_pPicture != NULL) {
-        OLE_XSIZE_HIMETRIC hmWidth = 0;
-        OLE_YSIZE_HIMETRIC hmHeight = 0;
-        m_pPicture->get_Width(&hmWidth);
-        m_pPicture->get_Height(&hmHeight);
-        m_pPicture->Render(dc.m_hDC, 4, 5, client.Width() - 10, client.Height() - 11, 0, hmHeight, hmWidth, -hmHeight,
-                           NULL);
-    }
+    if (m_bLoaded && m_pPicture != NULL)
+        PictureRenderScaled(m_pPicture, dc.m_hDC, 4, 5, client.Width() - 10, client.Height() - 11);
 }

@@ -76,3 +76,22 @@ done:
     ::CloseHandle(file);
     return picture;
 }
+
+HRESULT PictureRenderScaled(IPicture* picture, HDC dc, int left, int top, int width, int height)
+{
+    if (picture == NULL)
+        return E_POINTER;
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    picture->get_Width(&hmWidth);
+    picture->get_Height(&hmHeight);
+    // HALFTONE moves the brush origin; put it back for the caller's patterns.
+    POINT brushOrigin = {0, 0};
+    int oldMode = ::SetStretchBltMode(dc, HALFTONE);
+    ::SetBrushOrgEx(dc, 0, 0, &brushOrigin);
+    HRESULT hr = picture->Render(dc, left, top, width, height, 0, hmHeight, hmWidth, -hmHeight, NULL);
+    ::SetBrushOrgEx(dc, brushOrigin.x, brushOrigin.y, NULL);
+    if (oldMode != 0)
+        ::SetStretchBltMode(dc, oldMode);
+    return hr;
+}

@@ -32,4 +32,10 @@ PictureReader PictureReaderOf(const void* bytes, size_t size);
 // decoded.
 IPicture* PictureFileLoad(LPCWSTR fileName, COLORREF background);
 
+// Draws the whole picture into width x height at (left, top) of dc, mixing
+// the pixels a smaller size drops (the default stretch ANDs them, which
+// tints the soft edges of a photo); dc's stretch mode is left as it was.
+// The picture's own result; E_POINTER without a picture.
+HRESULT PictureRenderScaled(IPicture* picture, HDC dc, int left, int top, int width, int height);
+
 #endif

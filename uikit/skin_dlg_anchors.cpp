@@ -280,9 +280,5 @@ void CSkinDlg::RenderAvatar(HDC dc, RECT r)
     ::InflateRect(&r, -1, -1);
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    OLE_XSIZE_HIMETRIC width = 0;
-    OLE_YSIZE_HIMETRIC height = 0;
-    m_avatarPicture->get_Width(&width);
-    m_avatarPicture->get_Height(&height);
-    m_avatarPicture->Render(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, height, width, -height, NULL);
+    PictureRenderScaled(m_avatarPicture, dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "classlib/gdi.h"
 #include "uikit/en_bitmap.h"
 #include "uikit/picture_file.h"
 #include "uikit/tests/controls/controls_test_util.h"
@@ -99,6 +100,45 @@ TEST(PictureFileTest, OtherFormatsGoThroughThePictureLoader)
                 << Narrow(c.name) << std::hex << " " << p;
         }
     }
+}
+
+// An avatar is drawn a little smaller than its 80 x 80 file. The display's
+// default stretch ANDs the columns it drops: over the soft edge of a grey
+// silhouette that gave purple dots. Drawn down, the stripes' colours stay
+// within the two they are made of.
+TEST(PictureFileTest, APhotoDrawnSmallerKeepsItsColours)
+{
+    const COLORREF light = RGB(186, 194, 204), dark = RGB(150, 160, 172);
+    std::wstring file = ImagingData(L"stripes.bmp");
+    ASSERT_TRUE(WriteBmpFile(file, 80, 80, [&](int x, int) { return x % 2 ? light : dark; }));
+    IPicture* picture = PictureFileLoad(file.c_str(), RGB(255, 255, 255));
+    ASSERT_NE(nullptr, picture);
+    void* bits = NULL;
+    HBITMAP surface = CreateDib32(74, 74, &bits);
+    ASSERT_NE(nullptr, surface);
+    HDC dc = ::CreateCompatibleDC(NULL);
+    HGDIOBJ old = ::SelectObject(dc, surface);
+    EXPECT_EQ(S_OK, PictureRenderScaled(picture, dc, 0, 0, 74, 74));
+    EXPECT_EQ(BLACKONWHITE, ::GetStretchBltMode(dc)) << "the caller's stretch mode is kept";
+    ::GdiFlush();
+    const DWORD* pixels = (const DWORD*)bits;
+    int outside = 0, first = -1;
+    for (int i = 0; i < 74 * 74; i++) {
+        int green = (pixels[i] >> 8) & 0xFF;
+        if (green < GetGValue(dark) - 2 || green > GetGValue(light) + 2) {
+            outside++;
+            if (first < 0)
+                first = i;
+        }
+    }
+    EXPECT_EQ(0, outside) << "first at x=" << first % 74 << " y=" << first / 74 << std::hex << " "
+                          << (first >= 0 ? pixels[first] : 0);
+    EXPECT_EQ(E_POINTER, PictureRenderScaled(NULL, dc, 0, 0, 74, 74));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(surface);
+    picture->Release();
+    ::DeleteFileW(file.c_str());
 }
 
 TEST(PictureFileTest, NoPictureFromNothing)
