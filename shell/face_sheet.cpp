@@ -199,6 +199,9 @@ BOOL CFaceSheet::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, FACESHEET_WIDTH, FACESHEET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The template stands at the screen's corner: the card opens in the
+    // middle of the work area instead.
+    CenterWindow();
 
     // Title and picture: a known contact other than the user is a contact's
     // card; the user's own card and an unknown jid show the own picture.
