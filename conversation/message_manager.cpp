@@ -76,6 +76,7 @@ BOOL CMessageManager::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, 792, 477, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     SetDialogIcon(this, IDI_VANTRI);
     SetWindowText(kCaption);
 

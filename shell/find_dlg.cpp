@@ -34,6 +34,7 @@ BOOL CFind::OnInitDialog()
     CDialog::OnInitDialog();
     SetContactDialogIcon(this);
     SetWindowPos((HWND)NULL, 0, 0, FIND_WIDTH, FIND_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     SetWindowText(L"添加好友");
 
     m_tree.SubclassDlgItem(IDC_FIND_TREE, this);

@@ -39,6 +39,7 @@ BOOL CGDGroups::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, 515, 446, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     SetContactDialogIcon(this);
     SetWindowText(L"创建讨论组");
 

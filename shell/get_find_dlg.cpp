@@ -87,6 +87,7 @@ BOOL CGetFind::OnInitDialog()
     CDialog::OnInitDialog();
     SetOpen(this, m_hWnd);
     SetWindowPos((HWND)NULL, 0, 0, 407, 347, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     m_skin.Attach(this, FALSE, TRUE, TRUE);
     SetTitleText(L"用户列表");
     m_skin.AddArea(1, 5, -1, 50, 100, 15);

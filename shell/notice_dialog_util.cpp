@@ -21,6 +21,7 @@ void InitNoticeWindow(CDialog* dialog, CSkinDlg* skin, LPCWSTR title, int minWid
 {
     dialog->SetWindowPos((HWND)NULL, 0, 0, NOTICE_WINDOW_WIDTH, NOTICE_WINDOW_HEIGHT,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog->CenterWindow();
     HINSTANCE resources = AfxGetResourceHandle();
     HICON big = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
     HICON small = (HICON)::LoadImageW(resources, MAKEINTRESOURCEW(IDI_VANTRI), IMAGE_ICON,

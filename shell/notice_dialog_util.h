@@ -17,8 +17,8 @@
 // open database.
 MessageLogDb* NoticeDatabase(void);
 
-// Keeps dialog's position and gives it the notice size, icon 149 (big and
-// small) and the window text title; attaches skin (maximisable, resizable,
+// Gives dialog the notice size, in the middle of its owner (else of the
+// work area), icon 149 (big and small) and the window text title; attaches skin (maximisable, resizable,
 // with frame) with title as its caption and the minimum track size.
 void InitNoticeWindow(CDialog* dialog, CSkinDlg* skin, LPCWSTR title, int minWidth, int minHeight);
 

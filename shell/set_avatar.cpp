@@ -191,6 +191,7 @@ BOOL CSetAvatar::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, SETAVATAR_WIDTH, SETAVATAR_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     SetDialogIcon(this, IDI_VANTRI);
     m_skin.m_mayBecomeMain = 0;
     m_skin.Attach(this, FALSE, FALSE, FALSE);

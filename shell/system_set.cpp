@@ -40,6 +40,7 @@ BOOL CSystemSet::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, SYSTEMSET_WIDTH, SYSTEMSET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     SetDialogIcon(this, IDI_VANTRI);
     static const wchar_t kTitle[] = L"系统设置";
     SetWindowText(kTitle);

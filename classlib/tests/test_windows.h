@@ -5,6 +5,8 @@
 #ifndef VANTRI_CLASSLIB_TESTS_TEST_WINDOWS_H
 #define VANTRI_CLASSLIB_TESTS_TEST_WINDOWS_H
 
+#include <gtest/gtest.h>
+
 #include "classlib/classlib.h"
 
 // Creates wnd as a hidden top-level window of a plain class; FALSE on failure.
@@ -19,5 +21,10 @@ inline BOOL CreateTestWindow(CWnd* wnd, LPCWSTR title = L"classlib test", int wi
 // runs the layer's pump until the marker arrives: every earlier posted
 // message has then been handled (posted messages keep their order).
 void PumpPostedMessages();
+
+// Whether window stands in the middle (within 8 pixels each way) of
+// owner's window, or of the work area without an owner; says where it
+// stands when it does not.
+::testing::AssertionResult StandsInTheMiddle(HWND window, HWND owner = NULL);
 
 #endif

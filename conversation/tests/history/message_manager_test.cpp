@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "classlib/cmd_ui.h"
+#include "classlib/tests/test_windows.h"
 #include "conversation/history_viewer.h"
 #include "conversation/message_manager.h"
 #include "conversation/tests/history/history_log_fixture.h"
@@ -656,6 +657,7 @@ TEST_F(HistoryViewerTest, ClosingAndOpeningAgainMakesAFreshViewer)
     viewer = HistoryViewerWindow;
     ASSERT_NE(nullptr, viewer);
     EXPECT_TRUE(IsWindowVisible(viewer->m_hWnd));
+    EXPECT_TRUE(StandsInTheMiddle(viewer->m_hWnd));
     EXPECT_EQ(Range(71, 120), Rows());
     EXPECT_TRUE(ShowMessageManager(HISTORY_BIG_PEER, TRUE));
     EXPECT_EQ(viewer, HistoryViewerWindow);

@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include "classlib/tests/test_windows.h"
 #include "shell/bulletin_list.h"
 #include "shell/bulletin_view.h"
 #include "shell/tests/bulletins/bulletins_test_support.h"
@@ -28,7 +29,9 @@ protected:
     CBulletinList* OpenList()
     {
         OpenBulletinList(NULL);
-        return static_cast<CBulletinList*>(VantriApp()->m_bulletinListDialog);
+        CBulletinList* list = static_cast<CBulletinList*>(VantriApp()->m_bulletinListDialog);
+        EXPECT_TRUE(list != NULL && StandsInTheMiddle(list->m_hWnd));
+        return list;
     }
     static void DoubleClick(CDialog* dialog, int id)
     {
@@ -181,6 +184,7 @@ TEST_F(BulletinDialogs, ViewerFieldsAndLayoutFollowTheSubject)
     RECT r;
     viewer->GetWindowRect(&r);
     EXPECT_EQ(597, r.right - r.left);
+    EXPECT_TRUE(StandsInTheMiddle(view));
     EXPECT_EQ(CString(L"公告"), viewer->GetWindowText());
     EXPECT_EQ(350, viewer->m_skin.m_minTrackWidth);
     EXPECT_TRUE(viewer->m_skin.m_layoutNotify);

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "classlib/tests/test_windows.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/jid.h"
@@ -69,7 +70,9 @@ protected:
     CGDispalyMessage* Open()
     {
         OpenNoticesList(NULL);
-        return static_cast<CGDispalyMessage*>(VantriApp()->m_noticesDialog);
+        CGDispalyMessage* list = static_cast<CGDispalyMessage*>(VantriApp()->m_noticesDialog);
+        EXPECT_TRUE(list != NULL && StandsInTheMiddle(list->m_hWnd));
+        return list;
     }
     static void OpenRow(CGDispalyMessage* list, int row)
     {

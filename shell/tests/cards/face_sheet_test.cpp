@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "classlib/tests/test_windows.h"
 #include "engine/client_context.h"
 #include "foundation/foundation.h"
 #include "shell/face_sheet.h"
@@ -55,6 +56,7 @@ protected:
         card_ = new CFaceSheet(jid);
         EXPECT_TRUE(card_->CreateAndShow());
         cardWindow_ = card_->m_hWnd;
+        EXPECT_TRUE(StandsInTheMiddle(cardWindow_));
         return card_;
     }
 
@@ -218,17 +220,6 @@ TEST_F(FaceSheetTest, AnAnswerAfterTheCardClosedReachesNothing)
     AnswerFromAnotherThread(page);
     MSG message;
     EXPECT_FALSE(::PeekMessageW(&message, NULL, WM_FACESHEET_VCARD_LOADED, WM_FACESHEET_VCARD_LOADED, PM_REMOVE));
-}
-
-TEST_F(FaceSheetTest, TheCardOpensInTheMiddleOfTheWorkArea)
-{
-    CFaceSheet* card = Open("zhang@example.com");
-    RECT r, work;
-    card->GetWindowRect(&r);
-    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    // Not in the screen's corner, over whatever stands there.
-    EXPECT_NEAR((work.left + work.right) / 2, (r.left + r.right) / 2, 8) << r.left << "," << r.top;
-    EXPECT_NEAR((work.top + work.bottom) / 2, (r.top + r.bottom) / 2, 8) << r.left << "," << r.top;
 }
 
 TEST_F(FaceSheetTest, TheCancelElementClosesTheCard)

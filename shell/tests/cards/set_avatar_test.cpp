@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "classlib/tests/test_windows.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "shell/set_avatar.h"
@@ -53,6 +54,7 @@ protected:
         dialog_ = new CSetAvatar();
         ASSERT_TRUE(dialog_->Create(IDD_SETAVATAR, NULL));
         dialog_->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(StandsInTheMiddle(dialog_->m_hWnd));
     }
     void TearDown() override
     {

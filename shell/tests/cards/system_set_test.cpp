@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/tests/test_windows.h"
 #include "foundation/foundation.h"
 #include "shell/system_set.h"
 #include "shell/tests/trees/trees_test_support.h"
@@ -157,6 +158,7 @@ protected:
         CSystemSet* dialog = new CSystemSet();
         EXPECT_TRUE(dialog->CreateAndShow());
         window_ = dialog->m_hWnd;
+        EXPECT_TRUE(StandsInTheMiddle(window_));
         return dialog;
     }
     HWND window_ = NULL;

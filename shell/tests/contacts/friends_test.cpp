@@ -77,6 +77,7 @@ protected:
         CFind* find = ShowAddFriendDialog(NULL);
         if (find == NULL)
             return NULL;
+        EXPECT_TRUE(StandsInTheMiddle(find->m_hWnd));
         HTREEITEM item = ItemNamed(find->m_tree, find->m_tree.GetRootItem(), name);
         if (item == NULL)
             return NULL;

@@ -59,6 +59,7 @@ protected:
     {
         dialog_ = ShowGroupCreation(NULL, chatJid, roomMode);
         window_ = dialog_ != NULL ? dialog_->m_hWnd : NULL;
+        EXPECT_TRUE(StandsInTheMiddle(window_));
         return dialog_;
     }
     HTREEITEM ItemNamed(HTREEITEM from, const wchar_t* text)
