@@ -401,6 +401,23 @@ void CSkinDlg::OnPaint()
     DrawAvatar();
 }
 
+void CSkinDlg::PaintBehindAvatar(HDC dc, RECT client)
+{
+    if (m_buffer == NULL || !m_buffer->IsValid() || m_avatarWnd == NULL || !::IsWindow(m_avatarWnd->m_hWnd))
+        return;
+    // The buffer holds the window's own old pixels where it stands (the
+    // anchored windows are copied in for border drags): take the dialog's
+    // colour from beside it.
+    POINT beside = {-1, (client.bottom - client.top) / 2};
+    ::MapWindowPoints(m_avatarWnd->m_hWnd, m_hWnd, &beside, 1);
+    COLORREF colour = ::GetPixel(m_buffer->dc(), beside.x, beside.y);
+    if (colour == CLR_INVALID)
+        return;
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+}
+
 void CSkinDlg::DrawCaptionText(HDC dc)
 {
     if (m_title.IsEmpty())

@@ -201,8 +201,13 @@ public:
     BYTE m_reserved3 = 1;
     BYTE m_closing = 0;
     // The avatar.
-    // Renders the avatar picture into client of dc (1 pixel in from its edge).
+    // Renders the avatar picture into client of dc (1 pixel in from its edge),
+    // over what the last paint drew under the avatar's window.
     void RenderAvatar(HDC dc, RECT client);
+    // Fills client of dc (the avatar window's own) with the colour the last
+    // paint gave the dialog just left of that window, so that the edge
+    // around the picture shows the dialog, not whatever stood there before.
+    void PaintBehindAvatar(HDC dc, RECT client);
     IPicture* m_avatarPicture = NULL;
     BOOL m_avatarLoaded = FALSE;
     CString m_avatarFile;

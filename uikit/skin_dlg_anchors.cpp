@@ -275,6 +275,7 @@ void CSkinDlg::DrawAvatar()
 
 void CSkinDlg::RenderAvatar(HDC dc, RECT r)
 {
+    PaintBehindAvatar(dc, r);
     if (!m_avatarLoaded || m_avatarPicture == NULL)
         return;
     ::InflateRect(&r, -1, -1);

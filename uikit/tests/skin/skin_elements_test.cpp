@@ -474,6 +474,16 @@ TEST_F(SkinElementsTest, AvatarLoadsDefaultsAndFailures)
     EXPECT_EQ(CRect(20, 40, 102, 122), r);
     COLORREF inside = ClientPixel(avatar.m_hWnd, 40, 40);
     EXPECT_NE(::GetSysColor(COLOR_BTNFACE), inside) << "the picture is rendered into the window";
+    // The picture stands one pixel inside the control; that ring shows the
+    // dialog's background as beside the control, not what stood there before.
+    const struct {
+        int x, y;    // in the control
+        int bx, by;  // beside it, in the dialog
+    } ring[] = {{0, 30, 19, 70}, {81, 30, 102, 70}, {30, 0, 50, 39}, {30, 81, 50, 122}};
+    for (const auto& p : ring)
+        EXPECT_TRUE(NearColour(At(p.bx, p.by), ClientPixel(avatar.m_hWnd, p.x, p.y), 8))
+            << p.x << "," << p.y << std::hex << " ring " << ClientPixel(avatar.m_hWnd, p.x, p.y) << " beside "
+            << At(p.bx, p.by);
     EXPECT_FALSE(skin.LoadAvatarPicture(SkinFullPath(L"vt_test\\missing.jpg").c_str()));
     EXPECT_FALSE(skin.m_avatarLoaded);
     EXPECT_FALSE(skin.LoadAvatarPicture(SkinFullPath(WriteSkinJunk(L"junk.jpg")).c_str()));
