@@ -317,7 +317,10 @@ Baselines Measure(bool viaRelay, const TempFolder& folder, const std::string& so
             *slots[i] = CopyOver(kinds[i], source, target, sender, receiver, size);
         SockClose(sender);
         SockClose(receiver);
-        if (!SameFiles(source, target))
+        // A copy that never ran leaves its slot at -1: no figure is made of it.
+        if (*slots[i] < 0)
+            fprintf(stderr, "%s baseline %d: the channel did not open\n", viaRelay ? "relay" : "direct", i);
+        if (*slots[i] < 0 || !SameFiles(source, target))
             *ok = false;
         DeleteFileA(target.c_str());
     }
@@ -336,9 +339,13 @@ void Figure(const char* kind, const char* what, double value, const char* unit)
 bool Report(const char* kind, const Run& run, const Baselines& b, long long size, double pauses)
 {
     double megabytes = (double)size / 1048576.0;
-    Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
-    Figure(kind, "bare_copy_4k_blocks", megabytes / (b.smallBlocks / 1000.0), "MB/s");
-    Figure(kind, "engine_calls_copy", megabytes / (b.engineCalls / 1000.0), "MB/s");
+    // A baseline whose channel did not open (-1) gives no figure.
+    if (b.large > 0)
+        Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
+    if (b.smallBlocks > 0)
+        Figure(kind, "bare_copy_4k_blocks", megabytes / (b.smallBlocks / 1000.0), "MB/s");
+    if (b.engineCalls > 0)
+        Figure(kind, "engine_calls_copy", megabytes / (b.engineCalls / 1000.0), "MB/s");
     Figure(kind, "transfer_data", megabytes / (run.dataMs / 1000.0), "MB/s");
     Figure(kind, "transfer_to_bare_64k", b.large / run.dataMs, "x");
     Figure(kind, "transfer_to_bare_4k", b.smallBlocks / run.dataMs, "x");
