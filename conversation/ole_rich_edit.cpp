@@ -43,8 +43,7 @@ COleRichEditCtrl::~COleRichEditCtrl()
         m_insertCtrl->Release();
     if (m_callback != NULL)
         m_callback->Release();
-    if (m_pictureRoot != NULL)
-        m_pictureRoot->Release();
+    ReleasePictureRoots();
     ForgetLinks();
     HashDestroy(m_links);
     if (m_frozenWaiting != NULL)

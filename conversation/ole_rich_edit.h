@@ -22,6 +22,7 @@
 #define VANTRI_CONVERSATION_OLE_RICH_EDIT_H
 
 #include <atomic>
+#include <vector>
 
 #include "classlib/classlib.h"
 #include "classlib/rich_edit.h"
@@ -200,8 +201,12 @@ private:
     RichEditStreamSource m_in = {NULL, 0, 0}; // the next stream-in's text
     IExRichEditOleCallback* m_callback = NULL;
     BOOL m_callbackAccepted = FALSE;
-    IStorage* m_pictureRoot = NULL; // the static pictures' storages
-    int m_pictureCount = 0;         // names given in it
+    // The static pictures' storages: compound files of at most
+    // PICTURES_PER_FILE each, the last one filling (a new storage costs
+    // more the fuller its file is).
+    std::vector<IStorage*> m_pictureRoots;
+    int m_pictureCount = 0; // names given in the last file
+    void ReleasePictureRoots();
     HANDLE m_streamMutex = NULL;
     HashTable* m_links = NULL;
     ListNode* m_linkList = NULL; // first node; LinkRecords in insertion order

@@ -1,11 +1,12 @@
 /*
  * ole_rich_edit_picture.cpp - BMP files inserted as static OLE pictures.
  * A picture is small: its file is read once for all the pictures made of it
- * (shared_pictures.h), and its storage is a sub-storage of one compound file
- * of the view, kept on disk, rather than a compound file in memory of its
- * own; that file starts afresh when the view's text is replaced as a whole
- * and no object is left. A failing step is logged and reported as its
- * code; nothing is inserted and the program goes on.
+ * (shared_pictures.h), and its storage is a sub-storage of one of the view's
+ * compound files (kept on disk, a few dozen storages each), rather than a
+ * compound file in memory of its own; the files start afresh when the
+ * view's text is replaced as a whole and no object is left. A failing step
+ * is logged and reported as its code; nothing is inserted and the program
+ * goes on.
  */
 #include "conversation/ole_rich_edit.h"
 
@@ -20,25 +21,37 @@ static const DWORD PICTURE_ROOT_MODE =
     STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE | STGM_DELETEONRELEASE;
 static const DWORD PICTURE_STORAGE_MODE = STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE;
 
+// Storages per compound file: each new storage walks what its file holds,
+// so a long conversation's marks go into a chain of small files.
+static const int PICTURES_PER_FILE = 64;
+
 HRESULT COleRichEditCtrl::NewPictureStorage(IStorage** storage)
 {
     *storage = NULL;
-    if (m_pictureRoot == NULL) {
-        HRESULT hr = ::StgCreateDocfile(NULL, PICTURE_ROOT_MODE, 0, &m_pictureRoot);
-        if (FAILED(hr)) {
-            m_pictureRoot = NULL;
+    if (m_pictureRoots.empty() || m_pictureCount >= PICTURES_PER_FILE) {
+        IStorage* root = NULL;
+        HRESULT hr = ::StgCreateDocfile(NULL, PICTURE_ROOT_MODE, 0, &root);
+        if (FAILED(hr))
             return hr;
-        }
+        m_pictureRoots.push_back(root);
         m_pictureCount = 0;
     }
     wchar_t name[32];
     swprintf(name, 32, L"Picture%d", ++m_pictureCount);
-    return m_pictureRoot->CreateStorage(name, PICTURE_STORAGE_MODE, 0, 0, storage);
+    return m_pictureRoots.back()->CreateStorage(name, PICTURE_STORAGE_MODE, 0, 0, storage);
+}
+
+void COleRichEditCtrl::ReleasePictureRoots()
+{
+    for (IStorage* root : m_pictureRoots)
+        root->Release();
+    m_pictureRoots.clear();
+    m_pictureCount = 0;
 }
 
 void COleRichEditCtrl::ForgetPictureStorageWhenEmpty()
 {
-    if (m_pictureRoot == NULL || m_hWnd == NULL)
+    if (m_pictureRoots.empty() || m_hWnd == NULL)
         return;
     IRichEditOle* ole = GetIRichEditOle();
     LONG objects = ole != NULL ? ole->GetObjectCount() : 1;
@@ -46,8 +59,7 @@ void COleRichEditCtrl::ForgetPictureStorageWhenEmpty()
         ole->Release();
     if (objects > 0)
         return;
-    m_pictureRoot->Release();
-    m_pictureRoot = NULL;
+    ReleasePictureRoots();
 }
 
 HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)

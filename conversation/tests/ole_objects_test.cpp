@@ -225,6 +225,27 @@ TEST_F(OleObjectsTest, PicturesOfOneFileShowItAsItIsNow)
     EXPECT_EQ(std::make_pair(24, 12), PictureSize(frame, 0));
 }
 
+// A long conversation's pictures go into a chain of storage files: those
+// of the first file keep showing once later files have been started, and
+// an emptied view starts afresh.
+TEST_F(OleObjectsTest, PicturesBeyondOneStorageFileAllShow)
+{
+    RichEditFrame frame;
+    std::wstring bmp = WriteBmp(L"many_test.bmp", 16, 8, RGB(0, 128, 0));
+    const int count = 150; // more than two files' worth
+    for (int i = 0; i < count; i++) {
+        frame.edit.ReplaceSel(L"x");
+        ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str())) << i;
+    }
+    ASSERT_EQ(count, frame.ObjectCount());
+    for (int i : {0, 63, 64, 128, count - 1})
+        EXPECT_EQ(std::make_pair(16, 8), PictureSize(frame, i)) << i;
+    frame.edit.SetWindowText(L"");
+    EXPECT_EQ(0, frame.ObjectCount());
+    ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str()));
+    EXPECT_EQ(std::make_pair(16, 8), PictureSize(frame, 0));
+}
+
 TEST_F(OleObjectsTest, MissingOrBrokenPictureInsertsNothing)
 {
     RichEditFrame frame;
