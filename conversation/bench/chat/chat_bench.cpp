@@ -112,22 +112,13 @@ HWND BareRichEdit(CChat* chat)
 // shown and painted; the milliseconds. The window is destroyed again.
 double OpenComparableWindow(CChat* chat)
 {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW type = {};
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(NULL);
-        type.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        type.lpszClassName = L"ComparableChatWindow";
-        RegisterClassW(&type);
-        registered = true;
-    }
+    LPCWSTR type = AfxRegisterWndClass(0, NULL, (HBRUSH)GetStockObject(WHITE_BRUSH));
     CRect window, view, input;
     chat->GetWindowRect(&window);
     chat->View().GetWindowRect(&view);
     chat->Input().GetWindowRect(&input);
     double start = SysPreciseMs();
-    HWND top = CreateWindowExW(0, L"ComparableChatWindow", L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40,
+    HWND top = CreateWindowExW(0, type, L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40,
                                window.top + 40, window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL),
                                NULL);
     const CRect* places[] = {&view, &input};

@@ -105,14 +105,9 @@ class BareWindow {
 public:
     explicit BareWindow(const CRect& place)
     {
-        WNDCLASSW type = {};
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(NULL);
-        type.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        type.lpszClassName = L"BareWidenedWindow";
-        RegisterClassW(&type);
+        LPCWSTR type = AfxRegisterWndClass(0, NULL, (HBRUSH)GetStockObject(WHITE_BRUSH));
         m_place = place;
-        m_window = CreateWindowExW(0, L"BareWidenedWindow", L"", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, place.left,
+        m_window = CreateWindowExW(0, type, L"", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, place.left,
                                    place.top, place.Width(), place.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
         UpdateWindow(m_window);
     }
