@@ -18,8 +18,6 @@
 #include <ole2.h>
 #include <rtccore.h>
 
-// The log code of the RTC lines.
-
 // The events the client asks for.
 #define RTC_CLIENT_EVENT_FILTER (RTCEF_CLIENT | RTCEF_SESSION_STATE_CHANGE | RTCEF_MEDIA | RTCEF_INTENSITY)
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/screen_capture.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -219,4 +220,47 @@ TEST(SaveScreenShot, WritesNothingWithoutTheShotFolder)
 {
     _wputenv(L"VANTRI_SHOT_DIR=");
     EXPECT_EQ(std::wstring(), SaveScreenShot(RECT{0, 0, 10, 10}, L"unused"));
+}
+
+// Run only by the case below, in a process of its own.
+TEST(CrashExit, DISABLED_FaultingChild)
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+TEST(CrashExit, AFaultEndsTheProgramWithItsCodeAndAReport)
+{
+    wchar_t exe[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameW(NULL, exe, MAX_PATH));
+    wchar_t folder[MAX_PATH], report[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"vcr", 0, report);
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+    HANDLE out = CreateFileW(report, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, out);
+    std::wstring command = L"\"" + std::wstring(exe) +
+                           L"\" --gtest_filter=CrashExit.DISABLED_FaultingChild --gtest_also_run_disabled_tests";
+    STARTUPINFOW start = {};
+    start.cb = sizeof(start);
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = out;
+    start.hStdError = out;
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(exe, &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &start, &child));
+    CloseHandle(out);
+    // Without the report the child waited on a crash dialog until killed.
+    DWORD ended = WaitForSingleObject(child.hProcess, TEST_WAIT_MS);
+    if (ended != WAIT_OBJECT_0)
+        TerminateProcess(child.hProcess, 1);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    std::string text = ReadTestFile(std::wstring(report));
+    DeleteFileW(report);
+    ASSERT_EQ(WAIT_OBJECT_0, ended) << text;
+    EXPECT_EQ((DWORD)EXCEPTION_ACCESS_VIOLATION, code) << text;
+    EXPECT_NE(std::string::npos, text.find("crash: exception 0xC0000005 at ")) << text;
+    EXPECT_NE(std::string::npos, text.find("test_support_tests.exe+0x")) << text;
 }
