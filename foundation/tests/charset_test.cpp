@@ -68,8 +68,9 @@ TEST(CharsetTest, WideTextInEachCodePage)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.narrow, Owned(WideToCodePage(c.codePage, c.wide, -1))) << c.codePage;
-        if (strchr(c.narrow, '?') == NULL)
+        if (strchr(c.narrow, '?') == NULL) {
             EXPECT_EQ(c.wide, Owned(CodePageToWide(c.codePage, c.narrow, -1))) << c.codePage;
+        }
     }
     EXPECT_EQ("ab", Owned(WideToCodePage(65001, L"abc", 2)));
     EXPECT_EQ(L"ab", Owned(CodePageToWide(1252, "abc", 2)));

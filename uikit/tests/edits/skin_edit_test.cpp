@@ -179,8 +179,9 @@ TEST_F(SkinEditTest, CommittingSavesTheTextAndSendsThePresenceByStatus)
         status->m_editor.SetWindowText(CString(L"状态") + CString(L'0' + n++));
         std::string presence = wire.Sent([&] { status->EndEdit(); });
         EXPECT_NE(std::string::npos, presence.find(c.expected)) << presence;
-        if (c.accountStatus == 2)
+        if (c.accountStatus == 2) {
             EXPECT_EQ(std::string::npos, presence.find("<show>")) << presence;
+        }
     }
     account->settings = NULL;
     UserSettingsClear(&settings);
