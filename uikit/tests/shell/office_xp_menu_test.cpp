@@ -14,6 +14,7 @@
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/shell/shell_test_ids.h"
 #include "uikit/tests/shell/shell_test_util.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -327,6 +328,10 @@ public:
     std::vector<UINT> commands;
     int step = 0;
     bool submenuShot = false;
+    bool gaveUp = false;
+    CString selected;      // the item last drawn selected
+    CString selectedAtKey; // what was selected when the last down key went
+    DWORD started = ::GetTickCount();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -345,8 +350,10 @@ protected:
             drawn++;
             if (data != NULL) {
                 drawnTexts.insert(data->text);
-                if (dis->itemState & ODS_SELECTED)
+                if (dis->itemState & ODS_SELECTED) {
                     drawnSelected.insert(data->text);
+                    selected = data->text;
+                }
             }
         }
         if (message == WM_COMMAND)
@@ -375,18 +382,32 @@ protected:
         PostMessage(WM_KEYUP, key, 0xC0000001);
     }
 
-    // Down to "更多", open it, and choose its first item, each step once the
-    // previous one shows on screen.
+    // Down to "更多", open it, and choose its first item, each key once the
+    // menu shows what the one before did. Each down key waits for the
+    // selection to move, so the keys find "更多" wherever the selection
+    // started (the pointer may have moved it before the first key).
     void Drive()
     {
+        // A menu that never reaches the next step is closed, so the test
+        // fails on what it saw instead of waiting in the menu for ever.
+        if (::GetTickCount() - started > TEST_WAIT_MS) {
+            gaveUp = true;
+            ::EndMenu();
+            return;
+        }
         std::vector<HWND> menus = MenuWindows();
         if (step == 0 && menus.size() == 1 && drawnTexts.count(L"退出")) {
             step = 1;
-            for (int i = 0; i < 4; i++)
-                PostKey(VK_DOWN);
-            PostKey(VK_RIGHT);
-        } else if (step == 1 && menus.size() == 2 && drawnSelected.count(L"设置")) {
-            step = 2;
+            PostDown();
+        } else if (step == 1 && menus.size() == 1 && selected != selectedAtKey) {
+            if (selected == L"更多") {
+                step = 2;
+                PostKey(VK_RIGHT);
+            } else {
+                PostDown();
+            }
+        } else if (step == 2 && menus.size() == 2 && selected == L"设置") {
+            step = 3;
             RECT all = {}, r;
             for (HWND w : menus) {
                 ::GetWindowRect(w, &r);
@@ -396,6 +417,12 @@ protected:
             submenuShot = true;
             PostKey(VK_RETURN);
         }
+    }
+
+    void PostDown()
+    {
+        selectedAtKey = selected;
+        PostKey(VK_DOWN);
     }
 };
 
@@ -408,10 +435,20 @@ TEST(OfficeXPMenu, TrackedPopupIsMeasuredAndDrawnByTheMenuObject)
     ASSERT_TRUE(menu.LoadMenu(IDM_TEST_STATUS));
     COfficeXPMenu::SetFlatLook(TRUE, TRUE);
     CMenuHandle popup(menu.GetSubMenu(0));
+    // The keys move the selection from where it is; the pointer, which an
+    // earlier test of the session may have left over the menu's place, would
+    // move it too.
+    MoveMouseTo(1200, 1000);
+    ASSERT_TRUE(PumpUntil([] {
+        POINT at = {};
+        return ::GetCursorPos(&at) && at.x == 1200 && at.y == 1000;
+    }));
+    owner.started = ::GetTickCount();
     owner.SetTimer(1, 30);
     UINT chosen = popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 120, 120, &owner);
     owner.KillTimer(1);
 
+    EXPECT_FALSE(owner.gaveUp) << "the menu stopped at step " << owner.step;
     EXPECT_EQ((UINT)IDC_TEST_SETTINGS, chosen);
     EXPECT_TRUE(owner.submenuShot);
     // Six items of the pop-up and two of the sub-menu, one a separator.
