@@ -23,6 +23,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/app/suite_clients.h"
 
 namespace {
 
@@ -96,36 +97,28 @@ std::string MessageDb(const ClientFolder& folder, const char* jid)
     return folder.Path() + "users\\" + jid + "\\data\\messagelog.db";
 }
 
+SuiteClients g_chatClients;
+
 class ClientChatE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_start = GetTickCount();
-        s_alice = new ClientSession("ClientChatE2E_alice", true);
-        s_bob = new ClientSession("ClientChatE2E_bob", false);
-        s_server = &s_alice->server;
-        if (!s_alice->ready || !s_alice->EndSessionsAtExit())
-            return;
         // Both start at once; each logs in when its logon dialog shows.
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}});
+        s_alice = g_chatClients.Add("alice", "ClientChatE2E_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_chatClients.Add("bob", "ClientChatE2E_bob", L"bob@vantri.test", L"bob-pw");
+        g_chatClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_bob;
-        delete s_alice;
+        g_chatClients.End();
         s_bob = s_alice = NULL;
-        s_server = NULL;
         printf("ClientChatE2E ran %lu ms\n", (unsigned long)(GetTickCount() - s_start));
     }
 
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, s_alice->main) << "alice's client did not log in";
-        ASSERT_NE(nullptr, s_bob->main) << "bob's client did not log in";
-    }
+    void SetUp() override { ASSERT_TRUE(g_chatClients.LoggedIn()); }
 
-    static OrgServerLink* s_server; // alice's link
     static ClientSession *s_alice, *s_bob;
     static DWORD s_start;
     // Set by the tests for the later ones.
@@ -133,7 +126,6 @@ protected:
     static ClientPicture s_capture; // the screen capture alice sent
 };
 
-OrgServerLink* ClientChatE2E::s_server = NULL;
 ClientSession* ClientChatE2E::s_alice = NULL;
 ClientSession* ClientChatE2E::s_bob = NULL;
 DWORD ClientChatE2E::s_start = 0;
@@ -158,12 +150,13 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
     ASSERT_NE(nullptr, input);
 
     // Typed: each shortcut turns into a smiley as its last character comes.
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     TypeText(input, kTyped, false);
     ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == kTypedShown; })) << "input: " << Gbk(TextOf(input).c_str());
     EXPECT_EQ(3, ObjectsIn(input));
     PressEnter(input);
-    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
+    Json::Value sent =
+        s_alice->server.Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
     ASSERT_FALSE(sent.isNull());
     std::string stanza = sent["text"].asString();
     // RTF with GBK text, every face as its code, markup escaped for RTF and
@@ -198,8 +191,8 @@ TEST_F(ClientChatE2E, AChatFromTheTreeCarriesTextSmileysAndReceipts)
 
     // The receipt goes back for the message's id, and alice's echo gets its
     // mark (one more object in her view than the echo's three smileys).
-    Json::Value receipt = s_server->Wait(OrgServerLink::Match("in", ("sendid=\"" + id + "\"").c_str(), "bob@vantri.test"),
-                                         since, kServerWaitS);
+    Json::Value receipt = s_alice->server.Wait(
+        OrgServerLink::Match("in", ("sendid=\"" + id + "\"").c_str(), "bob@vantri.test"), since, kServerWaitS);
     EXPECT_FALSE(receipt.isNull()) << id;
     HWND aliceView = ChatRichEdit(s_aliceChat, kChatView);
     EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(aliceView) == 4; })) << Gbk(TextOf(aliceView).c_str());
@@ -231,12 +224,12 @@ TEST_F(ClientChatE2E, ALongMessageArrivesWholeAndAShakeReachesThePeer)
     ASSERT_NE(nullptr, s_bobChat);
     HWND input = ChatRichEdit(s_aliceChat, kChatInput);
     std::wstring text = LongText();
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     SendMessageW(input, WM_SETTEXT, 0, (LPARAM)text.c_str());
     ASSERT_EQ(text, TextOf(input));
     PressEnter(input);
-    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since,
-                                      kServerWaitS);
+    Json::Value sent =
+        s_alice->server.Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since, kServerWaitS);
     EXPECT_FALSE(sent.isNull()) << "sent packed";
     EXPECT_TRUE(ViewContains(s_bobChat, text));
 
@@ -293,9 +286,10 @@ TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
     // Face 9 (得意), whose code is ";dy".
     ASSERT_TRUE(PickFace(s_alice->job, s_aliceChat, 9));
     ASSERT_TRUE(PumpUntil([&] { return ObjectsIn(input) == 1; }));
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     PressEnter(input);
-    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
+    Json::Value sent =
+        s_alice->server.Wait(OrgServerLink::Match("in", "<message", "alice@vantri.test"), since, kServerWaitS);
     ASSERT_FALSE(sent.isNull());
     EXPECT_NE(std::string::npos, sent["text"].asString().find(";dy")) << sent["text"].asString();
     EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(bobView) == bobObjects + 1; })) << Gbk(TextOf(bobView).c_str());
@@ -310,9 +304,10 @@ TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
     ASSERT_TRUE(PumpUntil([&] { return ObjectsIn(input) == 1; })) << "the capture is in the input";
     TypeText(input, L"截图", false);
     ASSERT_TRUE(PumpUntil([&] { return TextOf(input).find(L"截图") != std::wstring::npos; }));
-    since = s_server->Mark();
+    since = s_alice->server.Mark();
     PressEnter(input);
-    sent = s_server->Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since, kServerWaitS);
+    sent =
+        s_alice->server.Wait(OrgServerLink::Match("in", "compress=\"zip\"", "alice@vantri.test"), since, kServerWaitS);
     EXPECT_FALSE(sent.isNull()) << "the picture makes it a packed message";
     EXPECT_TRUE(ViewContains(s_bobChat, L"截图"));
     EXPECT_TRUE(PumpUntil([&] { return ObjectsIn(bobView) == bobObjects + 2; })) << Gbk(TextOf(bobView).c_str());
@@ -331,13 +326,13 @@ TEST_F(ClientChatE2E, APickedFaceAndAScreenCaptureReachThePeer)
 // appears under 讨论组 in bob's tree, and her message in it reaches him.
 TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
 {
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     std::string why;
     ASSERT_TRUE(
         CreateDiscussionGroup(s_alice->job, s_alice->main, L"王博", L"bob@vantri.test", L"李娜", kRoomName, &why))
         << why;
-    Json::Value invitation = s_server->Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since,
-                                            kServerWaitS);
+    Json::Value invitation =
+        s_alice->server.Wait(OrgServerLink::Match("in", "roomname=", "alice@vantri.test"), since, kServerWaitS);
     ASSERT_FALSE(invitation.isNull());
     EXPECT_NE(std::string::npos, invitation["text"].asString().find("bob@vantri.test"))
         << invitation["text"].asString();
@@ -361,13 +356,14 @@ TEST_F(ClientChatE2E, ADiscussionGroupReachesEveryMember)
     ASSERT_NE(nullptr, aliceRoom);
     HWND input = ChatRichEdit(aliceRoom, kChatInput);
     ASSERT_NE(nullptr, input);
-    since = s_server->Mark();
+    since = s_alice->server.Mark();
     TypeText(input, kRoomText, false);
     ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == kRoomText; }));
     PressEnter(input);
-    EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("out", "orgfrom=\"alice@vantri.test\"", "bob@vantri.test"), since,
-                                kServerWaitS)
-                     .isNull());
+    EXPECT_FALSE(
+        s_alice->server
+            .Wait(OrgServerLink::Match("out", "orgfrom=\"alice@vantri.test\"", "bob@vantri.test"), since, kServerWaitS)
+            .isNull());
     HWND bobRoom = s_bob->job.WaitWindow(kRoomTitle);
     ASSERT_NE(nullptr, bobRoom);
     EXPECT_TRUE(ViewContains(bobRoom, kRoomText));

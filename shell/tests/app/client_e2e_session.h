@@ -1,9 +1,9 @@
-// One real client for a whole end-to-end suite: the scripted organisation
-// server reset, a fresh client folder configured for it, the client started
-// and logged in through its logon dialog. Suites keep one in a static
-// pointer, made in SetUpTestSuite and deleted in TearDownTestSuite; a suite
-// of two clients makes both first and then takes each through the steps, so
-// that both programs start at once.
+// One real client of an end-to-end test: the scripted organisation server
+// reset, a fresh client folder configured for it, the client started and
+// logged in through its logon dialog. A suite that keeps its clients for all
+// its tests holds them in a SuiteClients (suite_clients.h), which makes them
+// all first and then takes each through the steps, so that the programs
+// start at once.
 #ifndef VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SESSION_H
 #define VANTRI_SHELL_TESTS_APP_CLIENT_E2E_SESSION_H
 

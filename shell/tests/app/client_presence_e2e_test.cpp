@@ -23,6 +23,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "shell/tests/app/suite_clients.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -33,34 +34,26 @@ const wchar_t kAway[] = L"[\u79bb\u5f00]";      // "[离开]"
 const wchar_t kInvisible[] = L"[\u9690\u8eab]"; // "[隐身]"
 const wchar_t kOffline[] = L"[\u79bb\u7ebf]";   // "[离线]"
 
+SuiteClients g_presenceClients;
+
 class ClientPresenceE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_client = new ClientSession("ClientPresenceE2E", L"alice@vantri.test", L"alice-pw");
-        s_server = &s_client->server;
-        s_folder = &s_client->folder;
-        s_job = &s_client->job;
-        s_main = s_client->main;
+        s_alice = g_presenceClients.Add("alice", "ClientPresenceE2E", L"alice@vantri.test", L"alice-pw");
+        g_presenceClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_client;
-        s_client = NULL;
-        s_job = NULL;
-        s_folder = NULL;
-        s_server = NULL;
-        s_main = NULL;
+        g_presenceClients.End();
+        s_alice = NULL;
     }
 
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, s_main) << "the client did not log in";
-    }
+    void SetUp() override { ASSERT_TRUE(g_presenceClients.LoggedIn()); }
 
     // Chooses a status-menu item.
-    static void Choose(int command) { PostMessageW(s_main, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+    static void Choose(int command) { PostMessageW(s_alice->main, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
 
     // Alice's presences from since whose text matches regex.
     static int CountPresences(const char* regex, int since)
@@ -69,7 +62,7 @@ protected:
         match["dir"] = "in";
         match["user"] = kAlice;
         match["regex"] = regex;
-        return (int)s_server->Transcript(match, since).size();
+        return (int)s_alice->server.Transcript(match, since).size();
     }
 
     static bool WaitPresence(const char* regex, int since)
@@ -78,7 +71,7 @@ protected:
         match["dir"] = "in";
         match["user"] = kAlice;
         match["regex"] = regex;
-        return !s_server->Wait(match, since, kServerWaitS).isNull();
+        return !s_alice->server.Wait(match, since, kServerWaitS).isNull();
     }
 
     // Bob's chat message to alice, as the server delivers it.
@@ -90,7 +83,7 @@ protected:
         send["text"] = "<message from=\"bob@vantri.test/VantriClient\" to=\"alice@vantri.test/VantriClient\" "
                        "type=\"chat\" id=\"peer" +
                        std::to_string(++s_messages) + "\"><body>" + body + "</body></message>";
-        return s_server->Ok(send);
+        return s_alice->server.Ok(send);
     }
 
     // A headline to alice from the server (with a subject when one is given).
@@ -106,21 +99,17 @@ protected:
         headline["body"] = body;
         if (subject != NULL)
             headline["subject"] = subject;
-        return s_server->Ok(headline);
+        return s_alice->server.Ok(headline);
     }
 
-    static ClientSession* s_client;
-    static OrgServerLink* s_server;
-    static ClientFolder* s_folder;
-    static ClientJob* s_job;
-    static HWND s_main;
+    static ClientSession* s_alice;
 
     // Bob's messages the main window has handled: kept in the pending list
     // or (once the first one opened bob's chat window) shown there.
     static int Handled()
     {
-        return s_folder->CountLog("message from bob@vantri.test kept for later") +
-               s_folder->CountLog("message from bob@vantri.test shown in its chat window");
+        return s_alice->folder.CountLog("message from bob@vantri.test kept for later") +
+               s_alice->folder.CountLog("message from bob@vantri.test shown in its chat window");
     }
     static bool WaitHandled(int count)
     {
@@ -131,7 +120,7 @@ protected:
     // from the client's log, which notes every caption it shows.
     static std::string LastCaption()
     {
-        std::string logs = s_folder->Logs();
+        std::string logs = s_alice->folder.Logs();
         size_t at = logs.rfind("status caption ");
         if (at == std::string::npos)
             return "";
@@ -146,11 +135,7 @@ protected:
     static int s_messages;
 };
 
-ClientSession* ClientPresenceE2E::s_client = NULL;
-OrgServerLink* ClientPresenceE2E::s_server = NULL;
-ClientFolder* ClientPresenceE2E::s_folder = NULL;
-ClientJob* ClientPresenceE2E::s_job = NULL;
-HWND ClientPresenceE2E::s_main = NULL;
+ClientSession* ClientPresenceE2E::s_alice = NULL;
 int ClientPresenceE2E::s_messages = 0;
 
 const char kDnd[] = "^<presence><show>dnd</show>(<status>[^<]*</status>)?</presence>$";
@@ -164,7 +149,7 @@ const char kUnavailable[] = "^<presence type=\"unavailable\">(<status>[^<]*</sta
 TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
 {
     ASSERT_TRUE(WaitCaption(kOnline));
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     Choose(CMD_BUSY);
     ASSERT_TRUE(WaitPresence(kDnd, since));
     EXPECT_TRUE(WaitCaption(kBusy));
@@ -172,13 +157,13 @@ TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
     Choose(CMD_AWAY_NOT_HERE);
     ASSERT_TRUE(WaitPresence(kAwayShow, since));
     EXPECT_TRUE(WaitCaption(kAway));
-    int afterFirstAway = s_server->Mark();
+    int afterFirstAway = s_alice->server.Mark();
     Choose(CMD_AWAY_WORKING);
     ASSERT_TRUE(WaitPresence(kAwayShow, afterFirstAway));
     Choose(CMD_INVISIBLE);
     ASSERT_TRUE(WaitPresence(kInvisibleType, since));
     EXPECT_TRUE(WaitCaption(kInvisible));
-    int afterInvisible = s_server->Mark();
+    int afterInvisible = s_alice->server.Mark();
     Choose(CMD_INVISIBLE);
     Choose(CMD_ONLINE);
     ASSERT_TRUE(WaitPresence(kPlain, afterInvisible));
@@ -190,7 +175,7 @@ TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
     EXPECT_EQ(1, CountPresences(kInvisibleType, since));
     EXPECT_EQ(1, CountPresences(kPlain, since));
     // Online again while online sends nothing.
-    int before = s_server->Mark();
+    int before = s_alice->server.Mark();
     Choose(CMD_ONLINE);
     Choose(CMD_BUSY);
     ASSERT_TRUE(WaitPresence(kDnd, before));
@@ -203,12 +188,12 @@ TEST_F(ClientPresenceE2E, StatusMenuStatesReachTheServer)
 // tray icon alternates while it waits.
 TEST_F(ClientPresenceE2E, AMessageWithoutChatWindowOpensOneMinimised)
 {
-    int kept = s_folder->CountLog("message from bob@vantri.test kept for later");
+    int kept = s_alice->folder.CountLog("message from bob@vantri.test kept for later");
     ASSERT_TRUE(SendFromBob("hello alice"));
     // It waits in bob's pending list first, then a chat window is opened
     // hidden for it, takes it and presents itself minimised.
-    ASSERT_TRUE(s_folder->WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
-    EXPECT_TRUE(s_folder->WaitLog("open chat bob@vantri.test ("));
+    ASSERT_TRUE(s_alice->folder.WaitLog("message from bob@vantri.test kept for later (" + std::to_string(kept + 1)));
+    EXPECT_TRUE(s_alice->folder.WaitLog("open chat bob@vantri.test ("));
     HWND chat = WaitTopWindowEndingWith(L"(bob@vantri.test)");
     ASSERT_NE(nullptr, chat);
     EXPECT_TRUE(IsIconic(chat));
@@ -232,27 +217,27 @@ TEST_F(ClientPresenceE2E, BusyAndAwayAnswerWithTheirReply)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int changed = s_server->Mark();
+        int changed = s_alice->server.Mark();
         Choose(c.command);
         ASSERT_TRUE(WaitCaption(c.caption));
         // The state is on the server before the message comes.
         ASSERT_TRUE(WaitPresence("^<presence", changed));
-        int since = s_server->Mark();
+        int since = s_alice->server.Mark();
         int handled = Handled();
         ASSERT_TRUE(SendFromBob(c.name));
         ASSERT_TRUE(WaitHandled(handled + 1));
         Json::Value replies = OrgServerLink::Match("in", "<message", kAlice);
         if (c.reply != NULL) {
-            Json::Value reply = s_server->Wait(OrgServerLink::Match("in", c.reply, kAlice), since, kServerWaitS);
+            Json::Value reply = s_alice->server.Wait(OrgServerLink::Match("in", c.reply, kAlice), since, kServerWaitS);
             ASSERT_FALSE(reply.isNull());
             EXPECT_NE(std::string::npos, reply["text"].asString().find("to=\"bob@vantri.test/VantriClient\""))
                 << reply["text"].asString();
         } else {
             // A negative check: a reply would be queued before the message
             // is kept (logged above) and cross the line within this window.
-            EXPECT_TRUE(s_server->Wait(replies, since, 2).isNull());
+            EXPECT_TRUE(s_alice->server.Wait(replies, since, 2).isNull());
         }
-        EXPECT_EQ(c.reply != NULL ? 1 : 0, (int)s_server->Transcript(replies, since).size());
+        EXPECT_EQ(c.reply != NULL ? 1 : 0, (int)s_alice->server.Transcript(replies, since).size());
     }
 }
 
@@ -264,7 +249,7 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
     ASSERT_TRUE(SendFromBob("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 rtf hello\\par}"));
     ASSERT_TRUE(SendFromBob("plain hello"));
     ASSERT_TRUE(WaitHandled(handled + 2));
-    std::string db = s_folder->Path() + "users\\alice@vantri.test\\data\\messagelog.db";
+    std::string db = s_alice->folder.Path() + "users\\alice@vantri.test\\data\\messagelog.db";
     std::vector<std::string> rows = QueryRows(
         db, "select tbodytype, txml, substr(tbody, 1, 22), instr(tbody, '\\green128'), instr(tbody, 'i250') > 0 "
             "from messagelog where tfrom = 'bob@vantri.test' and "
@@ -282,11 +267,11 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
     ASSERT_TRUE(SendHeadline("mail", "m1", "mail one"));
     ASSERT_TRUE(SendHeadline("mail", "m2", "mail two"));
     ASSERT_TRUE(SendHeadline(NULL, "n1", "notice one"));
-    ASSERT_TRUE(s_folder->WaitLog("headline  from"));
+    ASSERT_TRUE(s_alice->folder.WaitLog("headline  from"));
     // Two mails in one notifier, the plain notice in its own.
     PumpUntil([] { return NotifierWindows().size() >= 2; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(2u, NotifierWindows().size());
-    EXPECT_EQ(2, s_folder->CountLog("headline mail from"));
+    EXPECT_EQ(2, s_alice->folder.CountLog("headline mail from"));
     std::vector<std::string> stored;
     PumpUntil([&] {
         stored = QueryRows(db, "select tsubtype, tmsgid, tcontent from headline order by rowid");
@@ -305,7 +290,7 @@ TEST_F(ClientPresenceE2E, MessagesAndHeadlinesAreStored)
 // and opens the chat.
 TEST_F(ClientPresenceE2E, DepartmentsFillTheirUsersOnTheFirstOpening)
 {
-    HWND tree = MainContactTree(s_main);
+    HWND tree = MainContactTree(s_alice->main);
     ASSERT_NE(nullptr, tree);
     RemoteTreeReader reader(tree);
     ASSERT_TRUE(reader.Ready());
@@ -335,7 +320,7 @@ TEST_F(ClientPresenceE2E, DepartmentsFillTheirUsersOnTheFirstOpening)
                                    "VantriClient\"") +
                        (type != NULL ? std::string(" type=\"") + type + "\"" : std::string()) +
                        "><priority>8</priority></presence>";
-        return s_server->Ok(send);
+        return s_alice->server.Ok(send);
     };
     // Presence before the opening: the row counts her.
     ASSERT_TRUE(carolPresence(NULL));
@@ -359,20 +344,20 @@ TEST_F(ClientPresenceE2E, DepartmentsFillTheirUsersOnTheFirstOpening)
     // Presence after the opening.
     ASSERT_TRUE(carolPresence("unavailable"));
     EXPECT_TRUE(PumpUntil([&] { return reader.Text(market) == L"\u5e02\u573a\u90e8[0/1]"; })) << reader.Text(market);
-    EXPECT_TRUE(s_folder->WaitLog("contact carol@vantri.test status 1"));
+    EXPECT_TRUE(s_alice->folder.WaitLog("contact carol@vantri.test status 1"));
 
     // The search reaches dave, whose department was never opened.
     HWND edit = NULL;
-    ASSERT_TRUE(PumpUntil([&] { return (edit = GetDlgItem(s_main, 51)) != NULL; }));
+    ASSERT_TRUE(PumpUntil([&] { return (edit = GetDlgItem(s_alice->main, 51)) != NULL; }));
     SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)L"\u8d75"); // 赵
-    Click(s_main, 29011);
-    HWND popup = s_job->WaitWindowWithChild(IDC_SEARCH_LIST);
+    Click(s_alice->main, 29011);
+    HWND popup = s_alice->job.WaitWindowWithChild(IDC_SEARCH_LIST);
     ASSERT_NE(nullptr, popup);
     HWND list = GetDlgItem(popup, IDC_SEARCH_LIST);
     ASSERT_TRUE(PumpUntil([&] { return ListRows(list) == 1; })) << ListRows(list);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(popup) != FALSE; }));
     MouseClick(list, 40, 10);
-    EXPECT_TRUE(s_folder->WaitLog("open chat dave@vantri.test ("));
+    EXPECT_TRUE(s_alice->folder.WaitLog("open chat dave@vantri.test ("));
     EXPECT_EQ(nullptr, rawChild(other)) << "the search does not need the tree's items";
 }
 
@@ -392,13 +377,14 @@ TEST_F(ClientPresenceE2E, OfflineAndBackAgain)
     };
     for (const auto& c : comebacks) {
         SCOPED_TRACE(c.name);
-        int since = s_server->Mark();
+        int since = s_alice->server.Mark();
         Choose(CMD_OFFLINE);
         ASSERT_TRUE(WaitPresence(kUnavailable, since));
         EXPECT_TRUE(WaitCaption(kOffline));
         // The line ends: the server sees the stream's end.
-        EXPECT_FALSE(s_server->Wait(OrgServerLink::Match("in", "</stream:stream>", kAlice), since, kServerWaitS).isNull());
-        int back = s_server->Mark();
+        EXPECT_FALSE(
+            s_alice->server.Wait(OrgServerLink::Match("in", "</stream:stream>", kAlice), since, kServerWaitS).isNull());
+        int back = s_alice->server.Mark();
         Choose(c.command);
         EXPECT_TRUE(WaitCaption(c.caption));
         ASSERT_TRUE(WaitPresence(c.presence, back));
@@ -431,24 +417,24 @@ TEST_F(ClientPresenceE2E, TheOnlineNoticeComesOnlyForAContactComingBackOnline)
     // Notices of earlier cases (mail, hints) may still be up.
     const std::set<HWND> before = NotifierWindows();
     const std::string handled = "contact dave@vantri.test status 2";
-    int seen = s_folder->CountLog(handled);
-    ASSERT_TRUE(DavePresence(s_server, NULL, NULL));
-    ASSERT_TRUE(s_folder->WaitLogCount(handled, seen + 1));
+    int seen = s_alice->folder.CountLog(handled);
+    ASSERT_TRUE(DavePresence(&s_alice->server, NULL, NULL));
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(handled, seen + 1));
     // The presence is handled to its end: a notice would be up by now.
     EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "first presence after the login";
 
-    ASSERT_TRUE(DavePresence(s_server, NULL, "in a meeting"));
-    ASSERT_TRUE(s_folder->WaitLogCount(handled, seen + 2));
+    ASSERT_TRUE(DavePresence(&s_alice->server, NULL, "in a meeting"));
+    ASSERT_TRUE(s_alice->folder.WaitLogCount(handled, seen + 2));
     EXPECT_EQ(nullptr, NewNotifierWindow(before)) << "only the status text changed";
-    EXPECT_EQ(0, s_folder->CountLog("online notice:"));
+    EXPECT_EQ(0, s_alice->folder.CountLog("online notice:"));
 
-    ASSERT_TRUE(DavePresence(s_server, "unavailable", NULL));
-    ASSERT_TRUE(s_folder->WaitLog("contact dave@vantri.test status 1"));
-    ASSERT_TRUE(DavePresence(s_server, NULL, NULL));
-    EXPECT_TRUE(s_folder->WaitLog("online notice: " + Gbk(L"dave@vantri.test \u4e0a\u7ebf\u4e86")));
+    ASSERT_TRUE(DavePresence(&s_alice->server, "unavailable", NULL));
+    ASSERT_TRUE(s_alice->folder.WaitLog("contact dave@vantri.test status 1"));
+    ASSERT_TRUE(DavePresence(&s_alice->server, NULL, NULL));
+    EXPECT_TRUE(s_alice->folder.WaitLog("online notice: " + Gbk(L"dave@vantri.test \u4e0a\u7ebf\u4e86")));
     HWND notice = NULL;
     ASSERT_TRUE(PumpUntil([&] { return (notice = NewNotifierWindow(before)) != NULL; }));
-    EXPECT_EQ(1, s_folder->CountLog("online notice:"));
+    EXPECT_EQ(1, s_alice->folder.CountLog("online notice:"));
     // Slid fully in (a picture of it), then out by itself.
     EXPECT_TRUE(WaitNotifierInThenOut(notice, "online_notice"));
 }
@@ -462,8 +448,8 @@ TEST_F(ClientPresenceE2E, AShakeIsLoggedInGbk)
     send["user"] = kAlice;
     send["text"] = "<message from=\"bob@vantri.test/VantriClient\" to=\"alice@vantri.test/VantriClient\" "
                    "id=\"shake1\"><vtraction type=\"shake\"/></message>";
-    ASSERT_TRUE(s_server->Ok(send));
-    std::string db = s_folder->Path() + "users\\alice@vantri.test\\data\\messagelog.db";
+    ASSERT_TRUE(s_alice->server.Ok(send));
+    std::string db = s_alice->folder.Path() + "users\\alice@vantri.test\\data\\messagelog.db";
     std::string gbk = Gbk(L"\u7ed9\u60a8\u53d1\u9001\u4e00\u4e2a\u7a97\u53e3\u632f\u52a8");
     std::string escaped;
     for (unsigned char b : gbk) {
@@ -486,16 +472,16 @@ TEST_F(ClientPresenceE2E, AShakeIsLoggedInGbk)
 TEST_F(ClientPresenceE2E, ANewBulletinShowsAtOnce)
 {
     ASSERT_TRUE(SendHeadline("bulletin", "b1", "<p>The server moves.</p>", "Server move on Friday"));
-    ASSERT_TRUE(s_folder->WaitLog("headline bulletin from"));
-    ASSERT_TRUE(s_folder->WaitLog(" stored"));
+    ASSERT_TRUE(s_alice->folder.WaitLog("headline bulletin from"));
+    ASSERT_TRUE(s_alice->folder.WaitLog(" stored"));
     // "阅读公告", then the viewer "公告".
-    Click(s_main, 5027);
-    HWND view = s_job->WaitWindow(L"\u516c\u544a", 20000);
+    Click(s_alice->main, 5027);
+    HWND view = s_alice->job.WaitWindow(L"\u516c\u544a", 20000);
     ASSERT_NE(nullptr, view) << "no viewer; a box saying there is no bulletin: "
-                             << (s_job->WaitMessageBox(L"\u6ca1\u6709\u6700\u65b0\u516c\u544a", 1000) != NULL);
+                             << (s_alice->job.WaitMessageBox(L"\u6ca1\u6709\u6700\u65b0\u516c\u544a", 1000) != NULL);
     EXPECT_TRUE(WaitChildTextContains(view, 10018, L"Server move on Friday"));
     PostMessageW(view, 32908, 1, 1);
-    EXPECT_TRUE(s_job->WaitNoWindow(L"\u516c\u544a"));
+    EXPECT_TRUE(s_alice->job.WaitNoWindow(L"\u516c\u544a"));
 }
 
 }  // namespace

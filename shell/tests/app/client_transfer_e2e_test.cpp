@@ -27,6 +27,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "shell/tests/app/suite_clients.h"
 #include "tests/support/port_wait.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait.h"
@@ -74,32 +75,27 @@ HWND WaitChild(HWND window, int id)
     return found;
 }
 
+SuiteClients g_transferClients;
+
 class ClientTransferE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        s_alice = g_transferClients.Add("alice", "ClientTransferE2E", L"alice@vantri.test", L"alice-pw");
         SetEnvironmentVariableA("VANTRI_TRANSFER_ACCEPT_WAIT_MS", kAcceptWaitMs);
-        s_client = new ClientSession("ClientTransferE2E", L"alice@vantri.test", L"alice-pw");
+        g_transferClients.LogIn();
         SetEnvironmentVariableA("VANTRI_TRANSFER_ACCEPT_WAIT_MS", NULL);
-        s_server = &s_client->server;
-        s_folder = &s_client->folder;
-        s_job = &s_client->job;
-        s_main = s_client->main;
-        if (s_main != NULL)
-            CreateDirectoryA((s_folder->Path() + "received").c_str(), NULL);
+        if (s_alice->main != NULL)
+            CreateDirectoryA((s_alice->folder.Path() + "received").c_str(), NULL);
     }
 
     static void TearDownTestSuite()
     {
-        delete s_client;
-        s_client = NULL;
-        s_job = NULL;
-        s_folder = NULL;
-        s_server = NULL;
-        s_main = NULL;
+        g_transferClients.End();
+        s_alice = NULL;
     }
 
-    void SetUp() override { ASSERT_NE(nullptr, s_main) << "the client did not log in"; }
+    void SetUp() override { ASSERT_TRUE(g_transferClients.LoggedIn()); }
 
     // Bob's senddata signal to alice, as the server delivers it.
     static bool SignalFromBob(const std::string& attributes)
@@ -111,7 +107,7 @@ protected:
                        "\" type=\"set\" to=\"alice@vantri.test/VantriClient\" from=\"bob@vantri.test/VantriClient\">"
                        "<query xmlns=\"vt:iq:senddata\" " +
                        attributes + "></query></iq>";
-        return s_server->Ok(send);
+        return s_alice->server.Ok(send);
     }
 
     // Bob offers name (UTF-8) of size bytes; alice's chat window shows it.
@@ -121,7 +117,7 @@ protected:
         if (!SignalFromBob("result=\"startsend\" sendid=\"" + id + "\" filename=\"" + name + "\" start=\"0\" size=\"" +
                            std::to_string(size) + "\""))
             return NULL;
-        HWND chat = s_job->WaitWindow(kBobChatTitle);
+        HWND chat = s_alice->job.WaitWindow(kBobChatTitle);
         return chat != NULL ? WaitChild(chat, kReceiveButton) : NULL;
     }
 
@@ -131,11 +127,11 @@ protected:
     static int OfferAndAccept(const std::string& id, const std::string& name, size_t size, const std::string& target,
                               std::wstring* suggested)
     {
-        int since = s_server->Mark();
+        int since = s_alice->server.Mark();
         HWND receive = Offer(id, name, size);
         if (receive == NULL)
             return 0;
-        HWND chat = s_job->WaitWindow(kBobChatTitle);
+        HWND chat = s_alice->job.WaitWindow(kBobChatTitle);
         PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
         HWND dialog = WaitFileDialog(chat);
         if (dialog == NULL)
@@ -144,7 +140,7 @@ protected:
         if (!ChooseInFileDialog(dialog, target))
             return 0;
         Json::Value match = OrgServerLink::Match("in", "result=\"accept\"", kAlice);
-        Json::Value accept = s_server->Wait(match, since, 60);
+        Json::Value accept = s_alice->server.Wait(match, since, 60);
         std::smatch port;
         std::string text = accept.isNull() ? "" : accept["text"].asString();
         if (text.find("sendid=\"" + id + "\"") == std::string::npos ||
@@ -160,20 +156,20 @@ protected:
     // window, or NULL when a step failed.
     static HWND StartSending(const std::string& path, std::string* id, bool fromMenu = false)
     {
-        int since = s_server->Mark();
+        int since = s_alice->server.Mark();
         HWND chat = NULL;
         if (fromMenu) {
-            HWND tree = MainContactTree(s_main);
+            HWND tree = MainContactTree(s_alice->main);
             HTREEITEM bob = FindTreeItem(tree, kBobName); // the friend under 我的好友
             if (bob == NULL || !ClickContact(tree, bob))
                 return NULL;
-            Command(s_main, ID_FRIEND_SEND_FILE);
-            chat = s_job->WaitWindow(kBobChatTitle);
+            Command(s_alice->main, ID_FRIEND_SEND_FILE);
+            chat = s_alice->job.WaitWindow(kBobChatTitle);
         } else {
             DWORD code = 0;
-            if (!s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
+            if (!s_alice->job.RunLauncher(s_alice->folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code))
                 return NULL;
-            chat = s_job->WaitWindow(kBobChatTitle);
+            chat = s_alice->job.WaitWindow(kBobChatTitle);
             if (chat != NULL)
                 PostMessageW(chat, kSendFileCommand, 0, 0);
         }
@@ -182,7 +178,7 @@ protected:
         HWND dialog = WaitFileDialog(chat);
         if (dialog == NULL || !ChooseInFileDialog(dialog, path))
             return NULL;
-        Json::Value offer = s_server->Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
+        Json::Value offer = s_alice->server.Wait(OrgServerLink::Match("in", "result=\"startsend\"", kAlice), since, 60);
         std::smatch found;
         std::string text = offer.isNull() ? "" : offer["text"].asString();
         if (!std::regex_search(text, found, std::regex("sendid=\"([0-9A-F]+)\"")))
@@ -200,30 +196,22 @@ protected:
         Json::Value config;
         config["op"] = "config";
         config["direct_port"] = port;
-        bool ok = s_server->Ok(config);
+        bool ok = s_alice->server.Ok(config);
         for (const char* user : {kAlice, "bob@vantri.test"}) {
             Json::Value state;
             state["op"] = "state";
             state["user"] = user;
-            ok = ok && s_server->Ok(state);
+            ok = ok && s_alice->server.Ok(state);
         }
         return ok;
     }
 
-    static ClientSession* s_client;
+    static ClientSession* s_alice;
     static std::string s_lastOffer; // the text of the last offer StartSending saw
-    static OrgServerLink* s_server;
-    static ClientFolder* s_folder;
-    static ClientJob* s_job;
-    static HWND s_main;
     static int s_signals;
 };
 
-ClientSession* ClientTransferE2E::s_client = NULL;
-OrgServerLink* ClientTransferE2E::s_server = NULL;
-ClientFolder* ClientTransferE2E::s_folder = NULL;
-ClientJob* ClientTransferE2E::s_job = NULL;
-HWND ClientTransferE2E::s_main = NULL;
+ClientSession* ClientTransferE2E::s_alice = NULL;
 int ClientTransferE2E::s_signals = 0;
 std::string ClientTransferE2E::s_lastOffer;
 
@@ -299,7 +287,7 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
     int serial = 0;
     for (const Case& c : cases) {
         std::string id = "B0B" + std::to_string(++serial) + "F11E";
-        std::string target = s_folder->Path() + "received\\" + c.saveAs;
+        std::string target = s_alice->folder.Path() + "received\\" + c.saveAs;
         std::string bytes(c.size, '\0');
         for (size_t i = 0; i < c.size; i++)
             bytes[i] = (char)(i * 7 + serial);
@@ -314,10 +302,10 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
             if (getenv("VANTRI_SHOT_DIR") == NULL)
                 return;
             Sleep(1500);
-            SaveWindowShot(s_job->WaitWindow(kBobChatTitle), ("transfer_" + std::to_string(serial)).c_str());
+            SaveWindowShot(s_alice->job.WaitWindow(kBobChatTitle), ("transfer_" + std::to_string(serial)).c_str());
         };
         ASSERT_TRUE(SendAsBob(port, id, bytes, picture)) << c.saveAs;
-        ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", serial)) << c.saveAs;
+        ASSERT_TRUE(s_alice->folder.WaitLogCount("RecvFile 1", serial)) << c.saveAs;
         std::string got;
         PumpUntil([&] {
             got = ReadAll(target);
@@ -363,13 +351,13 @@ TEST_F(ClientTransferE2E, ALargeFileArrivesWithTheSameHash)
         state = state * 1103515245u + 12345u;
         bytes[i] = (char)(state >> 16);
     }
-    std::string target = s_folder->Path() + "received\\large.bin";
+    std::string target = s_alice->folder.Path() + "received\\large.bin";
     std::wstring suggested;
-    int before = s_folder->CountLog("RecvFile 1");
+    int before = s_alice->folder.CountLog("RecvFile 1");
     int port = OfferAndAccept("B0B1A46E", "large.bin", size, target, &suggested);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(SendAsBob(port, "B0B1A46E", bytes, nullptr));
-    ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 1", before + 1));
+    ASSERT_TRUE(s_alice->folder.WaitLogCount("RecvFile 1", before + 1));
     std::string got;
     PumpUntil([&] { return (got = ReadAll(target)).size() == size; });
     EXPECT_EQ(size, got.size());
@@ -496,7 +484,7 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
     } cases[] = {{"outgoing.bin", 4097, false}, {"from_menu.bin", 3000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string source = s_folder->Path() + c.name;
+        std::string source = s_alice->folder.Path() + c.name;
         std::string bytes = WriteFileOf(source, c.size, 5);
         ASSERT_EQ(c.size, bytes.size());
         RelayAsBob relay;
@@ -504,7 +492,7 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
         ASSERT_TRUE(relayThread.Start([&](SOCKET listener) { relay.Run(listener, bytes.size()); }));
 
         std::string id;
-        int relayed = s_folder->CountLog("SendFile success to connect by transproxy");
+        int relayed = s_alice->folder.CountLog("SendFile success to connect by transproxy");
         HWND chat = StartSending(source, &id, c.fromMenu);
         ASSERT_NE(nullptr, chat) << "bob's chat window and its open dialog";
         const std::string size = std::to_string(c.size);
@@ -514,7 +502,7 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
         if (c.fromMenu)
             SaveWindowShot(chat, "transfer_from_menu");
         ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
-        ASSERT_TRUE(s_folder->WaitLogCount("SendFile success to connect by transproxy", relayed + 1));
+        ASSERT_TRUE(s_alice->folder.WaitLogCount("SendFile success to connect by transproxy", relayed + 1));
         ASSERT_TRUE(relayThread.WaitDone());
         EXPECT_EQ("alice@vantri.test@@" + id + "*2&" + size + "%S", relay.line);
         EXPECT_TRUE(relay.ended);
@@ -528,7 +516,7 @@ TEST_F(ClientTransferE2E, SendingGoesThroughTheRelayWhenThePeerCannotBeReached)
 TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
 {
     const size_t size = 12 * 1048576;
-    std::string source = s_folder->Path() + "cancelled_send.bin";
+    std::string source = s_alice->folder.Path() + "cancelled_send.bin";
     ASSERT_EQ(size, WriteFileOf(source, size, 11).size());
     RelayAsBob relay;
     relay.pauseHalfway = true;
@@ -538,13 +526,13 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
     std::string id;
     HWND chat = StartSending(source, &id);
     ASSERT_NE(nullptr, chat);
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     ASSERT_TRUE(SignalFromBob("result=\"accept\" sendid=\"" + id + "\" port=\"1\""));
     ASSERT_TRUE(PumpUntil([&] { return relay.halfway.load(); }));
     HWND cancel = WaitChild(chat, kCancelButton);
     ASSERT_NE(nullptr, cancel);
     PostMessageW(GetParent(cancel), WM_COMMAND, MAKEWPARAM(kCancelButton, BN_CLICKED), (LPARAM)cancel);
-    Json::Value signal = s_server->Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
+    Json::Value signal = s_alice->server.Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
     relay.resume = true;
     ASSERT_FALSE(signal.isNull());
     EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
@@ -560,13 +548,13 @@ TEST_F(ClientTransferE2E, CancellingASendingInTheMiddleTellsThePeer)
 // says so and removes the panel.
 TEST_F(ClientTransferE2E, AnUnansweredOfferTimesOut)
 {
-    std::string source = s_folder->Path() + "unanswered.bin";
+    std::string source = s_alice->folder.Path() + "unanswered.bin";
     ASSERT_EQ(100u, WriteFileOf(source, 100, 17).size());
     std::string id;
     HWND chat = StartSending(source, &id);
     ASSERT_NE(nullptr, chat);
-    int since = s_server->Mark();
-    Json::Value signal = s_server->Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
+    int since = s_alice->server.Mark();
+    Json::Value signal = s_alice->server.Wait(OrgServerLink::Match("in", "result=\"cancelsend\"", kAlice), since, 60);
     ASSERT_FALSE(signal.isNull());
     EXPECT_NE(std::string::npos, signal["text"].asString().find("sendid=\"" + id + "\""));
     EXPECT_TRUE(WaitChildTextContains(chat, kChatView, L"\u53d1\u9001\u6587\u4ef6\u8d85\u65f6(unanswered.bin)"));
@@ -579,12 +567,12 @@ TEST_F(ClientTransferE2E, AnUnansweredOfferTimesOut)
 TEST_F(ClientTransferE2E, APeerThatCancelsInTheMiddleLeavesNoFile)
 {
     const std::string id = "B0B7CA9C";
-    std::string target = s_folder->Path() + "received\\cancelled.bin";
+    std::string target = s_alice->folder.Path() + "received\\cancelled.bin";
     std::string bytes(200000, 'c');
     std::wstring suggested;
     int port = OfferAndAccept(id, "cancelled.bin", bytes.size(), target, &suggested);
     ASSERT_GT(port, 0);
-    int before = s_folder->CountLog("RecvFile 3");
+    int before = s_alice->folder.CountLog("RecvFile 3");
     bool stopped = false;
     // Half the bytes, then the cancel signal; the rest goes out in small
     // parts until the receive noticed the cancellation (it looks after each
@@ -593,11 +581,11 @@ TEST_F(ClientTransferE2E, APeerThatCancelsInTheMiddleLeavesNoFile)
         ASSERT_TRUE(SignalFromBob("result=\"cancelsend\" sendid=\"" + id + "\""));
     };
     SendAsBob(port, id, bytes, cancel, [&] {
-        stopped = s_folder->CountLog("RecvFile 3") > before;
+        stopped = s_alice->folder.CountLog("RecvFile 3") > before;
         return stopped;
     });
     EXPECT_TRUE(stopped);
-    ASSERT_TRUE(s_folder->WaitLogCount("RecvFile 3", before + 1));
+    ASSERT_TRUE(s_alice->folder.WaitLogCount("RecvFile 3", before + 1));
     PumpUntil([&] { return GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; }, CLIENT_E2E_WAIT_MS);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
@@ -605,7 +593,7 @@ TEST_F(ClientTransferE2E, APeerThatCancelsInTheMiddleLeavesNoFile)
 // Refusing an offer tells the peer.
 TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
 {
-    int since = s_server->Mark();
+    int since = s_alice->server.Mark();
     HWND receive = Offer("B0B9REF", "unwanted.bin", 300);
     ASSERT_NE(nullptr, receive);
     HWND refuse = GetDlgItem(GetParent(receive), kRefuseButton);
@@ -617,9 +605,9 @@ TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
         return !pixels.empty() &&
                std::none_of(pixels.begin(), pixels.end(), [](DWORD p) { return (p & 0xFFFFFF) == 0; });
     }));
-    SaveWindowShot(s_job->WaitWindow(kBobChatTitle), "transfer_offer");
+    SaveWindowShot(s_alice->job.WaitWindow(kBobChatTitle), "transfer_offer");
     PostMessageW(GetParent(refuse), WM_COMMAND, MAKEWPARAM(kRefuseButton, BN_CLICKED), (LPARAM)refuse);
-    Json::Value reject = s_server->Wait(OrgServerLink::Match("in", "result=\"reject\"", kAlice), since, 60);
+    Json::Value reject = s_alice->server.Wait(OrgServerLink::Match("in", "result=\"reject\"", kAlice), since, 60);
     ASSERT_FALSE(reject.isNull());
     EXPECT_NE(std::string::npos, reject["text"].asString().find("sendid=\"B0B9REF\""));
 }
@@ -632,13 +620,13 @@ TEST_F(ClientTransferE2E, RefusingAnOfferTellsThePeer)
 TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
 {
     DWORD code = 0;
-    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
-    HWND chat = s_job->WaitWindow(kBobChatTitle);
+    ASSERT_TRUE(s_alice->job.RunLauncher(s_alice->folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
+    HWND chat = s_alice->job.WaitWindow(kBobChatTitle);
     ASSERT_NE(nullptr, chat);
     HWND screen = GetDesktopWindow();
     std::vector<DWORD> before = ScreenPixelsOf(screen);
     PostMessageW(chat, kCaptureCommand, 0, 0);
-    HWND capture = s_job->WaitWindowWithChild(kCaptureFinish);
+    HWND capture = s_alice->job.WaitWindowWithChild(kCaptureFinish);
     ASSERT_NE(nullptr, capture);
     // Presses count once the frozen screen shows, dimmed.
     ASSERT_TRUE(WaitScreenPixels(screen, false, before));
@@ -655,19 +643,19 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
     // The picture stands in the input box (an object character).
     int holding = 0;
     ASSERT_TRUE(PumpUntil([&] { return (holding = GetWindowTextLengthW(input)) > 0; }));
-    int since = s_server->Mark();
-    int refusals = s_folder->CountLog("fail to send picture");
+    int since = s_alice->server.Mark();
+    int refusals = s_alice->folder.CountLog("fail to send picture");
     PostMessageW(chat, kSendCommand, 0, 0);
-    HWND box = s_job->WaitMessageBox(L"\u56fe\u7247\u65e0\u6cd5\u53d1\u9001", 20000); // "图片无法发送"
+    HWND box = s_alice->job.WaitMessageBox(L"\u56fe\u7247\u65e0\u6cd5\u53d1\u9001", 20000); // "图片无法发送"
     if (box != NULL) {
         // The picture could not go out: nothing went to bob, the input keeps it.
         EXPECT_TRUE(CloseMessageBox(box));
-        EXPECT_EQ(refusals + 1, s_folder->CountLog("fail to send picture"));
-        EXPECT_EQ(0u, s_server->Transcript(OrgServerLink::Match("in", "<message", kAlice), since).size());
+        EXPECT_EQ(refusals + 1, s_alice->folder.CountLog("fail to send picture"));
+        EXPECT_EQ(0u, s_alice->server.Transcript(OrgServerLink::Match("in", "<message", kAlice), since).size());
         EXPECT_EQ(holding, GetWindowTextLengthW(input));
         return;
     }
-    Json::Value sent = s_server->Wait(OrgServerLink::Match("in", "<message", kAlice), since, 60);
+    Json::Value sent = s_alice->server.Wait(OrgServerLink::Match("in", "<message", kAlice), since, 60);
     ASSERT_FALSE(sent.isNull());
     std::string text = sent["text"].asString();
     std::smatch body;
@@ -746,8 +734,8 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
     ASSERT_NE(nullptr, bob.main);
     CreateDirectoryA((bob.folder.Path() + "received").c_str(), NULL);
     DWORD code = 0;
-    ASSERT_TRUE(s_job->RunLauncher(*s_folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
-    HWND aliceChat = s_job->WaitWindow(kBobChatTitle);
+    ASSERT_TRUE(s_alice->job.RunLauncher(s_alice->folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
+    HWND aliceChat = s_alice->job.WaitWindow(kBobChatTitle);
     ASSERT_NE(nullptr, aliceChat);
     struct Case {
         bool relayed;
@@ -771,8 +759,8 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
             relayed = c.relayed;
             ASSERT_TRUE(StampDirectPort(relayed ? 1 : 0));
         }
-        const ClientFolder& from = c.toBob ? *s_folder : bob.folder;
-        const ClientFolder& to = c.toBob ? bob.folder : *s_folder;
+        const ClientFolder& from = c.toBob ? s_alice->folder : bob.folder;
+        const ClientFolder& to = c.toBob ? bob.folder : s_alice->folder;
         HWND fromChat = c.toBob ? aliceChat : WaitTopWindowEndingWith(L"(alice@vantri.test)");
         ASSERT_NE(nullptr, fromChat) << c.name;
         std::string source = from.Path() + c.name;

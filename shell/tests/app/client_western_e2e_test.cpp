@@ -17,6 +17,7 @@
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
 #include "shell/tests/app/client_e2e_support.h"
+#include "shell/tests/app/suite_clients.h"
 #include "tests/support/test_files.h"
 
 namespace western_e2e {
@@ -61,23 +62,22 @@ HWND WaitVisibleChild(HWND window, int id)
     return found;
 }
 
+SuiteClients g_westernClients;
+
 class ClientWesternE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         if (GetACP() != kWesternCodePage)
             return;
-        s_alice = new ClientSession("ClientWesternE2E_alice", true);
-        s_bob = new ClientSession("ClientWesternE2E_bob", false);
-        if (!s_alice->ready || !s_alice->EndSessionsAtExit())
-            return;
-        LogInTogether({{s_alice, L"alice@vantri.test", L"alice-pw"}, {s_bob, L"bob@vantri.test", L"bob-pw"}});
+        s_alice = g_westernClients.Add("alice", "ClientWesternE2E_alice", L"alice@vantri.test", L"alice-pw");
+        s_bob = g_westernClients.Add("bob", "ClientWesternE2E_bob", L"bob@vantri.test", L"bob-pw");
+        g_westernClients.LogIn();
     }
 
     static void TearDownTestSuite()
     {
-        delete s_bob;
-        delete s_alice;
+        g_westernClients.End();
         s_bob = s_alice = NULL;
     }
 
@@ -85,8 +85,7 @@ protected:
     {
         if (GetACP() != kWesternCodePage)
             GTEST_SKIP() << "runs under the Western code page only (test shell_app_tests.cp1252)";
-        ASSERT_NE(nullptr, s_alice->main) << "alice's client did not log in";
-        ASSERT_NE(nullptr, s_bob->main) << "bob's client did not log in";
+        ASSERT_TRUE(g_westernClients.LoggedIn());
     }
 
     static ClientSession *s_alice, *s_bob;

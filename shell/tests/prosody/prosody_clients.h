@@ -10,14 +10,13 @@
 
 #include <winsock2.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/tests/prosody/prosody_link.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "shell/tests/app/suite_clients.h"
 
 class ProsodyClients {
 public:
@@ -37,23 +36,17 @@ public:
                        int port = 0);
     // Starts the clients added so far at once, then logs them in one after
     // the other (LogInTogether one by one); false when any did not log in.
-    bool LogIn();
+    bool LogIn() { return clients_.LogIn(true); }
     // Ends the clients, the last added first.
-    void End();
+    void End() { clients_.End(); }
 
     // Whether clients were added and every one has its main window
     // ("<name>'s client did not log in" for the first that has none).
-    ::testing::AssertionResult LoggedIn() const;
+    ::testing::AssertionResult LoggedIn() const { return clients_.LoggedIn(); }
 
 private:
-    struct Client {
-        std::string name;
-        std::unique_ptr<ClientSession> session;
-        const wchar_t* account;
-        const wchar_t* password;
-    };
     ProsodyServer server_;
-    std::vector<Client> clients_;
+    SuiteClients clients_;
 };
 
 #endif
