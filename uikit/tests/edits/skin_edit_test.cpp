@@ -16,31 +16,21 @@
 #include "uikit/skin_colour.h"
 #include "uikit/skin_edit.h"
 #include "uikit/tests/skin/skin_test_util.h"
+#include "uikit/tests/skin/skinned_dialog_fixture.h"
 
 namespace {
 
 const COLORREF kSkin = RGB(55, 143, 193);
 
-class SkinEditTest : public ::testing::Test {
+class SkinEditTest : public SkinnedDialogTest {
 protected:
-    SkinTestDialog dialog;
-    CSkinDlg skin;
+    SkinEditTest() : SkinnedDialogTest(kSkin) {}
 
     void SetUp() override
     {
         StanzaTestContext(); // the client context with its account
-        UseProgramSkinFolder();
-        SetAppSkinColour(kSkin);
-        ::SetCursorPos(1200, 1000);
-        ASSERT_TRUE(dialog.CreateShown(100, 100, 400, 300));
-        ASSERT_TRUE(skin.Attach(&dialog, FALSE, FALSE, FALSE));
+        SkinnedDialogTest::SetUp();
     }
-    void TearDown() override
-    {
-        if (dialog.m_hWnd != NULL)
-            dialog.DestroyWindow();
-    }
-    COLORREF At(int x, int y) { return ClientPixel(dialog.m_hWnd, x, y); }
     CSkinEdit* EditFrame(size_t index) { return static_cast<CSkinEdit*>(skin.EditFrames()[index]); }
     CSkinEditbtn* StatusElement()
     {

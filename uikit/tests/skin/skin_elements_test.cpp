@@ -15,31 +15,16 @@
 #include "uikit/skin_app_state.h"
 #include "uikit/white_wash.h"
 #include "uikit/tests/skin/skin_test_util.h"
+#include "uikit/tests/skin/skinned_dialog_fixture.h"
 
 namespace {
 
 const COLORREF kSkin = SKIN_DEFAULT_COLOR;
 const COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 180, 0), kBlue = RGB(0, 0, 190), kGrey = RGB(90, 90, 90);
 
-class SkinElementsTest : public ::testing::Test {
+class SkinElementsTest : public SkinnedDialogTest {
 protected:
-    SkinTestDialog dialog;
-    CSkinDlg skin;
-
-    void SetUp() override
-    {
-        UseProgramSkinFolder();
-        SetAppSkinColour(kSkin);
-        ::SetCursorPos(1200, 1000);
-        ASSERT_TRUE(dialog.CreateShown(100, 100, 400, 300));
-        ASSERT_TRUE(skin.Attach(&dialog, FALSE, FALSE, FALSE));
-    }
-    void TearDown() override
-    {
-        if (dialog.m_hWnd != NULL)
-            dialog.DestroyWindow();
-    }
-    COLORREF At(int x, int y) { return ClientPixel(dialog.m_hWnd, x, y); }
+    SkinElementsTest() : SkinnedDialogTest(kSkin) {}
 };
 
 TEST_F(SkinElementsTest, ClickSendsTheIdWithOneAndOne)
