@@ -179,8 +179,12 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
         return length;
     if (plainText ? FillStreamIn(bytes, length) : FillStreamInRtf(bytes, length)) {
         SetSel(-1, -1);
+        long from = 0, to = 0;
+        GetSel(from, to);
         EndLinkBeforeAppend(); // text after a link is no link
+        m_appendFrom = from;
         StreamInSelection(plainText ? SF_TEXT : SF_RTF);
+        m_appendFrom = -1;
         PostScrollToBottom();
         MarkHistoryAppended();
     }

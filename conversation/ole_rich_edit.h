@@ -213,6 +213,8 @@ private:
     CWnd* m_owner = NULL;
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
     long m_faceFloor = 0;    // codes before it were left as text by the cap
+    long m_appendFrom = -1;  // where the append under way began (-1: none)
+    bool m_placingPicture = false; // a picture goes in: it brings no codes
     int m_freezeDepth = 0;   // nested FreezeRedraw calls
     long m_frozenFrom = 0;   // the first character changed while frozen
     CPoint m_frozenScroll;    // scroll position then

@@ -3,7 +3,9 @@
  *
  * On every change of the text the codes around the caret are looked at: the
  * text between the last embedded object before the caret and the first one
- * at or after it. Each ';' that begins a known alias whose face picture
+ * at or after it. An append at the end looks at its own text only (the text
+ * before it was looked at when it came), and an inserted picture brings no
+ * codes. Each ';' that begins a known alias whose face picture
  * exists is replaced, with the alias, by an animated smiley that the smiley
  * control inserts. Nothing happens while a selection is not empty or when
  * the smiley control could not be created.
@@ -63,23 +65,29 @@ static bool s_replacing;
 
 void COleRichEditCtrl::ReplaceFaceCodes()
 {
-    if (s_replacing || m_insertCtrl == NULL)
+    if (s_replacing || m_insertCtrl == NULL || m_placingPicture)
         return;
     long caret = 0, selEnd = 0;
     GetSel(caret, selEnd);
     if (caret != selEnd)
         return;
-    IRichEditOle* ole = GetIRichEditOle();
-    if (ole == NULL)
-        return;
     long start = 0;
     long end = GetWindowTextLength();
     if (m_faceFloor > end)
         m_faceFloor = 0; // the text was emptied or cut since
-    BOOL readable = ScanRange(ole, caret, &start, &end);
-    ole->Release();
-    if (!readable)
-        return;
+    if (m_appendFrom >= 0 && m_appendFrom <= caret) {
+        // Walking the objects and reading from the last one would cost
+        // more the longer the conversation, and the cap would shrink with it.
+        start = m_appendFrom;
+    } else {
+        IRichEditOle* ole = GetIRichEditOle();
+        if (ole == NULL)
+            return;
+        BOOL readable = ScanRange(ole, caret, &start, &end);
+        ole->Release();
+        if (!readable)
+            return;
+    }
     if (m_faceFloor > start && m_faceFloor <= caret)
         start = m_faceFloor;
     ReplaceFaceCodesIn(start, end);

@@ -103,7 +103,9 @@ HRESULT COleRichEditCtrl::InsertPicture(LPCWSTR bmpPath)
     reo.pstg = storage;
     reo.polesite = site;
     reo.dvaspect = DVASPECT_CONTENT;
+    m_placingPicture = true;
     hr = ole->InsertObject(&reo);
+    m_placingPicture = false;
 cleanup:
     if (FAILED(hr))
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, NULL, LOG_CODE_RICH_EDIT_PICTURE, "fail to insert picture(err:0x%08lX)",

@@ -1,7 +1,7 @@
 // Face codes becoming smiley objects of the real Blinkface.dll in a real
 // rich edit: typed, received, two in one change, a selection, codes before
-// the last object, smileys back to codes, and a rich edit without the
-// control.
+// the last object, smileys back to codes, an append to a long text, and a
+// rich edit without the control.
 #include "conversation/tests/conversation_test_support.h"
 
 #include "conversation/face_aliases.h"
@@ -119,6 +119,26 @@ TEST_F(RichEditFacesTest, LongTextIsScannedWhole)
     frame.edit.ReplaceSel(text.c_str());
     ASSERT_EQ(1, frame.ObjectCount());
     EXPECT_EQ(701, frame.ObjectPosition(0));
+}
+
+// Every code of a message appended to a long conversation that has no
+// object in it becomes a smiley: the cap is the message's, not the text's.
+TEST_F(RichEditFacesTest, AppendAfterLongPlainTextTurnsEveryCode)
+{
+    RichEditFrame frame;
+    frame.edit.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+    std::string line(98, 'x');
+    line += "\r\n";
+    std::string plain;
+    for (int i = 0; i < 2500; i++)
+        plain += line;
+    frame.edit.AppendRtf(plain.data(), (int)plain.size(), TRUE);
+    ASSERT_EQ(0, frame.ObjectCount());
+    ASSERT_GT(frame.edit.GetWindowTextLength(), 240000);
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936 ;wx ;ka ;cy ;dk ;wx}";
+    frame.edit.AppendRtf(rtf.data(), (int)rtf.size(), FALSE);
+    EXPECT_EQ(5, frame.ObjectCount());
+    EXPECT_FALSE(frame.edit.TakeFacesCapped());
 }
 
 TEST_F(RichEditFacesTest, UnknownOrUnfinishedCodesStayText)
