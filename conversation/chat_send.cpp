@@ -114,11 +114,15 @@ BOOL CChat::EchoSent(const CString& text, int* headerPosition)
     SysMutexGuard lock(-1, historyMutex);
     if (!lock.held())
         return FALSE;
-    char* again = NULL;
-    int againLength = 0;
-    input.GetRtf(&again, &againLength);
-    free(again);
-    bool echoes = OutgoingEchoes(text, againLength, InputObjectCount(input));
+    // The input's RTF tells only about a blank text (and is read out whole).
+    bool echoes = OutgoingEchoes(text, 0, 0);
+    if (!echoes) {
+        char* again = NULL;
+        int againLength = 0;
+        input.GetRtf(&again, &againLength);
+        free(again);
+        echoes = OutgoingEchoes(text, againLength, InputObjectCount(input));
+    }
     if (echoes) {
         // Frozen as an incoming message's append is: the new lines are
         // painted once, not once for the header and again for the body.
