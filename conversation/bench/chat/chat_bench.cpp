@@ -27,7 +27,9 @@
 //     the CPU per thousand received and the time (on the clock and on the
 //     UI thread's CPU) of the first and last 100 sent lines, round after
 //     round, beside a bare rich edit taking and clearing the same received
-//     text.
+//     text, and the bare edit's first and last 100 of the same echoes
+//     (own header and line appended, their marks put in; the growth of
+//     Wine's rich edit itself).
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -42,6 +44,7 @@
 
 #include "conversation/chat_dlg.h"
 #include "conversation/chat_rtf.h"
+#include "conversation/rtf_picture.h"
 #include "engine/stanza_builders.h"
 #include "engine/account.h"
 #include "engine/chat_outbox.h"
@@ -53,6 +56,7 @@
 #include "smiley/blinkface.h"
 #include "smiley/blinkface_prefetch.h"
 #include "smiley/smiley_draw_notify.h"
+#include "uikit/skin_path.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
@@ -459,6 +463,106 @@ void SentPartFigures(const std::vector<SentParts>& parts, int round, int tail)
     }
 }
 
+// The RTF a rich edit writes for text with its paragraphs indented, as the
+// chat echoes a sent line.
+std::string EchoRtf(const wchar_t* text)
+{
+    HWND scratch = CreateWindowExW(0, L"RichEdit20W", L"", ES_MULTILINE, 0, 0, 10, 10, NULL, NULL,
+                                   GetModuleHandleW(NULL), NULL);
+    SendMessageW(scratch, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    SetWindowTextW(scratch, text);
+    SendMessageW(scratch, EM_SETSEL, 0, -1);
+    PARAFORMAT format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = 250;
+    SendMessageW(scratch, EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    std::string rtf;
+    EDITSTREAM stream = {(DWORD_PTR)&rtf, 0, [](DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done) -> DWORD {
+                             ((std::string*)cookie)->append((const char*)buffer, (size_t)count);
+                             *done = count;
+                             return 0;
+                         }};
+    SendMessageW(scratch, EM_STREAMOUT, SF_RTF, (LPARAM)&stream);
+    DestroyWindow(scratch);
+    while (!rtf.empty() && rtf.back() == 0)
+        rtf.pop_back();
+    return rtf;
+}
+
+// The receipt mark's picture as an RTF document in the form this process's
+// rich edit reads ("" when it cannot be read).
+std::string MarkRtf()
+{
+    wchar_t* path = GetSkinPath(L"image\\reach.bmp");
+    HBITMAP bitmap = path != NULL ? (HBITMAP)LoadImageW(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) : NULL;
+    free(path);
+    char* group = bitmap != NULL ? RtfPictureOfBitmap(bitmap) : NULL;
+    if (bitmap != NULL)
+        DeleteObject(bitmap);
+    std::string rtf = group != NULL ? std::string("{\\rtf1 ") + group + "}" : "";
+    free(group);
+    int length = 0;
+    char* local = RtfPicturesInForm(rtf.c_str(), (int)rtf.size(), RtfPictureLocalForm(), &length);
+    if (local != NULL)
+        rtf.assign(local, (size_t)length);
+    free(local);
+    return rtf;
+}
+
+// rtf streamed in at character at (-1: the end).
+void BareStreamAt(HWND edit, long at, const std::string& rtf)
+{
+    StreamSource source = {rtf.c_str(), rtf.size(), 0};
+    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+    SendMessageW(edit, EM_SETSEL, (WPARAM)at, at);
+    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+}
+
+// The bare edit's part of perRound sent lines, the floor of the chat's echo:
+// per line the own header and the echo streamed in at the end with drawing
+// off, ten lines at a time, then the ten receipt marks (pictures at the
+// ends of their headers, untimed: the bare edit makes its pictures its own
+// slower way) and the scroll to the bottom with the paint. Each line's
+// milliseconds (a tenth of its ten's) go to *lines; the edit is emptied.
+void BareSentLines(HWND bare, int perRound, std::vector<double>* lines)
+{
+    SetWindowTextW(bare, L"");
+    std::string header = Gbk(L"我  10:11:12");
+    char* filled = ChatFillRtfTemplate(NoticeRtfTemplate, header.c_str(), (int)header.size());
+    std::string headerRtf = filled != NULL ? filled : "";
+    free(filled);
+    std::string echo = EchoRtf(L"发出去的一行字");
+    std::string mark = MarkRtf();
+    const int batch = 10;
+    std::vector<long> heads;
+    for (int i = 0; i < perRound; i += batch) {
+        double spent = 0;
+        heads.clear();
+        for (int k = 0; k < batch; k++) {
+            double start = SysPreciseMs();
+            SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
+            BareStreamAt(bare, -1, headerRtf);
+            long from = 0, to = 0;
+            SendMessageW(bare, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            heads.push_back(to - 1);
+            BareStreamAt(bare, -1, echo);
+            SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(bare, NULL, FALSE);
+            spent += SysPreciseMs() - start;
+        }
+        for (size_t k = 0; k < heads.size(); k++)
+            BareStreamAt(bare, heads[k] + (long)k, mark); // each mark moves the later headers on
+        double start = SysPreciseMs();
+        SendMessageW(bare, WM_VSCROLL, SB_BOTTOM, 0);
+        UpdateWindow(bare);
+        spent += SysPreciseMs() - start;
+        for (int k = 0; k < batch; k++)
+            lines->push_back(spent / batch);
+    }
+    SetWindowTextW(bare, L"");
+}
+
 // Rounds of received and sent thousands with the view cleared in between
 // (the figures named in the file's comment).
 void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
@@ -468,7 +572,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     const wchar_t* typed = L"发出去的一行字";
     int tail = perRound / 10;
-    std::vector<double> tailRatios, tailCpuRatios;
+    std::vector<double> tailRatios, tailCpuRatios, bareTailRatios;
     char name[96];
     for (int round = 1; round <= rounds; round++) {
         Pump();
@@ -545,6 +649,14 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         }
         tailRatios.push_back(first > 0 ? last / first : 0);
         tailCpuRatios.push_back(firstCpu > 0 ? lastCpu / firstCpu : 0);
+        std::vector<double> bareLines;
+        BareSentLines(bare, perRound, &bareLines);
+        double bareFirst = 0, bareLast = 0;
+        for (int i = 0; i < tail; i++) {
+            bareFirst += bareLines[i];
+            bareLast += bareLines[perRound - tail + i];
+        }
+        bareTailRatios.push_back(bareFirst > 0 ? bareLast / bareFirst : 0);
 
         snprintf(name, sizeof(name), "round%d_received_cpu_per_%d", round, perRound);
         Figure(name, received, "ms");
@@ -562,6 +674,10 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         Figure(name, first, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines", round, tail);
         Figure(name, last, "ms");
+        snprintf(name, sizeof(name), "bare_round%d_first_%d_sent_lines", round, tail);
+        Figure(name, bareFirst, "ms");
+        snprintf(name, sizeof(name), "bare_round%d_last_%d_sent_lines", round, tail);
+        Figure(name, bareLast, "ms");
         snprintf(name, sizeof(name), "round%d_first_%d_sent_lines_cpu", round, tail);
         Figure(name, firstCpu, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines_cpu", round, tail);
@@ -570,6 +686,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     }
     Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
     Figure("rounds_sent_last_to_first_cpu_median", Median(tailCpuRatios), "x");
+    Figure("bare_rounds_sent_last_to_first_median", Median(bareTailRatios), "x");
     // The bare edit: the same received text in, cleared, round after round.
     for (int round = 1; round <= rounds; round++) {
         double before = HeapKb();
