@@ -29,7 +29,8 @@
 //     round, beside a bare rich edit taking and clearing the same received
 //     text, and the bare edit's first and last 100 of the same echoes
 //     (own header and line appended, their marks put in; the growth of
-//     Wine's rich edit itself).
+//     Wine's rich edit itself), and the time the process heap takes for
+//     the same blocks before and after the sent lines.
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -432,6 +433,23 @@ std::string IdOf(const std::string& stanza)
     return end == std::string::npos ? "" : stanza.substr(at, end - at);
 }
 
+// Milliseconds for 2,000 blocks of 16 to 11,416 bytes taken from the
+// process heap and given back, 20 at a time: what every allocation of the
+// rich edit and the OLE libraries pays then.
+double ProcessHeapMs()
+{
+    HANDLE heap = GetProcessHeap();
+    double start = SysPreciseMs();
+    for (int k = 0; k < 100; k++) {
+        void* blocks[20];
+        for (int b = 0; b < 20; b++)
+            blocks[b] = HeapAlloc(heap, 0, 16 + b * 600);
+        for (int b = 0; b < 20; b++)
+            HeapFree(heap, 0, blocks[b]);
+    }
+    return SysPreciseMs() - start;
+}
+
 // CPU time of a sent line's parts in ms (see Rounds).
 struct SentParts {
     double send = 0, mark = 0, pump = 0;
@@ -603,6 +621,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         // paint, the log row's timer).
         std::vector<double> lines, linesCpu;
         std::vector<SentParts> parts;
+        double heapEmpty = ProcessHeapMs();
         const int batch = 10;
         for (int i = 0; i < perRound; i += batch) {
             double start = SysPreciseMs();
@@ -636,6 +655,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
                 parts.push_back(part);
             }
         }
+        double heapFull = ProcessHeapMs();
         double heldSent = HeapKb() - sentBefore;
         chat->View().SetWindowText(L"");
         Pump();
@@ -674,6 +694,10 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         Figure(name, first, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines", round, tail);
         Figure(name, last, "ms");
+        snprintf(name, sizeof(name), "round%d_process_heap_2000_blocks_before_sent", round);
+        Figure(name, heapEmpty, "ms");
+        snprintf(name, sizeof(name), "round%d_process_heap_2000_blocks_after_%d_sent", round, perRound);
+        Figure(name, heapFull, "ms");
         snprintf(name, sizeof(name), "bare_round%d_first_%d_sent_lines", round, tail);
         Figure(name, bareFirst, "ms");
         snprintf(name, sizeof(name), "bare_round%d_last_%d_sent_lines", round, tail);
