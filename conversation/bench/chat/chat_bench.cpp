@@ -669,14 +669,6 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         }
         tailRatios.push_back(first > 0 ? last / first : 0);
         tailCpuRatios.push_back(firstCpu > 0 ? lastCpu / firstCpu : 0);
-        std::vector<double> bareLines;
-        BareSentLines(bare, perRound, &bareLines);
-        double bareFirst = 0, bareLast = 0;
-        for (int i = 0; i < tail; i++) {
-            bareFirst += bareLines[i];
-            bareLast += bareLines[perRound - tail + i];
-        }
-        bareTailRatios.push_back(bareFirst > 0 ? bareLast / bareFirst : 0);
 
         snprintf(name, sizeof(name), "round%d_received_cpu_per_%d", round, perRound);
         Figure(name, received, "ms");
@@ -698,10 +690,6 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         Figure(name, heapEmpty, "ms");
         snprintf(name, sizeof(name), "round%d_process_heap_2000_blocks_after_%d_sent", round, perRound);
         Figure(name, heapFull, "ms");
-        snprintf(name, sizeof(name), "bare_round%d_first_%d_sent_lines", round, tail);
-        Figure(name, bareFirst, "ms");
-        snprintf(name, sizeof(name), "bare_round%d_last_%d_sent_lines", round, tail);
-        Figure(name, bareLast, "ms");
         snprintf(name, sizeof(name), "round%d_first_%d_sent_lines_cpu", round, tail);
         Figure(name, firstCpu, "ms");
         snprintf(name, sizeof(name), "round%d_last_%d_sent_lines_cpu", round, tail);
@@ -710,7 +698,6 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     }
     Figure("rounds_sent_last_to_first_median", Median(tailRatios), "x");
     Figure("rounds_sent_last_to_first_cpu_median", Median(tailCpuRatios), "x");
-    Figure("bare_rounds_sent_last_to_first_median", Median(bareTailRatios), "x");
     // The bare edit: the same received text in, cleared, round after round.
     for (int round = 1; round <= rounds; round++) {
         double before = HeapKb();
@@ -734,6 +721,23 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
         snprintf(name, sizeof(name), "bare_round%d_stays_after_clear_per_%d", round, perRound);
         Figure(name, HeapKb() - before, "KB");
     }
+    // The bare edit's echoes, last: its pictures leave the heap
+    // otherwise than the chat's marks do, and the rounds above see it as it was.
+    for (int round = 1; round <= rounds; round++) {
+        std::vector<double> bareLines;
+        BareSentLines(bare, perRound, &bareLines);
+        double bareFirst = 0, bareLast = 0;
+        for (int i = 0; i < tail; i++) {
+            bareFirst += bareLines[i];
+            bareLast += bareLines[perRound - tail + i];
+        }
+        bareTailRatios.push_back(bareFirst > 0 ? bareLast / bareFirst : 0);
+        snprintf(name, sizeof(name), "bare_round%d_first_%d_sent_lines", round, tail);
+        Figure(name, bareFirst, "ms");
+        snprintf(name, sizeof(name), "bare_round%d_last_%d_sent_lines", round, tail);
+        Figure(name, bareLast, "ms");
+    }
+    Figure("bare_rounds_sent_last_to_first_median", Median(bareTailRatios), "x");
 }
 
 void AddPeer()
