@@ -6,18 +6,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
-// The median of values (the upper one of an even count); -1 when empty.
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+#include "tests/support/median.h"
 
 // One figure line on stdout, flushed at once.
 inline void Figure(const char* name, double value, const char* unit)

@@ -58,6 +58,7 @@
 #include "smiley/blinkface_prefetch.h"
 #include "smiley/smiley_draw_notify.h"
 #include "uikit/skin_path.h"
+#include "tests/support/median.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
@@ -217,14 +218,6 @@ double TimedIncoming(WireCapture& wire, CChat* chat, const MessageRecord* record
         ShownAtTheBottom(chat);
     });
     return SysPreciseMs() - start;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Appends of one size: each measured this many times, the median kept.

@@ -24,6 +24,7 @@
 #include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "foundation/precise_clock.h"
+#include "tests/support/median.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
@@ -45,11 +46,7 @@ int CountRow(void* userData, int, char**, char**)
 struct Figures {
     std::vector<double> samples;
     void Add(double ms) { samples.push_back(ms); }
-    double Median()
-    {
-        std::sort(samples.begin(), samples.end());
-        return samples.empty() ? 0 : samples[samples.size() / 2];
-    }
+    double Median() const { return ::Median(samples); }
     double Max() { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
 };
 
@@ -194,7 +191,7 @@ int PaneBench(CMessageManager* viewer)
         printf("history_pane_%s_ratio_to_viewer: %.2f x\n", r.name.c_str(), r.viewer > 0 ? r.pane / r.viewer : 0.0);
     }
     double widened = widen.Median(), viewerAndWiden = rows[0].viewer + widened;
-    printf("history_bare_window_widen_median: %.2f ms (%ld px)\n", widened, wide.Width() - narrow.Width());
+    printf("history_bare_window_widen_median: %.2f ms (%d px)\n", widened, wide.Width() - narrow.Width());
     printf("history_pane_open_ratio_to_viewer_open_and_bare_widen: %.2f x\n",
            viewerAndWiden > 0 ? rows[0].pane / viewerAndWiden : 0.0);
     fflush(stdout);

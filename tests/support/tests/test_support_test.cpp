@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/median.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait.h"
@@ -263,4 +264,19 @@ TEST(CrashExit, AFaultEndsTheProgramWithItsCodeAndAReport)
     EXPECT_EQ((DWORD)EXCEPTION_ACCESS_VIOLATION, code) << text;
     EXPECT_NE(std::string::npos, text.find("crash: exception 0xC0000005 at ")) << text;
     EXPECT_NE(std::string::npos, text.find("test_support_tests.exe+0x")) << text;
+}
+
+TEST(Median, TakesTheMiddleOrTheMeanOfTheTwoMiddleOnes)
+{
+    const struct {
+        std::vector<double> values;
+        double median;
+    } cases[] = {
+        {{3, 1, 2}, 2},
+        {{2.0, 0.97, 1.55, 1.05}, 1.30}, // not the upper middle, 1.55
+        {{5}, 5},
+        {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(c.median, Median(c.values)) << c.values.size();
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/precise_clock.h"
+#include "tests/support/median.h"
 #include "uikit/en_bitmap.h"
 #include "uikit/image_processors.h"
 #include "uikit/picture_ex.h"
@@ -43,12 +44,6 @@ double ProcessCpuMs()
     ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
     ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
     return (k.QuadPart + u.QuadPart) / 10000.0;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double g_loadMs = 0; // the load part of the last PhotoPath
