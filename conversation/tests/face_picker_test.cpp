@@ -103,7 +103,6 @@ TEST_F(FacePickerTest, ClickElsewhereEndsWithTheHoveredFace)
 // activation back and the picker is told it lost it; that must not end it
 // again (each ending hands the activation on anew, and under Wine that
 // went on some sixty times over).
-HWND g_hookedPicker;
 int g_lostActivations;
 HHOOK g_activationHook;
 

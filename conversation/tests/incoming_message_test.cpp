@@ -18,8 +18,9 @@ namespace {
 // A contact of the store (made once; the store keeps it for the run).
 void KnowContact(const char* jid, const wchar_t* name)
 {
-    if (MainRosterStore.allUsersTable == NULL)
+    if (MainRosterStore.allUsersTable == NULL) {
         ASSERT_EQ(0, RosterStoreInit(&MainRosterStore));
+    }
     if (RosterFindByJid(jid) != NULL)
         return;
     RosterContact* contact = RosterNewContact();

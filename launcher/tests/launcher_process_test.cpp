@@ -70,7 +70,7 @@ class ForwardTest : public LauncherProcessTest, public ::testing::WithParamInter
 TEST_P(ForwardTest, RunningClientReceivesTheTextWithItsNul)
 {
     const ForwardCase& c = GetParam();
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -91,7 +91,7 @@ TEST_P(ForwardTest, RunningClientReceivesTheTextWithItsNul)
 TEST_P(ForwardTest, WithoutClientTheClientStartsWithTheText)
 {
     const ForwardCase& c = GetParam();
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
 
     StartedClient started = RunWithoutClient(folder, c.arguments);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForwardTest, ::testing::ValuesIn(forwardCases),
 
 TEST_F(LauncherProcessTest, EmptyCommandLineWithClientSendsNothingAndStartsNothing)
 {
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -131,7 +131,7 @@ TEST_F(LauncherProcessTest, EmptyCommandLineWithClientSendsNothingAndStartsNothi
 
 TEST_F(LauncherProcessTest, EmptyCommandLineWithoutClientStartsTheClientWithNoArguments)
 {
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
 
     StartedClient started = RunWithoutClient(folder, "");
@@ -181,7 +181,7 @@ TEST_P(WindowTitleTest, OnlyVantriIgnoringCaseIsTheClient)
 {
     const TitleCase& c = GetParam();
     const std::string text = "vantri://chat/?jid=a@b";
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
     Receiver receiver(c.titles);
     ASSERT_TRUE(receiver.Ready());
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTitleTest, ::testing::ValuesIn(windowTitle
 
 TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWindowReturns)
 {
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
     Receiver receiver({L"Vantri", L"vantri"});
     ASSERT_TRUE(receiver.Ready());
@@ -229,7 +229,7 @@ TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWind
 
 TEST_F(LauncherProcessTest, MissingClientProgramStillEndsWithZeroAndLeavesNothing)
 {
-    LauncherFolder folder(L"");
+    LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(DeleteFileW(folder.ClientPath().c_str()));
 

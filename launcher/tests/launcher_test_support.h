@@ -28,13 +28,14 @@ std::wstring LauncherBuiltPath();
 // Titles of all top-level windows that the launcher takes for the client's.
 std::vector<std::wstring> ClientTitledWindows();
 
-// A fresh folder under the temporary folder, named with suffix, holding
+// A fresh folder under the temporary folder, named with suffix (none by
+// default), holding
 // VTRActive.exe and the stand-in client as VantriClient.exe; removed with
 // everything in it by the destructor (after whatever the launcher started has
 // ended).
 class LauncherFolder {
 public:
-    explicit LauncherFolder(const std::wstring& suffix);
+    explicit LauncherFolder(const std::wstring& suffix = std::wstring());
     ~LauncherFolder();
     bool Ready() const { return ready_; }
     const std::wstring& Path() const { return path_; } // ends with a backslash

@@ -33,11 +33,11 @@ protected:
             return L"<missing>";
         return data;
     }
-    static std::wstring Value(const std::wstring& key, const wchar_t* name = NULL)
+    static std::wstring Value(const wchar_t* key, const wchar_t* name = NULL)
     {
         return Value(HKEY_CURRENT_USER, std::wstring(SCRATCH) + key, name);
     }
-    static bool Exists(const std::wstring& key)
+    static bool Exists(const wchar_t* key)
     {
         HKEY opened;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(SCRATCH) + key).c_str(), 0, KEY_READ, &opened) !=

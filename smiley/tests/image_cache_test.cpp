@@ -166,7 +166,7 @@ TEST_F(ImageCacheTest, StillPicturesHaveOneFrameAndNoDelays)
 
 TEST_F(ImageCacheTest, BadFilesFailAndKeepTheName)
 {
-    const std::wstring files[] = {FixturePath(L"corrupt.gif"), FixturePath(L"missing.gif"), L""};
+    const std::wstring files[] = {FixturePath(L"corrupt.gif"), FixturePath(L"missing.gif"), std::wstring()};
     for (const std::wstring& file : files) {
         Control c;
         EXPECT_EQ(E_FAIL, c.Load(file));

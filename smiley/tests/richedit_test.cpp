@@ -166,7 +166,7 @@ TEST_F(SmileyRichEditTest, OnlyPictureNamesAreInserted)
         {upper, 1},
         {FixturePath(L"anim4.txt"), 1},
         {L"gif", 1},
-        {L"", 1},
+        {std::wstring(), 1},
         {FixturePath(L"missing.png"), 2},  // an empty object
         {FixturePath(L"still.bmp"), 3},
     };

@@ -14,7 +14,7 @@ TEST(ToolTipText, FitsTheRequestBuffer)
         std::wstring ansi; // what a TTN_NEEDTEXTA request shows, read back
     } cases[] = {
         {L"关闭", L"关闭", L"关闭"},
-        {L"", L"", L""},
+        {L"", std::wstring(), std::wstring()},
         {CString(L'x', 100), std::wstring(79, L'x'), std::wstring(79, L'x')},
         // 80 bytes hold 39 double-byte characters and the NUL, never half of one.
         {CString(L'长', 100), std::wstring(79, L'长'), std::wstring(39, L'长')},

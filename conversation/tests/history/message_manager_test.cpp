@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,6 @@
 #include "uikit/skin_scroll_wnd.h"
 
 namespace {
-
-std::wstring Wide(const char* gbk)
-{
-    return std::wstring((LPCWSTR)CString::FromGbk(gbk));
-}
 
 std::string Gbk(const wchar_t* text)
 {
@@ -69,8 +65,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_ready) << s_why;
-        if (HistoryViewerWindow == NULL)
+        if (HistoryViewerWindow == NULL) {
             ASSERT_TRUE(ShowMessageManager(HISTORY_BIG_PEER, FALSE));
+        }
         viewer = HistoryViewerWindow;
         ASSERT_NE(nullptr, viewer);
     }
@@ -120,6 +117,16 @@ protected:
             if (label->id == id)
                 return label;
         return nullptr;
+    }
+
+    // The right edge given to the page box's frame, or INT_MIN when the
+    // skin has no such frame.
+    int PageFrameRight()
+    {
+        for (CControlBase* frame : viewer->m_skin.EditFrames())
+            if (frame->m_id == HISTORY_ID_PAGE_FRAME)
+                return frame->m_given.right;
+        return INT_MIN;
     }
 
     std::wstring LabelText(int id)
@@ -201,9 +208,7 @@ TEST_F(HistoryViewerTest, OpensALongConversationOnItsNewestPage)
     EXPECT_EQ(-88, Label(HISTORY_ID_PAGES_LABEL)->left);
     EXPECT_EQ(-106, Label(HISTORY_ID_PAGE_SUFFIX)->left);
     EXPECT_EQ(-96, Label(HISTORY_ID_PAGE_SUFFIX)->right);
-    for (CControlBase* frame : viewer->m_skin.EditFrames())
-        if (frame->m_id == HISTORY_ID_PAGE_FRAME)
-            EXPECT_EQ(-106, frame->m_given.right);
+    EXPECT_EQ(-106, PageFrameRight());
     CRect client, box;
     viewer->GetClientRect(&client);
     viewer->m_pageEdit.GetWindowRect(&box);
@@ -307,9 +312,7 @@ TEST_F(HistoryViewerTest, AShortConversationHasAPartialFirstPage)
     // Under ten pages the labels stand at their first places.
     EXPECT_EQ(-83, Label(HISTORY_ID_PAGES_LABEL)->left);
     EXPECT_EQ(-96, Label(HISTORY_ID_PAGE_SUFFIX)->left);
-    for (CControlBase* frame : viewer->m_skin.EditFrames())
-        if (frame->m_id == HISTORY_ID_PAGE_FRAME)
-            EXPECT_EQ(-101, frame->m_given.right);
+    EXPECT_EQ(-101, PageFrameRight());
     Click(HISTORY_ID_PAGE_FIRST);
     EXPECT_EQ(Range(1, 20), Rows());
     Click(HISTORY_ID_PAGE_DOWN);

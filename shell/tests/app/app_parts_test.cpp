@@ -89,8 +89,9 @@ TEST(ParseFontLine, BrokenFieldsKeepWhatWasThere)
         SCOPED_TRACE(c.name);
         ChatFont font;
         ParseFontLine(c.text.c_str(), &font);
-        if (std::string(c.name) != "binary")
+        if (std::string(c.name) != "binary") {
             EXPECT_STREQ(c.face, (LPCWSTR)font.face);
+        }
         EXPECT_EQ(c.size, font.size);
         EXPECT_EQ(c.colour, font.colour);
     }
@@ -228,8 +229,9 @@ TEST(LogonVersionPlace, TheWholeTextEndsInsideTheWindow)
         EXPECT_EQ(c.clientWidth - 4, place.right);
         EXPECT_GE(place.left, 0);
         EXPECT_EQ(c.movesLeft, place.left < 234);
-        if (width <= c.clientWidth - 4)
+        if (width <= c.clientWidth - 4) {
             EXPECT_GE(place.right - place.left, width);   // nothing cut off
+        }
     }
     EXPECT_GT(VersionTextWidth(dc, LogonVersionText()), 340 - 234);   // the old place did cut it
     ReleaseDC(NULL, dc);

@@ -49,9 +49,10 @@ TEST(ChatBringUp, OnlyTheUsersAskingTakesFocusAndForeground)
         EXPECT_EQ(c.steps.focusInput, steps.focusInput) << c.what;
         EXPECT_EQ(c.steps.flash, steps.flash) << c.what;
         // No show command that activates for anything but the user's asking.
-        if (c.how != CHAT_UP_BY_USER)
+        if (c.how != CHAT_UP_BY_USER) {
             EXPECT_TRUE(steps.show == 0 || steps.show == SW_SHOWNOACTIVATE || steps.show == SW_SHOWMINNOACTIVE)
                 << c.what;
+        }
     }
 }
 

@@ -609,7 +609,7 @@ RemoteTreeReader::~RemoteTreeReader()
 std::wstring RemoteTreeReader::Text(HTREEITEM item) const
 {
     if (block_ == NULL || item == NULL)
-        return L"";
+        return std::wstring();
     TVITEMW request = {};
     request.mask = TVIF_TEXT | TVIF_HANDLE;
     request.hItem = item;

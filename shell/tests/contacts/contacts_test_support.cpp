@@ -164,9 +164,9 @@ static BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM param)
 
 void WindowAnswer::Run(std::wstring title, std::wstring text, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    FindRequest request = {&title, &text, NULL, L""};
+    FindRequest request = {&title, &text, NULL, std::wstring()};
     PumpUntil([&] {
-        request = {&title, &text, NULL, L""};
+        request = {&title, &text, NULL, std::wstring()};
         ::EnumWindows(FindWindowOfProcess, (LPARAM)&request);
         return request.found != NULL;
     }, 20000);

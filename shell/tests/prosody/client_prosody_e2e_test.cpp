@@ -286,8 +286,9 @@ TEST_F(ClientProsodyE2E, StatusMenuStatesReachOthersAsProsodyPassesThemOn)
             &presence));
         EXPECT_EQ("127.0.0.1", presence.Get("clientaddr")); // stamped by Prosody, so it went through it
         EXPECT_TRUE(s_folder->WaitLogCount(caption, captions + 1));
-        if (s.reply != NULL)
+        if (s.reply != NULL) {
             EXPECT_EQ(HeadlessClient::Utf8(Gbk(s.reply).c_str()), AutoReplyTo("\xe5\x9c\xa8\xe5\x90\x97")); // "在吗"
+        }
     }
 }
 

@@ -173,14 +173,16 @@ TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
     ASSERT_NE(nullptr, aliceChat);
     std::wstring line(typed.begin(), typed.end());
     EXPECT_TRUE(WaitChildTextContains(aliceChat, kChatView, line.c_str()));
-    EXPECT_TRUE(WaitText(input, L"")) << "sent from bob's input";
+    EXPECT_TRUE(WaitText(input, std::wstring())) << "sent from bob's input";
     EXPECT_EQ(input, FocusOfThreadOf(chat));
 
     // Nothing of it went elsewhere: not to dave nor any group (dave is in all
     // of them), not into dave's window or a group window.
-    for (const PostedRecord& record : HeadlessClient::Records())
-        if (record.message == WM_IM_MESSAGE)
+    for (const PostedRecord& record : HeadlessClient::Records()) {
+        if (record.message == WM_IM_MESSAGE) {
             EXPECT_EQ(std::string::npos, record.Get("body").find("typed")) << record.Get("from");
+        }
+    }
     HWND daveInput = ChatRichEdit(daveChat, kChatInput);
     ASSERT_NE(nullptr, daveInput);
     EXPECT_EQ(L"", TextOf(daveInput));
