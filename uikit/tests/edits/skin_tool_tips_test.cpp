@@ -6,24 +6,20 @@
  */
 #include <gtest/gtest.h>
 
-#include "uikit/skin_colour.h"
 #include "uikit/skin_tool_tips.h"
-#include "uikit/tests/skin/skin_test_util.h"
+#include "uikit/tests/skin/skinned_dialog_fixture.h"
 
 namespace {
 
-class SkinToolTipsTest : public ::testing::Test {
+class SkinToolTipsTest : public SkinnedDialogTest {
 protected:
-    SkinTestDialog dialog;
-    CSkinDlg skin;
     CMapStringToString tips{SKIN_TIP_TABLE_BLOCK};
 
     void SetUp() override
     {
-        UseProgramSkinFolder();
-        ::SetCursorPos(1200, 1000);
-        ASSERT_TRUE(dialog.CreateShown(100, 100, 400, 300));
-        ASSERT_TRUE(skin.Attach(&dialog, FALSE, FALSE, FALSE));
+        SkinnedDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AddCaptionButtonTips(tips);
         tips.SetAt(L"29016", L"发送消息");
         tips.SetAt(L"29017", L"第二个");
@@ -34,11 +30,6 @@ protected:
         skin.AddNormalButton(29019, 200, 100, 60, 24, L"", 0, 0, L"", 0, 0); // no row
         skin.AddNormalButton(29020, 200, 150, 60, 24, L"", 0, 0, L"", 0, 0);
         skin.ShowButton(29020, FALSE);
-    }
-    void TearDown() override
-    {
-        if (dialog.m_hWnd != NULL)
-            dialog.DestroyWindow();
     }
 
     // The tip text asked for with the cursor at client (x, y).

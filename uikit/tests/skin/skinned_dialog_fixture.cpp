@@ -9,7 +9,8 @@
 void SkinnedDialogTest::SetUp()
 {
     UseProgramSkinFolder();
-    SetAppSkinColour(colour_);
+    if (colour_)
+        SetAppSkinColour(*colour_);
     ::SetCursorPos(1200, 1000);
     ASSERT_TRUE(dialog.CreateShown(100, 100, 400, 300));
     ASSERT_TRUE(skin.Attach(&dialog, FALSE, FALSE, FALSE));
