@@ -493,6 +493,10 @@ void CChat::ApplySideStep(const ChatSideStep& step)
         if (step.switchChanged)
             SetSkinSidePanelSwitch(step.switchOn);
         MoveInputArea(step.inputRight);
+        // The side's windows take their new places now, while those that
+        // the new width shows are still hidden: moved later by the paint,
+        // a shown and filled window would be drawn twice.
+        skin.PlaceAnchoredWindows();
     }
     MinTrackForSide();
 }
@@ -536,7 +540,8 @@ LRESULT CChat::OnSideTab(WPARAM wParam, LPARAM)
         if (frame != NULL)
             frame->ShowWindow(card ? SW_SHOW : SW_HIDE);
     } else {
-        LayoutContactCard();
+        if (card) // a hidden card is laid out when it shows again
+            LayoutContactCard();
         ShowContactCard(card);
     }
     if (transferList != NULL && transferList->m_hWnd != NULL)
