@@ -305,11 +305,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         HWND editor = GetDlgItem(main, kStatusElement);
         ASSERT_NE(nullptr, editor);
         std::wstring before = TextOf(editor);
-        DWORD thread = GetWindowThreadProcessId(main, NULL);
-        auto focused = [&] {
-            GUITHREADINFO gui = {sizeof gui};
-            return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == editor;
-        };
+        auto focused = [&] { return FocusOfThreadOf(main) == editor; };
         ASSERT_TRUE(RealClick(main, 150, 63, [&] { return IsWindowVisible(editor) != FALSE; })) << "the editor opens";
         ASSERT_TRUE(PumpUntil(focused)) << "the keyboard is in the editor after one click";
         int since = server().Mark();
@@ -346,7 +342,11 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_NE(nullptr, editor);
         EXPECT_FALSE(IsWindowVisible(editor));
         // The element spans (110, 53) to 18 pixels before the right edge, 74.
-        ASSERT_TRUE(RealClick(main, 150, 63, [&] { return IsWindowVisible(editor) != FALSE; })) << "the editor opens";
+        // The pressed element shows the editor before the release starts the
+        // editing (focus, old text selected): keys posted on sight would go
+        // in beside the old text.
+        ASSERT_TRUE(RealClick(main, 150, 63, [&] { return FocusOfThreadOf(main) == editor; }))
+            << "the editor opens with the keyboard";
         int since = server().Mark();
         TypeText(editor, kStatusText, true);
         Json::Value presence =
