@@ -41,6 +41,9 @@ public:
     /* The character format of the character at pos. */
     CHARFORMAT2W FormatAt(int pos);
 
+    /* The control's window. */
+    HWND Window() const { return window_; }
+
 private:
     HMODULE library_;
     HWND window_;

@@ -1,0 +1,38 @@
+/*
+ * rtf_transform.h - two edits made on the text of RTF documents as rich
+ * edits write them, where a rich edit would otherwise read the document in,
+ * change it and write it out again: every paragraph indented, and one
+ * document's paragraphs put before another's so that both go in with one
+ * stream-in. What the edit does not know how to keep exactly as a rich edit
+ * would read it is refused (NULL), and the caller takes the longer way.
+ * No windows; any thread.
+ */
+#ifndef VANTRI_DOCFORMAT_RTF_TRANSFORM_H
+#define VANTRI_DOCFORMAT_RTF_TRANSFORM_H
+
+/*
+ * rtf (a document, length bytes) with every paragraph's start indent set to
+ * indent twips and its first-line offset kept: as a rich edit reads it, the
+ * same as setting the start indent of all its text and writing it out.
+ * Returns new NUL-terminated heap text of *outLength bytes the caller frees;
+ * NULL (length 0) when rtf holds what is not indented here (paragraph
+ * styles, tables, numbering, right-to-left paragraphs, paragraph formats in
+ * groups, text before the first paragraph's \pard) or is not a document,
+ * and with ERR_MEMORY.
+ */
+char* RtfIndentParagraphs(const char* rtf, int length, int indent, int* outLength);
+
+/*
+ * The paragraphs of head (a document, headLength bytes) followed by those
+ * of body (bodyLength bytes) as one document, read by a rich edit as if
+ * head were streamed in and then body after it: head's fonts and colours
+ * join body's tables under new numbers, head's text starts from the plain
+ * character format, and body's text starts from the format head's last
+ * paragraph mark leaves. Both must have a font table with one group per font
+ * and a \pard that starts their text, and the same code page. Returns new
+ * NUL-terminated heap text of *outLength bytes the caller frees; NULL
+ * (length 0) when either is not in that form, and with ERR_MEMORY.
+ */
+char* RtfJoinDocuments(const char* head, int headLength, const char* body, int bodyLength, int* outLength);
+
+#endif

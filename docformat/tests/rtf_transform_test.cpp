@@ -1,0 +1,204 @@
+/*
+ * rtf_transform_test.cpp - paragraphs indented and documents joined on the
+ * RTF text: the edits on small documents, what is refused, and against a
+ * real Rich Edit 2.0 control the same result as the control's own (its
+ * start indent set on all its text; two documents streamed in one after the
+ * other).
+ */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "docformat/rtf_transform.h"
+#include "docformat/tests/support/richedit_host.h"
+
+namespace {
+
+std::string Indented(const std::string& rtf, int indent)
+{
+    int length = -1;
+    char* out = RtfIndentParagraphs(rtf.data(), (int)rtf.size(), indent, &length);
+    std::string text = out != NULL ? std::string(out, (size_t)length) : std::string("(refused)");
+    if (out == NULL) {
+        EXPECT_EQ(0, length);
+    }
+    free(out);
+    return text;
+}
+
+std::string Joined(const std::string& head, const std::string& body)
+{
+    int length = -1;
+    char* out = RtfJoinDocuments(head.data(), (int)head.size(), body.data(), (int)body.size(), &length);
+    std::string text = out != NULL ? std::string(out, (size_t)length) : std::string("(refused)");
+    free(out);
+    return text;
+}
+
+#define DOC "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil A;}}"
+
+TEST(RtfTransform, IndentsEveryParagraphKeepingFirstLineOffsets)
+{
+    const struct {
+        const char *name, *rtf, *indented;
+    } cases[] = {
+        {"one paragraph", DOC "\\pard\\f0 one\\par}", DOC "\\pard\\li250\\f0 one\\par}"},
+        {"a paragraph's own indent is replaced", DOC "\\pard\\li720\\f0 a\\par\\pard\\ri5 b\\par}",
+         DOC "\\pard\\li250\\li250\\f0 a\\par\\pard\\li250\\ri5 b\\par}"},
+        {"first-line offset before the indent", DOC "\\pard\\fi-360\\li720 a\\par}",
+         DOC "\\pard\\li250\\fi-360\\li610\\li610 a\\par}"},
+        {"first-line offset after the indent", DOC "\\pard\\li720\\fi200 a\\par}",
+         DOC "\\pard\\li250\\li250\\fi200\\li50 a\\par}"},
+        {"the space that ends a word stays", DOC "\\pard 1\\par\\pard\\li5 2\\par}",
+         DOC "\\pard\\li250 1\\par\\pard\\li250\\li250 2\\par}"},
+        {"indents in destinations and escaped text are no paragraphs' ",
+         DOC "{\\*\\x\\li9}\\pard \\\\li \\{\\\\pard\\}\\'5c\\par}",
+         DOC "{\\*\\x\\li9}\\pard\\li250 \\\\li \\{\\\\pard\\}\\'5c\\par}"},
+        {"binary data is left as it is", DOC "\\pard{\\*\\y\\bin5 \\pard}x\\par}",
+         DOC "\\pard\\li250{\\*\\y\\bin5 \\pard}x\\par}"},
+        {"a paragraph style", DOC "\\pard\\s1 a\\par}", "(refused)"},
+        {"a table", DOC "\\trowd\\pard\\intbl a\\cell\\row}", "(refused)"},
+        {"numbering", DOC "{\\pntext *}{\\*\\pn\\pnlvlblt}\\pard a\\par}", "(refused)"},
+        {"right to left", DOC "\\pard\\rtlpar a\\par}", "(refused)"},
+        {"a paragraph format in a group", DOC "\\pard{\\li5 a}\\par}", "(refused)"},
+        {"text before the first paragraph's format", DOC "a\\pard b\\par}", "(refused)"},
+        {"a picture before it", DOC "{\\pict\\wmetafile8 00}\\pard b\\par}", "(refused)"},
+        {"braces that do not close", DOC "\\pard a\\par", "(refused)"},
+        {"no document", "", "(refused)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.indented, Indented(c.rtf, 250)) << c.name;
+}
+
+// The head as the chat's own header line is made: two fonts, one colour.
+#define HEAD                                                                                                           \
+    "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}{\\f1\\fmodern\\fcharset134 "      \
+    "\\'cb\\'ce;}}{\\colortbl ;\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18 "              \
+    "Me\\cf0\\f1\\par}"
+#define HEAD_FONTS "{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}{\\f1\\fmodern\\fcharset134 \\'cb\\'ce;}"
+
+TEST(RtfTransform, JoinsAHeadBeforeADocument)
+{
+    const struct {
+        const char *name, *body, *joined;
+    } cases[] = {
+        {"fonts and colours after the body's",
+         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}{\\f1 B;}}\r\n{\\colortbl ;\\red1\\green2\\blue3;}\r\n"
+         "\\viewkind4\\pard\\cf1\\f1 x\\par}\r\n",
+         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}{\\f1 B;}{\\f2\\fnil\\fcharset134 \\'cb\\'ce;}{\\f3\\fmodern"
+         "\\fcharset134 \\'cb\\'ce;}}\r\n{\\colortbl ;\\red1\\green2\\blue3;\\red0\\green128\\blue0;}\r\n\\viewkind4"
+         "\\plain \\pard\\cf2\\lang2052\\f2\\fs18 Me\\cf0\\f3\\par\\pard\\cf1\\f1 x\\par}\r\n"},
+        {"a colour table of its own where the body has none",
+         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}}\\pard x\\par}",
+         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}{\\f1\\fnil\\fcharset134 \\'cb\\'ce;}{\\f2\\fmodern\\fcharset134 "
+         "\\'cb\\'ce;}}{\\colortbl ;\\red0\\green128\\blue0;}\\plain \\pard\\cf1\\lang2052\\f1\\fs18 Me\\cf0\\f2\\par"
+         "\\pard x\\par}"},
+        {"another code page", "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 A;}}\\pard x\\par}", "(refused)"},
+        {"fonts not in groups", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl\\f0 A;}\\pard x\\par}", "(refused)"},
+        {"no font table", "{\\rtf1\\ansi\\ansicpg936\\pard x\\par}", "(refused)"},
+        {"no \\pard", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}}x\\par}", "(refused)"},
+        {"colours after the text", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}}\\pard x{\\colortbl ;}\\par}",
+         "(refused)"},
+        {"not a document", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 A;}}\\pard x", "(refused)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.joined, Joined(HEAD, c.body)) << c.name;
+}
+
+// --- against the rich edit -------------------------------------------------------
+
+const int kIndent = 250;
+
+// The rich edit's own indent: every paragraph's start indent set, written out.
+std::string IndentedByTheEdit(const std::string& rtf)
+{
+    RichEditHost host;
+    host.StreamInRtf(rtf, false);
+    SendMessageW(host.Window(), EM_SETSEL, 0, -1);
+    PARAFORMAT format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = kIndent;
+    SendMessageW(host.Window(), EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    return host.StreamOutRtf();
+}
+
+// rtf read in by a fresh rich edit and written out again.
+std::string ReadByTheEdit(const std::string& rtf)
+{
+    RichEditHost host;
+    host.StreamInRtf(rtf, false);
+    return host.StreamOutRtf();
+}
+
+// Documents as the rich edit writes them: the recorded samples, typed, and
+// paragraphs of their own indents and first-line offsets.
+std::vector<std::pair<std::string, std::string>> EditDocuments()
+{
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (int sample = 0; sample < SAMPLE_COUNT; sample++) {
+        RichEditHost host;
+        RichEditTypeSample(host, sample);
+        documents.push_back({RichEditSampleName(sample), host.StreamOutRtf()});
+    }
+    RichEditHost host;
+    CHARFORMAT2W bold = RichEditFormat(L"SimSun", 9, CFE_BOLD, RGB(255, 0, 0), GB2312_CHARSET);
+    CHARFORMAT2W plain = RichEditFormat(L"Arial", 12, 0, CLR_INVALID, ANSI_CHARSET);
+    host.Append(L"\x7b2c\x4e00\x884c bold red\r\r", &bold);
+    host.Append(L"after a blank line\rhanging", &plain);
+    SendMessageW(host.Window(), EM_SETSEL, 0, 3);
+    PARAFORMAT format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_RIGHTINDENT;
+    format.dxStartIndent = 400;
+    format.dxOffset = 300;
+    format.dxRightIndent = 100;
+    SendMessageW(host.Window(), EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    SendMessageW(host.Window(), EM_SETSEL, -1, -1);
+    SendMessageW(host.Window(), EM_SETPARAFORMAT, 0, (LPARAM)&format);
+    documents.push_back({"typed with offsets", host.StreamOutRtf()});
+    return documents;
+}
+
+TEST(RtfTransform, IndentedReadsAsTheEditIndentsIt)
+{
+    RichEditHost probe;
+    ASSERT_TRUE(probe.Ok());
+    int indented = 0;
+    for (const auto& document : EditDocuments()) {
+        const std::string& rtf = document.second;
+        std::string made = Indented(rtf, kIndent);
+        if (made == "(refused)") {
+            EXPECT_EQ(std::string("table.rtf"), document.first) << rtf;
+            continue;
+        }
+        indented++;
+        EXPECT_EQ(IndentedByTheEdit(rtf), ReadByTheEdit(made)) << document.first << "\n" << rtf << "\n" << made;
+    }
+    EXPECT_EQ(SAMPLE_COUNT, indented) << "every document but the table";
+}
+
+TEST(RtfTransform, JoinedReadsAsTheTwoStreamedInOneAfterTheOther)
+{
+    RichEditHost probe;
+    ASSERT_TRUE(probe.Ok());
+    for (const auto& document : EditDocuments()) {
+        const std::string& body = document.second;
+        std::string joined = Joined(HEAD, body);
+        ASSERT_NE("(refused)", joined) << document.first << "\n" << body;
+        // Each after a line of its own format, as the chat view takes them.
+        RichEditHost apart, together;
+        CHARFORMAT2W before = RichEditFormat(L"Arial", 14, CFE_ITALIC, RGB(0, 0, 255), ANSI_CHARSET);
+        apart.Append(L"before\r", &before);
+        together.Append(L"before\r", &before);
+        apart.StreamInRtf(HEAD, true);
+        apart.StreamInRtf(body, true);
+        together.StreamInRtf(joined, true);
+        EXPECT_EQ(apart.Text(), together.Text()) << document.first;
+        EXPECT_EQ(apart.StreamOutRtf(), together.StreamOutRtf()) << document.first << "\n" << joined;
+    }
+}
+
+} // namespace
