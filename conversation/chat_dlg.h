@@ -271,8 +271,7 @@ protected:
 
 private:
     // ChatSessionView: what the session shows through this window.
-    int AppendHeader(bool own, const char* name, time_t t) override;
-    void AppendBody(const char* body, bool plain) override;
+    int AppendOwnMessage(const char* name, time_t t, const char* body) override;
     bool MarkReceipt(int at) override;
     void ShowNotice(const wchar_t* text) override;
     void Present(bool live) override { Present(live ? TRUE : FALSE); }

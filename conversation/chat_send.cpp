@@ -5,8 +5,9 @@
  * own header, the receipt later marks it, and timer 3 writes it to the
  * message log. What is decided lives in window-free units: the checks, the
  * body, the echo, the receipt entry and the log row in outgoing_message.h,
- * the codes in place of the input's objects in face_codes.h; this file
- * reads the edits and acts on their records.
+ * the codes in place of the input's objects in face_codes.h, the echo's
+ * indent and its join with the own header in docformat/rtf_transform.h;
+ * this file reads the edits and acts on their records.
  */
 #include "conversation/chat_dlg.h"
 
@@ -22,6 +23,7 @@
 #include "conversation/input_objects.h"
 #include "conversation/outgoing_message.h"
 #include "conversation/rtf_picture.h"
+#include "docformat/rtf_transform.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
@@ -135,17 +137,59 @@ BOOL CChat::EchoSent(const CString& text, int* headerPosition)
     return echoes ? TRUE : FALSE;
 }
 
-int CChat::AppendHeader(bool own, const char* name, time_t t)
+// The caret position at the end of target.
+static int EndOf(COleRichEditCtrl* target)
 {
-    if (own)
-        return AppendOwnHeader(&view, name, t, FALSE);
-    AppendPeerHeader(&view, name, t, FALSE);
-    return -1;
+    target->SetSel(-1, -1);
+    long start = 0, end = 0;
+    target->GetSel(start, end);
+    return (int)end;
 }
 
-void CChat::AppendBody(const char* body, bool plain)
+// Appends rtf (length bytes) to target; returns the end afterwards.
+static int AppendWithEnd(COleRichEditCtrl* target, const char* rtf, int length)
 {
-    view.AppendRtf(body, (int)strlen(body), plain ? TRUE : FALSE);
+    target->AppendRtf(rtf, length, FALSE);
+    return EndOf(target);
+}
+
+// Where the paragraph that starts at from ends: the position after its
+// mark (its header text may have lost characters to smileys); -1 when the
+// view holds no mark within length + 1 characters of from.
+static int ParagraphEnd(COleRichEditCtrl& view, long from, int length)
+{
+    CString text = view.GetTextRange(from, from + length + 1);
+    int mark = text.Find(L'\r');
+    return mark >= 0 ? (int)from + mark + 1 : -1;
+}
+
+// One stream-in where the header and the echo would take two (the rich
+// edit's cost of an append grows with the text it holds); the two apart
+// when they cannot be joined.
+int CChat::AppendOwnMessage(const char* name, time_t t, const char* body)
+{
+    char* text = HeaderText(&view, name, t, FALSE);
+    char* header = text != NULL ? ChatFillRtfTemplate(NoticeRtfTemplate, text, (int)strlen(text)) : NULL;
+    int joinedLength = 0;
+    char* joined = header != NULL && body != NULL
+                       ? RtfJoinDocuments(header, (int)strlen(header), body, (int)strlen(body), &joinedLength)
+                       : NULL;
+    int position = -1;
+    if (joined != NULL) {
+        int from = EndOf(&view);
+        view.AppendRtf(joined, joinedLength, FALSE);
+        int headerChars = MultiByteToWideChar(936, 0, text, -1, NULL, 0) - 1;
+        position = ParagraphEnd(view, from, headerChars > 0 ? headerChars : 0);
+    } else {
+        if (header != NULL)
+            position = AppendWithEnd(&view, header, (int)strlen(header));
+        if (body != NULL)
+            view.AppendRtf(body, (int)strlen(body), FALSE);
+    }
+    free(joined);
+    free(header);
+    free(text);
+    return position;
 }
 
 // Empties the input and gives it the chat font again.
@@ -307,8 +351,13 @@ void CChat::FacesToCodes(const char* inputRtf, int inputLength, char** send, int
     free(body);
     scratch.GetRtf(send, sendLength);
     pickedFaces.clear();
-    IndentAll(scratch);
-    scratch.GetRtf(echo, echoLength);
+    // The echo is the same text indented: made on its RTF, or by the
+    // scratch where the RTF holds what is not indented there.
+    *echo = *send != NULL ? RtfIndentParagraphs(*send, *sendLength, CHAT_ECHO_INDENT, echoLength) : NULL;
+    if (*echo == NULL) {
+        IndentAll(scratch);
+        scratch.GetRtf(echo, echoLength);
+    }
     scratch.SetEventMask(mask);
     // Both are used as C texts, with the pictures' groups in place of their marks.
     *send = FaceCodesFinish(*send, *sendLength, &codes.pictures, sendLength);
@@ -337,14 +386,9 @@ int CChat::AppendHeaderTo(COleRichEditCtrl* target, const char* rtfTemplate, con
         return -1;
     char* rtf = ChatFillRtfTemplate(rtfTemplate, text, (int)strlen(text));
     free(text);
-    if (rtf == NULL)
-        return -1;
-    target->AppendRtf(rtf, (int)strlen(rtf), FALSE);
+    int end = rtf != NULL ? AppendWithEnd(target, rtf, (int)strlen(rtf)) : -1;
     free(rtf);
-    target->SetSel(-1, -1);
-    long start = 0, end = 0;
-    target->GetSel(start, end);
-    return (int)end;
+    return end;
 }
 
 int CChat::AppendOwnHeader(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow)

@@ -178,10 +178,7 @@ void ChatSession::ReplaceRow(char* row)
 
 int ChatSession::Echo(ChatSessionView* view, const char* ownName, time_t t)
 {
-    int headerPosition = view->AppendHeader(true, ownName != NULL ? ownName : "", t);
-    if (lastEcho_ != NULL)
-        view->AppendBody(lastEcho_, false);
-    return headerPosition;
+    return view->AppendOwnMessage(ownName != NULL ? ownName : "", t, lastEcho_);
 }
 
 void ChatSession::WaitForLog()

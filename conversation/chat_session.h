@@ -34,11 +34,10 @@ struct RosterContact;
 class ChatSessionView {
 public:
     virtual ~ChatSessionView() {}
-    // Appends a header line of name (GBK) at t, the own (own true) or the
-    // peer's; returns the caret position after it, -1 when none was written.
-    virtual int AppendHeader(bool own, const char* name, time_t t) = 0;
-    // Appends body (RTF, or GBK text when plain) under the last header.
-    virtual void AppendBody(const char* body, bool plain) = 0;
+    // Appends the own header line of name (GBK) at t and body (RTF; NULL:
+    // none) under it; returns the caret position after the header, -1 when
+    // none was written.
+    virtual int AppendOwnMessage(const char* name, time_t t, const char* body) = 0;
     // Puts the receipt mark at position at of the view; false when it could
     // not be put (nothing changed).
     virtual bool MarkReceipt(int at) = 0;

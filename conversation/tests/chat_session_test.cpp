@@ -20,16 +20,16 @@ namespace {
 // each header and body, and a mark takes one place, as in the rich edit.
 class FakeView : public ChatSessionView {
 public:
-    int AppendHeader(bool own, const char* name, time_t) override
+    int AppendOwnMessage(const char* name, time_t, const char* body) override
     {
-        headers.push_back(std::string(own ? "own:" : "peer:") + name);
+        headers.push_back(std::string("own:") + name);
         length += 10;
-        return length;
-    }
-    void AppendBody(const char* body, bool) override
-    {
-        bodies.push_back(body);
-        length += (int)strlen(body);
+        int header = length;
+        if (body != NULL) {
+            bodies.push_back(body);
+            length += (int)strlen(body);
+        }
+        return header;
     }
     bool MarkReceipt(int at) override
     {

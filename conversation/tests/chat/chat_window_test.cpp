@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -516,6 +517,83 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
         chat_->View().ThawRedraw();
         free(rtf);
     }
+    EXPECT_EQ(joinedText, Text(chat_->View()));
+    EXPECT_EQ(joined, ViewRtf(chat_->View()));
+    EXPECT_EQ(joinedObjects, ObjectPositions(chat_->View()));
+}
+
+// What a sent line left: its echo row, its header's time and where the
+// header ends.
+struct SentLine {
+    std::string echo;
+    time_t when;
+    int headerPosition;
+};
+
+// Sends what fill puts into the input; false when the clock's second
+// turned meanwhile (the header's time is then not known).
+bool SendFilled(CChat* chat, WireCapture* wire, const std::function<void(COleRichEditCtrl&)>& fill, SentLine* line)
+{
+    fill(chat->Input());
+    time_t before = time(NULL);
+    std::string sent = wire->Sent([&] { chat->SendMessage(CHAT_ID_SEND, 1, 1); });
+    const char* echo = chat->Session().LastEcho();
+    *line = {echo != NULL ? echo : "", before, chat->Session().ReceiptPosition(Attribute(sent, "id").c_str())};
+    return time(NULL) == before;
+}
+
+// A sent line goes in with its own header in one append: the view shows the
+// same text, formats and smileys as when the header and the echo went in
+// apart, and its receipt's place is the end of the header all the same.
+TEST_F(ChatWindowTest, ASentLineInOneAppendLooksAsHeaderAndEchoApart)
+{
+    g_clientContext->online = true;
+    CHARFORMAT2W boldRed = {};
+    boldRed.cbSize = sizeof(boldRed);
+    boldRed.dwMask = CFM_BOLD | CFM_COLOR;
+    boldRed.dwEffects = CFE_BOLD;
+    boldRed.crTextColor = RGB(255, 0, 0);
+    const std::function<void(COleRichEditCtrl&)> inputs[] = {
+        [](COleRichEditCtrl& input) { TypeInto(input, L"第一行 ;wx 表情"); },
+        [&](COleRichEditCtrl& input) {
+            input.SetSel(-1, -1);
+            input.SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&boldRed);
+            TypeInto(input, L"粗体红字 bold");
+        },
+        [](COleRichEditCtrl& input) { input.SetWindowText(L"上一行\r\r空行之后 ;ka"); },
+        [](COleRichEditCtrl& input) { TypeInto(input, L";cy"); },
+    };
+    std::vector<SentLine> lines;
+    std::string joined;
+    std::wstring joinedText;
+    std::vector<LONG> joinedObjects;
+    for (int attempt = 0; attempt < 5 && lines.size() < 4; attempt++) {
+        chat_->View().SetWindowText(L"");
+        lines.clear();
+        for (const auto& fill : inputs) {
+            SentLine line;
+            if (!SendFilled(chat_, wire_, fill, &line))
+                break;
+            lines.push_back(line);
+        }
+        chat_->Input().SetWindowText(L"");
+        joined = ViewRtf(chat_->View());
+        joinedText = Text(chat_->View());
+        joinedObjects = ObjectPositions(chat_->View());
+    }
+    ASSERT_EQ(4u, lines.size()) << "the clock's second turned in every attempt";
+    EXPECT_EQ(3u, joinedObjects.size()) << "the three smileys";
+    char* ownName = AccountDisplayName(EngineCurrentAccount());
+    chat_->View().SetWindowText(L"");
+    for (const SentLine& line : lines) {
+        ASSERT_FALSE(line.echo.empty());
+        chat_->View().FreezeRedraw();
+        int header = chat_->AppendOwnHeader(&chat_->View(), ownName, line.when, FALSE);
+        chat_->View().AppendRtf(line.echo.c_str(), (int)line.echo.size(), FALSE);
+        chat_->View().ThawRedraw();
+        EXPECT_EQ(header, line.headerPosition);
+    }
+    free(ownName);
     EXPECT_EQ(joinedText, Text(chat_->View()));
     EXPECT_EQ(joined, ViewRtf(chat_->View()));
     EXPECT_EQ(joinedObjects, ObjectPositions(chat_->View()));
