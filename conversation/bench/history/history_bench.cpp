@@ -87,12 +87,23 @@ int ViewObjects(CMessageManager* viewer)
     return count;
 }
 
-// The viewer opened on the big conversation (its last page), painted.
-double TimedViewerOpen(CMessageManager* viewer)
+// The viewer opened on the big conversation (its last page), painted;
+// *handled the part until the page was in the view.
+double TimedViewerOpen(CMessageManager* viewer, double* handled)
 {
     double start = SysPreciseMs();
     viewer->ShowHistory(HISTORY_BIG_PEER);
+    *handled = SysPreciseMs() - start;
     return PaintedSince(viewer, start);
+}
+
+// The whole window and all its children painted anew, as a window that has
+// changed its size must be under Wine; the ms.
+double TimedRepaint(CWnd* window)
+{
+    double start = SysPreciseMs();
+    window->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return PaintedSince(window, start);
 }
 
 // A bare top-level window of the chat window's size, shown and painted,
@@ -149,15 +160,19 @@ int PaneBench(CMessageManager* viewer)
     chat->UpdateWindow();
     GalleryPump(300);
     const int rounds = 15;
-    Figures open, viewerOpen, widen;
+    Figures open, openHandler, viewerOpen, viewerHandler, widen, repaint;
     CRect narrow, wide;
     chat->GetWindowRect(&narrow);
     BareWindow bare(CRect(narrow.left, narrow.top + 40, narrow.right, narrow.bottom + 40));
     for (int i = 0; i < rounds; i++) {
-        open.Add(TimedClick(chat, CHAT_ID_HISTORY)); // wide: the history tab on the last page
+        double handled = 0;
+        open.Add(TimedClick(chat, CHAT_ID_HISTORY, &handled)); // wide: the history tab on the last page
+        openHandler.Add(handled);
         chat->GetWindowRect(&wide);
-        TimedClick(chat, CHAT_ID_HISTORY);           // narrow again
-        viewerOpen.Add(TimedViewerOpen(viewer));
+        repaint.Add(TimedRepaint(chat));
+        TimedClick(chat, CHAT_ID_HISTORY);                     // narrow again
+        viewerOpen.Add(TimedViewerOpen(viewer, &handled));
+        viewerHandler.Add(handled);
         widen.Add(bare.TimedWiden(wide.Width() - narrow.Width()));
     }
     TimedClick(chat, CHAT_ID_HISTORY);
@@ -191,6 +206,14 @@ int PaneBench(CMessageManager* viewer)
         printf("history_pane_%s_ratio_to_viewer: %.2f x\n", r.name.c_str(), r.viewer > 0 ? r.pane / r.viewer : 0.0);
     }
     double widened = widen.Median(), viewerAndWiden = rows[0].viewer + widened;
+    // Where the open's time goes: the click's handler (the wider window, the
+    // side's tab, the page into the view), then the painting; beside them
+    // the viewer's, and the wide chat window painted anew on its own.
+    printf("history_pane_open_handler_median: %.2f ms\n", openHandler.Median());
+    printf("history_pane_open_painting_median: %.2f ms\n", rows[0].pane - openHandler.Median());
+    printf("history_viewer_open_handler_median: %.2f ms\n", viewerHandler.Median());
+    printf("history_viewer_open_painting_median: %.2f ms\n", rows[0].viewer - viewerHandler.Median());
+    printf("history_chat_window_wide_repaint_median: %.2f ms\n", repaint.Median());
     printf("history_bare_window_widen_median: %.2f ms (%d px)\n", widened, wide.Width() - narrow.Width());
     printf("history_pane_open_ratio_to_viewer_open_and_bare_widen: %.2f x\n",
            viewerAndWiden > 0 ? rows[0].pane / viewerAndWiden : 0.0);
