@@ -178,8 +178,7 @@ int CChat::AppendOwnMessage(const char* name, time_t t, const char* body)
     if (joined != NULL) {
         int from = EndOf(&view);
         view.AppendRtf(joined, joinedLength, FALSE);
-        int headerChars = MultiByteToWideChar(936, 0, text, -1, NULL, 0) - 1;
-        position = ParagraphEnd(view, from, headerChars > 0 ? headerChars : 0);
+        position = ParagraphEnd(view, from, CString::FromGbk(text).GetLength());
     } else {
         if (header != NULL)
             position = AppendWithEnd(&view, header, (int)strlen(header));
