@@ -36,6 +36,7 @@ namespace {
 
 const wchar_t kBobChatTitle[] = L"\u738b\u535a(bob@vantri.test)"; // "王博(bob@vantri.test)"
 const wchar_t kBobName[] = L"\u738b\u535a";                       // "王博"
+const wchar_t kAliceChatTitle[] = L"\u5f20\u4e3d(alice@vantri.test)"; // "张丽(alice@vantri.test)"
 const int kReceiveButton = 24000;
 const int kCancelButton = 21000;
 const UINT kCaptureCommand = 14700; // the chat window's capture element
@@ -671,16 +672,76 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
     EXPECT_NE(std::string::npos, rtf.find("\\pict")) << text.substr(0, 2000);
 }
 
-// One real client sends to another: from's chat window with the other
-// (fromChat), the file at source; to's chat window (found by its title's
-// end) takes the offer with its receive button and saves it as target. The
-// server gives each client the other's address (here 127.0.0.1), so they
-// connect directly, unless relayed: then the accept's port leads nowhere and
-// both sides meet at the relay. The bytes arrive with the same hash, each
-// chat window shows its result line and no panel is left.
-void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::string& source, const std::string& bytes,
-                        const ClientFolder& to, const wchar_t* toChatEnding, const std::string& target, bool relayed)
+struct ProcessWindows {
+    DWORD process;
+    std::wstring titles;
+};
+
+BOOL CALLBACK AddProcessWindow(HWND window, LPARAM lParam)
 {
+    ProcessWindows* search = (ProcessWindows*)lParam;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search->process && IsWindowVisible(window))
+        search->titles += L"  \"" + TextOf(window) + L"\"\n";
+    return TRUE;
+}
+
+// The titles of the visible top-level windows of window's process, one a line.
+std::string WindowsOfProcess(HWND window)
+{
+    ProcessWindows search = {0, std::wstring()};
+    GetWindowThreadProcessId(window, &search.process);
+    EnumWindows(AddProcessWindow, (LPARAM)&search);
+    return Utf8(search.titles.c_str());
+}
+
+// Why a receiver shows no offer: the file signals the server saw since
+// since (the offer, and whether it went on), the receiver's last log lines
+// about file signals and chat windows, and the windows of both (a file
+// dialog the sender still shows means the offer never left).
+std::string NoOfferReport(OrgServerLink& server, int since, const ClientSession& to, HWND fromChat)
+{
+    std::string report = "file signals at the server:\n";
+    Json::Value lines = server.Transcript(OrgServerLink::Match(NULL, "vt:iq:senddata"), since);
+    for (const Json::Value& line : lines)
+        report += "  " + line["dir"].asString() + " " + line["user"].asString() + ": " + line["text"].asString() + "\n";
+    std::vector<std::string> found;
+    std::string logs = to.folder.Logs();
+    for (size_t start = 0, end; start < logs.size(); start = end + 1) {
+        end = logs.find('\n', start);
+        if (end == std::string::npos)
+            end = logs.size();
+        std::string line = logs.substr(start, end - start);
+        for (const char* key : {"file signal", "open chat", "SendData", "RecvFile", "chat window"})
+            if (line.find(key) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+    }
+    report += "the receiver's last log lines about them:\n";
+    for (size_t i = found.size() > 8 ? found.size() - 8 : 0; i < found.size(); i++)
+        report += "  " + found[i] + "\n";
+    return report + "the receiver's windows:\n" + WindowsOfProcess(to.main) + "the sender's windows:\n" +
+           WindowsOfProcess(fromChat);
+}
+
+// One real client sends to another: from's chat window with the other
+// (fromChat), the file at source; toClient's chat window, titled toChatTitle
+// and looked for among toClient's own windows only (with two clients on one
+// screen, each may have a window of that title), takes the offer with its
+// receive button and saves it as target. The server gives each client the
+// other's address (here 127.0.0.1), so they connect directly, unless
+// relayed: then the accept's port leads nowhere and both sides meet at the
+// relay. The bytes arrive with the same hash, each chat window shows its
+// result line and no panel is left. server is the scripted server, whose
+// transcript a missing offer's message quotes.
+void SendBetweenClients(OrgServerLink& server, const ClientFolder& from, HWND fromChat, const std::string& source,
+                        const std::string& bytes, const ClientSession& toClient, const wchar_t* toChatTitle,
+                        const std::string& target, bool relayed)
+{
+    const ClientFolder& to = toClient.folder;
+    int since = server.Mark();
     const char* sentLine = relayed ? "SendFile success to connect by transproxy" : "SendFile success to connect by P2P";
     const char* connectedLine =
         relayed ? "RecvFile success to connect by transproxy" : "RecvFile success to connect by P2P";
@@ -692,10 +753,10 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
     ASSERT_NE(nullptr, open);
     ASSERT_TRUE(ChooseInFileDialog(open, source));
 
-    HWND toChat = WaitTopWindowEndingWith(toChatEnding);
+    HWND toChat = toClient.job.WaitWindow(toChatTitle);
     ASSERT_NE(nullptr, toChat);
     HWND receive = WaitChild(toChat, kReceiveButton);
-    ASSERT_NE(nullptr, receive);
+    ASSERT_NE(nullptr, receive) << NoOfferReport(server, since, toClient, fromChat);
     PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
     HWND save = WaitFileDialog(toChat);
     ASSERT_NE(nullptr, save);
@@ -730,13 +791,16 @@ void SendBetweenClients(const ClientFolder& from, HWND fromChat, const std::stri
 // neither can reach the other directly and two more go through the relay.
 TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
 {
-    ClientSession bob("ClientTransferE2EBob", L"bob@vantri.test", L"bob-pw", false);
-    ASSERT_NE(nullptr, bob.main);
-    CreateDirectoryA((bob.folder.Path() + "received").c_str(), NULL);
+    // Alice's chat with bob opens before bob's client runs: the launcher
+    // hands its command to the first main window it finds, which could be
+    // bob's once his client runs too.
     DWORD code = 0;
     ASSERT_TRUE(s_alice->job.RunLauncher(s_alice->folder, "\"vantri://chat/?jid=bob@vantri.test\"", &code));
     HWND aliceChat = s_alice->job.WaitWindow(kBobChatTitle);
     ASSERT_NE(nullptr, aliceChat);
+    ClientSession bob("ClientTransferE2EBob", L"bob@vantri.test", L"bob-pw", false);
+    ASSERT_NE(nullptr, bob.main);
+    CreateDirectoryA((bob.folder.Path() + "received").c_str(), NULL);
     struct Case {
         bool relayed;
         bool toBob;
@@ -759,16 +823,17 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
             relayed = c.relayed;
             ASSERT_TRUE(StampDirectPort(relayed ? 1 : 0));
         }
+        SCOPED_TRACE(c.name);
         const ClientFolder& from = c.toBob ? s_alice->folder : bob.folder;
-        const ClientFolder& to = c.toBob ? bob.folder : s_alice->folder;
-        HWND fromChat = c.toBob ? aliceChat : WaitTopWindowEndingWith(L"(alice@vantri.test)");
-        ASSERT_NE(nullptr, fromChat) << c.name;
+        const ClientSession& to = c.toBob ? bob : *s_alice;
+        HWND fromChat = c.toBob ? aliceChat : bob.job.WaitWindow(kAliceChatTitle);
+        ASSERT_NE(nullptr, fromChat);
         std::string source = from.Path() + c.name;
         std::string bytes = WriteFileOf(source, c.size, c.seed);
-        ASSERT_EQ(c.size, bytes.size()) << c.name;
-        SendBetweenClients(from, fromChat, source, bytes, to,
-                           c.toBob ? L"(alice@vantri.test)" : L"(bob@vantri.test)",
-                           to.Path() + "received\\" + c.name, c.relayed);
+        ASSERT_EQ(c.size, bytes.size());
+        SendBetweenClients(s_alice->server, from, fromChat, source, bytes, to,
+                           c.toBob ? kAliceChatTitle : kBobChatTitle, to.folder.Path() + "received\\" + c.name,
+                           c.relayed);
         if (HasFatalFailure())
             break;
     }
