@@ -191,7 +191,10 @@ TEST_F(FaceSheetTest, APhotoStoredByTheAnswerShowsInTheOpenCard)
     CFaceSheet* card = Open("late@example.com");
     ASSERT_TRUE(card->m_picturePath.IsEmpty()) << "no photo yet: the default picture";
     ASSERT_NE(nullptr, card->m_skin.m_avatarPicture);
+    // Held, so that the photo loaded after the default's release cannot take
+    // its address and pass for it.
     IPicture* shownFirst = card->m_skin.m_avatarPicture;
+    shownFirst->AddRef();
     // The receive thread stores the answer's photo, then reports.
     char* folder = GetRosterDir("late@example.com");
     ASSERT_NE(nullptr, folder);
@@ -204,6 +207,7 @@ TEST_F(FaceSheetTest, APhotoStoredByTheAnswerShowsInTheOpenCard)
     CString stored = CString::FromGbk((dir + "\\avatar.bmp").c_str());
     ASSERT_TRUE(WaitFor([&] { return card->m_picturePath == stored; }));
     EXPECT_NE(shownFirst, card->m_skin.m_avatarPicture) << "the stored photo replaced the default picture";
+    shownFirst->Release();
     ASSERT_NE(nullptr, card->m_skin.m_avatarPicture);
     OLE_XSIZE_HIMETRIC width = 0;
     card->m_skin.m_avatarPicture->get_Width(&width);
