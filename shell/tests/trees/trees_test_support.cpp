@@ -33,9 +33,13 @@ static std::string NewTempFolder()
     static int counter = 0;
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
-    std::string path = std::string(base) + "vantri_trees_" + std::to_string(GetCurrentProcessId()) + "_" +
-                       std::to_string(++counter);
-    CreateDirectoryA(path.c_str(), NULL);
+    // Wine gives a later run the same process id, and the temp folder keeps
+    // what an earlier run left there: a name already taken is passed over.
+    std::string path;
+    do {
+        path = std::string(base) + "vantri_trees_" + std::to_string(GetCurrentProcessId()) + "_" +
+               std::to_string(++counter);
+    } while (!CreateDirectoryA(path.c_str(), NULL) && GetLastError() == ERROR_ALREADY_EXISTS);
     return path;
 }
 
