@@ -80,7 +80,13 @@ void XMPPOnIq(IXMLDOMDocument2* document, const char* id)
 {
     if (document == NULL)
         return;
-    IqRequest* request = IqRequestTake(id);
+    // Only a result or an error answers one of our requests. A get or a set
+    // is the sender's own, even with the id of a request of ours: ids are
+    // unique per sender only, and clients started in the same second count
+    // the same ids.
+    char* type = XMPPGetNodeAttr(document, L"/iq", L"type");
+    bool answer = type != NULL && (strcmp(type, "result") == 0 || strcmp(type, "error") == 0);
+    IqRequest* request = answer ? IqRequestTake(id) : NULL;
     if (request != NULL) {
         IqHandler handler = HandlerOfKind(request->kind);
         if (handler != NULL)
@@ -94,7 +100,6 @@ void XMPPOnIq(IXMLDOMDocument2* document, const char* id)
             XMPPOnMessageStatus(document);
         free(ns);
     }
-    char* type = XMPPGetNodeAttr(document, L"/iq", L"type");
     char* from = XMPPGetNodeAttr(document, L"/iq", L"from");
     if (type != NULL && strcmp(type, "get") == 0 && IqAnswerHasNode(document, L"/iq/ping"))
         AnswerPing(document);

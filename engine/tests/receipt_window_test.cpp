@@ -11,6 +11,7 @@
 
 #include "engine/client_context.h"
 #include "engine/iq_dispatcher.h"
+#include "engine/iq_request_table.h"
 #include "engine/room_table.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/window_messages.h"
@@ -46,17 +47,32 @@ void OpenWindow(const char* jid, int* window)
         ReleaseMutex(ChatWindowTableMutex);
 }
 
-// Runs a receipt push from from for the message id.
-void Receipt(const char* from, const char* id)
+// Runs an iq stanza through the dispatcher as the receive thread does.
+void Dispatch(const std::string& stanza, const char* iqId)
 {
-    std::string stanza = std::string("<iq type=\"set\" id=\"r1\" from=\"") + from +
-                         "\" to=\"alice@example.com/VantriClient\"><query xmlns=\"vt:iq:message_status\" "
-                         "result=\"reach\" sendid=\"" + id + "\"/></iq>";
     bool loaded = false;
     IXMLDOMDocument2* document = XmlDomLoad(Utf8ToWide(stanza).c_str(), -1, &loaded);
     ASSERT_TRUE(loaded) << stanza;
-    XMPPOnIq(document, "r1");
+    XMPPOnIq(document, iqId);
     document->Release();
+}
+
+// Runs a receipt push from from for the message id (the push's own iq id is
+// iqId).
+void Receipt(const char* from, const char* id, const char* iqId = "r1")
+{
+    Dispatch(std::string("<iq type=\"set\" id=\"") + iqId + "\" from=\"" + from +
+                 "\" to=\"alice@example.com/VantriClient\"><query xmlns=\"vt:iq:message_status\" "
+                 "result=\"reach\" sendid=\"" + id + "\"/></iq>",
+             iqId);
+}
+
+int g_answered;
+
+int CountAnswer(void*, void*)
+{
+    g_answered++;
+    return 0;
 }
 
 class ReceiptWindow : public ::testing::Test {
@@ -105,6 +121,36 @@ TEST_F(ReceiptWindow, FullJidFallsBackToTheBareOneForOneToOneChats)
         EXPECT_EQ(c.window, g_delivered[0].chat) << c.name;
         EXPECT_EQ("M1", g_delivered[0].id) << c.name;
     }
+}
+
+// bob's client counts the same ids as ours when both started in the same
+// second: his receipt may carry the id of a request of ours that is still
+// waiting (a receipt we sent, which peers never answer). It is his push, and
+// shown; the request keeps waiting for its own answer, which a result or an
+// error with that id is.
+TEST_F(ReceiptWindow, APushWithTheIdOfOurWaitingRequestIsStillAPush)
+{
+    g_answered = 0;
+    IqRequest* waiting = XMPPNewRequest(IQ_VCARD_SET, CountAnswer, NULL);
+    ASSERT_NE(nullptr, waiting);
+    const std::string id = waiting->idText;
+    const int pending = IqRequestPendingCount();
+
+    Receipt("bob@example.com/VantriClient", "M2", id.c_str());
+    ASSERT_EQ(1u, g_delivered.size()) << "the receipt was taken for an answer";
+    EXPECT_EQ((ChatWindowRef*)&g_bobWindow, g_delivered[0].chat);
+    EXPECT_EQ("M2", g_delivered[0].id);
+    EXPECT_EQ(pending, IqRequestPendingCount());
+    EXPECT_EQ(0, g_answered);
+
+    // A get with that id is bob's own request too.
+    Dispatch("<iq type=\"get\" id=\"" + id + "\" from=\"bob@example.com/VantriClient\"><query xmlns=\"http://jabber.org/protocol/disco#info\"/></iq>",
+             id.c_str());
+    EXPECT_EQ(pending, IqRequestPendingCount());
+
+    Dispatch("<iq type=\"result\" id=\"" + id + "\" from=\"example.com\"/>", id.c_str());
+    EXPECT_EQ(pending - 1, IqRequestPendingCount());
+    EXPECT_EQ(1, g_answered);
 }
 
 } // namespace
