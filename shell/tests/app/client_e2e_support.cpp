@@ -796,18 +796,86 @@ bool WaitNotifierInThenOut(HWND notice, const char* shotName)
     return in && PumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); });
 }
 
+POINT ChildCentre(HWND window, HWND child)
+{
+    RECT box;
+    GetWindowRect(child, &box);
+    POINT point = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(window, &point);
+    return point;
+}
+
+std::string WindowSketch(HWND window)
+{
+    if (window == NULL)
+        return "none";
+    char name[64] = "";
+    GetClassNameA(window, name, 64);
+    wchar_t title[64] = L"";
+    GetWindowTextW(window, title, 64);
+    char utf8[256] = "";
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof(utf8), NULL, NULL);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return std::string(name) + " \"" + utf8 + "\" pid " + std::to_string(process);
+}
+
+namespace {
+
+// Activates window and raises it above the others, as a hand on the mouse
+// does with its first click.
+void BringToHand(HWND window)
+{
+    SetForegroundWindow(window);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+bool Activate(HWND window, const std::function<bool()>& done)
+{
+    SetForegroundWindow(window);
+    DWORD activatedAt = GetTickCount();
+    bool reached = PumpUntil([&] {
+        if (GetForegroundWindow() == window && done())
+            return true;
+        if (GetTickCount() - activatedAt >= 500) {
+            SetForegroundWindow(window);
+            activatedAt = GetTickCount();
+        }
+        return false;
+    });
+    if (!reached) {
+        printf("Activate failed: wanted %s; foreground %s; its focus %s\n", WindowSketch(window).c_str(),
+               WindowSketch(GetForegroundWindow()).c_str(), WindowSketch(FocusOfThreadOf(window)).c_str());
+        fflush(stdout);
+    }
+    return reached;
+}
+
 bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
 {
     POINT point = {x, y};
     if (!ClientToScreen(window, &point))
         return false;
     // Active first: a click that activates a window is not a click on it.
-    SetForegroundWindow(window);
-    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, keep);
+    // Another program may take the activation back while its own activation
+    // from before is still on its way (one program's Enter on a screen the
+    // clients share): the window is brought up again until it holds.
+    BringToHand(window);
+    DWORD broughtAt = GetTickCount();
     bool reached = PumpUntil(
-        [&] { return GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window; },
+        [&] {
+            if (GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window)
+                return true;
+            if (GetTickCount() - broughtAt >= 500) {
+                BringToHand(window);
+                broughtAt = GetTickCount();
+            }
+            return false;
+        },
         CLIENT_E2E_WAIT_MS);
+    const char* stage = "activation";
     if (reached) {
         // A hand arrives in a few steps: a skinned window takes the first
         // move over an element as a non-client one and the next ones as its
@@ -820,8 +888,15 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
         // The window takes the input from its queue later: it stays on top
         // until the click did what it does.
         reached = PumpUntil(done, CLIENT_E2E_WAIT_MS);
+        stage = "click";
     }
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!reached)
+        printf("RealClick at %ld,%ld failed at the %s: wanted %s; foreground %s; at the point %s; its focus %s\n",
+               point.x, point.y, stage, WindowSketch(window).c_str(), WindowSketch(GetForegroundWindow()).c_str(),
+               WindowSketch(GetAncestor(WindowFromPoint(point), GA_ROOT)).c_str(),
+               WindowSketch(FocusOfThreadOf(window)).c_str());
+    fflush(stdout);
     return reached;
 }
 

@@ -231,6 +231,20 @@ HWND NewNotifierWindow(const std::set<HWND>& before);
 // then waits until it has gone; false when either wait reached its bound.
 bool WaitNotifierInThenOut(HWND notice, const char* shotName);
 
+// The centre of child in window's client coordinates (where RealClick
+// clicks into a child).
+POINT ChildCentre(HWND window, HWND child);
+
+// "class "title" pid N" of window (its title in UTF-8), or "none": which
+// window a failure message speaks of.
+std::string WindowSketch(HWND window);
+
+// Makes window the active one of the screen, as its user's screen has it,
+// and waits until done holds as well (e.g. its input has the keyboard). The
+// activation is given again while another program's own, still on its way,
+// takes it back. false at the bound (what it found is printed).
+bool Activate(HWND window, const std::function<bool()>& done);
+
 // A real left click at (x, y) of window's client area, as a hand on the
 // mouse makes it: window is activated and raised above the others, the
 // pointer moved there and the button pressed and released through the input

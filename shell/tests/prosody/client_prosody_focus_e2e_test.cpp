@@ -133,10 +133,7 @@ TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
     ASSERT_NE(nullptr, chat);
     HWND input = ChatRichEdit(chat, kChatInput);
     ASSERT_NE(nullptr, input);
-    RECT box;
-    GetWindowRect(input, &box);
-    POINT inside = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ScreenToClient(chat, &inside);
+    POINT inside = ChildCentre(chat, input);
     ASSERT_TRUE(RealClick(chat, inside.x, inside.y, [&] { return FocusOfThreadOf(chat) == input; }));
 
     // He types; between his keys dave writes to him (a window is made for

@@ -160,7 +160,7 @@ TEST_F(ClientProsodyThreeE2E, TheOwnPictureShowsAtTheFirstLogin)
 // focus nor the front, his keys stay in his input, his line with its Enter
 // reaches alice only, and every sender's echo gets the receipt mark of the
 // client that showed the message. (The three clients share one screen, where
-// erin's Enter makes her window the active one: bob clicks back into his
+// erin's window is the active one while she writes: bob clicks back into his
 // input after each of her messages, as he never had to on his own screen.)
 TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
 {
@@ -174,10 +174,9 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
     ASSERT_NE(nullptr, bobChat);
     HWND input = ChatRichEdit(bobChat, kChatInput);
     ASSERT_NE(nullptr, input);
+    POINT inside = ChildCentre(bobChat, input);
     RECT box;
     GetWindowRect(input, &box);
-    POINT inside = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ScreenToClient(bobChat, &inside);
     POINT lineEnd = {box.right - 12, box.top + 8}; // right of his line's text
     ScreenToClient(bobChat, &lineEnd);
     ASSERT_TRUE(RealClick(bobChat, inside.x, inside.y, [&] { return FocusOfThreadOf(bobChat) == input; }));
@@ -194,6 +193,12 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
         ASSERT_TRUE(PumpUntil([&] { return TextOf(input) == wide; }))
             << "the keys did not reach bob's input: \"" << typed << "\", its text " << Escaped(TextOf(input));
         if (i % 2 == 1 && sent < 2) {
+            // erin writes at her screen, in her window, the active one there:
+            // here it is made the active one first (her client puts the
+            // keyboard back into her input after a send, which would
+            // otherwise activate her window while bob is already clicking
+            // back into his).
+            ASSERT_TRUE(Activate(erinChat, [&] { return FocusOfThreadOf(erinChat) == erinInput; }));
             TypeText(erinInput, fromErin[sent], true);
             if (bobErinChat == NULL) {
                 bobErinChat = s_bob->job.WaitWindowEvenHidden(kThreeErinChat);
@@ -201,8 +206,8 @@ TEST_F(ClientProsodyThreeE2E, TypedWordsStayInTheirChatWhileAnotherClientWrites)
             }
             ASSERT_TRUE(WaitView(bobErinChat, fromErin[sent])) << Escaped(ViewText(bobErinChat));
             EXPECT_TRUE(PumpUntil([&] { return IsIconic(bobErinChat) != FALSE; })) << "shown minimised";
-            // erin's Enter made her window the active one of the screen the
-            // three share (on her own screen it is hers anyway). bob's client
+            // erin's window is the active one of the screen the three share
+            // (on her own screen it is hers anyway). bob's client
             // gave her message no focus: neither the window it made nor its
             // input has it.
             EXPECT_NE(bobErinChat, GetForegroundWindow());
