@@ -9,6 +9,8 @@
 #include "shell/main_chat_hooks.h"
 #include "engine/client_context.h"
 #include "engine/room_table.h"
+#include "engine/stanza_records.h"
+#include "engine/window_messages.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -58,6 +60,10 @@ static ChatWindowRef* MakeChatWindow(CMAINDlg* main, const ChatWindowSpec* spec,
     return chat;
 }
 
+// The jid whose chat window is being made (the innermost of nested
+// openings), or NULL.
+static const char* s_opening = NULL;
+
 ChatWindowRef* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name,
                                   BOOL isRoom, RoomRecord* room, int show)
 {
@@ -72,8 +78,7 @@ ChatWindowRef* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* 
     // that one is left to the opening under way, which shows it, rather
     // than made twice (the second would replace the first in the table and
     // the first's pending log row would be lost).
-    static const char* s_opening = NULL;
-    bool beingMade = chat == NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0;
+    bool beingMade = chat == NULL && ChatBeingMade(jid);
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_OPEN_CHAT,
              beingMade ? "open chat %s while it is being made" : "open chat %s (room %d, show %d)%s", jid,
              isRoom ? 1 : 0, show, chat != NULL ? " again" : "");
@@ -85,6 +90,21 @@ ChatWindowRef* CMAINDlg::OpenChat(const char* jid, CMAINDlg* owner, const char* 
         ChatWindowSpec spec = {jid, groupPath, name, isRoom, room, owner != NULL ? owner : this};
         chat = MakeChatWindow(this, &spec, show);
         s_opening = outerOpening;
+        PostSignalsForChatsMade();
     }
     return chat;
+}
+
+bool CMAINDlg::ChatBeingMade(const char* jid)
+{
+    return jid != NULL && s_opening != NULL && StrICompare(s_opening, jid) == 0;
+}
+
+void CMAINDlg::PostSignalsForChatsMade()
+{
+    std::vector<SendDataRecord*> waiting;
+    waiting.swap(m_signalsForChatsBeingMade);
+    for (SendDataRecord* record : waiting)
+        if (!PostMessage(WM_IM_SENDDATA, 0, (LPARAM)record))
+            SendDataRecordFree(record);
 }

@@ -12,6 +12,7 @@
 #include "engine/pending_messages.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
+#include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
 #include "shell/main_chat_hooks.h"
@@ -123,6 +124,8 @@ CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
 CMAINDlg::~CMAINDlg()
 {
     delete m_hiddenRichEdit;
+    for (SendDataRecord* record : m_signalsForChatsBeingMade)
+        SendDataRecordFree(record);
 }
 
 BOOL CMAINDlg::CreateHiddenRichEdit()

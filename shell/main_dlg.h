@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "classlib/classlib.h"
 #include "res/resource.h"
 #include "shell/main_bulletin.h"
@@ -34,6 +36,7 @@ struct PresenceRecord;
 struct RosterGroup;
 class CTaskbarNotifier;
 struct RoomRecord;
+struct SendDataRecord;
 
 // Element ids of the main window (elements send their id).
 #define IDC_MAIN_STATUS 14600
@@ -95,6 +98,9 @@ public:
     // be taken (ERR_TIMEOUT recorded) or the window cannot be created.
     ChatWindowRef* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                             RoomRecord* room, int show);
+    // Whether the chat window of jid is being made right now (OpenChat runs
+    // further up this thread's stack).
+    static bool ChatBeingMade(const char* jid);
     // Adds the room's entry under "讨论组" (room may be NULL: named by its jid).
     void AddRoomEntry(const char* roomJid, const RoomRecord* room);
     // The status button's text "[" + name + "]" (wide); repaints it.
@@ -184,6 +190,11 @@ private:
     void ChooseStatus(int state, int awayReason);
     CTaskbarNotifier* m_mailNotifier = NULL;
     CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
+    // File signals whose sender's chat window was being made when they came
+    // (making one may run this thread's messages): posted again once a
+    // window has been made.
+    std::vector<SendDataRecord*> m_signalsForChatsBeingMade;
+    void PostSignalsForChatsMade();
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
     // ---- end of presence and inbound dispatch

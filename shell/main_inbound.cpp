@@ -386,6 +386,13 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
         return 0;
     char* sender = JidBareCopy(record->from);
     ChatWindowRef* chat = sender != NULL ? FindChatWindow(sender) : NULL;
+    if (chat == NULL && ChatBeingMade(sender)) {
+        // Its window is on its way (for the sender's message): the offer
+        // waits for it rather than being lost.
+        m_signalsForChatsBeingMade.push_back(record);
+        free(sender);
+        return 0;
+    }
     if (chat == NULL && sender != NULL) {
         RosterContact* contact = RosterFindByJid(sender);
         if (contact != NULL)
