@@ -811,13 +811,9 @@ std::string WindowSketch(HWND window)
         return "none";
     char name[64] = "";
     GetClassNameA(window, name, 64);
-    wchar_t title[64] = L"";
-    GetWindowTextW(window, title, 64);
-    char utf8[256] = "";
-    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof(utf8), NULL, NULL);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    return std::string(name) + " \"" + utf8 + "\" pid " + std::to_string(process);
+    return std::string(name) + " \"" + Utf8(TextOf(window).c_str()) + "\" pid " + std::to_string(process);
 }
 
 namespace {
@@ -830,21 +826,35 @@ void BringToHand(HWND window)
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void BringToFront(HWND window)
+{
+    SetForegroundWindow(window);
+}
+
+// Brings window up with bring, and again every half second while holds()
+// does not: another program may take the activation back while its own,
+// from before, is still on its way (one program's Enter on a screen the
+// clients share). false when holds() never answers true at the bound.
+bool BringUpUntil(HWND window, void (*bring)(HWND), const std::function<bool()>& holds)
+{
+    bring(window);
+    DWORD broughtAt = GetTickCount();
+    return PumpUntil([&] {
+        if (holds())
+            return true;
+        if (GetTickCount() - broughtAt >= 500) {
+            bring(window);
+            broughtAt = GetTickCount();
+        }
+        return false;
+    });
+}
+
 }  // namespace
 
 bool Activate(HWND window, const std::function<bool()>& done)
 {
-    SetForegroundWindow(window);
-    DWORD activatedAt = GetTickCount();
-    bool reached = PumpUntil([&] {
-        if (GetForegroundWindow() == window && done())
-            return true;
-        if (GetTickCount() - activatedAt >= 500) {
-            SetForegroundWindow(window);
-            activatedAt = GetTickCount();
-        }
-        return false;
-    });
+    bool reached = BringUpUntil(window, BringToFront, [&] { return GetForegroundWindow() == window && done(); });
     if (!reached) {
         printf("Activate failed: wanted %s; foreground %s; its focus %s\n", WindowSketch(window).c_str(),
                WindowSketch(GetForegroundWindow()).c_str(), WindowSketch(FocusOfThreadOf(window)).c_str());
@@ -859,22 +869,9 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
     if (!ClientToScreen(window, &point))
         return false;
     // Active first: a click that activates a window is not a click on it.
-    // Another program may take the activation back while its own activation
-    // from before is still on its way (one program's Enter on a screen the
-    // clients share): the window is brought up again until it holds.
-    BringToHand(window);
-    DWORD broughtAt = GetTickCount();
-    bool reached = PumpUntil(
-        [&] {
-            if (GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window)
-                return true;
-            if (GetTickCount() - broughtAt >= 500) {
-                BringToHand(window);
-                broughtAt = GetTickCount();
-            }
-            return false;
-        },
-        CLIENT_E2E_WAIT_MS);
+    bool reached = BringUpUntil(window, BringToHand, [&] {
+        return GetForegroundWindow() == window && GetAncestor(WindowFromPoint(point), GA_ROOT) == window;
+    });
     const char* stage = "activation";
     if (reached) {
         // A hand arrives in a few steps: a skinned window takes the first
@@ -891,12 +888,13 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
         stage = "click";
     }
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!reached)
+    if (!reached) {
         printf("RealClick at %ld,%ld failed at the %s: wanted %s; foreground %s; at the point %s; its focus %s\n",
                point.x, point.y, stage, WindowSketch(window).c_str(), WindowSketch(GetForegroundWindow()).c_str(),
                WindowSketch(GetAncestor(WindowFromPoint(point), GA_ROOT)).c_str(),
                WindowSketch(FocusOfThreadOf(window)).c_str());
-    fflush(stdout);
+        fflush(stdout);
+    }
     return reached;
 }
 
