@@ -91,11 +91,15 @@ void LineProxy::Accept()
     if (client == INVALID_SOCKET)
         return;
     if (refusing_) {
+        // Counted before the close: the client sees the close at once and a
+        // test reads the count from its reaction.
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            accepted_++;
+            lastAcceptedAt_ = GetTickCount();
+            acceptedAt_.push_back(lastAcceptedAt_);
+        }
         CloseSocket(client);
-        std::lock_guard<std::mutex> hold(lock_);
-        accepted_++;
-        lastAcceptedAt_ = GetTickCount();
-        acceptedAt_.push_back(lastAcceptedAt_);
         return;
     }
     Line line = {client, INVALID_SOCKET, silenceNew_.load()};
