@@ -28,13 +28,23 @@ ClientSession::ClientSession(const std::string& folderName, const wchar_t* accou
 
 bool ClientSession::Start()
 {
-    return ready && job.StartClient(folder, "");
+    if (!ready)
+        why = "its folder was not made ready";
+    else if (!job.StartClient(folder, ""))
+        why = "the program did not start";
+    return why.empty();
 }
 
 bool ClientSession::EnterLogin(const wchar_t* account, const wchar_t* password)
 {
     HWND logon = job.WaitWindow(L"\u767b\u5f55"); // "登录"
-    return logon != NULL && WaitInputView(logon) && TypeLogon(logon, account, password);
+    if (logon == NULL)
+        why = "no logon window came";
+    else if (!WaitInputView(logon))
+        why = "the logon window did not show its input view";
+    else if (!TypeLogon(logon, account, password))
+        why = "the logon window has no account or password box";
+    return why.empty();
 }
 
 HWND ClientSession::WaitMain()
@@ -55,7 +65,11 @@ bool ClientSession::EndSessionsAtExit()
 // (main NULL) at the bound.
 static bool WaitLoggedIn(ClientSession* session)
 {
-    if (session->WaitMain() != NULL && session->folder.WaitLog("contact tree built:"))
+    if (session->WaitMain() == NULL)
+        session->why = "no main window came";
+    else if (!session->folder.WaitLog("contact tree built:"))
+        session->why = "its contact tree was not logged as built";
+    else
         return true;
     session->main = NULL;
     return false;

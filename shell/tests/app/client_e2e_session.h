@@ -42,11 +42,12 @@ public:
     // Ends every process of the job, then closes the server link.
     ~ClientSession() = default;
 
-    // Starts the client in the folder; false when not ready or it cannot.
+    // Starts the client in the folder; false when not ready or it cannot
+    // (why says which).
     bool Start();
     // Types account and password into the logon dialog once it shows its
     // input view and presses Enter; false when the dialog or its input view
-    // does not come.
+    // does not come (why says which).
     bool EnterLogin(const wchar_t* account, const wchar_t* password);
     // Waits for the main window; main, NULL at the bound.
     HWND WaitMain();
@@ -59,6 +60,8 @@ public:
     ClientFolder folder;
     ClientJob job;
     bool ready = false;
+    // The first step that failed ("" while none has): what LoggedIn reports.
+    std::string why;
     int mark = 0; // the server's transcript mark at the reset
     HWND main = NULL;
 };

@@ -225,8 +225,10 @@ bool StartIn(HANDLE job, const std::string& program, const std::string& argument
     startup.cb = sizeof(startup);
     std::string folder = program.substr(0, program.find_last_of('\\'));
     if (!CreateProcessA(program.c_str(), buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder.c_str(),
-                        &startup, process))
+                        &startup, process)) {
+        fprintf(stderr, "%s could not be started (error %lu)\n", program.c_str(), GetLastError());
         return false;
+    }
     AssignProcessToJobObject(job, process->hProcess);
     ResumeThread(process->hThread);
     CloseHandle(process->hThread);
@@ -241,8 +243,10 @@ ClientFolder::ClientFolder(const std::string& name)
     CreateDirectoryA(root.c_str(), NULL);
     path_ = root + "\\" + name + "\\";
     RemoveTree(Wide(root + "\\" + name));
-    if (!CreateDirectoryA(path_.c_str(), NULL))
+    if (!CreateDirectoryA(path_.c_str(), NULL)) {
+        fprintf(stderr, "client folder %s could not be made (error %lu)\n", path_.c_str(), GetLastError());
         return;
+    }
     std::string programs = ProgramsFolder();
     ready_ = CopyFileA((programs + "VantriClient.exe").c_str(), (path_ + "VantriClient.exe").c_str(), FALSE) &&
              CopyFileA((programs + "VTRActive.exe").c_str(), (path_ + "VTRActive.exe").c_str(), FALSE) &&
@@ -264,6 +268,8 @@ bool ClientFolder::WriteConfig(int port)
     config->defaultPort = port;
     int result = SaveClientConfig(config, (path_ + "conf\\VantriClient.xml").c_str());
     g_clientConfig = saved;
+    if (result != 0)
+        fprintf(stderr, "client folder %s: the configuration could not be written (%d)\n", path_.c_str(), result);
     return result == 0;
 }
 

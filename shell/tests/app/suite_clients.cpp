@@ -49,6 +49,7 @@ void SuiteClients::End()
         return ::testing::AssertionFailure() << "no client was started";
     for (const Client& client : clients_)
         if (client.session->main == NULL)
-            return ::testing::AssertionFailure() << client.name << "'s client did not log in";
+            return ::testing::AssertionFailure() << client.name << "'s client did not log in: "
+                   << (client.session->why.empty() ? "it was not taken through its login" : client.session->why);
     return ::testing::AssertionSuccess();
 }
