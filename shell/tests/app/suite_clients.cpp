@@ -47,9 +47,13 @@ void SuiteClients::End()
 {
     if (clients_.empty())
         return ::testing::AssertionFailure() << "no client was started";
+    // The login stops at the first step that fails, whoever's it is: that
+    // client is named, not the first one left without a main window.
+    for (const Client& client : clients_)
+        if (!client.session->why.empty())
+            return ::testing::AssertionFailure() << client.name << "'s client did not log in: " << client.session->why;
     for (const Client& client : clients_)
         if (client.session->main == NULL)
-            return ::testing::AssertionFailure() << client.name << "'s client did not log in: "
-                   << (client.session->why.empty() ? "it was not taken through its login" : client.session->why);
+            return ::testing::AssertionFailure() << client.name << "'s client did not log in";
     return ::testing::AssertionSuccess();
 }

@@ -40,7 +40,9 @@ public:
     void End();
 
     // Whether clients were added and every one has its main window
-    // ("<name>'s client did not log in" for the first that has none).
+    // ("<name>'s client did not log in: <step>" for the client whose login
+    // step failed, else "<name>'s client did not log in" for the first
+    // that has none).
     ::testing::AssertionResult LoggedIn() const;
 
 private:
