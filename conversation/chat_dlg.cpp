@@ -14,7 +14,6 @@
 #include "conversation/outgoing_message.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
-#include "foundation/client_config.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/thread_error.h"
@@ -91,6 +90,7 @@ CChat::CChat() : CDialog(IDD_CHAT)
 {
     titleFont.CreateFontW(15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
     textFont.CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
+    session_.Bind(ChatRealEngine(), this, this);
 }
 
 CChat::~CChat()
@@ -100,8 +100,6 @@ CChat::~CChat()
     if (m_hWnd != NULL)
         DestroyWindow();
     ChatCommandsDetach(this);
-    if (historyMutex != NULL)
-        CloseHandle(historyMutex);
     if (fontMutex != NULL)
         CloseHandle(fontMutex);
 }
@@ -197,7 +195,7 @@ BOOL CChat::OnInitDialog()
 {
     CDialog::OnInitDialog();
     // 1. Locks (the session keeps the receipt table); 2. the caption.
-    historyMutex = SysCreateMutex();
+    session_.OpenLocks();
     fontMutex = SysCreateMutex();
     CString caption = ChatCaption(session_.PeerJid());
     if (!session_.IsRoom())
@@ -509,7 +507,7 @@ BOOL CChat::PreTranslateMessage(MSG* msg)
         statusElement->EndEdit();
     bool control = (::GetKeyState(VK_LCONTROL) & 0x8000) || (::GetKeyState(VK_RCONTROL) & 0x8000) ||
                    (::GetKeyState(VK_CONTROL) & 0x8000);
-    switch (ChatSessionKey(msg->message, msg->wParam, control, g_clientConfig.enterSends != 0)) {
+    switch (session_.KeyAction(msg->message, msg->wParam, control)) {
     case CHAT_KEY_SEND:
         OnSendMessage(1, 1);
         return TRUE;
@@ -523,11 +521,8 @@ BOOL CChat::PreTranslateMessage(MSG* msg)
 
 void CChat::HideChat()
 {
-    if (g_clientConfig.cleanSession) {
+    if (session_.CloseEmptiesView())
         view.SetWindowText(L"");
-        // The marks and the places waiting for one went with the text.
-        session_.ClearReceipts();
-    }
     ShowWindow(SW_HIDE);
     ReturnAppMainWindow(m_hWnd);
 }
@@ -569,7 +564,7 @@ void CChat::OnTimer(UINT_PTR id)
         break;
     case CHAT_TIMER_MESSAGE_LOG:
         if (session_.LogTick())
-            KillTimer(CHAT_TIMER_MESSAGE_LOG);
+            StopLogTimer();
         break;
     case CHAT_TIMER_SHAKE:
         OnShakeTick();

@@ -13,29 +13,21 @@
  * collapsed. Hidden: the scratch edit (10) that turns smileys into face
  * codes, and the window's own smiley control.
  *
- * Files: chat_dlg.cpp (construction, set-up, layout, keys, closing, timers),
- * chat_side.cpp (caption, icon, card, member tree, side area), chat_send.cpp
- * (sending, echo, receipts, message log), chat_incoming.cpp (incoming
- * messages, actions, notices, shake), chat_windows.cpp (the hooks the engine
- * and the transfer code reach chat windows through), chat_transfers.cpp (the
- * transfer side: the send command, what the transfer threads report, the
- * panels' buttons and the result links), and chat_commands.cpp: the toolbar
- * commands, fonts and history pages (OnPickFace, OnCreateGroup,
- * OnComposeMail, OnScreenCapture, OnBold, OnItalic, OnUnderline,
- * OnFontColor, OnFontButton, OnProfileCard, OnMessageManager, OnPageUp,
- * OnPageDown, OnPageFirst, OnPageLast, ApplyFontSettings, SaveFontSettings,
- * LoadHistoryPage).
- *
- * What the window keeps and decides lives in window-free units that tests
- * call directly: chat_session.h (the peer, receipts, the row waiting for the
- * log, the shake's clock, the side area's state, the keys; the window is its
- * ChatSessionView), outgoing_message.h (sending), face_codes.h (smileys and
+ * CChat is a view: it lays out, paints and forwards. What the window
+ * keeps and decides lives in window-free units that tests call directly:
+ * chat_session.h (the controller: sending, what arrives, receipts, the
+ * shake, the side area; the window is its ChatSessionView and its
+ * ChatTextMaker, and it reaches the engine through chat_engine.h),
+ * outgoing_message.h (the outgoing body), face_codes.h (smileys and
  * pictures as they go out), incoming_message.h (what arrives) and
- * chat_card_layout.h (the contact card's places).
+ * chat_card_layout.h (the contact card's places). The source check
+ * tests/source_checks/view_calls.py keeps the engine, the stores and the
+ * configuration out of the window's files.
  *
  * Threads: the UI thread. The transfer threads never touch the window: they
  * post their reports to it (chat_transfers.h), which it shows on the UI
- * thread. historyMutex keeps appends to the view and receipt marks apart.
+ * thread. The session's history lock keeps appends to the view and receipt
+ * marks apart.
  */
 #ifndef VANTRI_CONVERSATION_CHAT_DLG_H
 #define VANTRI_CONVERSATION_CHAT_DLG_H
@@ -126,7 +118,7 @@ struct ChatFont;
 ChatFont* ChatFontRecord();
 void ChatSetFontRecord(ChatFont* font);
 
-class CChat : public CDialog, private ChatSessionView {
+class CChat : public CDialog, private ChatSessionView, private ChatTextMaker {
 public:
     enum { IDD = IDD_CHAT };
     CChat();
@@ -200,14 +192,12 @@ public:
     void AppendPeerMessage(COleRichEditCtrl* view, const char* name, time_t t, const char* text);
     void AppendDateSeparator(COleRichEditCtrl* view);
     void MarkMessageReached(const char* id);
-    // Whether peers of this window get RTF (else UTF-8 plain text).
-    BOOL PeerTakesRtf() const;
     // Writes the sent message that still waits for the log timer now
     // (before it is replaced, or at the exit); nothing when none waits.
-    void WritePendingLog();
+    void WritePendingLog() { session_.WritePendingLog(); }
     // The session's row (just set) waits for the log timer, after every row
     // already waiting in any window.
-    void WaitForLogTimer();
+    void WaitForLogTimer() { session_.WaitForLog(); }
 
     // --- side area (chat_side.cpp) -------------------------------------------
     LRESULT OnHistoryButton(WPARAM, LPARAM);
@@ -275,22 +265,27 @@ private:
     bool MarkReceipt(int at) override;
     void ShowNotice(const wchar_t* text) override;
     void Present(bool live) override { Present(live ? TRUE : FALSE); }
+    void ShowRefusal(OutgoingRefusal refusal) override;
+    void FocusInput() override;
+    void NoticeEchoFaces() override;
+    void ResetInput() override;
+    void StartLogTimer() override;
+    void StopLogTimer() override;
+    void AppendIncoming(const IncomingShow& show) override;
+    void StartShake() override;
+    // ChatTextMaker: the input box and the scratch edit (chat_send.cpp).
+    char* InputRtf(int* length) override;
+    OutgoingRefusal CheckObjects(bool rtfForm) override;
+    void MakeText(const char* inputRtf, int inputLength, char** send, int* sendLength, char** echo, int* echoLength,
+                  CString* text) override;
+    void InputNow(int* rtfLength, int* objects) override;
 
-    // Sending steps (chat_send.cpp): the input's send, its echo, a fresh input.
-    OutgoingRefusal SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId);
-    BOOL EchoSent(const CString& text, int* headerPosition);
-    void ResetInput();
-    // After the echo of messageId (its header ending at headerPosition): the
-    // notice of capped faces, the receipt it waits for, a fresh input and
-    // the log timer.
-    void AfterEcho(const char* messageId, int headerPosition);
     // The text of a header line of name at t (new heap text, NULL when it
     // cannot be built); a new day is noted and, in a history row, its date
     // separator appended to target.
     char* HeaderText(COleRichEditCtrl* target, const char* name, time_t t, BOOL historyRow);
     int AppendHeaderTo(COleRichEditCtrl* target, const char* rtfTemplate, const char* name, time_t t,
                        BOOL historyRow);
-    void StartShake();
     void ApplyFontSettings();
     void SaveFontSettings();
     void ToggleFormat(int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
@@ -360,8 +355,6 @@ private:
     int splitterUpperMin = CHAT_SPLITTER_UPPER_MIN;
     int splitterLowerMin = CHAT_SPLITTER_LOWER_MIN;
     std::vector<std::pair<CString, CString>> pickedFaces; // face code, picture path
-    // Keeps appends to the view and receipt marks apart.
-    HANDLE historyMutex = NULL;
     int splitterY = 0;
     int historyRowCount = 0;
     CMapStringToString tipTable;

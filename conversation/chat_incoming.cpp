@@ -1,10 +1,11 @@
 /*
  * chat_incoming.cpp - CChat shows what arrives: messages under the peer's
- * blue header (with the delivery receipt for direct messages), actions as
+ * blue header, actions as
  * notice lines (window shake, ended or refused video and whiteboard
  * sessions), the notice of an own message that did not reach the peer, and
- * sends and plays the window shake. What a record shows is decided in
- * incoming_message.h; this file acts on it.
+ * plays the window shake. What a record does (and the receipt
+ * that goes back) is the session's (ChatSession::Receive), what it shows is
+ * decided in incoming_message.h; this file shows it.
  */
 #include "conversation/chat_dlg.h"
 
@@ -16,13 +17,6 @@
 #include "conversation/incoming_message.h"
 #include "conversation/outgoing_message.h"
 #include "shell/chat_bring_up.h"
-#include "shell/rtc_invitation.h"
-#include "engine/account.h"
-#include "engine/chat_delivery.h"
-#include "engine/roster_store.h"
-#include "engine/stanza_builders.h"
-#include "engine/stanza_records.h"
-#include "foundation/mutex_guard.h"
 
 // Shake: the window moves every tick.
 static const UINT CHAT_SHAKE_TICK_MS = 30;
@@ -55,43 +49,23 @@ void CChat::NoticeCappedFaces()
 }
 
 // Header and body of an incoming message, with the view frozen so that it
-// repaints the new lines once. Dropped when the view's lock fails.
-static void AppendIncoming(CChat* chat, HANDLE lock, const IncomingShow& show)
+// repaints the new lines once.
+void CChat::AppendIncoming(const IncomingShow& show)
 {
-    SysMutexGuard guard(-1, lock);
-    if (!guard.held())
-        return;
-    chat->View().FreezeRedraw();
+    view.FreezeRedraw();
     if (show.text != NULL) {
-        chat->AppendPeerMessage(&chat->View(), show.headerName, show.time, show.text);
+        AppendPeerMessage(&view, show.headerName, show.time, show.text);
     } else {
-        chat->AppendPeerHeader(&chat->View(), show.headerName, show.time, FALSE);
-        chat->View().AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
+        AppendPeerHeader(&view, show.headerName, show.time, FALSE);
+        view.AppendRtf(show.body, (int)strlen(show.body), show.plain ? TRUE : FALSE);
     }
-    chat->View().ThawRedraw();
-    guard.Release();
-    chat->NoticeCappedFaces();
+    view.ThawRedraw();
+    NoticeCappedFaces();
 }
 
 int CChat::ShowIncomingMessage(const MessageRecord* record, BOOL live)
 {
-    IncomingShow show;
-    IncomingShowMake(record, session_.PeerName(), session_.PeerJid(), time(NULL), &show);
-    if (show.kind == INCOMING_ACTION) {
-        if (show.shake)
-            StartShake();
-        if (show.peerEnded)
-            RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
-        ShowNotice(show.notice);
-    } else if (show.kind == INCOMING_MESSAGE) {
-        Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-        if (show.receipt)
-            XMPPSendMessageReached(record->id, record->from, account != NULL ? account->jid : NULL);
-        AppendIncoming(this, historyMutex, show);
-    }
-    if (show.kind == INCOMING_ACTION || show.kind == INCOMING_MESSAGE)
-        Present(live);
-    IncomingShowClear(&show);
+    session_.Receive(record, live != FALSE);
     return 0;
 }
 
@@ -102,14 +76,7 @@ void CChat::Present(BOOL live)
 
 LRESULT CChat::OnMessageFailed(WPARAM, LPARAM lParam)
 {
-    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
-    if (notice == NULL)
-        return 0;
-    char* text = ChatDeliveryNoticeText(notice->body, notice->kept != 0);
-    AppendNotice(time(NULL), &view, text);
-    free(text);
-    ChatDeliveryNoticeFree(notice);
-    Present(TRUE);
+    session_.DeliveryFailed((ChatDeliveryNotice*)lParam);
     return 0;
 }
 
@@ -132,27 +99,6 @@ void CChat::OnShakeTick()
 
 LRESULT CChat::OnShake(WPARAM, LPARAM)
 {
-    const char* peerJid = session_.PeerJid();
-    OutgoingShake verdict = session_.ShakeVerdict(RosterFindByJid(peerJid), (long long)GetTickCount64());
-    if (verdict == OUTGOING_SHAKE_PEER_AWAY)
-        ShowNotice(L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
-    else if (verdict == OUTGOING_SHAKE_TOO_OFTEN)
-        ShowNotice(L"您发动窗口抖动过于频繁，请稍后再发。");
-    if (verdict != OUTGOING_SHAKE_SEND)
-        return 0;
-    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    XMPPSendShake(account != NULL ? account->jid : NULL, peerJid);
-    StartShake();
-    ShowNotice(L"您发送了一个窗口抖动。");
-    CString logged = L"发送一个窗口振动";
-    char* gbk = logged.DupGbk();
-    char* grey = gbk != NULL ? ChatFillRtfTemplate(GreyRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
-    free(gbk);
-    if (grey != NULL) {
-        WritePendingLog();
-        session_.ReplaceRow(grey);
-        WaitForLogTimer();
-    }
-    input.SetFocus();
+    session_.Shake((long long)GetTickCount64());
     return 0;
 }

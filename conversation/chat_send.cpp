@@ -3,11 +3,13 @@
  * codes, peers of this client (and rooms) get the RTF (packed from 10,241
  * bytes on), other peers UTF-8 plain text. The message is echoed under the
  * own header, the receipt later marks it, and timer 3 writes it to the
- * message log. What is decided lives in window-free units: the checks, the
- * body, the echo, the receipt entry and the log row in outgoing_message.h,
- * the codes in place of the input's objects in face_codes.h, the echo's
- * indent and its join with the own header in docformat/rtf_transform.h;
- * this file reads the edits and acts on their records.
+ * message log. The order of those steps is the session's (ChatSession::Send);
+ * what is decided lives in window-free units: the checks, the body, the
+ * echo, the receipt entry and the log row in outgoing_message.h, the codes
+ * in place of the input's objects in face_codes.h, the echo's indent and its
+ * join with the own header in docformat/rtf_transform.h. This file is the
+ * session's ChatTextMaker (it reads the edits) and the part of its view
+ * that writes headers, echoes and receipt marks.
  */
 #include "conversation/chat_dlg.h"
 
@@ -24,13 +26,6 @@
 #include "conversation/outgoing_message.h"
 #include "conversation/rtf_picture.h"
 #include "docformat/rtf_transform.h"
-#include "engine/account.h"
-#include "engine/client_context.h"
-#include "engine/message_db.h"
-#include "engine/room_table.h"
-#include "engine/roster_store.h"
-#include "engine/stanza_builders.h"
-#include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 #include "foundation/mutex_guard.h"
@@ -44,7 +39,7 @@ static const LONG CHAT_ECHO_INDENT = 250;
 // a smiley nor a picture whose pixels can be read (the rich edit writes no
 // object into its RTF, and only pictures are written for it here), or, when
 // measure is set, pictures that written and packed pass the body limit.
-static OutgoingRefusal CheckObjects(CRichEditCtrl& input, bool measure)
+static OutgoingRefusal CheckInputObjects(CRichEditCtrl& input, bool measure)
 {
     IRichEditOle* ole = input.GetIRichEditOle();
     if (ole == NULL)
@@ -68,73 +63,34 @@ static OutgoingRefusal CheckObjects(CRichEditCtrl& input, bool measure)
     return refusal == OUTGOING_OK ? OutgoingCheckPictureGroups(groups.data(), groups.size()) : refusal;
 }
 
-BOOL CChat::PeerTakesRtf() const
+OutgoingRefusal CChat::CheckObjects(bool rtfForm)
 {
-    const char* peerJid = session_.PeerJid();
-    RosterContact* contact = RosterFindByJid(peerJid);
-    return OutgoingPeerTakesRtf(contact, contact == NULL && RoomFind(peerJid) != NULL);
+    return CheckInputObjects(input, rtfForm);
 }
 
-// Sends what the input holds (its RTF inputRtf): smileys become codes, the
-// echo becomes the session's row. Returns the refusal that kept the message
-// in the input, else OUTGOING_OK with *text the message's text (codes for
-// smileys) and messageId its id ("" when nothing went out).
-OutgoingRefusal CChat::SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId)
+char* CChat::InputRtf(int* length)
 {
-    bool rtfForm = PeerTakesRtf() != FALSE;
-    OutgoingRefusal refusal = CheckObjects(input, rtfForm);
-    if (refusal != OUTGOING_OK)
-        return refusal;
-    char *send = NULL, *echo = NULL;
-    int sendLength = 0, echoLength = 0;
-    FacesToCodes(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength);
+    char* rtf = NULL;
+    *length = 0;
+    if (input.GetWindowTextLength() > 0)
+        input.GetRtf(&rtf, length);
+    return rtf;
+}
+
+void CChat::MakeText(const char* inputRtf, int inputLength, char** send, int* sendLength, char** echo,
+                     int* echoLength, CString* text)
+{
+    FacesToCodes(inputRtf, inputLength, send, sendLength, echo, echoLength);
     *text = scratch.GetWindowText();
-    char* gbk = rtfForm ? NULL : text->DupGbk();
-    OutgoingMessage message;
-    refusal = OutgoingMessageMake(rtfForm, send, sendLength, gbk, &message);
-    free(gbk);
-    free(send);
-    if (refusal == OUTGOING_OK) {
-        WritePendingLog();
-        session_.ReplaceRow(echo);
-        echo = NULL;
-        Account* account = EngineCurrentAccount();
-        OutgoingMessageSend(&message, session_.PeerJid(), account != NULL ? account->jid : NULL, messageId);
-    }
-    free(echo);
-    OutgoingMessageClear(&message);
-    return refusal;
 }
 
-// Echoes the session's row under the own header unless the message (its
-// text) was blank. FALSE when it was not echoed (blank, or the view's lock
-// failed); *headerPosition is where the header ends (-1 when it was not
-// written).
-BOOL CChat::EchoSent(const CString& text, int* headerPosition)
+void CChat::InputNow(int* rtfLength, int* objects)
 {
-    *headerPosition = -1;
-    SysMutexGuard lock(-1, historyMutex);
-    if (!lock.held())
-        return FALSE;
-    // The input's RTF tells only about a blank text (and is read out whole).
-    bool echoes = OutgoingEchoes(text, 0, 0);
-    if (!echoes) {
-        char* again = NULL;
-        int againLength = 0;
-        input.GetRtf(&again, &againLength);
-        free(again);
-        echoes = OutgoingEchoes(text, againLength, InputObjectCount(input));
-    }
-    if (echoes) {
-        // Frozen as an incoming message's append is: the new lines are
-        // painted once, not once for the header and again for the body.
-        char* ownName = AccountDisplayName(EngineCurrentAccount());
-        view.FreezeRedraw();
-        *headerPosition = session_.Echo(this, ownName, time(NULL));
-        view.ThawRedraw();
-        free(ownName);
-    }
-    return echoes ? TRUE : FALSE;
+    char* again = NULL;
+    *rtfLength = 0;
+    input.GetRtf(&again, rtfLength);
+    free(again);
+    *objects = InputObjectCount(input);
 }
 
 // The caret position at the end of target.
@@ -168,6 +124,9 @@ static int ParagraphEnd(COleRichEditCtrl& view, long from, int length)
 // when they cannot be joined.
 int CChat::AppendOwnMessage(const char* name, time_t t, const char* body)
 {
+    // Frozen as an incoming message's append is: the new lines are painted
+    // once, not once for the header and again for the body.
+    view.FreezeRedraw();
     char* text = HeaderText(&view, name, t, FALSE);
     char* header = text != NULL ? ChatFillRtfTemplate(NoticeRtfTemplate, text, (int)strlen(text)) : NULL;
     int joinedLength = 0;
@@ -188,6 +147,7 @@ int CChat::AppendOwnMessage(const char* name, time_t t, const char* body)
     free(joined);
     free(header);
     free(text);
+    view.ThawRedraw();
     return position;
 }
 
@@ -211,43 +171,25 @@ void CChat::ResetInput()
 
 LRESULT CChat::OnSendMessage(WPARAM, LPARAM)
 {
-    OutgoingRefusal refusal = OutgoingCheckSender(EngineCurrentAccount(), g_clientContext != NULL && g_clientContext->online);
-    char* inputRtf = NULL;
-    int inputLength = 0;
-    if (refusal == OUTGOING_OK && input.GetWindowTextLength() > 0)
-        input.GetRtf(&inputRtf, &inputLength);
-    CString text;
-    char messageId[CHAT_MESSAGE_ID_SIZE] = {0};
-    bool sending = refusal == OUTGOING_OK && inputRtf != NULL && inputLength > 0;
-    if (sending)
-        refusal = SendInput(inputRtf, inputLength, &text, messageId);
-    free(inputRtf);
-    if (refusal != OUTGOING_OK) {
-        // Nothing goes out and the input stays as it is.
-        MessageBox(OutgoingRefusalReport(refusal), L"Vantri", MB_OK | MB_ICONWARNING);
-        return 0;
-    }
-    if (!sending)
-        return 0;
-    input.ShowWindow(SW_SHOW);
-    input.SetFocus();
-    int headerPosition = -1;
-    if (EchoSent(text, &headerPosition))
-        AfterEcho(messageId, headerPosition);
+    session_.Send();
     return 0;
 }
 
-void CChat::AfterEcho(const char* messageId, int headerPosition)
+void CChat::ShowRefusal(OutgoingRefusal refusal)
+{
+    MessageBox(OutgoingRefusalReport(refusal), L"Vantri", MB_OK | MB_ICONWARNING);
+}
+
+void CChat::FocusInput()
+{
+    input.ShowWindow(SW_SHOW);
+    input.SetFocus();
+}
+
+void CChat::NoticeEchoFaces()
 {
     input.TakeFacesCapped(); // the view's notice below tells it
     NoticeCappedFaces();
-    {
-        SysMutexGuard lock(-1, historyMutex);
-        if (lock.held())
-            session_.ExpectReceipt(messageId, headerPosition);
-    }
-    ResetInput();
-    WaitForLogTimer();
 }
 
 // The input's objects as the face codes take them; *groups gets the picture
@@ -449,7 +391,7 @@ void CChat::MarkMessageReached(const char* id)
     if (session_.AwaitingReceipts() == 0 || id == NULL)
         return;
     {
-        SysMutexGuard lock(-1, historyMutex);
+        SysMutexGuard lock(-1, session_.HistoryLock());
         if (lock.held())
             session_.Reached(id, this);
     }
@@ -470,15 +412,12 @@ bool CChat::MarkReceipt(int at)
     return true;
 }
 
-void CChat::WaitForLogTimer()
+void CChat::StartLogTimer()
 {
     SetTimer(CHAT_TIMER_MESSAGE_LOG, 300, NULL);
-    session_.WaitForLog();
 }
 
-void CChat::WritePendingLog()
+void CChat::StopLogTimer()
 {
-    if (session_.LogPending())
-        KillTimer(CHAT_TIMER_MESSAGE_LOG);
-    session_.WritePendingLog();
+    KillTimer(CHAT_TIMER_MESSAGE_LOG);
 }

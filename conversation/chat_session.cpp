@@ -11,12 +11,14 @@
 #include <algorithm>
 
 #include "conversation/chat_rtf.h"
+#include "conversation/delivery_notice.h"
+#include "conversation/incoming_message.h"
 #include "engine/account.h"
-#include "engine/client_context.h"
-#include "engine/message_db.h"
-#include "engine/session_id.h"
-#include "foundation/log.h"
-#include "foundation/log_codes.h"
+#include "engine/chat_delivery.h"
+#include "engine/stanza_builders.h"
+#include "foundation/mutex_guard.h"
+#include "foundation/threads.h"
+#include "shell/rtc_invitation.h"
 
 // Shake: completed cycles after which the window is back in place, and the
 // offsets of the four steps of a cycle.
@@ -75,10 +77,12 @@ unsigned long ChatNextLogOrder()
     return ++next;
 }
 
-ChatSession::ChatSession() : lastDate_(time(NULL)) {}
+ChatSession::ChatSession() : engine_(ChatRealEngine()), lastDate_(time(NULL)) {}
 
 ChatSession::~ChatSession()
 {
+    if (historyMutex_ != NULL)
+        CloseHandle(historyMutex_);
     free(lastEcho_);
     free(peerJid_);
     free(peerName_);
@@ -99,6 +103,191 @@ void ChatSession::SetRoomName(const char* name)
 {
     free(roomName_);
     roomName_ = Copy(name);
+}
+
+void ChatSession::Bind(ChatEngine* engine, ChatSessionView* view, ChatTextMaker* text)
+{
+    engine_ = engine;
+    view_ = view;
+    text_ = text;
+}
+
+void ChatSession::OpenLocks()
+{
+    if (historyMutex_ == NULL)
+        historyMutex_ = SysCreateMutex();
+}
+
+ChatKeyAction ChatSession::KeyAction(UINT message, WPARAM key, bool control)
+{
+    return ChatSessionKey(message, key, control, engine_->EnterSends());
+}
+
+bool ChatSession::CloseEmptiesView()
+{
+    if (!engine_->CleanSession())
+        return false;
+    ClearReceipts();
+    return true;
+}
+
+// --- sending ---------------------------------------------------------------------
+
+bool ChatSession::PeerTakesRtf()
+{
+    const RosterContact* contact = engine_->FindContact(peerJid_);
+    return OutgoingPeerTakesRtf(contact, contact == NULL && engine_->IsRoom(peerJid_));
+}
+
+void ChatSession::Send()
+{
+    OutgoingRefusal refusal = engine_->SenderRefusal();
+    int inputLength = 0;
+    char* inputRtf = refusal == OUTGOING_OK ? text_->InputRtf(&inputLength) : NULL;
+    CString text;
+    char messageId[CHAT_MESSAGE_ID_SIZE] = {0};
+    bool sending = refusal == OUTGOING_OK && inputRtf != NULL && inputLength > 0;
+    if (sending)
+        refusal = SendInput(inputRtf, inputLength, &text, messageId);
+    free(inputRtf);
+    if (refusal != OUTGOING_OK) {
+        // Nothing goes out and the input stays as it is.
+        view_->ShowRefusal(refusal);
+        return;
+    }
+    if (!sending)
+        return;
+    view_->FocusInput();
+    int headerPosition = -1;
+    if (EchoSent(text, &headerPosition))
+        AfterEcho(messageId, headerPosition);
+}
+
+// Sends what the input holds (its RTF inputRtf): smileys become codes, the
+// echo becomes the row waiting for the log. Returns the refusal that kept
+// the message in the input, else OUTGOING_OK with *text the message's text
+// (codes for smileys) and messageId its id ("" when nothing went out).
+OutgoingRefusal ChatSession::SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId)
+{
+    bool rtfForm = PeerTakesRtf();
+    OutgoingRefusal refusal = text_->CheckObjects(rtfForm);
+    if (refusal != OUTGOING_OK)
+        return refusal;
+    char *send = NULL, *echo = NULL;
+    int sendLength = 0, echoLength = 0;
+    text_->MakeText(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength, text);
+    char* gbk = rtfForm ? NULL : text->DupGbk();
+    OutgoingMessage message;
+    refusal = OutgoingMessageMake(rtfForm, send, sendLength, gbk, &message);
+    free(gbk);
+    free(send);
+    if (refusal == OUTGOING_OK) {
+        ReplaceRow(echo);
+        echo = NULL;
+        engine_->SendChat(&message, peerJid_, messageId);
+    }
+    free(echo);
+    OutgoingMessageClear(&message);
+    return refusal;
+}
+
+// Echoes the row under the own header unless the message (its text) was
+// blank. False when it was not echoed (blank, or the history lock failed);
+// *headerPosition is where the header ends (-1 when it was not written).
+bool ChatSession::EchoSent(const CString& text, int* headerPosition)
+{
+    *headerPosition = -1;
+    SysMutexGuard lock(-1, historyMutex_);
+    if (!lock.held())
+        return false;
+    // The input's RTF tells only about a blank text (and is read out whole).
+    bool echoes = OutgoingEchoes(text, 0, 0);
+    if (!echoes) {
+        int rtfLength = 0, objects = 0;
+        text_->InputNow(&rtfLength, &objects);
+        echoes = OutgoingEchoes(text, rtfLength, objects);
+    }
+    if (echoes) {
+        char* ownName = engine_->OwnName();
+        *headerPosition = Echo(view_, ownName, time(NULL));
+        free(ownName);
+    }
+    return echoes;
+}
+
+// After the echo of messageId (its header ending at headerPosition): the
+// notice of capped faces, the receipt it waits for, a fresh input and the
+// log timer.
+void ChatSession::AfterEcho(const char* messageId, int headerPosition)
+{
+    view_->NoticeEchoFaces();
+    {
+        SysMutexGuard lock(-1, historyMutex_);
+        if (lock.held())
+            ExpectReceipt(messageId, headerPosition);
+    }
+    view_->ResetInput();
+    WaitForLog();
+}
+
+// --- receiving -------------------------------------------------------------------
+
+void ChatSession::Receive(const MessageRecord* record, bool live)
+{
+    IncomingShow show;
+    IncomingShowMake(record, PeerName(), PeerJid(), time(NULL), &show);
+    if (show.kind == INCOMING_ACTION) {
+        if (show.shake)
+            view_->StartShake();
+        if (show.peerEnded)
+            RtcInvitationFields().peerEnded = 1; // the own end then sends nothing
+        view_->ShowNotice(show.notice);
+    } else if (show.kind == INCOMING_MESSAGE) {
+        if (show.receipt)
+            engine_->SendReceipt(record);
+        SysMutexGuard lock(-1, historyMutex_);
+        if (lock.held())
+            view_->AppendIncoming(show);
+    }
+    if (show.kind == INCOMING_ACTION || show.kind == INCOMING_MESSAGE)
+        view_->Present(live);
+    IncomingShowClear(&show);
+}
+
+void ChatSession::DeliveryFailed(ChatDeliveryNotice* notice)
+{
+    if (notice == NULL)
+        return;
+    char* text = ChatDeliveryNoticeText(notice->body, notice->kept != 0);
+    if (text != NULL)
+        view_->ShowNotice(CString::FromGbk(text));
+    free(text);
+    ChatDeliveryNoticeFree(notice);
+    view_->Present(true);
+}
+
+void ChatSession::Shake(long long now)
+{
+    OutgoingShake verdict = ShakeVerdict(engine_->FindContact(peerJid_), now);
+    if (verdict == OUTGOING_SHAKE_PEER_AWAY)
+        view_->ShowNotice(L"您的好友不在线或隐身，因此您不能发送窗口抖动。");
+    else if (verdict == OUTGOING_SHAKE_TOO_OFTEN)
+        view_->ShowNotice(L"您发动窗口抖动过于频繁，请稍后再发。");
+    if (verdict != OUTGOING_SHAKE_SEND)
+        return;
+    engine_->SendShake(peerJid_);
+    view_->StartShake();
+    view_->ShowNotice(L"您发送了一个窗口抖动。");
+    // The shake is logged like a sent message, as a grey line.
+    CString logged = L"发送一个窗口振动";
+    char* gbk = logged.DupGbk();
+    char* grey = gbk != NULL ? ChatFillRtfTemplate(GreyRtfTemplate, gbk, (int)strlen(gbk)) : NULL;
+    free(gbk);
+    if (grey != NULL) {
+        ReplaceRow(grey);
+        WaitForLog();
+    }
+    view_->FocusInput();
 }
 
 bool ChatSession::NotePeerState(bool lineUp, int peerState)
@@ -183,6 +372,8 @@ int ChatSession::Echo(ChatSessionView* view, const char* ownName, time_t t)
 
 void ChatSession::WaitForLog()
 {
+    if (view_ != NULL)
+        view_->StartLogTimer();
     logPending_ = true;
     logOrder_ = ChatNextLogOrder();
 }
@@ -200,6 +391,8 @@ void ChatSession::WritePendingLog()
 {
     if (!logPending_)
         return;
+    if (view_ != NULL)
+        view_->StopLogTimer();
     logPending_ = false;
     logTick_ = 1;
     WriteRow();
@@ -207,18 +400,8 @@ void ChatSession::WritePendingLog()
 
 void ChatSession::WriteRow()
 {
-    Account* account = EngineCurrentAccount();
-    MessageLogEntry entry;
-    char* plain = NULL;
-    char session[SESSION_ID_BUFFER_SIZE];
-    const char* sessionId = SessionIdCopyTo(session, sizeof(session))[0] != '\0' ? session : NULL;
-    if (!OutgoingLogEntry(account, peerJid_, sessionId, lastEcho_, &entry, &plain))
+    if (!engine_->LogSent(peerJid_, lastEcho_))
         return;
-    int result = MessageLogInsert(&entry, &account->messageDb);
-    if (result != MESSAGE_DB_OK)
-        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SENT_NOT_LOGGED,
-                 "fail to log a sent message(%d)", result);
-    free(plain);
     free(lastEcho_);
     lastEcho_ = NULL;
 }

@@ -1,14 +1,21 @@
 /*
- * chat_session.h - what one chat window keeps and decides, without the
- * window: the peer, the receipts of sent messages and where their marks go,
- * the sent row that waits for the log timer, the shake's clock, the side
- * area's state and which keys send or close. CChat owns one and acts on its
- * answers through ChatSessionView; tests drive it with a fake view.
+ * chat_session.h - a chat window's controller: what one chat window keeps
+ * and decides, without the window. It sends (the order of the steps: the
+ * checks, the outgoing text, the message, the echo, the receipt it waits
+ * for, the log row), shows what arrives (the message under its header, the
+ * receipt that goes back, the notices of actions, the shake), keeps the
+ * receipts of sent messages and where their marks go, the sent row that
+ * waits for the log timer, the shake's clock, the side area's state, and
+ * which keys send or close. It reaches the engine, the stores and the
+ * configuration only through ChatEngine, makes the outgoing text through
+ * ChatTextMaker (chat_engine.h), and shows through ChatSessionView: CChat
+ * is that view and only lays out, paints and forwards. Tests drive it with
+ * fakes of all three.
  *
  * Threads: the UI thread, except that the peer's texts and peerOffline are
  * read by the transfer threads (the texts are set once before the window is
- * made and never replaced). The caller keeps receipt marks and appends to
- * the view apart (CChat's history lock around Echo and Reached).
+ * made and never replaced). The history lock (HistoryLock) keeps the
+ * view's appends and the receipt marks apart.
  */
 #ifndef VANTRI_CONVERSATION_CHAT_SESSION_H
 #define VANTRI_CONVERSATION_CHAT_SESSION_H
@@ -22,8 +29,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "classlib/classlib.h"
+#include "conversation/chat_engine.h"
 #include "conversation/outgoing_message.h"
 
+struct ChatDeliveryNotice;
+struct IncomingShow;
+struct MessageRecord;
 struct RosterContact;
 
 // Sent messages that wait for their receipt at most; beyond, the oldest
@@ -45,6 +57,22 @@ public:
     virtual void ShowNotice(const wchar_t* text) = 0;
     // Brings the window to the user (live: a hidden one comes minimised).
     virtual void Present(bool live) = 0;
+    // A message box that says why the input stays as it is.
+    virtual void ShowRefusal(OutgoingRefusal refusal) = 0;
+    // The input box shows and takes the focus.
+    virtual void FocusInput() = 0;
+    // After an echo: a notice when the view or the input left face codes as text.
+    virtual void NoticeEchoFaces() = 0;
+    // The input is emptied and takes the chat font again.
+    virtual void ResetInput() = 0;
+    // The log timer starts or stops.
+    virtual void StartLogTimer() = 0;
+    virtual void StopLogTimer() = 0;
+    // Appends a received message as show says (header and body); the caller
+    // holds the history lock.
+    virtual void AppendIncoming(const IncomingShow& show) = 0;
+    // The window starts shaking.
+    virtual void StartShake() = 0;
 };
 
 // Who a chat window is with. Texts GBK, copied by ChatSession::SetPeer.
@@ -94,6 +122,41 @@ public:
     ~ChatSession();
     ChatSession(const ChatSession&) = delete;
     ChatSession& operator=(const ChatSession&) = delete;
+
+    // Binds the engine calls, the view and the maker of the outgoing text
+    // (none may be NULL; the session starts with the real engine and no
+    // view). They stay the caller's and must outlive the session's use.
+    void Bind(ChatEngine* engine, ChatSessionView* view, ChatTextMaker* text);
+    ChatEngine* Engine() const { return engine_; }
+    // Makes the history lock (a lock that cannot be made stands for none).
+    void OpenLocks();
+    HANDLE HistoryLock() const { return historyMutex_; }
+
+    // --- sending and receiving ------------------------------------------------
+    // The send command: checks the account, reads the input, sends its text
+    // in the peer's form, echoes it under the own header, waits for its
+    // receipt and starts the log timer; a refusal keeps the input and shows
+    // why. Needs Bind.
+    void Send();
+    // Whether the peer takes RTF (a contact of this client, a room), else
+    // UTF-8 plain text.
+    bool PeerTakesRtf();
+    // A received message or action (live: just received for a window that
+    // existed): the notice or the message, its receipt, the window brought
+    // forward. The record stays the caller's. Needs Bind.
+    void Receive(const MessageRecord* record, bool live);
+    // A message of this window did not reach the peer: its notice, and the
+    // window comes forward. Frees notice (NULL allowed).
+    void DeliveryFailed(ChatDeliveryNotice* notice);
+    // The shake button at now (ms clock): the shake goes out, or a notice
+    // says why not. Needs Bind.
+    void Shake(long long now);
+    // What a key message does (see ChatSessionKey), Enter alone sending as
+    // the configuration says.
+    ChatKeyAction KeyAction(UINT message, WPARAM key, bool control);
+    // Closing the window empties the view (the configuration's clean
+    // session); the receipts then go with it.
+    bool CloseEmptiesView();
 
     // --- the peer ------------------------------------------------------------
     // Sets the peer once, before the window is made.
@@ -183,6 +246,13 @@ public:
 
 private:
     void WriteRow();
+    OutgoingRefusal SendInput(const char* inputRtf, int inputLength, CString* text, char* messageId);
+    bool EchoSent(const CString& text, int* headerPosition);
+    void AfterEcho(const char* messageId, int headerPosition);
+    ChatEngine* engine_;
+    ChatSessionView* view_ = NULL;
+    ChatTextMaker* text_ = NULL;
+    HANDLE historyMutex_ = NULL;
     char* peerJid_ = NULL;
     char* peerName_ = NULL;
     char* groupPath_ = NULL;

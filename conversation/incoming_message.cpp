@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "conversation/chat_rtf.h"
+#include "engine/message_receipt.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/strings.h"
@@ -72,7 +73,7 @@ static void MakeMessage(const MessageRecord* record, const char* peerName, const
         } else
             out->plain = true;
     }
-    out->receipt = !HasText(record->orgfrom) && record->id != NULL && record->from != NULL;
+    out->receipt = MessageReceiptDue(record);
     out->headerName = peerName != NULL ? peerName : (peerJid != NULL ? peerJid : "");
     if (HasText(record->orgfrom)) {
         RosterContact* member = RosterFindByJid(record->orgfrom);

@@ -14,6 +14,7 @@
 #include "engine/dispatch_queues.h"
 #include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
+#include "engine/message_receipt.h"
 #include "engine/send_queue.h"
 #include "engine/session_id.h"
 #include "engine/stanza_builders.h"
@@ -82,9 +83,7 @@ void XMPPOnMessage(IXMLDOMDocument2* document)
     }
     if (IsChatCopy(record)) {
         // Shown already; its receipt may be what a dropped line swallowed.
-        const Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-        if (account != NULL && account->jidParts != NULL)
-            XMPPSendMessageReached(record->id, record->from, account->jidParts->bareJid);
+        MessageReceiptSend(record);
         MessageRecordFree(record);
         return;
     }

@@ -1,7 +1,9 @@
-// The chat session without a window: the keys that send or close, the side
-// area's steps, the shake's clock, the receipts and their marks, the row that
-// waits for the log timer and the day of headers, driven through a fake view
-// that records what the window would show.
+// The chat session without a window: sending, what arrives, receipts, the
+// keys that send or close, the side area's steps, the shake's clock, the
+// receipts and their marks, the row that waits for the log timer and the day
+// of headers, driven through a fake view that records what the window would
+// show, a fake engine that records what would go out and a fake maker of the
+// outgoing text.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <map>
+#include <set>
+
 #include "conversation/chat_session.h"
+#include "conversation/incoming_message.h"
 #include "engine/account.h"
 #include "engine/roster_store.h"
+#include "engine/stanza_records.h"
+#include "shell/rtc_invitation.h"
 
 namespace {
 
@@ -41,6 +49,19 @@ public:
     }
     void ShowNotice(const wchar_t* text) override { notices.push_back(text); }
     void Present(bool live) override { presented.push_back(live); }
+    void ShowRefusal(OutgoingRefusal refusal) override { refusals.push_back(refusal); }
+    void FocusInput() override { steps += "focus "; }
+    void NoticeEchoFaces() override { steps += "faces "; }
+    void ResetInput() override { steps += "reset "; }
+    void StartLogTimer() override { steps += "timer "; }
+    void StopLogTimer() override { steps += "stop "; }
+    void AppendIncoming(const IncomingShow& show) override
+    {
+        headers.push_back(std::string("peer:") + show.headerName);
+        bodies.push_back(show.body);
+        length += 10 + (int)strlen(show.body);
+    }
+    void StartShake() override { steps += "shake "; }
 
     int length = 0;
     bool refuseMarks = false;
@@ -48,6 +69,111 @@ public:
     std::vector<int> marks;
     std::vector<std::wstring> notices;
     std::vector<bool> presented;
+    std::vector<OutgoingRefusal> refusals;
+    std::string steps; // the window's steps in order
+};
+
+// Records what would go out and answers from its own contact store.
+class FakeEngine : public ChatEngine {
+public:
+    const RosterContact* FindContact(const char* jid) override
+    {
+        auto found = jid != NULL ? contacts.find(jid) : contacts.end();
+        return found != contacts.end() ? &found->second : NULL;
+    }
+    bool IsRoom(const char* jid) override { return jid != NULL && rooms.count(jid) != 0; }
+    bool LineUp() override { return lineUp; }
+    OutgoingRefusal SenderRefusal() override { return refusal; }
+    char* OwnName() override { return _strdup("alice"); }
+    const char* OwnBareJid() override { return "alice@example.com"; }
+    void SendChat(const OutgoingMessage* message, const char* peerJid, char* idOut) override
+    {
+        idOut[0] = 0;
+        if (message->body == NULL)
+            return;
+        std::string id = "m" + std::to_string(chats.size() + 1);
+        strcpy(idOut, id.c_str());
+        chats.push_back(std::string(peerJid) + " " + (message->zip ? "zip " : "") + message->body);
+    }
+    void SendReceipt(const MessageRecord* record) override { receipts.push_back(record->id); }
+    void SendShake(const char* peerJid) override { shakes.push_back(peerJid); }
+    bool LogSent(const char* peerJid, const char* echo) override
+    {
+        if (echo == NULL)
+            return false;
+        logged.push_back(std::string(peerJid) + " " + echo);
+        return true;
+    }
+    bool EnterSends() override { return enterSends; }
+    bool CleanSession() override { return cleanSession; }
+
+    // A contact of jid in state with its last presence's resource (NULL: none yet).
+    void AddContact(const char* jid, int state, const char* resource)
+    {
+        RosterContact& contact = contacts[jid];
+        contact = RosterContact();
+        contact.jid = (char*)contacts.find(jid)->first.c_str();
+        contact.state = state;
+        contact.resource = (char*)resource;
+    }
+
+    std::map<std::string, RosterContact> contacts;
+    std::set<std::string> rooms;
+    bool lineUp = true, enterSends = true, cleanSession = false;
+    OutgoingRefusal refusal = OUTGOING_OK;
+    std::vector<std::string> chats, receipts, shakes, logged;
+};
+
+// The input box and the scratch edit as the session sees them.
+class FakeText : public ChatTextMaker {
+public:
+    char* InputRtf(int* length) override
+    {
+        *length = input != NULL ? (int)strlen(input) : 0;
+        return input != NULL ? _strdup(input) : NULL;
+    }
+    OutgoingRefusal CheckObjects(bool rtfForm) override
+    {
+        checkedRtf = rtfForm;
+        return objects;
+    }
+    void MakeText(const char* inputRtf, int, char** send, int* sendLength, char** echo, int* echoLength,
+                  CString* out) override
+    {
+        std::string sent = std::string(inputRtf) + "+codes";
+        *send = _strdup(sent.c_str());
+        *sendLength = (int)sent.size();
+        std::string echoed = std::string(inputRtf) + "+indent";
+        *echo = _strdup(echoed.c_str());
+        *echoLength = (int)echoed.size();
+        *out = text;
+    }
+    void InputNow(int* rtfLength, int* count) override
+    {
+        *rtfLength = nowLength;
+        *count = nowObjects;
+    }
+
+    const char* input = NULL;
+    OutgoingRefusal objects = OUTGOING_OK;
+    const wchar_t* text = L"hello";
+    int nowLength = 100, nowObjects = 0;
+    bool checkedRtf = false;
+};
+
+// A session bound to the fakes, with bob as its peer.
+struct Bench {
+    FakeEngine engine;
+    FakeView view;
+    FakeText text;
+    ChatSession session;
+    explicit Bench(const char* peer = "bob@example.com", bool isRoom = false)
+    {
+        ChatPeerSpec spec = {peer, "Bob", NULL, isRoom, NULL};
+        session.SetPeer(spec);
+        session.Bind(&engine, &view, &text);
+        session.OpenLocks();
+    }
 };
 
 struct KeyCase {
@@ -354,6 +480,206 @@ TEST(ChatSession, HistoryRowsOfANewDayGetTheDateRow)
     EXPECT_TRUE(separate);
     session.DateWritten();
     EXPECT_TRUE(session.NewDay(now - 3 * 86400, true, &separate)) << "another day";
+}
+
+// One press of the send button, from the account's check to the log timer.
+struct SendCase {
+    const char* name;
+    OutgoingRefusal account;     // what the engine says of the account
+    const char* input;           // the input's RTF (NULL: the input is empty)
+    int peerKind;                // 0 unknown, 1 contact of this client, 2 contact of another client, 3 room
+    OutgoingRefusal objects;     // what the text maker says of the input's objects
+    const wchar_t* text;         // the message's text
+    const char* sent;            // what goes out to the peer (NULL: nothing)
+    OutgoingRefusal box;         // the refusal shown (OUTGOING_OK: none)
+    bool echoed;                 // the own header and the echo went into the view
+    const char* steps;           // the window's steps in order
+};
+
+TEST(ChatSession, SendingGoesThroughItsSteps)
+{
+    const SendCase cases[] = {
+        {"a contact of this client gets the RTF", OUTGOING_OK, "{\\rtf1 hi}", 1, OUTGOING_OK, L"hi",
+         "bob@example.com {\\rtf1 hi}+codes", OUTGOING_OK, true, "focus faces reset timer "},
+        {"a room gets the RTF", OUTGOING_OK, "{\\rtf1 hi}", 3, OUTGOING_OK, L"hi",
+         "bob@example.com {\\rtf1 hi}+codes", OUTGOING_OK, true, "focus faces reset timer "},
+        {"another client gets the text in UTF-8", OUTGOING_OK, "{\\rtf1 hi}", 2, OUTGOING_OK, L"hi",
+         "bob@example.com hi", OUTGOING_OK, true, "focus faces reset timer "},
+        {"a stranger gets the text", OUTGOING_OK, "{\\rtf1 hi}", 0, OUTGOING_OK, L"hi", "bob@example.com hi",
+         OUTGOING_OK, true, "focus faces reset timer "},
+        {"a barred account sends nothing", OUTGOING_BARRED, "{\\rtf1 hi}", 1, OUTGOING_OK, L"hi", NULL,
+         OUTGOING_BARRED, false, ""},
+        {"offline sends nothing", OUTGOING_OFFLINE, "{\\rtf1 hi}", 1, OUTGOING_OK, L"hi", NULL, OUTGOING_OFFLINE,
+         false, ""},
+        {"an empty input sends nothing and says nothing", OUTGOING_OK, NULL, 1, OUTGOING_OK, L"", NULL, OUTGOING_OK,
+         false, ""},
+        {"an unreadable picture stays in the input", OUTGOING_OK, "{\\rtf1 hi}", 1, OUTGOING_PICTURE_UNREADABLE,
+         L"hi", NULL, OUTGOING_PICTURE_UNREADABLE, false, ""},
+        {"a blank text goes out but is not echoed", OUTGOING_OK, "{\\rtf1  }", 1, OUTGOING_OK, L"   ",
+         "bob@example.com {\\rtf1  }+codes", OUTGOING_OK, false, "focus "},
+    };
+    for (const SendCase& c : cases) {
+        Bench bench;
+        bench.engine.refusal = c.account;
+        if (c.peerKind == 1 || c.peerKind == 2)
+            bench.engine.AddContact("bob@example.com", ACCOUNT_STATUS_ONLINE, c.peerKind == 1 ? "VantriClient" : "Spark");
+        if (c.peerKind == 3)
+            bench.engine.rooms.insert("bob@example.com");
+        bench.text.input = c.input;
+        bench.text.objects = c.objects;
+        bench.text.text = c.text;
+        bench.text.nowObjects = 0;
+        bench.text.nowLength = 50; // a blank input's RTF is short
+        bench.session.Send();
+        EXPECT_EQ(c.sent != NULL ? 1u : 0u, bench.engine.chats.size()) << c.name;
+        if (c.sent != NULL && !bench.engine.chats.empty())
+            EXPECT_EQ(c.sent, bench.engine.chats[0]) << c.name;
+        if (c.box != OUTGOING_OK) {
+            ASSERT_EQ(1u, bench.view.refusals.size()) << c.name;
+            EXPECT_EQ(c.box, bench.view.refusals[0]) << c.name;
+        } else {
+            EXPECT_TRUE(bench.view.refusals.empty()) << c.name;
+        }
+        EXPECT_EQ(c.echoed ? 1u : 0u, bench.view.headers.size()) << c.name;
+        if (c.echoed && !bench.view.bodies.empty())
+            EXPECT_EQ(std::string(c.input) + "+indent", bench.view.bodies[0]) << c.name;
+        EXPECT_EQ(c.steps, bench.view.steps) << c.name;
+        // An echoed message waits for its receipt and for the log timer.
+        EXPECT_EQ(c.echoed ? 1 : 0, bench.session.AwaitingReceipts()) << c.name;
+        EXPECT_EQ(c.echoed, bench.session.LogPending()) << c.name;
+    }
+}
+
+// The receipt that comes back for a sent message marks the end of its header,
+// and the row goes to the log on the second tick of the timer.
+TEST(ChatSession, SentMessageWaitsForItsReceiptAndTheLog)
+{
+    Bench bench;
+    bench.engine.AddContact("bob@example.com", ACCOUNT_STATUS_ONLINE, "VantriClient");
+    bench.text.input = "{\\rtf1 one}";
+    bench.session.Send();
+    ASSERT_EQ(1u, bench.engine.chats.size());
+    EXPECT_EQ(bench.view.length - (int)strlen("{\\rtf1 one}+indent"), bench.session.ReceiptPosition("m1"));
+    bench.session.Reached("m1", &bench.view);
+    ASSERT_EQ(1u, bench.view.marks.size());
+    EXPECT_EQ(9, bench.view.marks[0]) << "the end of the first header line";
+    EXPECT_FALSE(bench.session.LogTick());
+    EXPECT_TRUE(bench.session.LogTick());
+    ASSERT_EQ(1u, bench.engine.logged.size());
+    EXPECT_EQ("bob@example.com {\\rtf1 one}+indent", bench.engine.logged[0]);
+    // A second message while the first still waits for the log writes the
+    // first at once, and the timer starts again for the second.
+    bench.text.input = "{\\rtf1 two}";
+    bench.session.Send();
+    bench.text.input = "{\\rtf1 three}";
+    bench.view.steps.clear();
+    bench.session.Send();
+    EXPECT_EQ("stop focus faces reset timer ", bench.view.steps);
+    ASSERT_EQ(2u, bench.engine.logged.size());
+    EXPECT_EQ("bob@example.com {\\rtf1 two}+indent", bench.engine.logged[1]);
+}
+
+// A record as the main window hands it on.
+struct IncomingCase {
+    const char* name;
+    const char* action;   // the vtraction type (NULL: none)
+    const char* body;
+    const char* orgfrom;  // a room member (NULL: a direct message)
+    bool receipt;         // a receipt goes back
+    bool shown;           // the message goes into the view
+    const wchar_t* notice; // the notice line (NULL: none)
+    const char* steps;
+    bool presented;
+};
+
+TEST(ChatSession, WhatArrivesAndTheReceiptThatGoesBack)
+{
+    const IncomingCase cases[] = {
+        {"a direct message", NULL, "hello", NULL, true, true, NULL, "", true},
+        {"an RTF message", NULL, "{\\rtf1 hi}", NULL, true, true, NULL, "", true},
+        {"a room member's message gets none", NULL, "hello", "carol@example.com", false, true, NULL, "", true},
+        {"an empty body shows nothing and is not answered", NULL, "", NULL, false, false, NULL, "", false},
+        {"a shake", "shake", "x", NULL, false, false, L"对方给您发送一个窗口振动", "shake ", true},
+        {"a shake in any case", "SHAKE", "x", NULL, false, false, L"对方给您发送一个窗口振动", "shake ", true},
+        {"an ended video", "closevideo", "x", NULL, false, false, L"对方中止了视频通话", "", true},
+        {"an invitation is the main window's", "video", "x", NULL, false, false, NULL, "", false},
+        {"an unknown action shows like a message", "dance", "hop", NULL, true, true, NULL, "", true},
+    };
+    for (const IncomingCase& c : cases) {
+        Bench bench;
+        MessageRecord record = {};
+        record.from = (char*)"bob@example.com";
+        record.id = (char*)"in1";
+        record.body = (char*)c.body;
+        record.orgfrom = (char*)c.orgfrom;
+        record.actionType = (char*)c.action;
+        RtcInvitationFields().peerEnded = 0;
+        bench.session.Receive(&record, true);
+        EXPECT_EQ(c.receipt ? 1u : 0u, bench.engine.receipts.size()) << c.name;
+        EXPECT_EQ(c.shown ? 1u : 0u, bench.view.bodies.size()) << c.name;
+        if (c.shown && !bench.view.headers.empty())
+            EXPECT_EQ("peer:Bob", bench.view.headers[0]) << c.name;
+        ASSERT_EQ(c.notice != NULL ? 1u : 0u, bench.view.notices.size()) << c.name;
+        if (c.notice != NULL)
+            EXPECT_EQ(c.notice, bench.view.notices[0]) << c.name;
+        EXPECT_EQ(c.steps, bench.view.steps) << c.name;
+        EXPECT_EQ(c.presented ? 1u : 0u, bench.view.presented.size()) << c.name;
+        EXPECT_EQ(c.action != NULL && strcmp(c.action, "closevideo") == 0 ? 1 : 0, RtcInvitationFields().peerEnded)
+            << c.name;
+    }
+    RtcInvitationFields().peerEnded = 0;
+}
+
+// The shake button: the engine is asked only when the shake goes out.
+TEST(ChatSession, ShakeButtonAsksTheEngineOnlyWhenOneGoesOut)
+{
+    Bench bench;
+    bench.session.Shake(10000);
+    EXPECT_TRUE(bench.engine.shakes.empty()) << "a peer the store does not know";
+    bench.engine.AddContact("bob@example.com", ACCOUNT_STATUS_OFFLINE, NULL);
+    bench.session.Shake(10000);
+    EXPECT_TRUE(bench.engine.shakes.empty());
+    ASSERT_EQ(1u, bench.view.notices.size());
+    EXPECT_EQ(std::wstring(L"您的好友不在线或隐身，因此您不能发送窗口抖动。"), bench.view.notices[0]);
+    bench.engine.contacts["bob@example.com"].state = ACCOUNT_STATUS_ONLINE;
+    bench.session.Shake(20000);
+    ASSERT_EQ(1u, bench.engine.shakes.size());
+    EXPECT_EQ("shake timer focus ", bench.view.steps);
+    EXPECT_TRUE(bench.session.LogPending()) << "the shake is logged like a sent message";
+    bench.session.Shake(21000);
+    EXPECT_EQ(1u, bench.engine.shakes.size());
+    EXPECT_EQ(std::wstring(L"您发动窗口抖动过于频繁，请稍后再发。"), bench.view.notices.back());
+}
+
+struct KeyConfigCase {
+    const char* name;
+    bool enterSends;
+    bool control;
+    ChatKeyAction action;
+};
+
+// Enter sends as the configuration says; closing empties the view only with
+// the clean session, and the receipts go with it.
+TEST(ChatSession, ConfigurationDecidesEnterAndTheCleanClose)
+{
+    const KeyConfigCase cases[] = {
+        {"Enter sends", true, false, CHAT_KEY_SEND},
+        {"Enter is a new line", false, false, CHAT_KEY_NONE},
+        {"Ctrl+Enter sends either way", false, true, CHAT_KEY_SEND},
+    };
+    for (const KeyConfigCase& c : cases) {
+        Bench bench;
+        bench.engine.enterSends = c.enterSends;
+        EXPECT_EQ(c.action, bench.session.KeyAction(WM_KEYDOWN, VK_RETURN, c.control)) << c.name;
+    }
+    Bench bench;
+    bench.text.input = "{\\rtf1 one}";
+    bench.session.Send();
+    EXPECT_FALSE(bench.session.CloseEmptiesView());
+    EXPECT_EQ(1, bench.session.AwaitingReceipts());
+    bench.engine.cleanSession = true;
+    EXPECT_TRUE(bench.session.CloseEmptiesView());
+    EXPECT_EQ(0, bench.session.AwaitingReceipts());
 }
 
 } // namespace
