@@ -4,7 +4,8 @@
  * the engine names, the transfer code reaches a window and its peer through
  * the owner operations registered here, and the main window's contact menu
  * starts a chat's file sending. Chat windows
- * live for the whole run, so a pointer from the ChatWindowTable stays valid.
+ * live for the whole run, so a pointer from the directory of chats stays
+ * valid.
  */
 #include "conversation/chat_dlg.h"
 
@@ -14,8 +15,7 @@
 
 #include "conversation/chat_transfers.h"
 #include "conversation/chat_window_ref.h"
-#include "foundation/hash_table.h"
-#include "foundation/mutex_guard.h"
+#include "shell/chat_directory.h"
 #include "shell/main_chat_hooks.h"
 
 // Posts to the chat's window; FALSE (lParam stays the caller's) when it has none.
@@ -60,20 +60,11 @@ void ChatWindowsInit()
 
 void ChatWindowsWritePendingLogs()
 {
-    if (ChatWindowTable == NULL)
-        return;
-    SysMutexGuard lock(-1, ChatWindowTableMutex);
-    if (!lock.held())
-        return;
-    int count = ChatWindowTable->entryCount;
-    void** chats = HashValues(ChatWindowTable);
-    lock.Release();
+    std::vector<ChatWindowRef*> chats = ChatDirectoryWindows();
     // The table's order is no order: the rows go in as they were sent.
-    if (chats != NULL)
-        std::sort((CChat**)chats, (CChat**)chats + count,
-                  [](const CChat* a, const CChat* b) { return a->Session().LogOrder() < b->Session().LogOrder(); });
-    for (int i = 0; chats != NULL && i < count; i++)
-        ((CChat*)chats[i])->WritePendingLog();
-    free(chats);
+    std::sort(chats.begin(), chats.end(), [](ChatWindowRef* a, ChatWindowRef* b) {
+        return ChatOf(a)->Session().LogOrder() < ChatOf(b)->Session().LogOrder();
+    });
+    for (ChatWindowRef* chat : chats)
+        ChatOf(chat)->WritePendingLog();
 }
-

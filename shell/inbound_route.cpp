@@ -3,9 +3,7 @@
 
 #include <string.h>
 
-#include "engine/client_context.h"
-#include "engine/room_table.h"
-#include "engine/roster_store.h"
+#include "shell/chat_directory.h"
 #include "shell/inbound_message.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/waiting_messages.h"
@@ -14,23 +12,19 @@
 // the address alone.
 static void KeyOf(const char* sender, InboundRoute* route)
 {
-    RosterContact* contact = RosterFindByJid(sender);
-    route->room = contact == NULL ? RoomFind(sender) : NULL;
-    route->key = contact != NULL ? contact->jid : sender;
-    route->path = contact != NULL ? contact->storePath : sender;
-    route->name = contact != NULL && contact->name != NULL ? contact->name : sender;
-    if (route->room != NULL) {
-        route->key = route->room->roomJid;
-        route->path = route->room->roomJid;
-        route->name = ROOM_WINDOW_NAME_GBK;
-    }
+    ChatAddress address;
+    ChatAddressOf(sender, CHAT_OPEN_ANYONE, &address);
+    route->key = address.jid;
+    route->path = address.path;
+    route->name = address.name;
+    route->room = address.room;
 }
 
 void InboundRouteFor(const InboundMessage* message, MessageRecord* record, InboundRoute* route)
 {
     memset(route, 0, sizeof(*route));
     bool shake = message->action == INBOUND_ACTION_SHAKE;
-    route->chat = FindChatWindow(message->sender);
+    route->chat = ChatDirectoryFind(message->sender);
     if (route->chat != NULL && g_mainChatHooks.showIncomingMessage != NULL) {
         route->delivery = INBOUND_TO_OPEN_WINDOW;
         route->restore = shake;
@@ -48,7 +42,7 @@ void InboundRouteFor(const InboundMessage* message, MessageRecord* record, Inbou
         return;
     }
     route->delivery = INBOUND_TO_ACTION_WINDOW;
-    route->chat = FindChatWindow(route->key);
+    route->chat = ChatDirectoryFind(route->key);
     route->showQueuedOnOpen = route->room == NULL;
     route->showRecord = shake && !route->queued;
 }

@@ -15,6 +15,7 @@
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
+#include "shell/chat_directory.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/command_line_text.h"
 #include "shell/connection_ui.h"
@@ -106,9 +107,12 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
     CMAINDlg* main = g_clientContext != NULL ? MainDlgOf(g_clientContext->mainWindow.load()) : NULL;
     if (main == NULL)
         return;
-    char* gbkName = name.DupGbk();
-    main->OpenChat(jid, main, path, gbkName, isRoom, NULL, TRUE);
-    free(gbkName);
+    (void)path;
+    (void)name;
+    (void)isRoom;
+    // A person's entry is a contact, a "讨论组" entry a discussion group: the
+    // directory knows both by the jid.
+    main->ChatFor(jid, CHAT_FOR_USER);
 }
 
 // The status editor committed a new own status text: the own entry shows it.
@@ -124,8 +128,7 @@ CMAINDlg::CMAINDlg() : CDialog(IDD_MAIN) {}
 CMAINDlg::~CMAINDlg()
 {
     delete m_hiddenRichEdit;
-    for (SendDataRecord* record : m_signalsForChatsBeingMade)
-        SendDataRecordFree(record);
+    ChatDirectoryReset();
 }
 
 BOOL CMAINDlg::CreateHiddenRichEdit()

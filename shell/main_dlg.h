@@ -30,6 +30,7 @@
 #include "uikit/skin_tab.h"
 #include "uikit/splitter_wnd.h"
 
+struct ChatDecision;
 struct ChatWindowRef;
 struct MainWindowRef;
 struct PresenceRecord;
@@ -98,10 +99,15 @@ public:
     // be taken (ERR_TIMEOUT recorded) or the window cannot be created.
     ChatWindowRef* OpenChat(const char* jid, CMAINDlg* owner, const char* groupPath, const char* name, BOOL isRoom,
                             RoomRecord* room, int show);
-    // Whether the chat window of jid is being made right now (OpenChat runs
-    // further up this thread's stack).
-    static bool ChatBeingMade(const char* jid);
-    // Adds the room's entry under "讨论组" (room may be NULL: named by its jid).
+    // Carries out what the directory of chats decided (shell/chat_directory.h):
+    // the found window brought up for the decision's show, or a new window
+    // opened (OpenChat) for its address. NULL for WAIT and DROP, and when
+    // no window could be opened.
+    ChatWindowRef* CarryOut(const ChatDecision& decision);
+    // Decides a request (ChatRequest) for jid's chat and carries it out.
+    ChatWindowRef* ChatFor(const char* jid, int request);
+    // Adds the room's entry under "讨论组" unless it is there (room may be
+    // NULL: named by its jid).
     void AddRoomEntry(const char* roomJid, const RoomRecord* room);
     // The status button's text "[" + name + "]" (wide); repaints it.
     void SetStatusCaption(const wchar_t* name);
@@ -190,11 +196,9 @@ private:
     void ChooseStatus(int state, int awayReason);
     CTaskbarNotifier* m_mailNotifier = NULL;
     CWnd* m_hiddenRichEdit = NULL; // a COleRichEditCtrl, made by the chat windows' module
-    // File signals whose sender's chat window was being made when they came
-    // (making one may run this thread's messages): posted again once a
-    // window has been made.
-    std::vector<SendDataRecord*> m_signalsForChatsBeingMade;
-    void PostSignalsForChatsMade();
+    // Posts again what waited for chat windows being made (making one may
+    // run this thread's messages), once they are made.
+    void DeliverToChatsMade();
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
     // ---- end of presence and inbound dispatch

@@ -25,6 +25,7 @@
 #include "foundation/foundation.h"
 #include "shell/call_offer.h"
 #include "shell/chat_bring_up.h"
+#include "shell/chat_directory.h"
 #include "shell/inbound_headline.h"
 #include "shell/inbound_message.h"
 #include "shell/inbound_presence.h"
@@ -86,12 +87,12 @@ char* CMAINDlg::IndentRtf(const char* rtf)
     return text;
 }
 
-// Opens a chat window for the waiting messages (the main window's OpenChat).
-static ChatWindowRef* OpenChatForWaiting(void* owner, const char* jid, const char* path, const char* name, BOOL isRoom,
-                                         RoomRecord* room, BOOL show)
+// Opens a chat window for the waiting messages: hidden for a message, the
+// user's when the user asked (the tray).
+static ChatWindowRef* OpenChatForWaiting(void* owner, const char* jid, const char*, const char*, BOOL, RoomRecord*,
+                                         BOOL show)
 {
-    CMAINDlg* main = static_cast<CMAINDlg*>(owner);
-    return main->OpenChat(jid, main, path, name, isRoom, room, show);
+    return static_cast<CMAINDlg*>(owner)->ChatFor(jid, show ? CHAT_FOR_USER : CHAT_FOR_WAITING);
 }
 
 void CMAINDlg::ShowPendingMessages(const char* senderJid, const char* path, const char* name)
@@ -119,20 +120,20 @@ static void DeliverMessage(CMAINDlg* main, const InboundRoute* route, MessageRec
     } else if (route->delivery == INBOUND_TO_WAITING) {
         main->ShowPendingMessages(route->key, route->path, route->name);
     } else {
-        if (chat == NULL) {
-            chat = main->OpenChat(route->key, main, route->path, route->name, route->room != NULL, route->room,
-                                  CHAT_UP_FOR_PEER);
-            if (chat != NULL && route->showQueuedOnOpen)
-                main->ShowPendingMessages(route->key, route->path, route->name);
-        }
-        if (chat != NULL && g_mainChatHooks.bringUp != NULL)
-            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
+        bool opening = chat == NULL;
+        chat = main->ChatFor(route->key, CHAT_FOR_PEER_ACTION);
+        if (opening && chat != NULL && route->showQueuedOnOpen)
+            main->ShowPendingMessages(route->key, route->path, route->name);
         if (chat != NULL && route->showRecord && g_mainChatHooks.showIncomingMessage != NULL)
             g_mainChatHooks.showIncomingMessage(chat, record, FALSE);
     }
     if (!route->queued)
         MessageRecordFree(record);
 }
+
+// Frees a waiting record (ChatWaiter).
+static void FreeSendData(void* record) { SendDataRecordFree((SendDataRecord*)record); }
+static void FreeDeliveryNotice(void* notice) { ChatDeliveryNoticeFree((ChatDeliveryNotice*)notice); }
 
 // The chat windows show received text indented (InboundMessageTake).
 static char* IndentForChats(void* owner, const char* rtf)
@@ -171,7 +172,7 @@ static void UpdateMemberOfChat(ChatWindowRef* chat, PresenceRecord* record)
 static void ShowContactPresence(CMAINDlg* main, const InboundPresence* presence, PresenceRecord* record)
 {
     const char* jid = presence->jid;
-    ChatWindowRef* chat = FindChatWindow(jid);
+    ChatWindowRef* chat = ChatDirectoryFind(jid);
     if (presence->setOwnState)
         main->SetTreeUserState(InboundOwnBare(g_clientContext->account), presence->ownState, presence->ownPresence);
     if (presence->refreshStatusButton)
@@ -384,56 +385,30 @@ LRESULT CMAINDlg::OnSendData(WPARAM, LPARAM lParam)
     SendDataRecord* record = (SendDataRecord*)lParam;
     if (record == NULL)
         return 0;
-    char* sender = JidBareCopy(record->from);
-    ChatWindowRef* chat = sender != NULL ? FindChatWindow(sender) : NULL;
-    if (chat == NULL && ChatBeingMade(sender)) {
-        // Its window is on its way (for the sender's message): the offer
+    ChatDecision decision;
+    ChatDirectoryDecide(record->from, CHAT_FOR_FILE_SIGNAL, &decision);
+    if (decision.step == CHAT_STEP_WAIT) {
+        // Its window is on its way (for the sender's message): the signal
         // waits for it rather than being lost.
-        m_signalsForChatsBeingMade.push_back(record);
-        free(sender);
+        ChatDirectoryKeepWaiting(decision.key.c_str(), {WM_IM_SENDDATA, lParam, FreeSendData});
         return 0;
     }
-    if (chat == NULL && sender != NULL) {
-        RosterContact* contact = RosterFindByJid(sender);
-        if (contact != NULL)
-            chat = OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, CHAT_UP_FOR_PEER);
-    }
-    if (chat != NULL) {
-        if (g_mainChatHooks.bringUp != NULL)
-            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
-        // The chat window's transfer side shows the offer and flashes.
-        if (g_mainChatHooks.transferSignal != NULL)
-            g_mainChatHooks.transferSignal(chat, record);
-    } else {
+    ChatWindowRef* chat = CarryOut(decision);
+    // The chat window's transfer side shows the offer and flashes.
+    if (chat != NULL && g_mainChatHooks.transferSignal != NULL)
+        g_mainChatHooks.transferSignal(chat, record);
+    if (chat == NULL)
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
-                 "file signal %d from %s: no chat window", record->result, sender != NULL ? sender : "");
-    }
-    free(sender);
+                 "file signal %d from %s: no chat window", record->result, decision.key.c_str());
     SendDataRecordFree(record);
     return 0;
 }
 
-// Opens a known contact's chat (shown) unless a window is open; shows an
-// open one when showOpen is set. Frees jid.
-static void OpenContactChat(CMAINDlg* window, char* jid, bool showOpen)
-{
-    if (jid == NULL)
-        return;
-    ChatWindowRef* chat = FindChatWindow(jid);
-    if (chat != NULL) {
-        if (showOpen && g_mainChatHooks.bringUp != NULL)
-            g_mainChatHooks.bringUp(chat, CHAT_UP_BY_USER);
-    } else {
-        RosterContact* contact = RosterFindByJid(jid);
-        if (contact != NULL)
-            window->OpenChat(contact->jid, window, contact->storePath, contact->name, FALSE, NULL, TRUE);
-    }
-    free(jid);
-}
-
 LRESULT CMAINDlg::OnNotifierOpenChat(WPARAM, LPARAM lParam)
 {
-    OpenContactChat(this, (char*)lParam, false);
+    char* jid = (char*)lParam;
+    ChatFor(jid, CHAT_FOR_NOTIFIER);
+    free(jid);
     return 0;
 }
 
@@ -445,17 +420,13 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
     ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
     if (notice == NULL)
         return 0;
-    char* bare = JidBareCopy(notice->peer);
-    ChatWindowRef* chat = bare != NULL ? FindChatWindow(bare) : NULL;
-    if (chat == NULL && bare != NULL) {
-        RosterContact* contact = RosterFindByJid(bare);
-        chat = contact != NULL
-                   ? OpenChat(contact->jid, this, contact->storePath, contact->name, FALSE, NULL, CHAT_UP_FOR_PEER)
-                   : OpenChat(bare, this, NULL, NULL, FALSE, NULL, CHAT_UP_FOR_PEER);
-        if (chat != NULL && g_mainChatHooks.bringUp != NULL)
-            g_mainChatHooks.bringUp(chat, CHAT_UP_FOR_PEER);
+    ChatDecision decision;
+    ChatDirectoryDecide(notice->peer, CHAT_FOR_FAILED_DELIVERY, &decision);
+    if (decision.step == CHAT_STEP_WAIT) {
+        ChatDirectoryKeepWaiting(decision.key.c_str(), {WM_IM_MSGFAILED, lParam, FreeDeliveryNotice});
+        return 0;
     }
-    free(bare);
+    ChatWindowRef* chat = CarryOut(decision);
     ChatWindowPoster post = g_postToChatWindow;
     if (chat == NULL || post == NULL || !post(chat, WM_IM_MSGFAILED, 0, lParam))
         ChatDeliveryNoticeFree(notice);
@@ -464,10 +435,7 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
 
 LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
 {
-    const char* roomJid = (const char*)lParam;
-    RoomRecord* room = roomJid != NULL ? RoomFind(roomJid) : NULL;
-    if (room != NULL)
-        OpenChat(room->roomJid, this, room->roomJid, ROOM_WINDOW_NAME_GBK, TRUE, room, room->invite != 0);
+    ChatFor((const char*)lParam, CHAT_FOR_ROOM_SEEN);
     return 0;
 }
 

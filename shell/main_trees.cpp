@@ -13,6 +13,7 @@
 #include "engine/user_settings.h"
 #include "foundation/foundation.h"
 #include "shell/main_chat_hooks.h"
+#include "shell/chat_directory.h"
 #include "shell/contact_dialogs.h"
 #include "shell/contact_menu.h"
 #include "shell/contact_tree_fill.h"
@@ -158,9 +159,7 @@ void CMAINDlg::OnContactSendFile()
         ::MessageBoxW(m_hWnd, L"你被禁止发送文件", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    char* name = record->name.DupGbk();
-    ChatWindowRef* chat = OpenChat(record->jid.c_str(), this, record->path.c_str(), name, FALSE, NULL, TRUE);
-    free(name);
+    ChatWindowRef* chat = ChatFor(record->jid.c_str(), CHAT_FOR_USER);
     // The chat window sends, as its own file button would have it.
     if (chat != NULL && g_mainChatHooks.startSendFile != NULL)
         g_mainChatHooks.startSendFile(chat);

@@ -8,6 +8,7 @@
 #include "engine/client_context.h"
 #include "engine/roster_store.h"
 #include "foundation/foundation.h"
+#include "shell/chat_directory.h"
 #include "shell/main_dlg.h"
 
 static const char kScheme[] = "vantri://";
@@ -135,6 +136,6 @@ int RunUrlCommand(UrlCommand* command)
         return 0;
     CMAINDlg* mainWindow = MainDlgOf(g_clientContext->mainWindow);
     if (mainWindow != NULL)
-        mainWindow->OpenChat(contact->jid, mainWindow, contact->storePath, contact->name, FALSE, NULL, TRUE);
+        mainWindow->ChatFor(contact->jid, CHAT_FOR_LINK);
     return 0;
 }

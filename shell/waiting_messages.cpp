@@ -8,12 +8,11 @@
 
 #include "engine/client_context.h"
 #include "engine/pending_messages.h"
-#include "engine/room_table.h"
-#include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
 #include "shell/chat_bring_up.h"
+#include "shell/chat_directory.h"
 #include "shell/main_chat_hooks.h"
 
 
@@ -40,7 +39,7 @@ void NoteUnseenChat(const char* jid)
 // The window of a noted chat that still waits (open and minimised), or NULL.
 static ChatWindowRef* UnseenChatWindow(const std::string& jid)
 {
-    ChatWindowRef* chat = FindChatWindow(jid.c_str());
+    ChatWindowRef* chat = ChatDirectoryFind(jid.c_str());
     return chat != NULL && g_mainChatHooks.isMinimised != NULL && g_mainChatHooks.isMinimised(chat) ? chat : NULL;
 }
 
@@ -98,7 +97,7 @@ int ShowWaitingMessages(const WaitingSender* sender, BOOL show, WaitingChatOpene
     for (ListNode* node = records; node != NULL; node = node->next) {
         MessageRecord* record = (MessageRecord*)node->value;
         node->value = NULL;
-        ChatWindowRef* chat = FindChatWindow(sender->jid);
+        ChatWindowRef* chat = ChatDirectoryFind(sender->jid);
         BOOL alert = FALSE;
         if (chat == NULL && opener != NULL) {
             chat = opener(owner, sender->jid, sender->path, sender->name, sender->isRoom, sender->room, show);
@@ -130,17 +129,9 @@ BOOL ShowFirstWaitingSender(WaitingChatOpener opener, void* owner)
     char* jid = PendingFirstSender();
     if (jid == NULL)
         return ShowFirstUnseenChat();
-    WaitingSender sender = {jid, jid, jid, FALSE, NULL};
-    RosterContact* contact = RosterFindByJid(jid);
-    RoomRecord* room = contact == NULL ? RoomFind(jid) : NULL;
-    if (contact != NULL) {
-        sender.path = contact->storePath != NULL ? contact->storePath : jid;
-        sender.name = contact->name != NULL ? contact->name : jid;
-    } else if (room != NULL) {
-        sender.name = ROOM_WINDOW_NAME_GBK;
-        sender.isRoom = TRUE;
-        sender.room = room;
-    }
+    ChatAddress address;
+    ChatAddressOf(jid, CHAT_OPEN_ANYONE, &address);
+    WaitingSender sender = {jid, address.path, address.name, address.room != NULL, address.room};
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND, "tray: messages of %s shown", jid);
     ShowWaitingMessages(&sender, TRUE, opener, owner);
     free(jid);

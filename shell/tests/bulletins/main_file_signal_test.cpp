@@ -1,8 +1,9 @@
 /*
  * main_file_signal_test.cpp - the real main window with stand-ins for the
- * chat windows: a peer's file offer that comes while the chat window for
- * that peer is being made (making one may run the main window's messages)
- * reaches that window once it is made, rather than being dropped.
+ * chat windows: a peer's file offer, or the notice that a message of ours did
+ * not get through, that comes while the chat window for that peer is being
+ * made (making one may run the main window's messages) reaches that window
+ * once it is made, rather than being dropped.
  */
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/chat_delivery.h"
 #include "engine/client_context.h"
+#include "engine/iq_dispatcher.h"
 #include "engine/iq_request_table.h"
 #include "engine/stanza_records.h"
 #include "engine/window_messages.h"
@@ -63,6 +66,34 @@ void NoteOffer(ChatWindowRef* chat, const SendDataRecord* record)
 
 void BringUpNothing(ChatWindowRef*, int) {}
 
+// A notice that a message to the peer did not get through, as the outbox
+// posts it.
+ChatDeliveryNotice* FailedNotice(const char* id)
+{
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)SysAllocZero(sizeof(ChatDeliveryNotice));
+    notice->peer = StrDup("bob@vantri.test/VantriClient");
+    notice->id = StrDup(id);
+    return notice;
+}
+
+ChatWindowRef* MakeWhileANoticeArrives(const ChatWindowSpec*)
+{
+    g_main->PostMessage(WM_IM_MSGFAILED, 0, (LPARAM)FailedNotice("M1"));
+    PumpPending();
+    return (ChatWindowRef*)&g_madeWindow;
+}
+
+std::vector<std::string> g_failedNotices; // message ids the made window was posted
+
+BOOL NoteNotice(ChatWindowRef* chat, UINT message, WPARAM, LPARAM lParam)
+{
+    ChatDeliveryNotice* notice = (ChatDeliveryNotice*)lParam;
+    if (message == WM_IM_MSGFAILED && chat == (ChatWindowRef*)&g_madeWindow)
+        g_failedNotices.push_back(notice->id);
+    ChatDeliveryNoticeFree(notice);
+    return TRUE;
+}
+
 class MainFileSignal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,6 +107,9 @@ protected:
         g_mainChatHooks.bringUp = BringUpNothing;
         g_offers.clear();
         g_offeredTo = NULL;
+        g_failedNotices.clear();
+        savedPoster_ = g_postToChatWindow;
+        g_postToChatWindow = NoteNotice;
         g_main = new CMAINDlg;
         ASSERT_TRUE(g_main->Create(IDD_MAIN, NULL));
     }
@@ -90,9 +124,11 @@ protected:
         }
         HashRemove(ChatWindowTable, kPeer, ChatWindowTable->flags);
         g_mainChatHooks = saved_;
+        g_postToChatWindow = savedPoster_;
     }
 
     MainChatHooks saved_;
+    ChatWindowPoster savedPoster_ = NULL;
 };
 
 TEST_F(MainFileSignal, AnOfferForAChatBeingMadeReachesItOnceMade)
@@ -102,6 +138,15 @@ TEST_F(MainFileSignal, AnOfferForAChatBeingMadeReachesItOnceMade)
     ASSERT_TRUE(PumpUntil([] { return !g_offers.empty(); })) << "the offer was dropped";
     EXPECT_EQ(chat, g_offeredTo);
     EXPECT_EQ(std::vector<std::string>{"T1"}, g_offers);
+}
+
+TEST_F(MainFileSignal, AFailedDeliveryForAChatBeingMadeReachesItOnceMade)
+{
+    g_mainChatHooks.createChat = MakeWhileANoticeArrives;
+    ChatWindowRef* chat = g_main->OpenChat(kPeer, g_main, NULL, "bob", FALSE, NULL, CHAT_UP_FOR_PEER);
+    ASSERT_EQ((ChatWindowRef*)&g_madeWindow, chat);
+    ASSERT_TRUE(PumpUntil([] { return !g_failedNotices.empty(); })) << "the notice was dropped";
+    EXPECT_EQ(std::vector<std::string>{"M1"}, g_failedNotices);
 }
 
 } // namespace
