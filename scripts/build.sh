@@ -40,7 +40,19 @@ fi
 if [ "$target" = x86_64 ]; then
     args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
 fi
-cmake "${args[@]}" >/dev/null
+# Configure only when the folder needs it: no cache or no build file yet, or
+# other settings (toolchain, dependency folder, batching, launcher) than the
+# last configure of this folder. A change to a CMakeLists.txt or cmake/*.cmake
+# needs no configure here: ninja re-runs CMake itself before it builds.
+# Configuring on every call cost a one-file edit about as much as its compile.
+stamp=$build/.vantri-configure
+wanted=$(printf '%s\n' "${args[@]}")
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/build.ninja" ] || [ ! -f "$stamp" ] ||
+   [ "$(cat "$stamp")" != "$wanted" ]; then
+    rm -f "$stamp"
+    cmake "${args[@]}" >/dev/null
+    printf '%s\n' "$wanted" > "$stamp"
+fi
 targets=()
 for name in "$@"; do targets+=(--target "$name"); done
 cmake --build "$build" -j "$(nproc)" "${targets[@]}"
