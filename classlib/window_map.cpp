@@ -1,7 +1,7 @@
 /*
- * window_map.cpp - the window-to-object map: a hash map under a slim
- * reader/writer lock, so that lookups from the window procedure stay in the
- * process.
+ * window_map.cpp - the window-to-object map: a hash map under a critical
+ * section (the client's one lock kind where no mutex is asked for), so that
+ * lookups from the window procedure stay in the process.
  */
 #include "classlib/window_map.h"
 
@@ -10,7 +10,8 @@
 namespace {
 
 struct WindowMap {
-    SRWLOCK lock = SRWLOCK_INIT;
+    WindowMap() { ::InitializeCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
     std::unordered_map<HWND, CWnd*> objects;
 };
 
@@ -29,10 +30,10 @@ CWnd* WindowMapFind(HWND window)
     if (window == NULL)
         return NULL;
     WindowMap& map = TheMap();
-    AcquireSRWLockShared(&map.lock);
+    ::EnterCriticalSection(&map.lock);
     auto found = map.objects.find(window);
     CWnd* object = found != map.objects.end() ? found->second : NULL;
-    ReleaseSRWLockShared(&map.lock);
+    ::LeaveCriticalSection(&map.lock);
     return object;
 }
 
@@ -42,18 +43,18 @@ BOOL WindowMapAdd(HWND window, CWnd* object)
         return FALSE;
     WindowMap& map = TheMap();
     BOOL added = FALSE;
-    AcquireSRWLockExclusive(&map.lock);
+    ::EnterCriticalSection(&map.lock);
     added = map.objects.emplace(window, object).second ? TRUE : FALSE;
-    ReleaseSRWLockExclusive(&map.lock);
+    ::LeaveCriticalSection(&map.lock);
     return added;
 }
 
 void WindowMapRemove(HWND window, CWnd* object)
 {
     WindowMap& map = TheMap();
-    AcquireSRWLockExclusive(&map.lock);
+    ::EnterCriticalSection(&map.lock);
     auto found = map.objects.find(window);
     if (found != map.objects.end() && found->second == object)
         map.objects.erase(found);
-    ReleaseSRWLockExclusive(&map.lock);
+    ::LeaveCriticalSection(&map.lock);
 }

@@ -30,9 +30,7 @@ COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
 {
     memset(&m_selFormat, 0, sizeof(m_selFormat));
     m_selFormat.cbSize = sizeof(CHARFORMATW);
-    m_streamMutex = ::CreateMutexW(NULL, FALSE, NULL);
-    if (m_streamMutex == NULL)
-        SetError(ERR_CREATE_MUTEX, NULL); // the operations run unlocked
+    m_streamMutex = SysCreateMutex(); // NULL: ERR_CREATE_MUTEX recorded, the operations run unlocked
     m_links = HashCreate(10);
 }
 

@@ -36,7 +36,9 @@ int AccountConnect(Account* account, const char* jid, const char* password)
         free(parts->resource);
         parts->resource = StrDup(ACCOUNT_DEFAULT_RESOURCE);
     }
-    ReplaceText(&account->serverHost, g_clientConfig.defaultServer);
+    char* configured = ConfigDefaultServerCopy();
+    ReplaceText(&account->serverHost, configured);
+    free(configured);
     account->serverPort = g_clientConfig.defaultPort;
     ReplaceText(&account->jid, jid);
     JidPartsFree(account->jidParts);

@@ -34,6 +34,9 @@
 // keeps dispatching the thread's window messages meanwhile (a window
 // procedure may therefore run inside that call).
 //
+// Which thread owns which object, and which lock guards a shared one:
+// engine/engine_threads.h.
+//
 // THE HOOK-IN POINTS
 // - Main window: g_mainWindowHandle and PostToMainWindow, the WM_IM_* numbers
 //   (engine/window_messages.h). The main window sets, in this order,

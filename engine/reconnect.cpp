@@ -176,9 +176,12 @@ int OnConnectFailed(void* userData, void* argument)
     (void)argument;
     ClientContext* context = g_clientContext;
     bool beforeFirstLogin = context == NULL || !context->loggedInOnce;
-    if (beforeFirstLogin && g_connectionUiHooks.showConnectFailed != NULL)
-        g_connectionUiHooks.showConnectFailed(g_clientConfig.defaultServer != NULL ? g_clientConfig.defaultServer : "",
-                                              g_clientConfig.defaultPort);
+    if (beforeFirstLogin && g_connectionUiHooks.showConnectFailed != NULL) {
+        // A copy: the settings dialog may replace (and free) the text meanwhile.
+        char* server = ConfigDefaultServerCopy();
+        g_connectionUiHooks.showConnectFailed(server != NULL ? server : "", g_clientConfig.defaultPort);
+        free(server);
+    }
     if (g_clientConfig.detailTraces)
         LogWrite(&g_moduleLog, LOG_LEVEL_DEBUG, EngineLogSession(), LOG_CODE_RECONNECT_CONNECT_FAIL,
                  "fail to connect server");

@@ -52,13 +52,16 @@ std::atomic<DWORD> g_sendOutboxCheckMs(SEND_OUTBOX_CHECK_MS);
 
 static SendQueue s_queue;
 static std::atomic<bool> s_stopping(false);
-// Non-zero while nothing may be written (see XMPPSendQueueHold).
-static volatile LONG s_held = 0;
+// Set while nothing may be written (see XMPPSendQueueHold). Written by the
+// connection and send threads, read by the send thread under the queue mutex
+// and by anyone through XMPPSendQueueHeld: atomic, as every flag that threads
+// share.
+static std::atomic<bool> s_held(false);
 // Counts the releases: a write that failed on a line that has been replaced
 // meanwhile must not hold the queue again.
-static volatile LONG s_lineGeneration = 0;
-// Non-zero while only login texts may be written (see XMPPSendQueueGate).
-static volatile LONG s_gated = 0;
+static std::atomic<LONG> s_lineGeneration(0);
+// Set while only login texts may be written (see XMPPSendQueueGate).
+static std::atomic<bool> s_gated(false);
 // The connect attempt and the stream now (XMPPSendQueueNewAttempt): a stream
 // start or end of an earlier attempt, and a login text of an earlier stream,
 // are dropped wherever they are met, never written. Guarded by the queue mutex.
@@ -225,19 +228,19 @@ void XMPPSendQueueGate(XMPPConnection* connection, bool closed)
     // the send thread's test of the gate and its reset of the event.
     // (A failed wait does not keep the gate as it was.)
     SysMutexGuard guard(-1, s_queue.mutex);
-    InterlockedExchange(&s_gated, closed ? 1 : 0);
+    s_gated = closed;
     if (!closed && connection && connection->sendEvent) SetEvent(connection->sendEvent);
 }
 
 bool XMPPSendQueueGated(void)
 {
-    return InterlockedCompareExchange(&s_gated, 0, 0) != 0;
+    return s_gated;
 }
 
 void XMPPSendQueueHold(XMPPConnection* connection)
 {
     (void)connection;
-    InterlockedExchange(&s_held, 1);
+    s_held = true;
 }
 
 void XMPPSendQueueRelease(XMPPConnection* connection)
@@ -245,8 +248,8 @@ void XMPPSendQueueRelease(XMPPConnection* connection)
     // Under the queue mutex: the send thread tests the hold and resets the
     // event under it, so the signal below cannot fall between the two.
     SysMutexGuard guard(-1, s_queue.mutex);
-    InterlockedIncrement(&s_lineGeneration);
-    InterlockedExchange(&s_held, 0);
+    s_lineGeneration++;
+    s_held = false;
     if (connection && connection->sendEvent) SetEvent(connection->sendEvent);
 }
 
@@ -322,7 +325,7 @@ void XMPPSendQueueDiscardLogin(XMPPConnection* connection)
 
 bool XMPPSendQueueHeld(void)
 {
-    return InterlockedCompareExchange(&s_held, 0, 0) != 0;
+    return s_held;
 }
 
 // Puts an entry whose write failed back first in line, unless it belonged
@@ -385,7 +388,7 @@ static SendEntry* TakeOldest(XMPPConnection* connection, bool* failed, XMPPTrans
     }
     *transport = SendTransport(connection);
     *line = XMPPTransportLine(*transport);
-    *generation = InterlockedCompareExchange(&s_lineGeneration, 0, 0);
+    *generation = s_lineGeneration;
     SendEntry* entry = NULL;
     SendEntry* prev = NULL;
     if (connection->queueOpen && !s_held) {
@@ -451,10 +454,10 @@ static unsigned __stdcall XMPPSendThread(void* argument)
                 FreeSendEntry(entry);
             else
                 PutBack(entry, connection);
-            if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) == lineBefore) {
-                InterlockedExchange(&s_held, 1);
-                if (InterlockedCompareExchange(&s_lineGeneration, 0, 0) != lineBefore)
-                    InterlockedExchange(&s_held, 0);   // released meanwhile
+            if (s_lineGeneration == lineBefore) {
+                s_held = true;
+                if (s_lineGeneration != lineBefore)
+                    s_held = false;   // released meanwhile
             }
         }
     }

@@ -10,6 +10,8 @@
 
 static SysOnceLock s_sessionIdLock = SYS_ONCE_LOCK_INIT;
 
+void (*g_sessionIdReplacing)(void) = NULL;
+
 // The shared text (the Account's; the ClientContext's while there is no
 // Account); the lock is held.
 static const char* SharedText(const ClientContext* context)
@@ -25,6 +27,8 @@ void SessionIdReplace(char* id)
         return;
     }
     SysOnceLockEnter(&s_sessionIdLock);
+    if (g_sessionIdReplacing != NULL)
+        g_sessionIdReplacing();
     char* old = context->sessionId;
     Account* account = context->account;
     if (account != NULL) {
@@ -50,6 +54,17 @@ char* SessionIdCopy(void)
     char* copy = shared != NULL ? StrDup(shared) : NULL;
     SysOnceLockLeave(&s_sessionIdLock);
     return copy;
+}
+
+bool SessionIdKnown(void)
+{
+    ClientContext* context = g_clientContext;
+    if (context == NULL)
+        return false;
+    SysOnceLockEnter(&s_sessionIdLock);
+    bool known = SharedText(context) != NULL;
+    SysOnceLockLeave(&s_sessionIdLock);
+    return known;
 }
 
 char* SessionIdCopyTo(char* buffer, size_t size)

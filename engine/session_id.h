@@ -22,6 +22,14 @@ void SessionIdReplace(char* id);
 // The caller frees it.
 char* SessionIdCopy(void);
 
+// true when there is a session id (read under the lock). Any thread.
+bool SessionIdKnown(void);
+
+// Test hook: when set, SessionIdReplace calls it first thing with the lock
+// held, before it changes anything (a reader that honours the lock cannot
+// run meanwhile).
+extern void (*g_sessionIdReplacing)(void);
+
 // Copies the session id into buffer (size bytes, cut to fit; "" when there
 // is none) and returns buffer.
 char* SessionIdCopyTo(char* buffer, size_t size);

@@ -27,24 +27,24 @@
 #define WEBMAIL_JSON_MAX_NESTING 64
 
 static WebmailReceiver g_receiver;
-static SRWLOCK g_receiverLock = SRWLOCK_INIT;
+static SysOnceLock g_receiverLock = SYS_ONCE_LOCK_INIT;
 
 void WebmailSetReceiver(const WebmailReceiver* receiver)
 {
-    AcquireSRWLockExclusive(&g_receiverLock);
+    SysOnceLockEnter(&g_receiverLock);
     if (receiver != NULL)
         g_receiver = *receiver;
     else
         memset(&g_receiver, 0, sizeof(g_receiver));
-    ReleaseSRWLockExclusive(&g_receiverLock);
+    SysOnceLockLeave(&g_receiverLock);
 }
 
 // A copy of the registered receiver.
 static WebmailReceiver CurrentReceiver(void)
 {
-    AcquireSRWLockShared(&g_receiverLock);
+    SysOnceLockEnter(&g_receiverLock);
     WebmailReceiver receiver = g_receiver;
-    ReleaseSRWLockShared(&g_receiverLock);
+    SysOnceLockLeave(&g_receiverLock);
     return receiver;
 }
 

@@ -377,8 +377,10 @@ bool XMPPConnectServer(XMPPConnection* connection, bool reconnect)
 
 bool XMPPSessionResumable(XMPPConnection* connection)
 {
+    // The id is written by the connection thread and cleared by others
+    // (SetOffline): read only under its lock.
     Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    return account != NULL && account->sessionId != NULL && connection->sessionLoggedIn;
+    return account != NULL && SessionIdKnown() && connection->sessionLoggedIn;
 }
 
 int XMPPOpenStream(XMPPConnection* connection, bool reconnect)

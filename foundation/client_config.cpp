@@ -7,7 +7,8 @@
  * and a lead byte can never swallow the "<" of the end tag that follows it.
  *
  * Threads: the UI thread reads and writes the record (start-up, logon and
- * settings dialogs); other threads read only the logging fields.
+ * settings dialogs); other threads read the logging fields, and the server
+ * host as a copy taken under s_serverLock.
  */
 #include "foundation/client_config.h"
 
@@ -21,6 +22,7 @@
 #include "foundation/stored_password.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 #include "foundation/xml_nesting.h"
 
 /* Log code of a configuration file that is not XML. */
@@ -39,6 +41,27 @@ static const ClientConfig CONFIG_DEFAULTS = {
 
 /* Constant-initialised, so the defaults are in place before any code runs. */
 ClientConfig g_clientConfig = CONFIG_DEFAULTS;
+
+/* Guards g_clientConfig.defaultServer: the connection thread copies it while
+ * the settings dialog may replace it. */
+static SysOnceLock s_serverLock = SYS_ONCE_LOCK_INIT;
+
+char* ConfigDefaultServerCopy(void)
+{
+    SysOnceLockEnter(&s_serverLock);
+    char* copy = g_clientConfig.defaultServer != NULL ? StrDup(g_clientConfig.defaultServer) : NULL;
+    SysOnceLockLeave(&s_serverLock);
+    return copy;
+}
+
+void ConfigSetDefaultServer(char* server)
+{
+    SysOnceLockEnter(&s_serverLock);
+    char* old = g_clientConfig.defaultServer;
+    g_clientConfig.defaultServer = server;
+    SysOnceLockLeave(&s_serverLock);
+    free(old);
+}
 
 enum ConfigKind { CONFIG_INT, CONFIG_BOOL, CONFIG_TEXT, CONFIG_PASSWORD };
 
@@ -87,10 +110,14 @@ static void ReadKey(const ConfigKey* key, const TiXmlElement* element)
     case CONFIG_BOOL:
         *CONFIG_FIELD(&g_clientConfig, key, bool) = XmlElementIsTrue(element);
         break;
-    case CONFIG_TEXT:
+    case CONFIG_TEXT: {
         /* a replaced text is not freed: other code may still hold it */
-        *CONFIG_FIELD(&g_clientConfig, key, char*) = XmlElementText(element);
+        char* text = XmlElementText(element);
+        SysOnceLockEnter(&s_serverLock);
+        *CONFIG_FIELD(&g_clientConfig, key, char*) = text;
+        SysOnceLockLeave(&s_serverLock);
         break;
+    }
     case CONFIG_PASSWORD: {
         char* stored = XmlElementText(element);
         *CONFIG_FIELD(&g_clientConfig, key, char*) = DecodeStoredPassword(stored);

@@ -5,8 +5,9 @@
  * back whole by the logon and settings dialogs. Texts are ANSI (GBK); the
  * remembered password is clear in memory and protected in the file.
  *
- * Threads: read and written on the UI thread; other threads only read the
- * logging fields.
+ * Threads: read and written on the UI thread; other threads read the
+ * logging fields, and the server host only as a copy (ConfigDefaultServerCopy):
+ * the UI thread replaces and frees it when the user sets another.
  */
 #ifndef VANTRI_FOUNDATION_CLIENT_CONFIG_H
 #define VANTRI_FOUNDATION_CLIENT_CONFIG_H
@@ -26,7 +27,9 @@ typedef struct ClientConfig {
     bool cleanSession;      /* SYS_ENABLE_CLEAN_SESSION (false) */
     int loginStatus;        /* SYS_LOGIN_STATUS (2) */
     int logRetentionDays;   /* no key (7): age of day log files that are deleted */
-    char* defaultServer;    /* SYS_DEFAULT_SERVER (NULL): XMPP server host */
+    char* defaultServer;    /* SYS_DEFAULT_SERVER (NULL): XMPP server host; replaced only
+                               through ConfigSetDefaultServer, read off the UI thread
+                               only through ConfigDefaultServerCopy */
     int defaultPort;        /* SYS_DEFAULT_PORT (5222) */
     char* defaultAccount;   /* SYS_DEFAULT_USERACCOUNT (NULL) */
     char* defaultPassword;  /* SYS_DEFAULT_PASSWORD (NULL): clear text in memory */
@@ -48,6 +51,19 @@ ClientConfig* SetConfigDefaults(void);
  * or 2.
  */
 bool LoadClientConfig(const char* text);
+
+/*
+ * A heap copy of g_clientConfig's server host, taken under the server lock;
+ * NULL when none is set (or ERR_MEMORY, recorded). The caller frees it.
+ * Any thread.
+ */
+char* ConfigDefaultServerCopy(void);
+
+/*
+ * Makes server (a heap text, taken; NULL for none) g_clientConfig's server
+ * host under the server lock and frees the one it replaces. UI thread.
+ */
+void ConfigSetDefaultServer(char* server);
 
 /*
  * Writes the whole file to path (truncating it). Returns 0; ERR_MEMORY when

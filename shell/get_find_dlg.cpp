@@ -8,34 +8,22 @@
 #include "engine/stanza_builders.h"
 #include "foundation/list.h"
 #include "foundation/strings.h"
+#include "foundation/threads.h"
 #include "shell/contact_dialogs.h"
 #include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
 
 // The open result dialog and its window, read by the receive thread.
-static CRITICAL_SECTION g_openLock;
+static SysOnceLock g_openLock = SYS_ONCE_LOCK_INIT;
 static CGetFind* g_open = NULL;
 static HWND g_openWindow = NULL;
 
-static BOOL CALLBACK MakeOpenLock(PINIT_ONCE, PVOID, PVOID*)
-{
-    InitializeCriticalSection(&g_openLock);
-    return TRUE;
-}
-
-static void InitOpenLock()
-{
-    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(&once, MakeOpenLock, NULL, NULL);
-}
-
 static void SetOpen(CGetFind* dialog, HWND window)
 {
-    InitOpenLock();
-    EnterCriticalSection(&g_openLock);
+    SysOnceLockEnter(&g_openLock);
     g_open = dialog;
     g_openWindow = window;
-    LeaveCriticalSection(&g_openLock);
+    SysOnceLockLeave(&g_openLock);
 }
 
 BEGIN_MESSAGE_MAP(CGetFind, CContactDialog)
@@ -51,32 +39,29 @@ CGetFind::CGetFind(CWnd* owner) : CContactDialog(IDD_GET_FIND, owner)
 
 CGetFind::~CGetFind()
 {
-    InitOpenLock();
-    EnterCriticalSection(&g_openLock);
+    SysOnceLockEnter(&g_openLock);
     if (g_open == this) {
         g_open = NULL;
         g_openWindow = NULL;
     }
-    LeaveCriticalSection(&g_openLock);
+    SysOnceLockLeave(&g_openLock);
 }
 
 CGetFind* CGetFind::Current()
 {
-    InitOpenLock();
-    EnterCriticalSection(&g_openLock);
+    SysOnceLockEnter(&g_openLock);
     CGetFind* open = g_open;
-    LeaveCriticalSection(&g_openLock);
+    SysOnceLockLeave(&g_openLock);
     return open;
 }
 
 int CGetFind::UserListCallback(void* dialog, void* users)
 {
-    InitOpenLock();
     BOOL posted = FALSE;
-    EnterCriticalSection(&g_openLock);
+    SysOnceLockEnter(&g_openLock);
     if (dialog != NULL && dialog == g_open && g_openWindow != NULL)
         posted = ::PostMessageW(g_openWindow, WM_GET_FIND_USERS, 0, (LPARAM)users);
-    LeaveCriticalSection(&g_openLock);
+    SysOnceLockLeave(&g_openLock);
     if (!posted)
         ListFree((ListNode*)users, RosterFreeContact);
     return 0;

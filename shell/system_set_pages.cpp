@@ -161,10 +161,8 @@ void StoreServerTexts(const CString& server, const CString& port)
 {
     if (!server.IsEmpty()) {
         char* copy = server.DupGbk();
-        if (copy != NULL) {
-            free(g_clientConfig.defaultServer);
-            g_clientConfig.defaultServer = copy;
-        }
+        if (copy != NULL)
+            ConfigSetDefaultServer(copy); // the connection thread may be copying the old one
     }
     if (!port.IsEmpty()) {
         char* digits = port.DupGbk();

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 
 BEGIN_MESSAGE_MAP(CMyEdit, CRichEditCtrl)
     ON_WM_CREATE()
@@ -15,9 +16,7 @@ END_MESSAGE_MAP()
 
 CMyEdit::CMyEdit() : m_brush((HBRUSH)::GetStockObject(NULL_BRUSH))
 {
-    m_mutex = ::CreateMutexW(NULL, FALSE, NULL);
-    if (m_mutex == NULL)
-        SetError(ERR_CREATE_MUTEX, NULL);
+    m_mutex = SysCreateMutex(); // NULL: ERR_CREATE_MUTEX recorded, the operations run unlocked
 }
 
 CMyEdit::~CMyEdit()

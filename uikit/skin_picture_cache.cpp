@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "foundation/threads.h"
+
 namespace {
 
 struct DecodedPicture {
@@ -23,7 +25,7 @@ std::map<std::wstring, DecodedPicture*>& Pictures()
 }
 
 int g_decodes = 0;
-SRWLOCK g_lock = SRWLOCK_INIT;
+SysOnceLock g_lock = SYS_ONCE_LOCK_INIT;
 
 BOOL FileStamp(const wchar_t* path, ULONGLONG* size, FILETIME* written)
 {
@@ -75,20 +77,20 @@ HRESULT SkinPictureLoad(CImage& image, const wchar_t* path)
     FILETIME written = {};
     if (path == NULL || !FileStamp(path, &size, &written))
         return E_FAIL;
-    ::AcquireSRWLockExclusive(&g_lock);
+    SysOnceLockEnter(&g_lock);
     HRESULT result = LoadLocked(image, path, size, written);
-    ::ReleaseSRWLockExclusive(&g_lock);
+    SysOnceLockLeave(&g_lock);
     return result;
 }
 
 void SkinPictureCacheClear(void)
 {
-    ::AcquireSRWLockExclusive(&g_lock);
+    SysOnceLockEnter(&g_lock);
     std::map<std::wstring, DecodedPicture*>& pictures = Pictures();
     for (auto& entry : pictures)
         delete entry.second;
     pictures.clear();
-    ::ReleaseSRWLockExclusive(&g_lock);
+    SysOnceLockLeave(&g_lock);
 }
 
 int SkinPictureDecodeCount(void)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/threads.h"
 #include "uikit/skin_mem_dc.h"
 #include "uikit/white_wash.h"
 
@@ -149,7 +150,7 @@ struct BarLook {
 };
 
 std::vector<BarLook*> g_barLooks; // kept for the whole run: a few per skin colour
-SRWLOCK g_barLooksLock = SRWLOCK_INIT;
+SysOnceLock g_barLooksLock = SYS_ONCE_LOCK_INIT;
 
 // The look for the key, drawn on first use; call under the lock.
 const BarLook* FindBarLook(HDC screen, COLORREF colour, BOOL vertical, int a)
@@ -177,11 +178,11 @@ void CSkinScrollBar::CreateSkin(COLORREF colour)
 {
     ReleaseImages();
     CClientDC screen(NULL);
-    ::AcquireSRWLockExclusive(&g_barLooksLock);
+    SysOnceLockEnter(&g_barLooksLock);
     const BarLook* look = FindBarLook(screen.m_hDC, colour, IsVertical(), m_arrowSize);
     for (int i = 0; i < 10; i++)
         m_images[i].Attach(look->images[i].m_hDC);
-    ::ReleaseSRWLockExclusive(&g_barLooksLock);
+    SysOnceLockLeave(&g_barLooksLock);
 }
 
 void CSkinScrollBar::ReleaseImages()

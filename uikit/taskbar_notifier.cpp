@@ -13,6 +13,7 @@
 #include "foundation/log_codes.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
+#include "foundation/threads.h"
 #include "uikit/browser_link.h"
 #include "uikit/skin_area.h"
 #include "uikit/skin_colour.h"
@@ -87,9 +88,7 @@ int CTaskbarNotifier::OnCreate(LPCREATESTRUCT cs)
     m_areas.push_back(new CArea(m_hWnd, client, CRect(1, 5, -1, 35), 100, 15));
     m_areas.push_back(new CArea(m_hWnd, client, CRect(1, 35, -1, -1), 15, 15));
     m_titleFont.CreatePointFont(90, L"宋体");
-    m_queueMutex = ::CreateMutexW(NULL, FALSE, NULL);
-    if (m_queueMutex == NULL)
-        SetError(ERR_CREATE_MUTEX, NULL);
+    m_queueMutex = SysCreateMutex(); // NULL: ERR_CREATE_MUTEX recorded, the queue runs unlocked
     return 0;
 }
 

@@ -31,12 +31,12 @@ void CComServerModule::Init(HINSTANCE instance, const ComClassEntry* classes, in
 
 LONG CComServerModule::Lock()
 {
-    return InterlockedIncrement(&m_lockCount);
+    return ++m_lockCount;
 }
 
 LONG CComServerModule::Unlock()
 {
-    return InterlockedDecrement(&m_lockCount);
+    return --m_lockCount;
 }
 
 HRESULT CComServerModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv)

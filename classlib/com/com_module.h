@@ -5,10 +5,12 @@
  * DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
  * One module object per binary (ComGetModule); a server sets it up in DllMain.
  * Apartment-threaded servers touch it on their UI thread; the lock count is kept
- * with interlocked operations so that COM may ask DllCanUnloadNow from any thread.
+ * atomically so that COM may ask DllCanUnloadNow from any thread.
  */
 #ifndef VT_CLASSLIB_COM_MODULE_H
 #define VT_CLASSLIB_COM_MODULE_H
+
+#include <atomic>
 
 #include <windows.h>
 #include <objbase.h>
@@ -72,7 +74,7 @@ public:
 
 private:
     HINSTANCE m_instance;
-    volatile LONG m_lockCount;
+    std::atomic<LONG> m_lockCount; // any thread: the objects' and class factories' locks
     const ComClassEntry* m_classes;
     int m_classCount;
     const GUID* m_libid;

@@ -266,3 +266,54 @@ TEST(ClientContext, SessionIdCopiesAreWholeWhileTheSessionIsClearedAndSet)
     EXPECT_EQ(nullptr, SessionIdCopy());
     free(copy);
 }
+
+namespace {
+
+// A session id no reader may ever see: the replacement below shows it only
+// while it holds the session-id lock, as a half-done write would look.
+char g_halfWritten[] = "HALF-WRITTEN";
+HANDLE g_replacing = NULL;  // set: the replacement holds the lock
+HANDLE g_readerDone = NULL; // set: the reader has its answer
+// How long the replacement holds the lock for a reader that does not wait for
+// it; a reader that does wait is held up this long.
+const DWORD kReaderWindowMs = 1000;
+
+void ShowHalfWrittenId(void)
+{
+    Account* account = g_clientContext->account;
+    char* before = account->sessionId;
+    account->sessionId = g_halfWritten;
+    SetEvent(g_replacing);
+    WaitForSingleObject(g_readerDone, kReaderWindowMs);
+    account->sessionId = before;
+}
+
+} // namespace
+
+// The connection thread decides whether to resume a session by its id while
+// another thread may clear the id (SetOffline): it must read the id under its
+// lock, and so never see a write in the middle.
+TEST(ClientContext, ResumableSessionIsDecidedUnderTheSessionIdLock)
+{
+    ClientContext* context = CoreTestContext(nullptr, nullptr);
+    XMPPConnection* connection = &context->xmpp.connection;
+    XMPPClearSessionId();
+    connection->sessionLoggedIn = true; // the only thing missing is the id
+    g_replacing = CreateEventW(NULL, TRUE, FALSE, NULL);
+    g_readerDone = CreateEventW(NULL, TRUE, FALSE, NULL);
+    std::atomic<int> resumable(-1);
+    std::thread reader([&] {
+        WaitForSingleObject(g_replacing, INFINITE);
+        resumable = XMPPSessionResumable(connection) ? 1 : 0;
+        SetEvent(g_readerDone);
+    });
+    g_sessionIdReplacing = ShowHalfWrittenId;
+    SessionIdReplace(NULL); // no id before, none after
+    g_sessionIdReplacing = NULL;
+    reader.join();
+    EXPECT_EQ(0, resumable.load()) << "the reader saw the id in the middle of its replacement";
+    EXPECT_FALSE(SessionIdKnown());
+    connection->sessionLoggedIn = false;
+    CloseHandle(g_replacing);
+    CloseHandle(g_readerDone);
+}

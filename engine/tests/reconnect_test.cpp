@@ -3,11 +3,15 @@
 // client counts as online, so that what it shows reads the line as up.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <string>
 
 #include "engine/client_context.h"
 #include "engine/reconnect.h"
 #include "engine/tests/core_test_support.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -35,5 +39,42 @@ TEST(Reconnect, TheMainWindowIsToldOnlyOnceTheClientIsOnline)
     EXPECT_TRUE(context->online);
     EXPECT_TRUE(context->loggedInOnce);
     context->online = false;
+    context->loggedInOnce = wasLoggedIn;
+}
+
+namespace {
+
+// What the connect-failed hook was handed, and what the configuration's own
+// text was then.
+const char* g_serverHanded = NULL;
+const char* g_configuredThen = NULL;
+std::string g_serverText;
+
+} // namespace
+
+// The connect-failed message names the configured server. It is shown from
+// the connection thread while the user may set another server in the
+// settings dialog on the UI thread, which frees the old text: the hook gets a
+// copy of its own, never the configuration's text.
+TEST(Reconnect, AFailedConnectNamesTheServerFromACopy)
+{
+    ClientContext* context = CoreTestContext("alice@vantri.test", "alice-pw");
+    bool wasLoggedIn = context->loggedInOnce;
+    context->loggedInOnce = false; // the message is shown before the first login
+    char* savedServer = g_clientConfig.defaultServer;
+    g_clientConfig.defaultServer = StrDup("im.vantri.test");
+    ConnectionUiHooks saved = g_connectionUiHooks;
+    g_connectionUiHooks = ConnectionUiHooks();
+    g_connectionUiHooks.showConnectFailed = [](const char* server, int) {
+        g_serverHanded = server;
+        g_configuredThen = g_clientConfig.defaultServer;
+        g_serverText = server != NULL ? server : "(none)";
+    };
+    OnConnectFailed(NULL, NULL);
+    g_connectionUiHooks = saved;
+    EXPECT_EQ("im.vantri.test", g_serverText);
+    EXPECT_NE(g_configuredThen, g_serverHanded) << "the hook got the configuration's own text";
+    free(g_clientConfig.defaultServer);
+    g_clientConfig.defaultServer = savedServer;
     context->loggedInOnce = wasLoggedIn;
 }

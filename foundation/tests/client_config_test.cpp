@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/client_config.h"
@@ -13,6 +15,7 @@
 #include "foundation/files.h"
 #include "foundation/log.h"
 #include "foundation/stored_password.h"
+#include "foundation/strings.h"
 #include "foundation/threads.h"
 #include "damaged_password.h"
 #include "temp_folder.h"
@@ -321,3 +324,42 @@ TEST_F(ClientConfigTest, SaveToAFolderThatDoesNotExistFailsAndWritesNothing)
 }
 
 } // namespace
+
+// The connection thread copies the server host while the settings dialog
+// replaces it (freeing the old text): every copy is a whole host of the ones
+// set, and stays the caller's after the host has changed again.
+TEST_F(ClientConfigTest, ServerCopiesAreWholeWhileTheServerIsReplaced)
+{
+    static const char* const hosts[] = {"im.vantri.test", "a.example", "im.\xD6\xD0\xCE\xC4.example.org"};
+    ConfigSetDefaultServer(StrDup(hosts[0]));
+    std::atomic<bool> stop(false);
+    std::atomic<int> broken(0), seen(0);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; r++) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                char* copy = ConfigDefaultServerCopy();
+                bool whole = false;
+                for (const char* host : hosts)
+                    whole = whole || (copy != NULL && strcmp(copy, host) == 0);
+                if (!whole)
+                    broken++;
+                seen++;
+                free(copy);
+            }
+        });
+    }
+    for (int i = 1; i < 5000 || (seen < 100 && i < 1000000); i++)
+        ConfigSetDefaultServer(StrDup(hosts[i % 3]));
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, broken.load());
+    ConfigSetDefaultServer(StrDup(hosts[1]));
+    char* copy = ConfigDefaultServerCopy();
+    ConfigSetDefaultServer(StrDup(hosts[2]));
+    ConfigSetDefaultServer(NULL);
+    EXPECT_EQ(nullptr, ConfigDefaultServerCopy());
+    EXPECT_STREQ(hosts[1], copy);
+    free(copy);
+}
