@@ -21,6 +21,7 @@
 #include "shell/connection_ui.h"
 #include "shell/contact_dialogs.h"
 #include "shell/notices_list.h"
+#include "shell/own_status_text.h"
 #include "shell/popup_menu.h"
 #include "shell/login_timing.h"
 #include "shell/main_presence.h"
@@ -115,9 +116,11 @@ static void OpenChatFromTree(const char* jid, const char* path, const CString& n
     main->ChatFor(jid, CHAT_FOR_USER);
 }
 
-// The status editor committed a new own status text: the own entry shows it.
-static void ShowOwnStatusText(const wchar_t* text)
+// The status editor committed a new own status text: saved in the user's
+// settings, sent in a presence, then shown in the own entry.
+static void CommitOwnStatusText(const wchar_t* text)
 {
+    OwnStatusTextStore(g_clientContext != NULL ? g_clientContext->account : NULL, text);
     CMAINDlg* main = g_clientContext != NULL ? MainDlgOf(g_clientContext->mainWindow.load()) : NULL;
     if (main != NULL)
         main->SetOwnStatusText(text);
@@ -314,7 +317,7 @@ void CMAINDlg::StartReceiving()
     g_clientContext->mainWindow = MainWindowRefOf(this);
     g_clientContext->uiReady = true;
     StartWebmail();
-    SetOwnStatusTextHook(ShowOwnStatusText);
+    SetOwnStatusTextHook(CommitOwnStatusText);
     RestoreOwnStatusText();
     RequestModuleList();
     PostMessage(WM_IM_RUNCOMMANDLINE);

@@ -7,11 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/account.h"
-#include "engine/client_context.h"
-#include "engine/own_presence.h"
-#include "engine/user_settings.h"
-#include "foundation/charset.h"
 #include "uikit/skin_colour.h"
 #include "uikit/skin_dlg.h"
 
@@ -151,17 +146,7 @@ void CSkinEditbtn::EndEdit()
     if (text == m_lastText || m_readOnly)
         return;
     m_lastText = text;
-    Account* account = g_clientContext != NULL ? g_clientContext->account : NULL;
-    if (account != NULL && account->settings != NULL) {
-        char* gbk = text.DupGbk();
-        char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
-        free(gbk);
-        char* stored = utf8 != NULL ? utf8 : (char*)calloc(1, 1); // no converter: the empty text
-        free(account->settings->statusText);
-        account->settings->statusText = stored;
-        UserSettingsSave(account->settings);
-        XMPPSendOwnPresence();
-    }
+    // Saving, sending and showing it are the shell's (the hook).
     if (g_ownStatusTextHook != NULL)
         g_ownStatusTextHook(text);
     ::InvalidateRect(m_dialog, &m_rect, FALSE);

@@ -39,8 +39,10 @@ public:
     COLORREF m_frameColour;
 };
 
-// The hook the status element calls when the own status text changed
-// (the main window shows it in its own contact entry); text in UTF-16.
+// The hook the status element hands a changed own status text to (UTF-16),
+// set by the shell at start-up: it stores the text in the user's settings,
+// sends it to the server in a presence and shows it in the main window's own
+// contact entry, in that order. No hook: the text is only shown in the element.
 typedef void (*OwnStatusTextHook)(const wchar_t* text);
 void SetOwnStatusTextHook(OwnStatusTextHook hook);
 

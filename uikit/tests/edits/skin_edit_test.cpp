@@ -1,18 +1,22 @@
 /*
  * The edit elements on a real skinned dialog: the input frame's pixels and
  * its hosted edit, and the status element:
- * prompt, editing by a click, read-only, and the commit that saves user.xml
- * and sends the presence (captured on a real 127.0.0.1 line).
+ * prompt, editing by a click, read-only, the hand-over of a changed text to
+ * the shell's hook, and the commit through the shell's store that saves
+ * user.xml and sends the presence (captured on a real 127.0.0.1 line).
  */
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/tests/stanza_test_support.h"
 #include "engine/user_settings.h"
+#include "shell/own_status_text.h"
 #include "uikit/skin_colour.h"
 #include "uikit/skin_edit.h"
 #include "uikit/tests/skin/skin_test_util.h"
@@ -133,8 +137,51 @@ std::string ReadFile(const std::string& path)
     return all.str();
 }
 
+// The texts the status element handed to its hook, in order.
+std::vector<std::wstring> g_handedTexts;
+
+void RecordHandedText(const wchar_t* text)
+{
+    g_handedTexts.push_back(text);
+}
+
+// The status element decides only whether a text is new; it hands a new one
+// to the hook and keeps nothing else of it.
+TEST_F(SkinEditTest, EndingAnEditHandsOnlyAChangedTextToTheHook)
+{
+    g_handedTexts.clear();
+    SetOwnStatusTextHook(RecordHandedText);
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    CSkinEditbtn* status = StatusElement();
+    struct {
+        const wchar_t* typed;
+        bool handed;
+    } cases[] = {{L"", false}, {L"开会", true}, {L"开会", false}, {L"", true}, {L"午饭 <12:00>", true}};
+    for (const auto& c : cases) {
+        size_t before = g_handedTexts.size();
+        status->m_editor.SetWindowText(c.typed);
+        status->EndEdit();
+        EXPECT_EQ(c.handed ? before + 1 : before, g_handedTexts.size()) << "case " << (&c - cases);
+        if (c.handed && !g_handedTexts.empty()) {
+            EXPECT_EQ(std::wstring(c.typed), g_handedTexts.back());
+        }
+        EXPECT_EQ(CString(c.typed), status->m_lastText);
+    }
+    SetOwnStatusTextHook(NULL);
+    status->m_editor.SetWindowText(L"无人接收");
+    status->EndEdit(); // no hook: the element alone keeps the text
+    EXPECT_EQ(CString(L"无人接收"), status->m_lastText);
+}
+
+// The main window's hook: the shell's store, which saves and sends.
+void StoreOwnStatusText(const wchar_t* text)
+{
+    OwnStatusTextStore(g_clientContext->account, text);
+}
+
 TEST_F(SkinEditTest, CommittingSavesTheTextAndSendsThePresenceByStatus)
 {
+    SetOwnStatusTextHook(StoreOwnStatusText);
     WireCapture wire;
     ASSERT_TRUE(wire.connected());
     Account* account = g_clientContext->account;
@@ -175,16 +222,21 @@ TEST_F(SkinEditTest, CommittingSavesTheTextAndSendsThePresenceByStatus)
     }
     account->settings = NULL;
     UserSettingsClear(&settings);
+    SetOwnStatusTextHook(NULL);
 }
 
 TEST_F(SkinEditTest, ReadOnlyStatusNeverCommits)
 {
+    g_handedTexts.clear();
+    SetOwnStatusTextHook(RecordHandedText);
     WireCapture wire;
     skin.AddEditbtn(20, 23, -75, 42, TRUE);
     CSkinEditbtn* status = StatusElement();
     status->m_editor.SetWindowText(L"对方的状态");
     EXPECT_EQ("", wire.Sent([&] { status->EndEdit(); }));
     EXPECT_TRUE(status->m_lastText.IsEmpty());
+    EXPECT_TRUE(g_handedTexts.empty());
+    SetOwnStatusTextHook(NULL);
 }
 
 } // namespace
