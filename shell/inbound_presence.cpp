@@ -37,6 +37,19 @@ static int ContactStateOf(const PresenceRecord* record)
     return ACCOUNT_STATUS_ONLINE;
 }
 
+// A subscription request or answer says nothing about whether its sender
+// is online.
+static bool IsSubscription(const char* type)
+{
+    static const char* const kTypes[] = {"subscribe", "subscribed", "unsubscribe", "unsubscribed"};
+    if (type == NULL)
+        return false;
+    for (const char* known : kTypes)
+        if (strcmp(type, known) == 0)
+            return true;
+    return false;
+}
+
 static void LogContactState(const RosterContact* contact)
 {
     LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CONTACT_STATUS, "contact %s status %d",
@@ -100,6 +113,10 @@ int InboundPresenceRead(const PresenceRecord* record, InboundPresence* presence)
     }
     presence->parts = parts;
     presence->jid = parts->bareJid;
+    if (IsSubscription(record->type)) {
+        presence->subscription = true;
+        return 0;
+    }
     Account* account = g_clientContext->account;
     const char* own = InboundOwnBare(account);
     if (own != NULL && StrICompare(presence->jid, own) == 0) {

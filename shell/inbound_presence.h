@@ -17,6 +17,7 @@ struct InboundPresence {
     JidParts* parts;        // the parsed sender
     const char* jid;        // its bare jid
     bool own;               // another resource of the own account
+    bool subscription;      // a subscription request or answer: nothing to show
     bool unavailable;       // type "unavailable"
     RosterContact* contact; // the known contact (updated in place), or NULL
     bool setUserState;      // jid's tree entries take userState, userPresence
@@ -31,6 +32,9 @@ struct InboundPresence {
 };
 
 // Reads record and updates the stores:
+// - a subscription request or answer (type "subscribe", "subscribed",
+//   "unsubscribe" or "unsubscribed") is no presence: nothing changes and
+//   subscription is set, telling the window to show nothing;
 // - another resource of the own account: the account's public address and
 //   port become the presence's client address and port; the own entry
 //   shows the account state (online while the account is offline) and the

@@ -220,7 +220,7 @@ LRESULT CMAINDlg::OnPresence(WPARAM, LPARAM lParam)
     if (InboundPresenceRead(record, &presence) == 0) {
         if (presence.own)
             ShowOwnPresence(this, &presence);
-        else
+        else if (!presence.subscription)
             ShowContactPresence(this, &presence, record);
     }
     InboundPresenceClear(&presence);

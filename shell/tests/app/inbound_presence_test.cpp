@@ -155,6 +155,38 @@ TEST_F(InboundPresences, UnavailableTakesAnyoneOfflineAndMarksAContactSeen)
     EXPECT_EQ(TREE_STATE_OFFLINE, presence_.userState);
 }
 
+// A subscription request or answer is no presence: whoever sends it, the
+// contact keeps its state and nothing in the trees or windows changes.
+TEST_F(InboundPresences, SubscriptionsChangeNoContactsState)
+{
+    const char* const types[] = {"subscribe", "subscribed", "unsubscribe", "unsubscribed"};
+    const int before[] = {ACCOUNT_STATUS_OFFLINE, ACCOUNT_STATUS_AWAY};
+    free(contact_->statusText);
+    contact_->statusText = StrDup("in a meeting");
+    for (const char* type : types) {
+        for (int state : before) {
+            SCOPED_TRACE(std::string(type) + " " + std::to_string(state));
+            contact_->state = state;
+            contact_->flag = 1;
+            Read(InboundTestPresence("pcarol@vantri.test/pc", type, nullptr, "please add me"));
+            EXPECT_TRUE(presence_.subscription);
+            EXPECT_EQ(state, contact_->state);
+            EXPECT_STREQ("in a meeting", contact_->statusText);
+            EXPECT_FALSE(presence_.unavailable);
+            EXPECT_FALSE(presence_.setUserState);
+            EXPECT_FALSE(presence_.setOwnState);
+            EXPECT_FALSE(presence_.refreshStatusButton);
+            EXPECT_FALSE(presence_.updateCaption);
+            EXPECT_FALSE(presence_.showStatusText);
+            EXPECT_EQ(nullptr, presence_.onlineNotice);
+        }
+    }
+    // A later real presence still counts.
+    Read(InboundTestPresence("pcarol@vantri.test/pc", nullptr, "away", nullptr));
+    EXPECT_FALSE(presence_.subscription);
+    EXPECT_EQ(ACCOUNT_STATUS_AWAY, contact_->state);
+}
+
 TEST_F(InboundPresences, AStrangersPresenceChangesNothing)
 {
     Read(InboundTestPresence(kPresenceStranger, nullptr, "away", "hi"));
