@@ -116,9 +116,10 @@ int TransferCancelSend(TransferOwner* owner, const char* transferId);
 int TransferRefuse(TransferOwner* owner, const char* transferId);
 
 // The user chose targetPath (ANSI) for the offer transferId: starts the
-// receive thread. Returns 0 when it runs; 2 when there is no offer or the
-// path exists (a message box report says so; the offer stays); a negative
-// ERR_* code (recorded) when the thread could not start.
+// receive thread. Returns 0 when it runs; 2 when there is no such offer of
+// owner any more (it ended meanwhile, and its end was told: nothing is
+// reported) or the path exists (a message box report says so; the offer
+// stays); a negative ERR_* code (recorded) when the thread could not start.
 int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath);
 
 // A file name for the save dialog made from a name a peer offered: only its

@@ -172,10 +172,10 @@ int TransferStartReceive(TransferOwner* owner, const char* transferId, const cha
     IncomingTransfer* record = OwnIncoming(owner, transferId);
     HANDLE thread;
     char* path;
-    if (record == NULL) {
-        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_RECEIVE_NO_RECORD);
+    // The offer ended while the user chose where to save it (the sender
+    // cancelled or gave up waiting): its end's notice said all there is.
+    if (record == NULL)
         return 2;
-    }
     if (targetPath == NULL || FileAttributes(targetPath) != INVALID_FILE_ATTRIBUTES) {
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
         return 2;

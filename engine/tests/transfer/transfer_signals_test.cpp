@@ -164,6 +164,26 @@ TEST_P(TransferSignals, ActOnlyOnTheirOwnWindowsTransfers)
     }
 }
 
+// The sender gave up on the offer (its wait ran out) while the user was
+// still choosing where to save it: the notice of the cancel is all the user
+// is told; saving then starts nothing and says nothing more.
+class OfferRunsOut : public TransferSignals {};
+
+TEST_F(OfferRunsOut, SavingAnEndedOfferSaysNothingMore)
+{
+    SendDataRecord* signal = SendDataRecordNew();
+    ASSERT_NE(nullptr, signal);
+    signal->result = SEND_DATA_CANCEL;
+    signal->sendId = StrDup("IN");
+    EXPECT_EQ(0, TransferHandleSignal(AsOwner(&owner_), signal));
+    SendDataRecordFree(signal);
+    ASSERT_EQ(nullptr, FindIncomingTransfer("IN"));
+    EXPECT_EQ(2, TransferStartReceive(AsOwner(&owner_), "IN", "C:\\saved\\notes.txt"));
+    const std::vector<Seen> told = {{TRANSFER_REPORT_NOTICE, Printed(TEXT_PEER_CANCELLED_OFFER, kOfferName)},
+                                    {TRANSFER_REPORT_REMOVE_PANEL, ""}};
+    EXPECT_EQ(told, owner_.reports);
+}
+
 const SignalCase kSignalCases[] = {
     {"AcceptWakesTheSender", OWNER, SEND_DATA_ACCEPT, "OUT", 4321, NULL, 0, {}, true, false, true},
     {"AcceptOfAnotherWindowsSending", OTHER, SEND_DATA_ACCEPT, "OUT", 4321, NULL, 2, {}, false, false, true},

@@ -509,11 +509,12 @@ TEST_F(FileTransfer, SignalsOfNoTransferOrAnotherWindowAreIgnored)
     EXPECT_EQ(2, Signal(sender_.get(), SEND_DATA_ACCEPT, "NOSUCHID"));
     EXPECT_EQ(2, Signal(sender_.get(), SEND_DATA_CANCEL, "NOSUCHID"));
     EXPECT_EQ(2, Signal(sender_.get(), 9, id));
+    // An offer that is gone (it ended while the save dialog was open) is
+    // saved to nothing, without a word more than its end's notice.
     EXPECT_EQ(2, TransferStartReceive(receiver_->chat(), "NOSUCHID", Path("n.bin").c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_MESSAGE_BOX); }));
-    EXPECT_EQ(TEXT_RECEIVE_NO_RECORD, receiver_->Reports(TRANSFER_REPORT_MESSAGE_BOX)[0].text);
     EXPECT_EQ(2, TransferRefuse(receiver_->chat(), "NOSUCHID"));
     ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_NOTICE, "NOSUCHID"); }));
+    EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_MESSAGE_BOX));
     EXPECT_EQ(Printed2(TEXT_REFUSE_NO_RECORD, "Alice", ""),
               receiver_->Reports(TRANSFER_REPORT_NOTICE, "NOSUCHID")[0].text);
     OutgoingTransfer* record = FindOutgoingTransfer(id.c_str());
