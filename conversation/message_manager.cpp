@@ -420,10 +420,17 @@ void CMessageManager::OnSearch()
     free(m_searchText);
     m_searchText = search;
     SetPageNumber(1);
-    if (m_contactJid != NULL)
-        LoadPage(1);
-    else
+    if (m_contactJid == NULL) {
         ClearView();
+        return;
+    }
+    LoadPage(1);
+    // The pager counts the pages of what was found (at least the one shown).
+    int pages = CountPages();
+    if (pages < 1)
+        pages = 1;
+    SetPageLabels(pages);
+    SetPageButtons(FALSE, pages > 1);
 }
 
 // --- splitter --------------------------------------------------------------

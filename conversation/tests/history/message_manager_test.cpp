@@ -482,13 +482,24 @@ TEST_F(HistoryViewerTest, SearchMatchesTypedTextLiterally)
         withReturn = !withReturn;
         EXPECT_EQ(c.rows, Rows());
         EXPECT_EQ(1, viewer->ShownPage());
-        // The page count label stays that of the whole conversation.
-        EXPECT_EQ(L"/200页", LabelText(HISTORY_ID_PAGES_LABEL));
+        // The page counter is that of what was found: one page here (shown
+        // even when nothing was), with nowhere to go from it.
+        EXPECT_EQ(L"/1页", LabelText(HISTORY_ID_PAGES_LABEL));
+        EXPECT_EQ(-83, Label(HISTORY_ID_PAGES_LABEL)->left);
+        EXPECT_EQ(-101, PageFrameRight());
+        EXPECT_TRUE(Disabled(HISTORY_ID_PAGE_UP));
+        EXPECT_TRUE(Disabled(HISTORY_ID_PAGE_DOWN));
+        EXPECT_TRUE(Disabled(HISTORY_ID_PAGE_LAST));
     }
-    // An empty search is the whole conversation, from its first page.
+    // An empty search is the whole conversation, from its first page, and
+    // counts its pages again.
     viewer->m_searchEdit.SetWindowText(L"");
     Click(HISTORY_ID_SEARCH);
     EXPECT_EQ(Range(1, 50), Rows());
+    EXPECT_EQ(L"/200页", LabelText(HISTORY_ID_PAGES_LABEL));
+    EXPECT_EQ(-88, Label(HISTORY_ID_PAGES_LABEL)->left);
+    EXPECT_TRUE(Disabled(HISTORY_ID_PAGE_UP));
+    EXPECT_FALSE(Disabled(HISTORY_ID_PAGE_DOWN));
 }
 
 TEST_F(HistoryViewerTest, PagesOfASearchReachItsNewestMatches)
@@ -499,6 +510,9 @@ TEST_F(HistoryViewerTest, PagesOfASearchReachItsNewestMatches)
     std::vector<int> all = Range(HISTORY_WEEKLY_EVERY, HISTORY_BIG_ROWS, HISTORY_WEEKLY_EVERY);
     ASSERT_EQ(125u, all.size());
     EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 25), Rows());
+    EXPECT_EQ(L"/3页", LabelText(HISTORY_ID_PAGES_LABEL));
+    EXPECT_TRUE(Disabled(HISTORY_ID_PAGE_FIRST));
+    EXPECT_FALSE(Disabled(HISTORY_ID_PAGE_LAST));
     Click(HISTORY_ID_PAGE_DOWN);
     EXPECT_EQ(2, viewer->ShownPage());
     EXPECT_EQ(std::vector<int>(all.begin() + 25, all.begin() + 75), Rows());
