@@ -535,6 +535,22 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     int w = self.right - self.left, h = self.bottom - self.top;
     int x = area.left + (area.right - area.left - w) / 2;
     int y = area.top + (area.bottom - area.top - h) / 2;
+    if ((GetStyle() & WS_CHILD) == 0) {
+        // Over an owner near the screen's edge: kept within the work area of
+        // the owner's monitor (its top-left corner first when too big).
+        MONITORINFO monitor = {sizeof(monitor)};
+        if (::GetMonitorInfoW(::MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            if (x + w > work.right)
+                x = work.right - w;
+            if (y + h > work.bottom)
+                y = work.bottom - h;
+            if (x < work.left)
+                x = work.left;
+            if (y < work.top)
+                y = work.top;
+        }
+    }
     ::SetWindowPos(m_hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -192,6 +192,9 @@ public:
     BOOL SetMenu(HMENU menu) { return ::SetMenu(m_hWnd, menu); }
     HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(m_hWnd, revert); }
     void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+    // In the middle of alternateOwner (else the owner, a child's parent, or
+    // the work area when there is none shown); a top-level window is kept
+    // within its monitor's work area.
     void CenterWindow(CWnd* alternateOwner = NULL);
     int MessageBox(LPCWSTR text, LPCWSTR caption = NULL, UINT type = MB_OK)
     {

@@ -668,7 +668,7 @@ LRESULT CMAINDlg::OnMailProductSite(WPARAM, LPARAM)
     return 0;
 }
 
-void CMAINDlg::OnSystemSettings() { ShowSystemSettings(); }
+void CMAINDlg::OnSystemSettings() { ShowSystemSettings(this); }
 
 void CMAINDlg::OnExit()
 {

@@ -40,7 +40,8 @@ BOOL CSystemSet::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowPos((HWND)NULL, 0, 0, SYSTEMSET_WIDTH, SYSTEMSET_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
+    // Its parent is the desktop: the window it was opened from places it.
+    CenterWindow(m_opener);
     SetDialogIcon(this, IDI_VANTRI);
     static const wchar_t kTitle[] = L"系统设置";
     SetWindowText(kTitle);
@@ -157,9 +158,9 @@ void CSystemSet::PostNcDestroy()
     delete this;
 }
 
-BOOL ShowSystemSettings(void)
+BOOL ShowSystemSettings(CWnd* opener)
 {
-    CSystemSet* dialog = new CSystemSet();
+    CSystemSet* dialog = new CSystemSet(opener);
     if (!dialog->CreateAndShow()) {
         delete dialog;
         return FALSE;

@@ -249,3 +249,37 @@ TEST(Window, TipOfACommonControlAsksForWideText)
 }
 
 } // namespace
+
+namespace {
+
+// A window centred over an owner: in its middle, unless that would put it
+// past the edge of the work area, where it stays inside instead.
+TEST(Window, CentredOverItsOwnerWithinTheWorkArea)
+{
+    RECT work;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    CWnd owner, window;
+    ASSERT_TRUE(CreateTestWindow(&owner, L"owner", 300, 200));
+    ASSERT_TRUE(CreateTestWindow(&window, L"centred", 400, 300));
+    owner.ShowWindow(SW_SHOWNA);
+    const struct {
+        int x, y;    // the owner's place (a 300 x 200 window)
+        int left, top; // where the 400 x 300 window stands
+    } cases[] = {
+        {200, 150, 150, 100},                                        // in the middle
+        {work.left, work.top, work.left, work.top},                  // the top-left corner
+        {work.right - 300, work.bottom - 200, work.right - 400, work.bottom - 300}, // bottom-right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        owner.SetWindowPos((HWND)NULL, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        window.CenterWindow(&owner);
+        RECT r;
+        ::GetWindowRect(window.m_hWnd, &r);
+        EXPECT_EQ(c.left, r.left);
+        EXPECT_EQ(c.top, r.top);
+        EXPECT_EQ(400, r.right - r.left);
+    }
+}
+
+} // namespace

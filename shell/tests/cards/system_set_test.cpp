@@ -193,6 +193,19 @@ TEST_F(SystemSetTest, OpensOnTheGeneralPageShowingTheStoredValues)
     EXPECT_EQ(L"5333", ItemText(server, IDC_SETTINGS_PORT));
 }
 
+// Opened from a window (the main window's settings command), the dialog
+// stands over it, not wherever the screen's middle is.
+TEST_F(SystemSetTest, OpensOverTheWindowItWasOpenedFrom)
+{
+    SettingsOwner opener;
+    ASSERT_TRUE(opener.CreateShown(265, 600));
+    opener.SetWindowPos((HWND)NULL, 700, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CSystemSet* dialog = new CSystemSet(&opener);
+    ASSERT_TRUE(dialog->CreateAndShow());
+    window_ = dialog->m_hWnd;
+    EXPECT_TRUE(StandsInTheMiddle(window_, opener.m_hWnd));
+}
+
 TEST_F(SystemSetTest, ConfirmWritesWhatTheFileHoldsAfterARestart)
 {
     struct Case {
