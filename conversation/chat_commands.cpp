@@ -481,12 +481,16 @@ void CChat::LoadHistoryPage()
     HistoryPagerLayout layout = HistoryPagerLayoutFor(side->pager.pageCount);
     CString count;
     count.Format(L"/%d页", side->pager.pageCount);
+    skin.AddText(108, L"第", layout.prefixLabel.left, layout.prefixLabel.top, layout.prefixLabel.right,
+                 layout.prefixLabel.bottom, L"宋体", 12, CHAT_PAGER_TEXT_COLOUR, FW_NORMAL);
     skin.AddText(109, L"页", layout.pageLabel.left, layout.pageLabel.top, layout.pageLabel.right,
                  layout.pageLabel.bottom, L"宋体", 12, CHAT_PAGER_TEXT_COLOUR, FW_NORMAL);
     skin.AddText(20, count, layout.countLabel.left, layout.countLabel.top, layout.countLabel.right,
                  layout.countLabel.bottom, L"宋体", 12, CHAT_PAGER_TEXT_COLOUR, FW_NORMAL);
-    if (pageEdit.m_hWnd != NULL)
-        skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, -125, -26, layout.boxRight, -13);
+    if (pageEdit.m_hWnd != NULL) {
+        skin.AnchorEdit(&pageEdit, IDC_CHAT_PAGE_EDIT, layout.boxLeft, -26, layout.boxRight, -13);
+        skin.PlaceAnchoredWindows(); // the box moves now, not at the next resize
+    }
     ShowHistoryPage(this, side->pager.page);
     Invalidate(FALSE); // the labels of the page count (a page shows only its view and buttons anew)
 }

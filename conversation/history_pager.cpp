@@ -46,7 +46,14 @@ int HistoryPagerGo(HistoryPager* pager, int command, int boxNumber)
 
 HistoryPagerLayout HistoryPagerLayoutFor(int pageCount)
 {
-    if (pageCount < 10)
-        return HistoryPagerLayout{{-96, -25, -86, -12}, {-83, -25, -55, -12}, -101};
-    return HistoryPagerLayout{{-106, -25, -96, -12}, {-88, -25, -55, -12}, -106};
+    int shift = pageCount < 10 ? 0 : 5;
+    HistoryPagerLayout layout;
+    layout.boxRight = -101 - shift;
+    // The box is as wide with more digits as with one (24 pixels): it
+    // begins further left rather than cutting the number off.
+    layout.boxLeft = layout.boxRight - 24;
+    layout.prefixLabel = RECT{layout.boxLeft - 20, -25, layout.boxLeft - 9, -12};
+    layout.pageLabel = RECT{-96 - 2 * shift, -25, -86 - 2 * shift, -12};
+    layout.countLabel = RECT{-83 - shift, -25, -55, -12};
+    return layout;
 }

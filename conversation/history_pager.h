@@ -23,12 +23,14 @@ struct HistoryPager {
     bool first, previous, next, last; // pager buttons usable
 };
 
-// Where the labels "页" (109) and "/N页" (20) stand and where the page box
-// and its frame end, in skin coordinates (negative: from the right/bottom).
+// Where the labels "第" (before the page box), "页" (after it) and "/N页"
+// stand and where the page box begins and ends (its frame 4 pixels around
+// it), in the chat's skin coordinates (negative: from the right/bottom).
 struct HistoryPagerLayout {
+    RECT prefixLabel;
     RECT pageLabel;
     RECT countLabel;
-    int boxRight;
+    int boxLeft, boxRight;
 };
 
 // Fills pager for a conversation of rowCount rows of which fullPages are
@@ -42,7 +44,10 @@ void HistoryPagerOpen(HistoryPager* pager, int rowCount, int fullPages);
 // is not a page command.
 int HistoryPagerGo(HistoryPager* pager, int command, int boxNumber);
 
-// The label places for pageCount pages (below 10, or 10 and more).
+// The label places for pageCount pages: from 10 pages on, the count label's
+// start and the page box's end stand 5 pixels further left, "页" 10; the box
+// keeps its width (room for three digits) by beginning further left, and
+// "第" moves with it.
 HistoryPagerLayout HistoryPagerLayoutFor(int pageCount);
 
 #endif

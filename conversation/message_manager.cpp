@@ -234,27 +234,30 @@ void CMessageManager::SetPageLabels(int pages)
 {
     CString text;
     text.Format(L"/%d页", pages);
-    // Two-digit page counts and more need a wider box: the labels move 5 px
-    // left, as on the chat's history tab (which stands 6 px higher).
+    // Two-digit page counts and more need a longer count label: the labels
+    // and the box move 5 px left, as on the chat's history tab (which stands
+    // 6 px higher).
     HistoryPagerLayout layout = HistoryPagerLayoutFor(pages);
     int frameRight = layout.boxRight;
     m_skin.AddText(HISTORY_ID_PAGES_LABEL, text, layout.countLabel.left, -19, layout.countLabel.right, -6, kLabelFace,
                    12, kPageLabelColour, FW_NORMAL);
     m_skin.AddText(HISTORY_ID_PAGE_SUFFIX, L"页", layout.pageLabel.left, -19, layout.pageLabel.right, -6, kLabelFace,
                    12, kPageLabelColour, FW_NORMAL);
+    m_skin.AddText(HISTORY_ID_PAGE_PREFIX, L"第", layout.prefixLabel.left, -19, layout.prefixLabel.right, -6,
+                   kLabelFace, 12, kPageLabelColour, FW_NORMAL);
     CRect client;
     GetClientRect(&client);
     for (CControlBase* frame : m_skin.EditFrames()) {
         if (frame->m_id != HISTORY_ID_PAGE_FRAME)
             continue;
         InvalidateRect(&frame->m_rect, FALSE);
+        frame->m_given.left = layout.boxLeft - 4;
         frame->m_given.right = frameRight;
         frame->Resolve(client.Width(), client.Height());
         InvalidateRect(&frame->m_rect, FALSE);
     }
-    m_skin.AnchorEdit(&m_pageEdit, IDC_HISTORY_PAGE, -125, -20, frameRight, -7);
-    CRect edit(client.right - 125, client.bottom - 20, client.right + frameRight, client.bottom - 7);
-    m_pageEdit.MoveWindow(&edit, TRUE);
+    m_skin.AnchorEdit(&m_pageEdit, IDC_HISTORY_PAGE, layout.boxLeft, -20, frameRight, -7);
+    m_skin.PlaceAnchoredWindows();
 }
 
 void CMessageManager::ClearView()

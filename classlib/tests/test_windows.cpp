@@ -54,3 +54,25 @@ void PumpPostedMessages()
                                              << area.right << "," << area.bottom;
     return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult ShowsItsTextWhole(HWND edit)
+{
+    wchar_t text[64] = L"";
+    int length = ::GetWindowTextW(edit, text, 64);
+    RECT format = {};
+    ::SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&format);
+    HDC dc = ::GetDC(edit);
+    HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageW(edit, WM_GETFONT, 0, 0));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, text, length, &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(edit, dc);
+    LRESULT first = ::SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+    int x = (short)LOWORD(first);
+    if (size.cx <= format.right - format.left && x >= format.left)
+        return ::testing::AssertionSuccess();
+    char shown[64] = "";
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, sizeof shown, NULL, NULL);
+    return ::testing::AssertionFailure() << "\"" << shown << "\" is " << size.cx << " px wide, its first character at "
+                                         << x << "; the box's text room " << format.left << ".." << format.right;
+}

@@ -27,4 +27,8 @@ void PumpPostedMessages();
 // stands when it does not.
 ::testing::AssertionResult StandsInTheMiddle(HWND window, HWND owner = NULL);
 
+// Whether an edit shows all of its one-line text: the text, in the edit's
+// font, fits the edit's formatting rectangle from its first character on.
+::testing::AssertionResult ShowsItsTextWhole(HWND edit);
+
 #endif

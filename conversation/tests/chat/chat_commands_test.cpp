@@ -7,7 +7,9 @@
 #include <string>
 
 #include <shlobj.h>
+#include <sqlite3.h>
 
+#include "classlib/tests/test_windows.h"
 #include "conversation/chat_transfers.h"
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
@@ -215,6 +217,60 @@ TEST_F(ChatCommandsTest, HistoryPagesOverTheLog)
     EXPECT_EQ(L"3", chat_->PageEdit().GetWindowText());
     chat_->SendMessage(CHAT_ID_PAGE_LAST, 1, 1);
     EXPECT_EQ(L"3", chat_->PageEdit().GetWindowText());
+}
+
+// A long history: a page number of three digits shows whole in the page
+// box, which stays clear of the labels beside it.
+TEST_F(ChatCommandsTest, ALongHistorysPageNumberShowsWhole)
+{
+    Account* account = g_clientContext->account;
+    sqlite3* db = account->messageDb.db;
+    const struct {
+        int rows;
+        const wchar_t* page;
+    } cases[] = {{4950, L"99"}, {10000, L"200"}};
+    int logged = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        // As the log stores them, in one transaction (thousands of rows).
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "BEGIN", NULL, NULL, NULL));
+        sqlite3_stmt* insert = NULL;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
+                                                "INSERT INTO messagelog(tfrom,tto,ttime,txml,tbody,tbodytype,ttype)"
+                                                " VALUES(?,?,?,?,?,0,'message')",
+                                                -1, &insert, NULL));
+        for (int i = logged; i < c.rows; i++) {
+            std::string text = "row " + std::to_string(i + 1);
+            sqlite3_bind_text(insert, 1, i % 2 ? "bob@example.com" : account->jidParts->bareJid, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, i % 2 ? account->jidParts->bareJid : "bob@example.com", -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, 1700000000 + i);
+            sqlite3_bind_text(insert, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, text.c_str(), -1, SQLITE_TRANSIENT);
+            ASSERT_EQ(SQLITE_DONE, sqlite3_step(insert));
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "COMMIT", NULL, NULL, NULL));
+        if (logged > 0)
+            chat_->SendMessage(CHAT_ID_HISTORY, 1, 1); // narrow again: the next wide form reloads
+        logged = c.rows;
+        chat_->SendMessage(CHAT_ID_HISTORY, 1, 1);
+        CEdit& box = chat_->PageEdit();
+        EXPECT_EQ(c.page, std::wstring(box.GetWindowText()));
+        EXPECT_TRUE(ShowsItsTextWhole(box.m_hWnd));
+        // Clear of "第" before the box and "页" after it.
+        CRect client, place;
+        chat_->GetClientRect(&client);
+        box.GetWindowRect(&place);
+        chat_->ScreenToClient(&place);
+        auto x = [&](int given) { return given <= 0 ? client.right + given : given; };
+        for (SkinTextLabel* label : chat_->Skin().m_labels) {
+            if (label->id == 108)
+                EXPECT_GE(place.left, x(label->right)) << "第";
+            if (label->id == 109)
+                EXPECT_LE(place.right, x(label->left)) << "页";
+        }
+    }
 }
 
 // Received plain messages (auto-replies among them) and shake notices are

@@ -79,4 +79,32 @@ TEST(HistoryPager, LabelsMakeRoomForTwoDigits)
     EXPECT_EQ(-106, wide.boxRight);
 }
 
+// The page box keeps its width when the labels make room for two digits
+// and more: it begins further left, and "第" with it.
+TEST(HistoryPager, ThePageBoxKeepsRoomForItsDigits)
+{
+    const struct {
+        int pages;
+        int prefixLeft, prefixRight, boxLeft, boxRight, pageLeft, countLeft;
+    } cases[] = {
+        {1, -145, -134, -125, -101, -96, -83},
+        {9, -145, -134, -125, -101, -96, -83},
+        {10, -150, -139, -130, -106, -106, -88},
+        {200, -150, -139, -130, -106, -106, -88},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        HistoryPagerLayout layout = HistoryPagerLayoutFor(c.pages);
+        EXPECT_EQ(c.prefixLeft, layout.prefixLabel.left);
+        EXPECT_EQ(c.prefixRight, layout.prefixLabel.right);
+        EXPECT_EQ(c.boxLeft, layout.boxLeft);
+        EXPECT_EQ(c.boxRight, layout.boxRight);
+        EXPECT_EQ(c.pageLeft, layout.pageLabel.left);
+        EXPECT_EQ(c.countLeft, layout.countLabel.left);
+        EXPECT_EQ(-55, layout.countLabel.right);
+        // The page-up button ends at -157.
+        EXPECT_GE(layout.prefixLabel.left, -157);
+    }
+}
+
 } // namespace

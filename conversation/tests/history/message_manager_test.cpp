@@ -214,6 +214,9 @@ TEST_F(HistoryViewerTest, OpensALongConversationOnItsNewestPage)
     viewer->m_pageEdit.GetWindowRect(&box);
     viewer->ScreenToClient(&box);
     EXPECT_EQ(client.right - 106, box.right);
+    EXPECT_EQ(client.right - 130, box.left) << "as wide as with fewer pages";
+    EXPECT_EQ(L"200", std::wstring(viewer->m_pageEdit.GetWindowText()));
+    EXPECT_TRUE(ShowsItsTextWhole(viewer->m_pageEdit.m_hWnd));
 }
 
 TEST_F(HistoryViewerTest, EveryPageButtonAndThePageBoxShowTheirRows)
