@@ -174,9 +174,10 @@ public:
     LRESULT OnDeliveryFailed(WPARAM, LPARAM);
     LRESULT OnOpenRoom(WPARAM, LPARAM);
     LRESULT OnRosterRefresh(WPARAM, LPARAM);
-    // A new RTF text: rtf with its paragraphs indented 250 twips (NULL when
-    // the hidden rich edit cannot do it; the caller keeps rtf then). The
-    // caller frees it.
+    // A new RTF text: rtf with its paragraphs indented 250 twips, every line
+    // of them (on the text itself; through the hidden rich edit where the
+    // text holds what is not indented there; NULL when neither can do it,
+    // the caller keeps rtf then). The caller frees it.
     char* IndentRtf(const char* rtf);
     // Shows a slide-in notice: kind 1 online (self-hiding), 2 new mail (one
     // shared notifier, each mail queued), 3 awaiting approval, 0 and 4 hints;

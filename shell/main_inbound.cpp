@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "docformat/rtf_picture_marks.h"
+#include "docformat/rtf_transform.h"
 #include "engine/engine_ui.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
@@ -69,16 +70,21 @@ char* CMAINDlg::IndentRtf(const char* rtf)
 {
     if (rtf == NULL || strlen(rtf) < 5)
         return NULL;
-    if (m_hiddenRichEdit == NULL && !CreateHiddenRichEdit())
-        return NULL;
     // The rich edit writes no picture into its RTF (nor what follows one):
     // the pictures wait aside as marks meanwhile.
     RtfPictureMarks pictures;
     RtfPictureMarksInit(&pictures, ::GetTickCount());
     char* marked = RtfTakePictures(rtf, &pictures);
-    char* text = IndentInEdit(m_hiddenRichEdit, marked != NULL ? marked : rtf);
+    const char* source = marked != NULL ? marked : rtf;
+    // Indented on the text where it can be: the rich edit (Wine's) writes a
+    // start indent back as a first-line indent, which leaves the lines a
+    // paragraph wraps onto unindented.
+    int length = 0;
+    char* text = RtfIndentParagraphs(source, (int)strlen(source), 250, &length);
+    if (text == NULL && (m_hiddenRichEdit != NULL || CreateHiddenRichEdit()))
+        text = IndentInEdit(m_hiddenRichEdit, source);
     free(marked);
-    char* whole = pictures.count > 0 ? RtfPutPictures(text, &pictures) : NULL;
+    char* whole = pictures.count > 0 && text != NULL ? RtfPutPictures(text, &pictures) : NULL;
     RtfPictureMarksClear(&pictures);
     if (whole != NULL) {
         free(text);
