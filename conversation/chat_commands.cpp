@@ -21,13 +21,7 @@
 #include "conversation/history_pager.h"
 #include "conversation/history_rtf.h"
 #include "conversation/history_viewer.h"
-#include "conversation/own_account.h"
-#include "engine/transfer.h"
 #include "conversation/transfer_panels.h"
-#include "engine/account.h"
-#include "engine/client_context.h"
-#include "engine/message_db.h"
-#include "engine/user_settings.h"
 #include "foundation/foundation.h"
 #include "shell/contact_dialogs.h"
 #include "shell/face_sheet.h"
@@ -42,7 +36,7 @@ static const COLORREF CHAT_PAGER_TEXT_COLOUR = 0x774907;
 // Appends the own header (the own name, else the jid) at when to view.
 static void AppendOwnHeaderAt(CChat* chat, COleRichEditCtrl* view, time_t when, BOOL historyRow)
 {
-    char* name = AccountDisplayName(EngineCurrentAccount());
+    char* name = chat->Session().OwnName();
     chat->AppendOwnHeader(view, name != NULL ? name : "", when, historyRow);
     free(name);
 }
@@ -76,7 +70,7 @@ public:
     }
     void ShowHistoryTab() override
     {
-        m_chat->OnSideTab(m_chat->Session().IsRoom() ? 2 : 3, 0);
+        m_chat->OnSideTab(m_chat->Session().HistoryTab(), 0);
         if (m_chat->Session().SideWide())
             m_chat->OnHistoryButton(0, 0);
     }
@@ -129,14 +123,14 @@ void CChat::OnTransferSignal(const SendDataRecord* record)
     if (side != NULL)
         side->transfers.OnTransferSignal(record);
     else
-        TransferHandleSignal(ChatTransferOwner(this), record);
+        ChatTransfersSignal(ChatTransferOwner(this), record);
 }
 
 LRESULT CChat::OnTransferReport(WPARAM wParam, LPARAM lParam)
 {
     if (side != NULL)
         return side->transfers.OnReport(wParam, lParam);
-    TransferReportFree((TransferReport*)lParam);
+    ChatTransfersDropReport(lParam);
     return 0;
 }
 
@@ -184,8 +178,7 @@ LRESULT CChat::OnPickFace(WPARAM, LPARAM)
 
 LRESULT CChat::OnCreateGroup(WPARAM, LPARAM)
 {
-    Account* account = EngineCurrentAccount();
-    if (account == NULL || account->settings == NULL || !account->settings->mayCreateGroups) {
+    if (!session_.MayCreateGroups()) {
         MessageBox(L"您被禁止建立新的讨论组", L"Vantri", MB_OK | MB_ICONINFORMATION);
         return 0;
     }
@@ -205,7 +198,7 @@ LRESULT CChat::OnScreenCapture(WPARAM, LPARAM)
         CCaptureDlg capture(this);
         capture.DoModal();
     }
-    if (g_clientContext != NULL && g_clientContext->captureTaken.exchange(false)) {
+    if (session_.TakeCapture()) {
         CString path = captureFolder + L"\\Capture.bmp";
         input.SetSel(-1, -1);
         input.InsertPicture(path);
@@ -244,7 +237,7 @@ void CChat::ToggleFormat(int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*i
     ChatFont* font = ChatFontRecord();
     font->*flag = !(font->*flag);
     LatchButton(skin, id, font->*flag);
-    SaveFontSettings();
+    SaveFont();
     input.*inputFlag = font->*flag;
     (input.*apply)();
     Invalidate(FALSE); // the button's look
@@ -276,7 +269,7 @@ LRESULT CChat::OnFontColor(WPARAM, LPARAM)
     CColorDialog dialog(font->colour, CC_FULLOPEN, this);
     if (dialog.DoModal() == IDOK) {
         font->colour = dialog.GetColor();
-        SaveFontSettings();
+        SaveFont();
         input.SetFontColor(font->colour);
     }
     input.SetFocus();
@@ -294,7 +287,7 @@ LRESULT CChat::OnFontButton(WPARAM, LPARAM)
         font->face = face.IsEmpty() ? CString(L"宋体") : face;
         input.SetFontFace(font->face);
         font->size = dialog.GetSize();
-        SaveFontSettings();
+        SaveFont();
         input.SetFontSize(font->size);
     }
     input.SetFocus();
@@ -322,11 +315,9 @@ void CChat::ApplyFontSettings()
     input.SetFontSize(font->size);
 }
 
-void CChat::SaveFontSettings()
+void CChat::SaveFont()
 {
-    Account* account = EngineCurrentAccount();
-    if (account != NULL && account->jid != NULL)
-        ::SaveFontSettings(account->jid, *ChatFontRecord(), fontMutex);
+    session_.SaveFont(*ChatFontRecord());
 }
 
 // --- history pages ----------------------------------------------------------
@@ -379,27 +370,19 @@ static void AddHistorySeparator(HistoryPaneFill* fill, time_t when)
 
 // One stored row into the page: a separator on a new day, the header (own
 // name or the peer's, with the time), then the body as RTF or plain text.
-static int HistoryRow(void* userData, int columns, char** values, char**)
+static void HistoryRow(const ChatHistoryRow& row, void* userData)
 {
     HistoryPaneFill* fill = (HistoryPaneFill*)userData;
     CChat* chat = fill->chat;
-    if (columns < 10 || values[7] == NULL)
-        return 0;
-    const char* sender = values[0] != NULL ? values[0] : "";
-    time_t when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
-    bool own = StrICompare(sender, ConversationOwnBareJid() ? ConversationOwnBareJid() : "") == 0;
-    char* ownName = own ? AccountDisplayName(EngineCurrentAccount()) : NULL;
-    const char* name = own ? ownName : chat->Session().PeerName();
-    char* header = ChatHeaderText(name != NULL ? name : "", when, true);
-    free(ownName);
+    char* header = ChatHeaderText(row.name, row.when, true);
     // A new day (or the page's first row) notes its date and gets its separator.
     bool separate = false;
-    if (chat->Session().NewDay(when, false, &separate))
-        AddHistorySeparator(fill, when);
-    HistoryAddHeader(&fill->rows, header, own);
+    if (chat->Session().NewDay(row.when, false, &separate))
+        AddHistorySeparator(fill, row.when);
+    HistoryAddHeader(&fill->rows, header, row.own);
     free(header);
-    const char* body = values[7];
-    if (!HistoryBodyIsRtf(body, values[8] != NULL ? atoi(values[8]) : 0)) {
+    const char* body = row.body;
+    if (!HistoryBodyIsRtf(body, row.bodyType)) {
         HistoryAddPlain(&fill->rows, body);
     } else if (!HistoryAddRtfBody(&fill->rows, body)) {
         // A body the page cannot take in goes in as a document of its own.
@@ -409,18 +392,17 @@ static int HistoryRow(void* userData, int columns, char** values, char**)
             fill->replace = false;
         }
     }
-    return 0;
 }
 
 // Fills the page view with page's rows in place of its text.
-static void FillHistoryPage(HistoryPaneFill* fill, int page, Account* account)
+static void FillHistoryPage(HistoryPaneFill* fill, int page)
 {
     CChat* chat = fill->chat;
     fill->lineMarks = 0;
     fill->replace = true;
     HistoryRtfClear(&fill->rows);
     chat->Session().AskForDate();
-    MessageLogLoadPage(page, chat->Session().PeerJid(), &account->messageDb, fill, HistoryRow, ConversationOwnBareJid(), NULL);
+    chat->Session().HistoryPage(page, HistoryRow, fill);
     FlushHistoryRows(fill);
     if (fill->replace)
         chat->HistoryView().SetWindowText(L"");
@@ -432,8 +414,8 @@ static void FillHistoryPage(HistoryPaneFill* fill, int page, Account* account)
 static void ShowHistoryPage(CChat* chat, int page)
 {
     chat->EnsureHistoryView();
-    Account* account = EngineCurrentAccount();
-    if (chat->Side() == NULL || page <= 0 || account == NULL) {
+    bool account = chat->Session().HasAccount();
+    if (chat->Side() == NULL || page <= 0 || !account) {
         chat->HistoryView().SetWindowText(L"");
         if (chat->Side() == NULL)
             return;
@@ -444,20 +426,20 @@ static void ShowHistoryPage(CChat* chat, int page)
     skin.DisableButton(CHAT_ID_PAGE_UP, !pager.previous);
     skin.DisableButton(CHAT_ID_PAGE_DOWN, !pager.next);
     skin.DisableButton(CHAT_ID_PAGE_LAST, !pager.last);
-    if (page <= 0 || account == NULL)
+    if (page <= 0 || !account)
         return;
     CString number;
     number.Format(L"%d", page);
     chat->PageEdit().SetWindowText(number);
     DWORD events = HistoryPageViewBegin(&chat->HistoryView());
     HistoryPaneFill fill = {chat, HistoryRtf(), true, 0, true};
-    FillHistoryPage(&fill, page, account);
+    FillHistoryPage(&fill, page);
     if (fill.lineMarks > 0 &&
         !HistoryPlaceLinePictures(&chat->HistoryView(), fill.lineMarks, L"ChatDlgSkin\\HorizontalLine.bmp")) {
         // A row's own text holds the mark: the page goes in again with each
         // separator's picture placed as it comes.
         fill.markLines = false;
-        FillHistoryPage(&fill, page, account);
+        FillHistoryPage(&fill, page);
     }
     HistoryPageViewEnd(&chat->HistoryView(), events);
 }
@@ -465,14 +447,12 @@ static void ShowHistoryPage(CChat* chat, int page)
 void CChat::LoadHistoryPage()
 {
     EnsureHistoryView();
-    Account* account = EngineCurrentAccount();
-    const char* peerJid = session_.PeerJid();
-    if (side == NULL || account == NULL || peerJid == NULL) {
+    int rows = 0, fullPages = 0;
+    if (side == NULL || !session_.HistoryCount(&rows, &fullPages)) {
         historyView.SetWindowText(L"");
         return;
     }
-    int fullPages = MessageLogCountPages(&account->messageDb, peerJid, ConversationOwnBareJid(), NULL);
-    historyRowCount = MessageLogCount(ConversationOwnBareJid(), peerJid, &account->messageDb);
+    historyRowCount = rows;
     HistoryPagerOpen(&side->pager, historyRowCount, fullPages);
     if (historyRowCount <= 0) {
         historyView.SetWindowText(L"");

@@ -12,8 +12,6 @@
 #include "conversation/face_aliases.h"
 #include "conversation/face_picker.h"
 #include "conversation/outgoing_message.h"
-#include "engine/account.h"
-#include "engine/roster_store.h"
 #include "foundation/hash_table.h"
 #include "foundation/log.h"
 #include "foundation/thread_error.h"
@@ -100,8 +98,6 @@ CChat::~CChat()
     if (m_hWnd != NULL)
         DestroyWindow();
     ChatCommandsDetach(this);
-    if (fontMutex != NULL)
-        CloseHandle(fontMutex);
 }
 
 BOOL CChat::CreateChat(const ChatPeerSpec& peer)
@@ -127,17 +123,6 @@ void CChat::SetDefaultFormat(CRichEditCtrl& edit)
     // paragraph mark included: its RTF would end in "\fs-18". That text
     // takes the same 9 points.
     edit.SendMessage(EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&format);
-}
-
-// The caption of a chat with jid: "name(jid)" for a known contact, else
-// the jid.
-static CString ChatCaption(const char* jid)
-{
-    CString caption = CString::FromGbk(jid != NULL ? jid : "");
-    RosterContact* contact = RosterFindByJid(jid);
-    if (contact != NULL && contact->name != NULL)
-        caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
-    return caption;
 }
 
 // A folder of the skin ("" when the skin path cannot be made).
@@ -196,8 +181,7 @@ BOOL CChat::OnInitDialog()
     CDialog::OnInitDialog();
     // 1. Locks (the session keeps the receipt table); 2. the caption.
     session_.OpenLocks();
-    fontMutex = SysCreateMutex();
-    CString caption = ChatCaption(session_.PeerJid());
+    CString caption = session_.CaptionText();
     if (!session_.IsRoom())
         SetWindowText(caption);
     // 3. Skin and background; 4. the splitter.

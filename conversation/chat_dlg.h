@@ -287,7 +287,7 @@ private:
     int AppendHeaderTo(COleRichEditCtrl* target, const char* rtfTemplate, const char* name, time_t t,
                        BOOL historyRow);
     void ApplyFontSettings();
-    void SaveFontSettings();
+    void SaveFont();
     void ToggleFormat(int id, BYTE ChatFont::*flag, BYTE COleRichEditCtrl::*inputFlag,
                       void (COleRichEditCtrl::*apply)());
     void LoadHistoryPage();
@@ -336,13 +336,10 @@ private:
     void SetDefaultFormat(CRichEditCtrl& edit);
     // Shows or hides the history tab's page view, pager and labels.
     void ShowPagerElements(BOOL show);
-    // Member-tree bitmap of a contact state.
-    static UINT MemberIcon(int state);
 
     ChatSession session_;
     CWnd* transferList = NULL;   // control 10041, made by the transfer panels
     CSkinTab sideTabs;           // control 1022
-    HANDLE fontMutex = NULL;
     COleRichEditCtrl historyView; // control 14400, made by EnsureHistoryView
     CEdit pageEdit;               // control 1002
     CString faceFolder;

@@ -9,6 +9,7 @@
 
 #include "conversation/own_account.h"
 #include "engine/account.h"
+#include "engine/avatar.h"
 #include "engine/client_context.h"
 #include "engine/message_db.h"
 #include "engine/message_receipt.h"
@@ -16,9 +17,11 @@
 #include "engine/roster_store.h"
 #include "engine/session_id.h"
 #include "engine/stanza_builders.h"
+#include "engine/user_settings.h"
 #include "foundation/client_config.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
+#include "shell/font_settings.h"
 
 namespace {
 
@@ -65,6 +68,51 @@ public:
     }
     bool EnterSends() override { return g_clientConfig.enterSends != 0; }
     bool CleanSession() override { return g_clientConfig.cleanSession != 0; }
+    bool HasAccount() override { return EngineCurrentAccount() != NULL; }
+    bool MayCreateGroups() override
+    {
+        Account* account = EngineCurrentAccount();
+        return account != NULL && account->settings != NULL && account->settings->mayCreateGroups;
+    }
+    bool TakeCapture() override { return g_clientContext != NULL && g_clientContext->captureTaken.exchange(false); }
+    void SaveFont(const ChatFont& font, HANDLE lock) override
+    {
+        Account* account = EngineCurrentAccount();
+        if (account != NULL && account->jid != NULL)
+            SaveFontSettings(account->jid, font, lock);
+    }
+    CString AvatarFile(const char* jid) override
+    {
+        CString file;
+        AvatarInfo info = {};
+        info.kind = AVATAR_KIND_CONTACT;
+        if (AvatarLoad(&info, jid) == 0 && info.photo != NULL && info.photo[0] != 0) {
+            char* folder = AvatarFolder(&info);
+            if (folder != NULL)
+                file = CString::FromGbk(folder) + L"\\" + CString::FromGbk(info.photo);
+            free(folder);
+        }
+        free(info.mimeType);
+        free(info.photo);
+        free(info.jid);
+        return file;
+    }
+    bool HistoryCount(const char* peerJid, int* rows, int* fullPages) override
+    {
+        *rows = *fullPages = 0;
+        Account* account = EngineCurrentAccount();
+        if (account == NULL || peerJid == NULL)
+            return false;
+        *fullPages = MessageLogCountPages(&account->messageDb, peerJid, ConversationOwnBareJid(), NULL);
+        *rows = MessageLogCount(ConversationOwnBareJid(), peerJid, &account->messageDb);
+        return true;
+    }
+    void HistoryPage(int page, const char* peerJid, int (*row)(void*, int, char**, char**), void* data) override
+    {
+        Account* account = EngineCurrentAccount();
+        if (account != NULL)
+            MessageLogLoadPage(page, peerJid, &account->messageDb, data, row, ConversationOwnBareJid(), NULL);
+    }
 };
 
 } // namespace

@@ -53,6 +53,23 @@ public:
     // --- the configuration ----------------------------------------------------------
     virtual bool EnterSends() = 0;    // Enter alone sends
     virtual bool CleanSession() = 0;  // closing the window empties the view
+    // --- the account's rights and files -----------------------------------------------
+    virtual bool HasAccount() = 0;
+    // Whether the account may create discussion groups.
+    virtual bool MayCreateGroups() = 0;
+    // Takes the note that the screen capture saved a picture: true once per picture.
+    virtual bool TakeCapture() = 0;
+    // Writes the chat font to the account's font file (under lock).
+    virtual void SaveFont(const ChatFont& font, HANDLE lock) = 0;
+    // The picture file of jid's avatar, "" when it has none.
+    virtual CString AvatarFile(const char* jid) = 0;
+    // --- the stored history (UI thread) -----------------------------------------------
+    // The rows of the stored history with peerJid (*rows) and its full pages
+    // (*fullPages); false (both 0) without an account.
+    virtual bool HistoryCount(const char* peerJid, int* rows, int* fullPages) = 0;
+    // Reads page (from 1) of it, each row to row(data, columns, values,
+    // names) with the message log's columns in table order.
+    virtual void HistoryPage(int page, const char* peerJid, int (*row)(void*, int, char**, char**), void* data) = 0;
 };
 
 // The engine's calls (one for the process).

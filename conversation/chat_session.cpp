@@ -15,7 +15,15 @@
 #include "conversation/incoming_message.h"
 #include "engine/account.h"
 #include "engine/chat_delivery.h"
+#include "engine/jid.h"
+#include "engine/room_table.h"
+#include "engine/roster_store.h"
 #include "engine/stanza_builders.h"
+#include "engine/stanza_records.h"
+#include "foundation/list.h"
+#include "foundation/strings.h"
+#include "res/resource.h"
+#include "shell/font_settings.h"
 #include "foundation/mutex_guard.h"
 #include "foundation/threads.h"
 #include "shell/rtc_invitation.h"
@@ -71,6 +79,33 @@ const wchar_t* ChatCaptionState(bool lineUp, int peerState)
     }
 }
 
+ChatSideChoice ChatSideTabChoice(bool isRoom, int tab)
+{
+    if (tab < 1)
+        tab = 1;
+    ChatSideChoice choice = {};
+    choice.selected = tab - 1;
+    choice.card = tab == 1;
+    choice.transfers = !isRoom && tab == 2;
+    choice.history = isRoom ? tab == 2 : tab == 3;
+    return choice;
+}
+
+UINT ChatMemberIcon(int state)
+{
+    switch (state) {
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return 151;
+    case ACCOUNT_STATUS_BUSY:
+        return 165;
+    case ACCOUNT_STATUS_AWAY:
+        return 167;
+    default:
+        return 150;
+    }
+}
+
 unsigned long ChatNextLogOrder()
 {
     static unsigned long next = 0;
@@ -83,6 +118,8 @@ ChatSession::~ChatSession()
 {
     if (historyMutex_ != NULL)
         CloseHandle(historyMutex_);
+    if (fontMutex_ != NULL)
+        CloseHandle(fontMutex_);
     free(lastEcho_);
     free(peerJid_);
     free(peerName_);
@@ -116,6 +153,8 @@ void ChatSession::OpenLocks()
 {
     if (historyMutex_ == NULL)
         historyMutex_ = SysCreateMutex();
+    if (fontMutex_ == NULL)
+        fontMutex_ = SysCreateMutex();
 }
 
 ChatKeyAction ChatSession::KeyAction(UINT message, WPARAM key, bool control)
@@ -129,6 +168,146 @@ bool ChatSession::CloseEmptiesView()
         return false;
     ClearReceipts();
     return true;
+}
+
+// --- caption, icon, card, members -------------------------------------------------
+
+CString ChatSession::CaptionText()
+{
+    CString caption = CString::FromGbk(peerJid_ != NULL ? peerJid_ : "");
+    const RosterContact* contact = engine_->FindContact(peerJid_);
+    if (contact != NULL && contact->name != NULL)
+        caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
+    return caption;
+}
+
+CString ChatSession::Title(bool* peerLeft)
+{
+    *peerLeft = false;
+    const RosterContact* contact = engine_->FindContact(peerJid_);
+    CString caption = CaptionText();
+    if (contact == NULL)
+        return caption;
+    bool lineUp = engine_->LineUp();
+    *peerLeft = NotePeerState(lineUp, contact->state);
+    return caption + ChatCaptionState(lineUp, contact->state);
+}
+
+int ChatSession::StateIcon()
+{
+    const RosterContact* contact = engine_->FindContact(peerJid_);
+    if (contact == NULL)
+        return IDI_VANTRI;
+    switch (contact->state) {
+    case ACCOUNT_STATUS_OFFLINE:
+    case ACCOUNT_STATUS_INVISIBLE:
+        return IDI_STATE_OFFLINE;
+    case ACCOUNT_STATUS_ONLINE:
+        return IDI_VANTRI;
+    case ACCOUNT_STATUS_BUSY:
+        return IDI_TRAY_BUSY;
+    case ACCOUNT_STATUS_AWAY:
+        return IDI_TRAY_AWAY;
+    default:
+        return 0;
+    }
+}
+
+bool ChatSession::CardTexts(CString fields[4], CString* status)
+{
+    const RosterContact* contact = isRoom_ ? NULL : engine_->FindContact(peerJid_);
+    if (contact == NULL)
+        return false;
+    const char* texts[4] = {contact->name != NULL ? contact->jid : "", contact->groupPath, contact->telephone,
+                            contact->mobile};
+    for (int i = 0; i < 4; i++)
+        fields[i] = CString::FromGbk(texts[i] != NULL ? texts[i] : "");
+    *status = contact->statusText != NULL && contact->statusText[0] != 0
+                  ? L"-- " + CString::FromGbk(contact->statusText)
+                  : CString();
+    return true;
+}
+
+CString ChatSession::AvatarFile()
+{
+    return engine_->AvatarFile(peerJid_);
+}
+
+std::vector<ChatMemberRow> ChatSession::MemberRows(ListNode* members)
+{
+    std::vector<ChatMemberRow> rows;
+    const char* ownJid = engine_->OwnBareJid();
+    for (ListNode* node = members; node != NULL; node = node->next) {
+        RoomMemberItem* member = (RoomMemberItem*)node->value;
+        if (member == NULL || member->jid == NULL)
+            continue;
+        const RosterContact* contact = engine_->FindContact(member->jid);
+        if (contact == NULL)
+            continue;
+        ChatMemberRow row;
+        row.jid = member->jid;
+        row.name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
+        row.icon = ownJid != NULL && StrICompare(member->jid, ownJid) == 0 ? 150 : ChatMemberIcon(contact->state);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool ChatSession::MemberState(const PresenceRecord* presence, std::string* jid, UINT* icon)
+{
+    if (presence == NULL || presence->from == NULL)
+        return false;
+    // The member's jid: a room presence names it in its items, else the sender.
+    JidParts* parts = JidParse(presence->from);
+    *jid = parts != NULL ? parts->bareJid : presence->from;
+    JidPartsFree(parts);
+    const RosterContact* contact = engine_->FindContact(jid->c_str());
+    *icon = ChatMemberIcon(contact != NULL ? contact->state : ACCOUNT_STATUS_ONLINE);
+    return true;
+}
+
+// --- commands and the stored history --------------------------------------------------
+
+void ChatSession::SaveFont(const ChatFont& font)
+{
+    engine_->SaveFont(font, fontMutex_);
+}
+
+namespace {
+// A history page being read: the session and where its rows go.
+struct HistoryReading {
+    ChatSession* session;
+    const char* ownJid;
+    void (*show)(const ChatHistoryRow& row, void* data);
+    void* data;
+};
+} // namespace
+
+// One stored row (the message log's columns): a row with a body goes to the page.
+static int HistoryRowOf(void* userData, int columns, char** values, char**)
+{
+    HistoryReading* reading = (HistoryReading*)userData;
+    if (columns < 10 || values[7] == NULL)
+        return 0;
+    const char* sender = values[0] != NULL ? values[0] : "";
+    ChatHistoryRow row;
+    row.own = StrICompare(sender, reading->ownJid != NULL ? reading->ownJid : "") == 0;
+    char* ownName = row.own ? reading->session->OwnName() : NULL;
+    row.name = row.own ? ownName : reading->session->PeerName();
+    if (row.name == NULL)
+        row.name = "";
+    row.when = values[5] != NULL ? (time_t)_atoi64(values[5]) : 0;
+    row.body = values[7];
+    row.bodyType = values[8] != NULL ? atoi(values[8]) : 0;
+    reading->show(row, reading->data);
+    free(ownName);
+    return 0;
+}
+
+void ChatSession::HistoryPage(int page, void (*show)(const ChatHistoryRow& row, void* data), void* data)
+{
+    HistoryReading reading = {this, engine_->OwnBareJid(), show, data};
+    engine_->HistoryPage(page, peerJid_, HistoryRowOf, &reading);
 }
 
 // --- sending ---------------------------------------------------------------------

@@ -34,8 +34,11 @@
 #include "conversation/outgoing_message.h"
 
 struct ChatDeliveryNotice;
+struct ChatFont;
 struct IncomingShow;
+struct ListNode;
 struct MessageRecord;
+struct PresenceRecord;
 struct RosterContact;
 
 // Sent messages that wait for their receipt at most; beyond, the oldest
@@ -101,6 +104,38 @@ bool ChatSessionKeyEndsStatusEdit(UINT message, WPARAM key);
 // " [忙碌]", " [离开]", " [隐身或离线]"; "" for an unknown state).
 const wchar_t* ChatCaptionState(bool lineUp, int peerState);
 
+// What a side tab shows: one of the card (a room: its member list), the
+// transfer list (one-to-one only) and the history pages.
+struct ChatSideChoice {
+    int selected;   // the tab strip's selection (from 0)
+    bool card;      // the contact card, or a room's member list
+    bool transfers; // the transfer list
+    bool history;   // the history page view with its pager
+};
+// The panel of side tab tab (from 1; below 1 counts as 1) in a room's
+// window (1 members, 2 history) or a one-to-one one (1 card, 2 transfers,
+// 3 history).
+ChatSideChoice ChatSideTabChoice(bool isRoom, int tab);
+
+// The member list's bitmap of a contact state.
+UINT ChatMemberIcon(int state);
+
+// One member of a room's list as the window shows it.
+struct ChatMemberRow {
+    const char* jid; // the member's (borrowed from the room's list)
+    CString name;
+    UINT icon;
+};
+
+// One row of the stored history as a history page shows it.
+struct ChatHistoryRow {
+    bool own;         // written by the user
+    const char* name; // the header's name (GBK)
+    time_t when;
+    const char* body; // RTF or plain text as bodyType says
+    int bodyType;
+};
+
 // The side area's widths (client pixels taken from the right edge).
 #define CHAT_SIDE_NARROW 157
 #define CHAT_SIDE_WIDE 367
@@ -157,6 +192,50 @@ public:
     // Closing the window empties the view (the configuration's clean
     // session); the receipts then go with it.
     bool CloseEmptiesView();
+
+    // --- caption, icon, card, members ---------------------------------------
+    // The caption: "name(jid)" for a contact the store knows by a name, else
+    // the jid.
+    CString CaptionText();
+    // The title with the peer's state (the caption alone for a peer the store
+    // does not know). *peerLeft: the peer went offline, so the window's
+    // transfers end (their panels are cancelled).
+    CString Title(bool* peerLeft);
+    // The window icon of the peer's state; 0 keeps the icon.
+    int StateIcon();
+    // The card's texts (account, department, telephone, mobile) and the
+    // status line ("-- " and the status text; empty: keep it) of the peer;
+    // false for a room or a peer the store does not know.
+    bool CardTexts(CString fields[4], CString* status);
+    // The picture of the peer's avatar, "" when it has none.
+    CString AvatarFile();
+    // The rows of a room's members (the room's list, RoomMemberItem values):
+    // the contacts the store knows, the user's own row always shown online.
+    std::vector<ChatMemberRow> MemberRows(ListNode* members);
+    // The member a presence is about (its bare jid into *jid) and its icon
+    // now; false when the presence names none.
+    bool MemberState(const PresenceRecord* presence, std::string* jid, UINT* icon);
+
+    // --- the side area's tabs ----------------------------------------------------
+    ChatSideChoice SideTab(int tab) const { return ChatSideTabChoice(isRoom_, tab); }
+    // The tab of the history pages.
+    int HistoryTab() const { return isRoom_ ? 2 : 3; }
+
+    // --- commands -------------------------------------------------------------------
+    bool MayCreateGroups() { return engine_->MayCreateGroups(); }
+    // True once after the screen capture saved a picture.
+    bool TakeCapture() { return engine_->TakeCapture(); }
+    // Writes font to the account's font file (one writer at a time).
+    void SaveFont(const ChatFont& font);
+    // The own name as headers show it (new heap GBK text; NULL: none).
+    char* OwnName() { return engine_->OwnName(); }
+
+    // --- the stored history (UI thread) ---------------------------------------------
+    bool HasAccount() { return engine_->HasAccount(); }
+    // The rows and full pages of the stored history with the peer.
+    bool HistoryCount(int* rows, int* fullPages) { return engine_->HistoryCount(peerJid_, rows, fullPages); }
+    // Reads page (from 1), each row with a body to show(row, data).
+    void HistoryPage(int page, void (*show)(const ChatHistoryRow& row, void* data), void* data);
 
     // --- the peer ------------------------------------------------------------
     // Sets the peer once, before the window is made.
@@ -253,6 +332,7 @@ private:
     ChatSessionView* view_ = NULL;
     ChatTextMaker* text_ = NULL;
     HANDLE historyMutex_ = NULL;
+    HANDLE fontMutex_ = NULL; // one writer of the font file at a time
     char* peerJid_ = NULL;
     char* peerName_ = NULL;
     char* groupPath_ = NULL;

@@ -1,6 +1,8 @@
 /*
  * chat_side.cpp - CChat's caption and icon, the contact card, the member
- * tree of a room, and the side area in its three widths.
+ * tree of a room, and the side area in its three widths. Their texts, the
+ * icons, what a peer going offline ends and which panel a tab shows are the
+ * session's (chat_session.h); this file lays them out.
  */
 #include "conversation/chat_dlg.h"
 
@@ -9,14 +11,6 @@
 
 #include "conversation/chat_card_layout.h"
 #include "conversation/window_fit.h"
-#include "engine/account.h"
-#include "engine/jid.h"
-#include "engine/avatar.h"
-#include "engine/room_table.h"
-#include "engine/roster_store.h"
-#include "engine/stanza_records.h"
-#include "foundation/list.h"
-#include "foundation/strings.h"
 #include "foundation/threads.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_frame.h"
@@ -32,47 +26,17 @@ static const COLORREF CHAT_CARD_TEXT_COLOUR = 0x774907;
 
 void CChat::UpdateCaption()
 {
-    const char* peerJid = session_.PeerJid();
-    RosterContact* contact = RosterFindByJid(peerJid);
-    CString caption = CString::FromGbk(peerJid != NULL ? peerJid : "");
-    if (contact == NULL) {
-        skin.SetTitle(caption);
-        Invalidate(FALSE);
-        return;
-    }
-    if (contact->name != NULL)
-        caption = CString::FromGbk(contact->name) + L"(" + CString::FromGbk(contact->jid) + L")";
-    bool lineUp = g_clientContext != NULL && g_clientContext->online;
-    skin.SetTitle(caption + ChatCaptionState(lineUp, contact->state));
+    bool peerLeft = false;
+    skin.SetTitle(session_.Title(&peerLeft));
     // Transfers cannot go on: the transfer panels cancel theirs.
-    if (session_.NotePeerState(lineUp, contact->state) && transferList != NULL && ::IsWindow(transferList->m_hWnd))
+    if (peerLeft && transferList != NULL && ::IsWindow(transferList->m_hWnd))
         transferList->SendMessage(WM_COMMAND, IDCANCEL, 0);
     Invalidate(FALSE);
 }
 
-// The window icon of contact's state (0: keep the icon).
-static int StateIcon(const RosterContact* contact)
-{
-    if (contact == NULL)
-        return IDI_VANTRI;
-    switch (contact->state) {
-    case ACCOUNT_STATUS_OFFLINE:
-    case ACCOUNT_STATUS_INVISIBLE:
-        return IDI_STATE_OFFLINE;
-    case ACCOUNT_STATUS_ONLINE:
-        return IDI_VANTRI;
-    case ACCOUNT_STATUS_BUSY:
-        return IDI_TRAY_BUSY;
-    case ACCOUNT_STATUS_AWAY:
-        return IDI_TRAY_AWAY;
-    default:
-        return 0;
-    }
-}
-
 void CChat::UpdateStateIcon()
 {
-    int icon = StateIcon(RosterFindByJid(session_.PeerJid()));
+    int icon = session_.StateIcon();
     if (icon != 0) {
         HICON big = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0,
                                         LR_DEFAULTSIZE | LR_SHARED);
@@ -96,19 +60,15 @@ void CChat::UpdateContactInfo()
 {
     if (session_.IsRoom())
         return;
-    RosterContact* contact = RosterFindByJid(session_.PeerJid());
-    if (contact == NULL) {
-        LayoutContactCard();
-        return;
-    }
-    const char* texts[4] = {contact->name != NULL ? contact->jid : "", contact->groupPath, contact->telephone,
-                            contact->mobile};
-    for (int i = 0; i < 4; i++)
-        if (cardFields[i].m_hWnd != NULL)
-            cardFields[i].SetWindowText(CString::FromGbk(texts[i] != NULL ? texts[i] : ""));
-    if (statusElement != NULL && contact->statusText != NULL && contact->statusText[0] != 0) {
-        statusElement->m_caption = L"-- " + CString::FromGbk(contact->statusText);
-        Invalidate(FALSE);
+    CString texts[4], status;
+    if (session_.CardTexts(texts, &status)) {
+        for (int i = 0; i < 4; i++)
+            if (cardFields[i].m_hWnd != NULL)
+                cardFields[i].SetWindowText(texts[i]);
+        if (statusElement != NULL && !status.IsEmpty()) {
+            statusElement->m_caption = status;
+            Invalidate(FALSE);
+        }
     }
     LayoutContactCard();
 }
@@ -180,24 +140,6 @@ void CChat::ShowContactCard(BOOL show)
         if (l->id >= 15 && l->id <= 18)
             l->visible = show;
     Invalidate(FALSE);
-}
-
-// The picture file of the peer's avatar, "" when it has none.
-static CString PeerAvatarFile(const char* jid)
-{
-    CString file;
-    AvatarInfo info = {};
-    info.kind = AVATAR_KIND_CONTACT;
-    if (AvatarLoad(&info, jid) == 0 && info.photo != NULL && info.photo[0] != 0) {
-        char* folder = AvatarFolder(&info);
-        if (folder != NULL)
-            file = CString::FromGbk(folder) + L"\\" + CString::FromGbk(info.photo);
-        free(folder);
-    }
-    free(info.mimeType);
-    free(info.photo);
-    free(info.jid);
-    return file;
 }
 
 // Gives the side tabs their icons and pictures, the first time the wide
@@ -321,7 +263,7 @@ void CChat::AddContactCard()
     if (GetDlgItem(IDC_CHAT_AVATAR) != NULL)
         avatar.SubclassDlgItem(IDC_CHAT_AVATAR, this);
     avatar.ShowWindow(SW_SHOW);
-    CString avatarFile = PeerAvatarFile(session_.PeerJid());
+    CString avatarFile = session_.AvatarFile();
     skin.SetAvatar(IDC_CHAT_AVATAR, &avatar, -117, 111, -41, 187, avatarFile.IsEmpty() ? NULL : (LPCWSTR)avatarFile);
     skin.AddTextButton(CHAT_ID_PROFILE, -78, 225, 0, L"", 0, 3, 0);
     COLORREF background = GetSampledBkColour();
@@ -355,53 +297,19 @@ void CChat::FillMemberTree(ListNode* members)
 {
     if (!session_.IsRoom() || memberTree.m_hWnd == NULL)
         return;
-    const char* ownJid = g_clientContext != NULL && g_clientContext->account != NULL &&
-                                 g_clientContext->account->jidParts != NULL
-                             ? g_clientContext->account->jidParts->bareJid
-                             : NULL;
-    for (ListNode* node = members; node != NULL; node = node->next) {
-        RoomMemberItem* member = (RoomMemberItem*)node->value;
-        if (member == NULL || member->jid == NULL)
-            continue;
-        RosterContact* contact = RosterFindByJid(member->jid);
-        if (contact == NULL)
-            continue;
-        UINT icon = MemberIcon(contact->state);
-        if (ownJid != NULL && StrICompare(member->jid, ownJid) == 0)
-            icon = 150;
-        CString name = CString::FromGbk(contact->name != NULL ? contact->name : contact->jid);
-        memberTree.AddItem(name, NULL, member->jid, member->jid, name, TRUE, icon);
-    }
-}
-
-UINT CChat::MemberIcon(int state)
-{
-    switch (state) {
-    case ACCOUNT_STATUS_OFFLINE:
-    case ACCOUNT_STATUS_INVISIBLE:
-        return 151;
-    case ACCOUNT_STATUS_BUSY:
-        return 165;
-    case ACCOUNT_STATUS_AWAY:
-        return 167;
-    default:
-        return 150;
-    }
+    for (const ChatMemberRow& row : session_.MemberRows(members))
+        memberTree.AddItem(row.name, NULL, row.jid, row.jid, row.name, TRUE, row.icon);
 }
 
 void CChat::UpdateMemberState(const PresenceRecord* presence)
 {
-    if (!session_.IsRoom() || presence == NULL || presence->from == NULL || memberTree.m_hWnd == NULL)
+    std::string jid;
+    UINT icon = 0;
+    if (!session_.IsRoom() || memberTree.m_hWnd == NULL || !session_.MemberState(presence, &jid, &icon))
         return;
-    // The member's jid: a room presence names it in its items, else the sender.
-    const char* jid = presence->from;
-    JidParts* parts = JidParse(jid);
-    TreeBtItem* item = memberTree.FindItemByJid(parts != NULL ? parts->bareJid : jid);
-    if (item != NULL) {
-        RosterContact* contact = RosterFindByJid(parts != NULL ? parts->bareJid : jid);
-        memberTree.SetItemIcon(item->item, MemberIcon(contact != NULL ? contact->state : ACCOUNT_STATUS_ONLINE));
-    }
-    JidPartsFree(parts);
+    TreeBtItem* item = memberTree.FindItemByJid(jid.c_str());
+    if (item != NULL)
+        memberTree.SetItemIcon(item->item, icon);
 }
 
 void CChat::MoveInputArea(int w)
@@ -476,7 +384,7 @@ void CChat::ShowSidePanel(BOOL wide)
     if (wide) {
         // The history button opens the history (a transfer then selects
         // its own tab).
-        OnSideTab((WPARAM)(session_.IsRoom() ? 2 : 3), 0);
+        OnSideTab((WPARAM)session_.HistoryTab(), 0);
         LoadHistoryPage();
     } else {
         ShowPagerElements(FALSE);
@@ -526,13 +434,12 @@ LRESULT CChat::OnHideSide(WPARAM, LPARAM)
 
 LRESULT CChat::OnSideTab(WPARAM wParam, LPARAM)
 {
-    int tab = (int)wParam < 1 ? 1 : (int)wParam;
-    sideTabs.m_selected = tab - 1;
-    bool isRoom = session_.IsRoom();
-    BOOL history = isRoom ? tab == 2 : tab == 3;
-    BOOL card = tab == 1;
-    BOOL transfers = !isRoom && tab == 2;
-    if (isRoom) {
+    ChatSideChoice choice = session_.SideTab((int)wParam);
+    sideTabs.m_selected = choice.selected;
+    BOOL history = choice.history;
+    BOOL card = choice.card;
+    BOOL transfers = choice.transfers;
+    if (session_.IsRoom()) {
         CSkinScrollWnd* frame = SkinScrollFrameOf(memberTree.m_hWnd);
         for (SkinAnchor* a : skin.m_anchors)
             if (a->key == IDC_CHAT_MEMBERS)

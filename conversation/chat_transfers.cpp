@@ -78,6 +78,16 @@ void ChatTransfersRegister(bool (*describe)(TransferOwner* owner, TransferChatIn
     TransferSetOwnerOps(describe != NULL ? &ops : NULL);
 }
 
+int ChatTransfersSignal(TransferOwner* owner, const SendDataRecord* record)
+{
+    return TransferHandleSignal(owner, record);
+}
+
+void ChatTransfersDropReport(LPARAM report)
+{
+    TransferReportFree((TransferReport*)report);
+}
+
 // The GBK path of the file layer that names what the dialog chose (a folder
 // with characters GBK cannot hold in its short form); empty when there is none.
 static std::string GbkPath(const CString& path)

@@ -35,6 +35,13 @@ void ChatTransfersRegister(bool (*describe)(TransferOwner* owner, TransferChatIn
 // The window handle of owner as registered; NULL when none or gone.
 HWND ChatTransferOwnerWindow(TransferOwner* owner);
 
+// A peer's signal for a chat window that has no transfer side: handled by
+// the transfer code alone (0 handled, 2 ignored).
+int ChatTransfersSignal(TransferOwner* owner, const SendDataRecord* record);
+// Frees a transfer report (lparam of WM_TRANSFER_REPORT) that no transfer
+// side shows.
+void ChatTransfersDropReport(LPARAM report);
+
 // What the transfer side needs of its chat window.
 class ChatTransferView {
 public:

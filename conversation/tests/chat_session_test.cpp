@@ -18,8 +18,11 @@
 #include "conversation/chat_session.h"
 #include "conversation/incoming_message.h"
 #include "engine/account.h"
+#include "engine/room_table.h"
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
+#include "foundation/list.h"
+#include "res/resource.h"
 #include "shell/rtc_invitation.h"
 
 namespace {
@@ -106,6 +109,27 @@ public:
     }
     bool EnterSends() override { return enterSends; }
     bool CleanSession() override { return cleanSession; }
+    bool HasAccount() override { return true; }
+    bool MayCreateGroups() override { return true; }
+    bool TakeCapture() override { return false; }
+    void SaveFont(const ChatFont&, HANDLE) override {}
+    CString AvatarFile(const char* jid) override { return CString::FromGbk(jid) + L".png"; }
+    bool HistoryCount(const char*, int* rows, int* fullPages) override
+    {
+        *rows = (int)history.size();
+        *fullPages = *rows / 50;
+        return true;
+    }
+    void HistoryPage(int page, const char* peerJid, int (*row)(void*, int, char**, char**), void* data) override
+    {
+        pagesRead.push_back(std::string(peerJid) + " " + std::to_string(page));
+        for (std::vector<std::string>& r : history) {
+            char* values[10];
+            for (int i = 0; i < 10; i++)
+                values[i] = r[i].empty() ? NULL : (char*)r[i].c_str();
+            row(data, 10, values, NULL);
+        }
+    }
 
     // A contact of jid in state with its last presence's resource (NULL: none yet).
     void AddContact(const char* jid, int state, const char* resource)
@@ -121,7 +145,8 @@ public:
     std::set<std::string> rooms;
     bool lineUp = true, enterSends = true, cleanSession = false;
     OutgoingRefusal refusal = OUTGOING_OK;
-    std::vector<std::string> chats, receipts, shakes, logged;
+    std::vector<std::string> chats, receipts, shakes, logged, pagesRead;
+    std::vector<std::vector<std::string>> history; // the message log's ten columns of each row
 };
 
 // The input box and the scratch edit as the session sees them.
@@ -680,6 +705,152 @@ TEST(ChatSession, ConfigurationDecidesEnterAndTheCleanClose)
     bench.engine.cleanSession = true;
     EXPECT_TRUE(bench.session.CloseEmptiesView());
     EXPECT_EQ(0, bench.session.AwaitingReceipts());
+}
+
+struct SideTabCase {
+    const char* name;
+    bool isRoom;
+    int tab;
+    int selected;
+    bool card, transfers, history;
+};
+
+TEST(ChatSession, SideTabShowsItsPanel)
+{
+    const SideTabCase cases[] = {
+        {"one-to-one: the card", false, 1, 0, true, false, false},
+        {"one-to-one: the transfers", false, 2, 1, false, true, false},
+        {"one-to-one: the history", false, 3, 2, false, false, true},
+        {"a room: its members", true, 1, 0, true, false, false},
+        {"a room: the history", true, 2, 1, false, false, true},
+        {"a room has no transfer tab", true, 3, 2, false, false, false},
+        {"below the first tab counts as the first", false, 0, 0, true, false, false},
+        {"a negative tab too", true, -4, 0, true, false, false},
+    };
+    for (const SideTabCase& c : cases) {
+        ChatSideChoice choice = ChatSideTabChoice(c.isRoom, c.tab);
+        EXPECT_EQ(c.selected, choice.selected) << c.name;
+        EXPECT_EQ(c.card, choice.card) << c.name;
+        EXPECT_EQ(c.transfers, choice.transfers) << c.name;
+        EXPECT_EQ(c.history, choice.history) << c.name;
+        Bench bench("bob@example.com", c.isRoom);
+        EXPECT_EQ(c.history, bench.session.SideTab(c.tab).history) << c.name;
+        EXPECT_TRUE(bench.session.SideTab(bench.session.HistoryTab()).history) << c.name;
+    }
+}
+
+struct TitleCase {
+    const char* name;
+    int state;          // the peer's state (0: the store does not know the peer)
+    const char* peerName; // the contact's name (NULL: none)
+    bool lineUp;
+    const wchar_t* title;
+    bool peerLeft;      // the window's transfers end
+    int icon;
+};
+
+TEST(ChatSession, CaptionIconAndWhatAPeerGoingOfflineEnds)
+{
+    const TitleCase cases[] = {
+        {"online", ACCOUNT_STATUS_ONLINE, "Bob", true, L"Bob(bob@example.com) [在线]", false, IDI_VANTRI},
+        {"busy", ACCOUNT_STATUS_BUSY, "Bob", true, L"Bob(bob@example.com) [忙碌]", false, IDI_TRAY_BUSY},
+        {"away", ACCOUNT_STATUS_AWAY, "Bob", true, L"Bob(bob@example.com) [离开]", false, IDI_TRAY_AWAY},
+        {"invisible", ACCOUNT_STATUS_INVISIBLE, "Bob", true, L"Bob(bob@example.com) [隐身或离线]", false,
+         IDI_STATE_OFFLINE},
+        {"offline ends the transfers", ACCOUNT_STATUS_OFFLINE, "Bob", true, L"Bob(bob@example.com) [隐身或离线]",
+         true, IDI_STATE_OFFLINE},
+        {"the own line down ends nothing", ACCOUNT_STATUS_OFFLINE, "Bob", false, L"Bob(bob@example.com) [离线]",
+         false, IDI_STATE_OFFLINE},
+        {"a contact without a name", ACCOUNT_STATUS_ONLINE, NULL, true, L"bob@example.com [在线]", false, IDI_VANTRI},
+        {"a stranger: the jid alone", 0, NULL, true, L"bob@example.com", false, IDI_VANTRI},
+    };
+    for (const TitleCase& c : cases) {
+        Bench bench;
+        if (c.state != 0) {
+            bench.engine.AddContact("bob@example.com", c.state, "VantriClient");
+            bench.engine.contacts["bob@example.com"].name = (char*)c.peerName;
+        }
+        bench.engine.lineUp = c.lineUp;
+        bool peerLeft = !c.peerLeft;
+        EXPECT_EQ(std::wstring(c.title), std::wstring((LPCWSTR)bench.session.Title(&peerLeft))) << c.name;
+        EXPECT_EQ(c.peerLeft, peerLeft) << c.name;
+        EXPECT_EQ(c.peerLeft ? 1 : 0, bench.session.peerOffline) << c.name;
+        EXPECT_EQ(c.icon, bench.session.StateIcon()) << c.name;
+    }
+}
+
+TEST(ChatSession, CardAndMembersComeFromTheStore)
+{
+    Bench bench;
+    CString fields[4], status;
+    EXPECT_FALSE(bench.session.CardTexts(fields, &status)) << "a stranger has no card";
+    bench.engine.AddContact("bob@example.com", ACCOUNT_STATUS_ONLINE, NULL);
+    RosterContact& bob = bench.engine.contacts["bob@example.com"];
+    bob.name = (char*)"Bob";
+    bob.groupPath = (char*)"/dev";
+    bob.mobile = (char*)"139";
+    bob.statusText = (char*)"lunch";
+    ASSERT_TRUE(bench.session.CardTexts(fields, &status));
+    EXPECT_EQ(std::wstring(L"bob@example.com"), std::wstring((LPCWSTR)fields[0]));
+    EXPECT_EQ(std::wstring(L"/dev"), std::wstring((LPCWSTR)fields[1]));
+    EXPECT_EQ(std::wstring(L""), std::wstring((LPCWSTR)fields[2]));
+    EXPECT_EQ(std::wstring(L"139"), std::wstring((LPCWSTR)fields[3]));
+    EXPECT_EQ(std::wstring(L"-- lunch"), std::wstring((LPCWSTR)status));
+    EXPECT_EQ(std::wstring(L"bob@example.com.png"), std::wstring((LPCWSTR)bench.session.AvatarFile()));
+
+    // A room's list: members the store knows, the user's own row online.
+    Bench room("dev@conference.example.com", true);
+    EXPECT_FALSE(room.session.CardTexts(fields, &status)) << "a room has no card";
+    room.engine.AddContact("alice@example.com", ACCOUNT_STATUS_OFFLINE, NULL);
+    room.engine.AddContact("bob@example.com", ACCOUNT_STATUS_BUSY, NULL);
+    room.engine.contacts["bob@example.com"].name = (char*)"Bob";
+    RoomMemberItem items[3] = {{(char*)"alice@example.com", NULL, NULL}, {(char*)"carol@example.com", NULL, NULL},
+                               {(char*)"bob@example.com", NULL, NULL}};
+    ListNode nodes[3] = {};
+    for (int i = 0; i < 3; i++) {
+        nodes[i].value = &items[i];
+        nodes[i].next = i < 2 ? &nodes[i + 1] : NULL;
+    }
+    std::vector<ChatMemberRow> rows = room.session.MemberRows(nodes);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_STREQ("alice@example.com", rows[0].jid);
+    EXPECT_EQ(150u, rows[0].icon) << "the own row";
+    EXPECT_EQ(std::wstring(L"Bob"), std::wstring((LPCWSTR)rows[1].name));
+    EXPECT_EQ(165u, rows[1].icon);
+    PresenceRecord presence = {};
+    presence.from = (char*)"bob@example.com/VantriClient";
+    std::string jid;
+    UINT icon = 0;
+    ASSERT_TRUE(room.session.MemberState(&presence, &jid, &icon));
+    EXPECT_EQ("bob@example.com", jid);
+    EXPECT_EQ(165u, icon);
+    presence.from = NULL;
+    EXPECT_FALSE(room.session.MemberState(&presence, &jid, &icon));
+}
+
+// The history page reads the peer's rows through the engine, on the calling
+// (UI) thread; each row with a body comes with its header's name.
+TEST(ChatSession, HistoryPageRowsNameTheirWriter)
+{
+    Bench bench;
+    //                       tfrom, res, tto, res, session, ttime, txml, tbody, tbodytype, ttype
+    bench.engine.history = {{"ALICE@example.com", "", "bob@example.com", "", "", "100", "", "{\\rtf1 a}", "1", ""},
+                            {"bob@example.com", "", "alice@example.com", "", "", "200", "", "hi", "0", ""},
+                            {"bob@example.com", "", "alice@example.com", "", "", "300", "", "", "0", ""}};
+    int rows = 0, pages = -1;
+    ASSERT_TRUE(bench.session.HistoryCount(&rows, &pages));
+    EXPECT_EQ(3, rows);
+    std::vector<std::string> seen;
+    bench.session.HistoryPage(
+        2,
+        [](const ChatHistoryRow& row, void* data) {
+            ((std::vector<std::string>*)data)
+                ->push_back(std::string(row.own ? "own " : "peer ") + row.name + " " + std::to_string((long long)row.when) +
+                            " " + row.body + " " + std::to_string(row.bodyType));
+        },
+        &seen);
+    EXPECT_EQ((std::vector<std::string>{"bob@example.com 2"}), bench.engine.pagesRead);
+    EXPECT_EQ((std::vector<std::string>{"own alice 100 {\\rtf1 a} 1", "peer Bob 200 hi 0"}), seen);
 }
 
 } // namespace

@@ -16,6 +16,7 @@ HEADERS = [
                               "RosterContact* RosterFindByJid(const char* jid);\n"
                               "extern RosterStore MainRosterStore;\n"),
     ("engine/client_context.h", "extern ClientContext* g_clientContext;\n"
+                                "extern void (*g_sessionIdReplacing)(void);\n"
                                 "wchar_t* GetSkinPath(const wchar_t* name);\n"
                                 "struct ClientContext {\n    void Reset(int how);\n};\n"),
     ("engine/stanza_builders.h", "int\tXMPPSendShake(const char* own, const char* peer);\n"
@@ -38,6 +39,7 @@ class ViewCallsTest(unittest.TestCase):
         ("conversation/chat_side.cpp", METHOD % "    if (g_clientConfig.enterSends) Send();", 3),
         ("conversation/chat_side.cpp", METHOD % "    bool up = g_clientContext->online;", 3),
         ("conversation/chat_side.cpp", METHOD % "    ClientConfigLoad();", 3),
+        ("conversation/chat_side.cpp", METHOD % "    if (g_sessionIdReplacing) Send();", 3),
         ("conversation/chat_side.cpp", METHOD % "    ConversationOwnBareJid();", 3),
         ("conversation/chat_side.cpp", METHOD % "    HashFind(MainRosterStore.table, jid_);", 3),
         # A helper beside the methods is in the window's file all the same.
@@ -53,6 +55,8 @@ class ViewCallsTest(unittest.TestCase):
         ("conversation/chat_side.cpp", METHOD % "    Log(\"RosterFindByJid(x) failed\");", None),
         ("conversation/chat_side.cpp", METHOD % "    record.Reset(1);", None),
         ("conversation/chat_side.cpp", METHOD % "    int MainRosterStoreSize = 0;", None),
+        # The types in a declaration are no names of the engine's.
+        ("conversation/chat_side.cpp", METHOD % "    void (CChat::*apply)() = NULL; int n = 0;", None),
         # Files that define no method of the view are no view's.
         ("conversation/chat_session.cpp", "void ChatSession::Look()\n{\n    RosterFindByJid(jid_);\n}\n", None),
         ("conversation/chat_side.cpp", "void CChat::Shake();\nstatic void Look() { RosterFindByJid(\"x\"); }\n",

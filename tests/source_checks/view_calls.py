@@ -44,13 +44,16 @@ WRAPPERS = {"ConversationOwnBareJid", "SaveFontSettings", "LoadFontSettings"}
 # Engine declarations a view may use: where the skin's pictures are.
 UI_NAMES = {"GetSkinPath"}
 KEYWORDS = {"if", "while", "for", "switch", "return", "sizeof", "operator", "defined", "decltype", "alignof",
-            "static_assert", "catch"}
+            "static_assert", "catch", "void", "int", "char", "bool", "long", "short", "unsigned", "signed", "float",
+            "double", "const", "volatile", "extern", "static", "inline"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # A declaration at the start of a line: a return type, then the function's name and "(".
 FUNCTION = re.compile(r"^(?!typedef\b|using\b|return\b|#)(?:[A-Za-z_][\w:<>,]*[\s\*&]+)+\**&?([A-Za-z_]\w*)\s*\(")
 # "extern Type name;" or "extern Type name[SIZE];".
 GLOBAL = re.compile(r"^extern\s+[^;(]*?([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*;")
+# "extern Result (*name)(Parameters);": a global function pointer.
+GLOBAL_POINTER = re.compile(r"^extern\s+[^;(]*\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(")
 
 
 def strip(text):
@@ -99,10 +102,11 @@ def forbidden_names(root):
     names = {}
     for path in headers:
         for line in strip(read(path)).splitlines():
-            for pattern, is_global in ((FUNCTION, False), (GLOBAL, True)):
+            for pattern, is_global in ((GLOBAL_POINTER, True), (FUNCTION, False), (GLOBAL, True)):
                 m = pattern.match(line)
                 if m and m.group(1) not in KEYWORDS:
                     names.setdefault(m.group(1), (os.path.relpath(path, root), is_global))
+                    break
     for name in WRAPPERS:
         names.setdefault(name, ("a wrapper of the account", False))
     for name in UI_NAMES:
