@@ -35,8 +35,12 @@ static const ChatRequestRow kRows[] = {
     {CHAT_FOR_FAILED_DELIVERY, CHAT_UP_HIDDEN, true, CHAT_OPEN_ANYONE, CHAT_UP_FOR_PEER},
     {CHAT_FOR_PEER_ACTION, CHAT_UP_FOR_PEER, false, CHAT_OPEN_ANYONE, CHAT_UP_FOR_PEER},
     {CHAT_FOR_WAITING, CHAT_UP_HIDDEN, false, CHAT_OPEN_ANYONE, CHAT_UP_HIDDEN},
-    // A discussion group's presence makes its window, hidden.
-    {CHAT_FOR_ROOM_SEEN, CHAT_UP_HIDDEN, false, CHAT_OPEN_ROOM, CHAT_UP_HIDDEN},
+    // A discussion group's window is made when it is first needed (a
+    // message, the user, a failed delivery): its presence only lists it.
+    // The room table keeps its members, the contact store their states and
+    // the pending lists its messages meanwhile, so the window made later
+    // shows all of them.
+    {CHAT_FOR_ROOM_SEEN, CHAT_UP_HIDDEN, false, CHAT_OPEN_NOBODY, CHAT_UP_HIDDEN},
     {CHAT_FOR_ROOM_INVITED, CHAT_UP_BY_USER, false, CHAT_OPEN_ROOM, CHAT_UP_BY_USER},
 };
 
@@ -77,21 +81,28 @@ void ChatDirectoryDecide(const char* jid, int request, ChatDecision* decision)
     decision->show = CHAT_UP_HIDDEN;
     memset(&decision->address, 0, sizeof(decision->address));
     decision->key.clear();
-    if (request == CHAT_FOR_ROOM_SEEN && jid != NULL) {
-        RoomRecord* room = RoomFind(jid);
-        if (room != NULL && room->invite != 0)
+    decision->room = NULL;
+    char* bare = jid != NULL ? JidBareCopy(jid) : NULL;
+    if (bare == NULL)
+        return;
+    decision->key = bare;
+    free(bare);
+    const char* key = decision->key.c_str();
+    // A room request is about a known discussion group only; one made with
+    // an invitation comes up as the user's.
+    if (request == CHAT_FOR_ROOM_SEEN || request == CHAT_FOR_ROOM_INVITED) {
+        decision->room = RoomFind(key);
+        if (decision->room == NULL)
+            return;
+        if (decision->room->invite != 0)
             request = CHAT_FOR_ROOM_INVITED;
     }
     const ChatRequestRow* row = NULL;
     for (const ChatRequestRow& r : kRows)
         if (r.request == request)
             row = &r;
-    char* bare = jid != NULL && row != NULL ? JidBareCopy(jid) : NULL;
-    if (bare == NULL)
+    if (row == NULL)
         return;
-    decision->key = bare;
-    free(bare);
-    const char* key = decision->key.c_str();
     decision->chat = ChatDirectoryFind(key);
     if (decision->chat != NULL) {
         decision->step = CHAT_STEP_FOUND;

@@ -52,8 +52,9 @@ enum ChatRequest {
     CHAT_FOR_FAILED_DELIVERY, // a message of ours did not get through
     CHAT_FOR_PEER_ACTION,     // a shake or an invitation with no window open
     CHAT_FOR_WAITING,         // a waiting message opens its window hidden
-    CHAT_FOR_ROOM_SEEN,       // a discussion group announced by a presence (one made
-                              // with an invitation is taken as CHAT_FOR_ROOM_INVITED)
+    CHAT_FOR_ROOM_SEEN,       // a discussion group announced by a presence: listed,
+                              // its window made when first needed (one made with an
+                              // invitation is taken as CHAT_FOR_ROOM_INVITED)
     CHAT_FOR_ROOM_INVITED     // a discussion group made with an invitation
 };
 
@@ -72,6 +73,7 @@ struct ChatDecision {
     ChatWindowRef* chat = NULL; // FOUND: the open window
     int show = 0;               // ChatBringUp (shell/chat_bring_up.h) for the found or new window
     ChatAddress address = {};   // OPEN: whom the window is made for
+    RoomRecord* room = NULL;    // a room request's discussion group (listed under "讨论组")
     std::string key;            // the bare jid asked about (the table's and the waiters' key)
 
     ChatDecision() = default;

@@ -441,7 +441,12 @@ LRESULT CMAINDlg::OnDeliveryFailed(WPARAM, LPARAM lParam)
 
 LRESULT CMAINDlg::OnOpenRoom(WPARAM, LPARAM lParam)
 {
-    ChatFor((const char*)lParam, CHAT_FOR_ROOM_SEEN);
+    ChatDecision decision;
+    ChatDirectoryDecide((const char*)lParam, CHAT_FOR_ROOM_SEEN, &decision);
+    // Listed under "讨论组" at once; its window waits until it is needed.
+    if (decision.room != NULL)
+        AddRoomEntry(decision.room->roomJid, decision.room);
+    CarryOut(decision);
     return 0;
 }
 

@@ -21,6 +21,23 @@
 //       launcher as a link would), writes the ready file once the client
 //       has settled, and ends the client when the done file appears. The
 //       script measures the client's CPU meanwhile.
+//   client_bench chats [runs]
+//       Chats a person opens from the contact tree (a double-click posted
+//       as a mouse would, so it waits behind what the client has queued) of
+//       a client logged in as alice, measured from the double-click to the
+//       chat window shown and painted; each run a new client in the same
+//       folder, the median of the runs (3 by default):
+//       - first_chat / next_chat: the first chat of the run (bob, opened
+//         once the main window is painted, both entries' groups are open
+//         and the client answers) and the next one (carol),
+//         first_chat_ratio = first / next;
+//       - chat_3s_after_login_no_rooms, then bob's account makes 100
+//         discussion groups with alice in them, and
+//         chat_3s_after_login_100_rooms: bob's chat opened 3 s after the
+//         main window showed, without and with the 100 groups coming in at
+//         login (their presences arrive with alice's own), and the ratio;
+//       - client_memory_no_rooms / client_memory_100_rooms: the client's
+//         working set once it is idle after that chat, and the ratio.
 //   client_bench bare-loop
 //       The baseline of the idle figure: one shown window and a message loop,
 //       nothing else; runs until it is ended.
@@ -34,12 +51,17 @@
 #include <string>
 #include <vector>
 
+#include <psapi.h>
+
 #include "engine/client_context.h"
+#include "engine/room_table.h"
+#include "foundation/foundation.h"
 #include "engine/xmpp_event_table.h"
 #include "engine/tests/login/headless_client.h"
 #include "engine/tests/prosody/prosody_link.h"
 #include "foundation/precise_clock.h"
 #include "shell/bench/bench_figures.h"
+#include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_support.h"
 
 namespace {
@@ -213,6 +235,174 @@ int Idle(const ProsodyServer& server, const char* readyFile, const char* doneFil
     return 0;
 }
 
+const wchar_t kBobName[] = L"\u738b\u535a";   // 王博
+const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
+
+// Waits until window's thread answers at once: a message sent to it comes
+// back within 50 ms twice in a row (it has nothing queued before it).
+bool WaitAnswering(HWND window, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    int quick = 0;
+    while (GetTickCount() - start < milliseconds) {
+        double sent = SysPreciseMs();
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, CLIENT_E2E_WAIT_MS, &answer))
+            return false;
+        quick = SysPreciseMs() - sent < 50 ? quick + 1 : 0;
+        if (quick == 2)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// Double-clicks name in the main window's contact tree and waits for the
+// chat window whose title ends with suffix, shown and painted. The time
+// taken in ms, or -1.
+double OpenFromTree(HWND main, const wchar_t* name, const wchar_t* suffix)
+{
+    HWND tree = MainContactTree(main);
+    HTREEITEM item = tree != NULL ? FindTreeItem(tree, name) : NULL;
+    if (item == NULL)
+        return -1;
+    double start = SysPreciseMs();
+    if (!ClickContact(tree, item, true))
+        return -1;
+    HWND chat = WaitTopWindowEndingWith(suffix, 60000);
+    if (chat == NULL || !WaitPainted(chat, 60000))
+        return -1;
+    return SysPreciseMs() - start;
+}
+
+// The working set of window's process in MB, or -1.
+double ProcessMemoryMb(HWND window)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == NULL)
+        return -1;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    BOOL ok = GetProcessMemoryInfo(process, &counters, sizeof(counters));
+    CloseHandle(process);
+    return ok ? counters.WorkingSetSize / (1024.0 * 1024.0) : -1;
+}
+
+// Clicks name's entry in the main window's contact tree once (its groups
+// opened first), so that opening it later costs the same double-click for
+// every entry. false when it is not there.
+bool ClickEntry(HWND main, const wchar_t* name)
+{
+    HWND tree = MainContactTree(main);
+    HTREEITEM item = tree != NULL ? FindTreeItem(tree, name) : NULL;
+    return item != NULL && ClickContact(tree, item, false);
+}
+
+// One client run as alice in folder: the figures of its chats.
+struct ChatRun {
+    double first = -1;  // bob's chat: once idle (warm), or 3 s after the main window showed
+    double next = -1;   // carol's chat after it (warm runs only)
+    double memory = -1; // MB once idle after the chats
+};
+
+// afterLogin 0: bob's chat once the client answers at once, then carol's;
+// otherwise bob's chat afterLogin ms after the main window showed.
+bool RunChats(ClientFolder& folder, DWORD afterLogin, ChatRun* run)
+{
+    ClientJob job;
+    HWND logon = StartedLogon(job, folder);
+    if (logon == NULL)
+        return false;
+    TypeLogon(logon, L"alice@vantri.test", L"alice-pw");
+    HWND main = WaitShown(kMainTitle, CLIENT_E2E_WAIT_MS);
+    double shown = SysPreciseMs();
+    if (main == NULL || !WaitPainted(main, CLIENT_E2E_WAIT_MS))
+        return false;
+    if (afterLogin == 0) {
+        if (!ClickEntry(main, kCarolName) || !ClickEntry(main, kBobName) || !WaitAnswering(main, 60000))
+            return false;
+        run->first = OpenFromTree(main, kBobName, L"(bob@vantri.test)");
+        run->next = OpenFromTree(main, kCarolName, L"(carol@vantri.test)");
+    } else {
+        double wait = afterLogin - (SysPreciseMs() - shown);
+        if (wait > 0)
+            Sleep((DWORD)wait);
+        run->first = OpenFromTree(main, kBobName, L"(bob@vantri.test)");
+    }
+    if (WaitAnswering(main, 120000))
+        run->memory = ProcessMemoryMb(main);
+    PostMessageW(main, WM_COMMAND, 32797, 0); // exit, as the menu does
+    job.WaitNoProcesses();
+    return run->first >= 0 && (afterLogin != 0 || run->next >= 0);
+}
+
+// bob's account makes count discussion groups with alice in them (the
+// server keeps them and hands them to alice at her next login).
+bool MakeRooms(const ProsodyServer& server, int count)
+{
+    if (!HeadlessClient::Start(server.port))
+        return false;
+    HeadlessClient::RegisterCallbacks();
+    if (HeadlessClient::Login("bob@vantri.test", "bob-pw") != 0 ||
+        !HeadlessClient::WaitEvent(XMPP_EV_ROSTER_LOADED, CLIENT_E2E_WAIT_MS))
+        return false;
+    for (int i = 0; i < count; i++) {
+        char jid[64], name[32];
+        snprintf(jid, sizeof(jid), "benchroom%03d%08lx@vantri.test", i, GetTickCount());
+        snprintf(name, sizeof(name), "room %d", i);
+        ListNode* members = ListAppend(NULL, RoomNewMemberItem("bob@vantri.test", "owner", "moderator"));
+        ListAppend(members, RoomNewMemberItem("alice@vantri.test", "member", "participant"));
+        ListAppend(members, RoomNewMemberItem("carol@vantri.test", "member", "participant"));
+        RoomAdd(jid, name, "bob@vantri.test", members, 1);
+    }
+    // The line closes after what was queued on it.
+    return HeadlessClient::GoOffline(CLIENT_E2E_WAIT_MS);
+}
+
+int Chats(const ProsodyServer& server, int runs)
+{
+    ClientFolder folder("client_bench_chats");
+    if (!folder.Ready() || !folder.WriteConfig(server.port))
+        return 4;
+    // A first login makes the user's folders and databases; not counted.
+    ChatRun warm;
+    if (!RunChats(folder, 0, &warm))
+        return 5;
+    std::vector<double> first, next, noRooms, noRoomsMemory, rooms, roomsMemory;
+    for (int i = 0; i < runs; i++) {
+        ChatRun run;
+        if (!RunChats(folder, 0, &run))
+            return 5;
+        first.push_back(run.first);
+        next.push_back(run.next);
+        if (!RunChats(folder, 3000, &run))
+            return 5;
+        noRooms.push_back(run.first);
+        noRoomsMemory.push_back(run.memory);
+    }
+    if (!MakeRooms(server, 100))
+        return 6;
+    for (int i = 0; i < runs; i++) {
+        ChatRun run;
+        if (!RunChats(folder, 3000, &run))
+            return 7;
+        rooms.push_back(run.first);
+        roomsMemory.push_back(run.memory);
+    }
+    Figure("first_chat", Median(first), "ms");
+    Figure("next_chat", Median(next), "ms");
+    Figure("first_chat_ratio", Median(first) / Median(next), "x");
+    Figure("chat_3s_after_login_no_rooms", Median(noRooms), "ms");
+    Figure("chat_3s_after_login_100_rooms", Median(rooms), "ms");
+    Figure("chat_3s_after_login_ratio", Median(rooms) / Median(noRooms), "x");
+    Figure("client_memory_no_rooms", Median(noRoomsMemory), "MB");
+    Figure("client_memory_100_rooms", Median(roomsMemory), "MB");
+    Figure("client_memory_ratio", Median(roomsMemory) / Median(noRoomsMemory), "x");
+    return 0;
+}
+
 LRESULT CALLBACK BareProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY)
@@ -256,6 +446,10 @@ int main(int argc, char** argv)
     }
     if (strcmp(mode, "idle") == 0 && argc > 3)
         return HeadlessClient::EndProcess(Idle(server, argv[2], argv[3]));
+    if (strcmp(mode, "chats") == 0) {
+        int runs = argc > 2 ? atoi(argv[2]) : 3;
+        return HeadlessClient::EndProcess(Chats(server, runs > 0 ? runs : 3));
+    }
     int runs = argc > 2 ? atoi(argv[2]) : 5;
     return HeadlessClient::EndProcess(Login(server, runs > 0 ? runs : 5));
 }

@@ -11,7 +11,12 @@
 #     of one core, measured from /proc; beside idle_bare_loop_cpu, a program
 #     with one window and a bare message loop measured over the same seconds,
 #     and the Wine server's and the desktop process's (explorer.exe: the tray
-#     lives there) share in that time.
+#     lives there) share in that time;
+#   - then the chats a person opens from the contact tree (shell_client_bench
+#     chats): the first chat of a run beside the next, and a chat opened 3 s
+#     after login with 100 discussion groups coming in beside the same
+#     without them, with the client's memory (the groups stay in this run's
+#     server, so this comes last).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -88,6 +93,7 @@ echo "idle_seconds: $seconds s" >> "$out"
 touch "$work/done"
 wait $setup || true
 [ -n "$bare" ] && kill "$bare" 2>/dev/null || true
+wine_run "$VANTRI_WINEPREFIX" ./shell_client_bench.exe chats 3 >> "$out" 2>> "$log" || true
 cat "$out"
 # The client's own timing lines of its last login (not figures).
 grep -h "login timing" "$log" || true

@@ -103,8 +103,10 @@ TEST_F(ChatDirectory, EachRequestFindsWaitsOpensOrDrops)
         {CHAT_FOR_WAITING, CONTACT, NO_WINDOW, CHAT_STEP_OPEN, CHAT_UP_HIDDEN},
         {CHAT_FOR_WAITING, ROOM, NO_WINDOW, CHAT_STEP_OPEN, CHAT_UP_HIDDEN},
         {CHAT_FOR_WAITING, CONTACT, BEING_MADE, CHAT_STEP_DROP, CHAT_UP_HIDDEN},
-        // A room's presence: a room made with an invitation comes up as the
+        // A room's presence lists it; its window is made when first needed,
+        // except that a room made with an invitation comes up as the
         // user's; contacts and strangers are no rooms.
+        {CHAT_FOR_ROOM_SEEN, ROOM, NO_WINDOW, CHAT_STEP_DROP, CHAT_UP_HIDDEN},
         {CHAT_FOR_ROOM_SEEN, ROOM, WINDOW_OPEN, CHAT_STEP_FOUND, CHAT_UP_HIDDEN},
         {CHAT_FOR_ROOM_SEEN, INVITED_ROOM, NO_WINDOW, CHAT_STEP_OPEN, CHAT_UP_BY_USER},
         {CHAT_FOR_ROOM_SEEN, INVITED_ROOM, WINDOW_OPEN, CHAT_STEP_FOUND, CHAT_UP_BY_USER},
@@ -126,6 +128,9 @@ TEST_F(ChatDirectory, EachRequestFindsWaitsOpensOrDrops)
         EXPECT_EQ(c.show, decision.show);
         EXPECT_EQ(jid, decision.key);
         EXPECT_EQ(c.step == CHAT_STEP_FOUND ? kWindow : nullptr, decision.chat);
+        // A room request names the room to list.
+        bool roomRequest = c.request == CHAT_FOR_ROOM_SEEN || c.request == CHAT_FOR_ROOM_INVITED;
+        EXPECT_EQ(roomRequest && (c.peer == ROOM || c.peer == INVITED_ROOM), decision.room != nullptr);
         if (c.step == CHAT_STEP_OPEN) {
             EXPECT_STREQ(jid, decision.address.jid);
             const std::string name = c.peer == CONTACT  ? bobName

@@ -239,7 +239,7 @@ TEST_F(ClientProsodyChatE2E, ADiscussionGroupReachesTheMemberAndItsMessagesToo)
     ASSERT_NE(nullptr, input);
     const std::wstring text = L"\u5927\u5bb6\u597d " + name; // 大家好 <name>
     TypeText(input, text, true);
-    // bob's window of the group (made when the invitation came) shows it.
+    // bob's window of the group (made when her message came) shows it.
     HWND bobRoom = s_bob->job.WaitWindowEvenHidden(title.c_str());
     ASSERT_NE(nullptr, bobRoom);
     EXPECT_TRUE(PumpUntil([&] { return ViewText(bobRoom).find(text) != std::wstring::npos; }))

@@ -218,9 +218,8 @@ TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
     EXPECT_TRUE(WaitGroupCount(L"\u5176\u4ed6\u90e8\u95e8", L"[1/1]"));
     EXPECT_TRUE(s_folder->WaitLog("contact dave@vantri.test status 2"));
 
-    // The discussion group arrives with alice's first presence: its (hidden)
-    // window is made and its entry goes under "讨论组".
-    EXPECT_TRUE(s_folder->WaitLog(std::string("open chat ") + kRoomJid + " (room 1, show 0)"));
+    // The discussion group arrives with alice's first presence: its entry
+    // goes under "讨论组"; its window waits until it is needed.
     // (the server may hold other groups of alice's from other tests.)
     const std::wstring ourGroup = L"  \u9879\u76ee\u7ec4"; // "  项目组"
     std::vector<std::wstring> groups = WithoutCounts(TreeItemTexts(GroupTree()));
@@ -231,6 +230,7 @@ TEST_F(ClientProsodyE2E, TypedLoginShowsTheDirectoryFriendsAndGroups)
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(L"\u8ba8\u8bba\u7ec4", groups[0]); // 讨论组
     EXPECT_EQ(1, std::count(groups.begin(), groups.end(), ourGroup));
+    EXPECT_EQ(0, s_folder->CountLog(std::string("open chat ") + kRoomJid));
     SaveWindowShot(s_main, "prosody_main");
 }
 
