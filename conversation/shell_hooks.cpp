@@ -10,6 +10,7 @@
 #include "conversation/chat_window_ref.h"
 #include "conversation/history_viewer.h"
 #include "conversation/ole_rich_edit.h"
+#include "conversation/skin_preload.h"
 #include "conversation/video_dlg.h"
 #include "engine/room_table.h"
 #include "engine/transfer.h"
@@ -113,6 +114,9 @@ static int GetRtf(CWnd* edit, char** out, int* outLength)
 static void StartUp(ChatFont* font, DWORD transferAcceptWaitMs)
 {
     ChatWindowsInit();
+    HANDLE preload = ChatSkinPreloadStart(); // while the person types the password
+    if (preload != NULL)
+        ::CloseHandle(preload);
     ChatSetFontRecord(font);
     if (transferAcceptWaitMs != 0)
         TransferSetAcceptWait(transferAcceptWaitMs);
