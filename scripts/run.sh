@@ -17,6 +17,10 @@
 # tab lists folders; the login result names its port. It keeps running in
 # <build>/run/webmail (stop it with: python3 tests/servers/webmail/webmail_server.py
 # stop --dir <build>/run/webmail).
+# The file relay stand-in (tests/servers/relay) listens where the login result
+# names the first relay (port 7010 of the server's host) and keeps running in
+# <build>/run/relay (stop it with: python3 tests/servers/relay/relay_server.py
+# stop --dir <build>/run/relay).
 # Each account gets its own client folder, <build>/run/<account>, holding the
 # programs, the skin and the client's conf, logs and users folders.
 # Without a display the client runs on a virtual one (Xvfb); the script says
@@ -98,6 +102,16 @@ else
     fi
     host=127.0.0.1
     port=$(port_of xmpp)
+    # The file relay stand-in (tests/servers/relay) where the login result puts
+    # the first relay (its host "all" is this server): a transfer that cannot
+    # go direct goes through it.
+    relay=$run/relay
+    relay_port=$(sed -n 's/.*\["transproxy"\] = "[^:]*:\([0-9]*\):.*/\1/p' "$server/prosody.cfg.lua")
+    relay_ctl=$VANTRI_ROOT/tests/servers/relay/relay_server.py
+    if [ -n "$relay_port" ] && ! python3 -c 'import socket,sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$relay_port" 2>/dev/null &&
+        ! python3 "$relay_ctl" start --dir "$relay" --port "$relay_port"; then
+        echo "run: the relay stand-in could not listen on port $relay_port (see $relay/relay.log)" >&2
+    fi
 fi
 case "$port" in ''|*[!0-9]*) echo "run: no server port ($port)" >&2; exit 1 ;; esac
 
@@ -127,7 +141,7 @@ for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
 open(path, 'wb').write(text.encode('latin-1'))
 PY
 
-echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}"
+echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}${relay_port:+, relay stand-in 127.0.0.1:$relay_port}"
 cd "$client"
 if [ -n "$virtual" ]; then
     echo "run: no display here; the client runs on the virtual display $virtual."
