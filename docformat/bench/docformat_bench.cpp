@@ -3,7 +3,7 @@
  *
  * Builds a 1 MB chat-like RTF body (font and colour tables, runs of
  * formatted ASCII and GBK-escaped Chinese text, paragraph breaks), converts
- * it 30 times and prints the speed of the fastest run beside that of a
+ * it 30 times and prints the speed of the median run beside that of a
  * plain byte scan of the same buffer, which is the limit for any reader.
  * Output: "name: value unit" lines.
  */
@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "docformat/rtf_to_text.h"
 #include "foundation/precise_clock.h"
+#include "tests/support/median.h"
 
 static std::string MakeBody(size_t size)
 {
@@ -37,20 +39,17 @@ static std::string MakeBody(size_t size)
     return body;
 }
 
-/* Seconds of the fastest of `rounds` runs of work (the least disturbed by
-   other load on the machine). */
+/* Seconds of the median of `rounds` runs of work. */
 template <class WORK>
-static double FastestRun(int rounds, WORK work)
+static double MedianRun(int rounds, WORK work)
 {
-    double best = 0;
+    std::vector<double> seconds;
     for (int r = 0; r < rounds; r++) {
         double start = SysPreciseMs();
         work();
-        double seconds = (SysPreciseMs() - start) / 1000.0;
-        if (r == 0 || seconds < best)
-            best = seconds;
+        seconds.push_back((SysPreciseMs() - start) / 1000.0);
     }
-    return best;
+    return Median(seconds);
 }
 
 int main()
@@ -62,7 +61,7 @@ int main()
 
     size_t textBytes = 0;
     bool failed = false;
-    double convertSeconds = FastestRun(rounds, [&] {
+    double convertSeconds = MedianRun(rounds, [&] {
         char* text = ConvertRtfToText(body.c_str());
         if (!text) {
             failed = true;
@@ -78,7 +77,7 @@ int main()
 
     /* The limit: look at every byte once, as a reader must. */
     volatile unsigned long sink = 0;
-    double scanSeconds = FastestRun(rounds, [&] {
+    double scanSeconds = MedianRun(rounds, [&] {
         unsigned long specials = 0;
         for (size_t i = 0; i < body.size(); i++) {
             char c = body[i];

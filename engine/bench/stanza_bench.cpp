@@ -30,6 +30,7 @@
 #include "foundation/strings.h"
 #include "foundation/threads.h"
 #include "foundation/zip_base64.h"
+#include "tests/support/median.h"
 
 namespace {
 
@@ -81,17 +82,16 @@ bool ReadMessage(void*, const wchar_t*, IXMLDOMDocument2* document)
     return true;
 }
 
-// Best of three runs of work, in milliseconds.
-template <typename Work> double BestOf(Work work)
+// The median of three runs of work, in milliseconds.
+template <typename Work> double MedianOf(Work work)
 {
-    double best = 1e30;
+    std::vector<double> runs;
     for (int round = 0; round < 3; round++) {
         double start = SysPreciseMs();
         work();
-        double elapsed = SysPreciseMs() - start;
-        if (elapsed < best) best = elapsed;
+        runs.push_back(SysPreciseMs() - start);
     }
-    return best;
+    return Median(runs);
 }
 
 // Feeds the stream in the given reads, converting each as the receive step does.
@@ -132,11 +132,11 @@ void InboundFigures()
     }
     XmlDomCreate()->Release(); // the thread's factory, made once
 
-    double roadMs = BestOf([&] {
+    double roadMs = MedianOf([&] {
         s_records = 0;
         FeedStream(stream, cuts, ReadMessage);
     });
-    double bareMs = BestOf([&] {
+    double bareMs = MedianOf([&] {
         for (const std::wstring& text : dispatched) {
             bool loaded = false;
             IXMLDOMDocument2* document = XmlDomLoad(text.data(), (int)text.size(), &loaded);
@@ -144,7 +144,7 @@ void InboundFigures()
         }
     });
     // Bare parse with the least reading: one selection of the body.
-    double bareParseMs = BestOf([&] {
+    double bareParseMs = MedianOf([&] {
         for (const std::wstring& text : dispatched) {
             bool loaded = false;
             IXMLDOMDocument2* document = XmlDomLoad(text.data(), (int)text.size(), &loaded);
@@ -154,7 +154,7 @@ void InboundFigures()
     });
     // Documents made with CoCreateInstance each time instead of the cached factory.
     const int coCount = 20000;
-    double coMs = BestOf([&] {
+    double coMs = MedianOf([&] {
         for (int i = 0; i < coCount; i++) {
             IXMLDOMDocument2* document = NULL;
             if (FAILED(CoCreateInstance(CLSID_DOMDocument, NULL, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
@@ -177,11 +177,11 @@ void InboundFigures()
     BenchFigure("cocreateinstance_loadxml_chat_stanzas_per_s", coCount / (coMs / 1000.0), "stanzas/s", 1);
 
     if (getenv("VANTRI_BENCH_DETAIL")) {
-        double splitMs = BestOf([&] { FeedStream(stream, cuts, IgnoreStanza); });
+        double splitMs = MedianOf([&] { FeedStream(stream, cuts, IgnoreStanza); });
         BenchFigure("detail_splitter_and_load_per_s", CHAT_STANZAS / (splitMs / 1000.0), "stanzas/s", 1);
         bool loaded = false;
         IXMLDOMDocument2* document = XmlDomLoad(dispatched[1].data(), (int)dispatched[1].size(), &loaded);
-        double parseMs = BestOf([&] {
+        double parseMs = MedianOf([&] {
             for (int i = 0; i < CHAT_STANZAS; i++) MessageRecordFree(ParseMessageStanza(document));
         });
         BenchFigure("detail_parse_message", parseMs * 1000000.0 / CHAT_STANZAS, "ns", 1);
@@ -357,7 +357,7 @@ void StrayElementFigures()
     std::wstring wide = Wide(stream.data(), (int)stream.size());
     LoggedInContext();
     int requests = IqRequestPendingCount();
-    double roadMs = BestOf([&] {
+    double roadMs = MedianOf([&] {
         XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(&g_clientContext->xmpp.connection, NULL);
         XMPPStreamSetHandlers(
             splitter, [](void*, const wchar_t* header) { XMPPOnStreamHeader(header); },
@@ -368,7 +368,7 @@ void StrayElementFigures()
         XMPPStreamSplitterFree(splitter);
     });
     requests = IqRequestPendingCount() - requests;
-    double scanMs = BestOf([&] {
+    double scanMs = MedianOf([&] {
         XMPPStreamSplitter* splitter = XMPPStreamSplitterCreate(NULL, NULL);
         XMPPStreamSetFilter(splitter, TakesNothing);
         FeedInReads(splitter, wide);

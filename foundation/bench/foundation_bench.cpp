@@ -20,6 +20,7 @@
 #include "foundation/precise_clock.h"
 #include "foundation/threads.h"
 #include "foundation/log_codes.h"
+#include "tests/support/median.h"
 
 namespace {
 
@@ -27,17 +28,16 @@ const int DATA_SIZE = 4 << 20;
 const int HASH_KEYS = 100000;
 const int ROUNDS = 5;
 
-// Best of ROUNDS runs of work, in seconds.
-template <typename Work> double BestOf(Work work)
+// The median of ROUNDS runs of work, in seconds.
+template <typename Work> double MedianOf(Work work)
 {
-    double best = 1e30;
-    for (int i = 0; i < ROUNDS; i++) {
+    std::vector<double> runs;
+    for (int round = 0; round < ROUNDS; round++) {
         double start = SysPreciseMs();
         work();
-        double elapsed = (SysPreciseMs() - start) / 1000.0;
-        if (elapsed < best) best = elapsed;
+        runs.push_back((SysPreciseMs() - start) / 1000.0);
     }
-    return best;
+    return Median(runs);
 }
 
 void PrintRate(const char* name, double bytes, double seconds)
@@ -51,7 +51,7 @@ const int LOG_LINES = 1000;
 // microseconds a line.
 double LineMicros(ModuleLog* log)
 {
-    return BestOf([&] {
+    return MedianOf([&] {
                for (int i = 0; i < LOG_LINES; i++)
                    LogWrite(log, LOG_LEVEL_MESSAGE, NULL, LOG_CODE_BENCH, "SysLockMutex %d b", i);
            }) *
@@ -72,21 +72,20 @@ bool LogLines()
     if (LogOpenFile(&log) != 0) return false;
     g_clientConfig.logLevel = 5;
     g_clientConfig.syncLogging = true;
-    double lock = BestOf([&] {
+    double lock = MedianOf([&] {
         for (int i = 0; i < LOG_LINES; i++)
             if (SysLockMutex(-1, log.mutex) == 0) ReleaseMutex(log.mutex);
     }) * 1e6 / LOG_LINES;
     // Taken in turns, so that the disk's moods fall on both alike.
-    double line = 1e30, unlocked = 1e30;
+    std::vector<double> lines, unlockedLines;
     HANDLE mutex = log.mutex;
     for (int turn = 0; turn < 3; turn++) {
-        double with = LineMicros(&log);
+        lines.push_back(LineMicros(&log));
         log.mutex = NULL; // unlocked, as with a mutex that could not be made
-        double without = LineMicros(&log);
+        unlockedLines.push_back(LineMicros(&log));
         log.mutex = mutex;
-        if (with < line) line = with;
-        if (without < unlocked) unlocked = without;
     }
+    double line = Median(lines), unlocked = Median(unlockedLines);
     printf("log_line_written: %.1f us\n", line);
     printf("log_line_written_without_mutex: %.1f us\n", unlocked);
     printf("log_mutex_lock_release: %.1f us\n", lock);
@@ -106,13 +105,13 @@ int main()
     std::vector<char> text(Base64EncodeRoom(DATA_SIZE, true) + 1);
     int textLength = 0;
     PrintRate("base64_encode", DATA_SIZE,
-              BestOf([&] { textLength = Base64Encode(bytes.data(), DATA_SIZE, text.data(), true); }));
+              MedianOf([&] { textLength = Base64Encode(bytes.data(), DATA_SIZE, text.data(), true); }));
     std::vector<char> decoded(Base64DecodeRoom(textLength));
     PrintRate("base64_decode", DATA_SIZE,
-              BestOf([&] { Base64Decode(text.data(), textLength, decoded.data()); }));
+              MedianOf([&] { Base64Decode(text.data(), textLength, decoded.data()); }));
 
     char hex[DIGEST_HEX_SIZE];
-    PrintRate("md5", DATA_SIZE, BestOf([&] { Md5Hex(bytes.data(), DATA_SIZE, hex); }));
+    PrintRate("md5", DATA_SIZE, MedianOf([&] { Md5Hex(bytes.data(), DATA_SIZE, hex); }));
 
     // chat-like GBK text: Chinese characters with some ASCII between them
     std::string gbk;
@@ -120,18 +119,18 @@ int main()
         gbk += "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4";
         gbk += " message 42, ";
     }
-    PrintRate("gbk_to_utf8", (double)gbk.size(), BestOf([&] { free(GbkToUtf8(gbk.c_str())); }));
+    PrintRate("gbk_to_utf8", (double)gbk.size(), MedianOf([&] { free(GbkToUtf8(gbk.c_str())); }));
 
     std::vector<std::string> keys(HASH_KEYS);
     for (int i = 0; i < HASH_KEYS; i++) keys[i] = "user" + std::to_string(i * 7919) + "@example.org";
     HashTable* table = NULL;
-    double put = BestOf([&] {
+    double put = MedianOf([&] {
         HashDestroy(table);
         table = HashCreate(10);
         for (int i = 0; i < HASH_KEYS; i++) HashPut(table, keys[i].c_str(), &keys[i], table->flags);
     });
     int found = 0;
-    double get = BestOf([&] {
+    double get = MedianOf([&] {
         found = 0;
         for (int i = 0; i < HASH_KEYS; i++) found += HashGet(table, keys[i].c_str(), table->flags) == &keys[i];
     });

@@ -6,7 +6,8 @@
  * painted tree; a 2,000-user department whose users wait until its first
  * opening: that opening painted, and a waiting user's presence, beside a
  * plain tree view given 2,000 items under a closed item, opened and painted.
- * One figure a line, "name: value unit" (best of the runs).
+ * One figure a line, "name: value unit" (the median of the runs; a ratio is
+ * of the medians).
  * With "--shot <file.bmp>" it instead shows a small demo directory (photos,
  * presence marks, status texts, a buddy tree beside it) and saves its picture.
  */
@@ -27,6 +28,7 @@
 #include "shell/user_tree_ctrl.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 #include "uikit/skin_path.h"
+#include "tests/support/median.h"
 
 namespace {
 
@@ -116,7 +118,7 @@ const int kBigDepartment = 2000;
 // waiting user's presence, beside a plain tree view's same opening.
 int BigDepartment()
 {
-    double best[4] = {1e18, 1e18, 1e18, 1e18};
+    std::vector<double> runs[4];
     for (int run = 0; run < kRuns; run++) {
         {
             PanelWindow window;
@@ -140,8 +142,8 @@ int BigDepartment()
             panel.SendMessage(WM_TREE_CONTENT_HEIGHT, tree.TotalHeight(), 1);
             tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             double t2 = SysPreciseMs();
-            best[0] = std::min(best[0], t2 - t1);
-            best[1] = std::min(best[1], t1 - t0);
+            runs[0].push_back(t2 - t1);
+            runs[1].push_back(t1 - t0);
         }
         {
             PlainWindow window;
@@ -159,22 +161,25 @@ int BigDepartment()
             plain.Expand(group, TVE_EXPAND);
             plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             double t2 = SysPreciseMs();
-            best[2] = std::min(best[2], t2 - t0);
-            best[3] = std::min(best[3], t1 - t0);
+            runs[2].push_back(t2 - t0);
+            runs[3].push_back(t1 - t0);
         }
         Pump();
     }
-    printf("contact_tree_first_opening_2000_waiting_users: %.1f ms\n", best[0]);
-    printf("plain_tree_view_insert_2000_closed_open_paint: %.1f ms\n", best[2]);
-    printf("plain_tree_view_insert_2000_closed_only: %.1f ms\n", best[3]);
-    printf("contact_tree_first_opening_ratio_to_plain: %.2f x\n", best[0] / best[2]);
-    printf("contact_tree_waiting_user_presence_and_repaint: %.2f ms\n", best[1]);
+    double median[4];
+    for (int i = 0; i < 4; i++)
+        median[i] = Median(runs[i]);
+    printf("contact_tree_first_opening_2000_waiting_users: %.1f ms\n", median[0]);
+    printf("plain_tree_view_insert_2000_closed_open_paint: %.1f ms\n", median[2]);
+    printf("plain_tree_view_insert_2000_closed_only: %.1f ms\n", median[3]);
+    printf("contact_tree_first_opening_ratio_to_plain: %.2f x\n", median[0] / median[2]);
+    printf("contact_tree_waiting_user_presence_and_repaint: %.2f ms\n", median[1]);
     return 0;
 }
 
 int Bench()
 {
-    double best[6] = {1e18, 1e18, 1e18, 1e18, 1e18, 1e18};
+    std::vector<double> runs[6];
     for (int run = 0; run < kRuns; run++) {
         {
             PanelWindow window;
@@ -190,10 +195,10 @@ int Bench()
             panel.m_tree.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             double t3 = SysPreciseMs();
             panel.m_tree.RebuildDrawList();
-            best[5] = std::min(best[5], SysPreciseMs() - t3);
-            best[0] = std::min(best[0], t1 - t0);
-            best[1] = std::min(best[1], t2 - t1);
-            best[2] = std::min(best[2], t3 - t2);
+            runs[5].push_back(SysPreciseMs() - t3);
+            runs[0].push_back(t1 - t0);
+            runs[1].push_back(t2 - t1);
+            runs[2].push_back(t3 - t2);
         }
         {
             PlainWindow window;
@@ -204,19 +209,22 @@ int Bench()
             double t1 = SysPreciseMs();
             plain.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
             double t2 = SysPreciseMs();
-            best[3] = std::min(best[3], t1 - t0);
-            best[4] = std::min(best[4], t2 - t1);
+            runs[3].push_back(t1 - t0);
+            runs[4].push_back(t2 - t1);
         }
         Pump();
     }
-    printf("contact_tree_fill_5000_users_200_departments: %.1f ms\n", best[0]);
-    printf("plain_tree_view_fill_same: %.1f ms\n", best[3]);
-    printf("contact_tree_fill_ratio_to_plain: %.2f x\n", best[0] / best[3]);
-    printf("contact_tree_full_repaint: %.2f ms\n", best[1]);
-    printf("plain_tree_view_full_repaint: %.2f ms\n", best[4]);
-    printf("contact_tree_repaint_ratio_to_plain: %.2f x\n", best[1] / best[4]);
-    printf("contact_tree_presence_change_and_repaint: %.2f ms\n", best[2]);
-    printf("contact_tree_full_relayout: %.2f ms\n", best[5]);
+    double median[6];
+    for (int i = 0; i < 6; i++)
+        median[i] = Median(runs[i]);
+    printf("contact_tree_fill_5000_users_200_departments: %.1f ms\n", median[0]);
+    printf("plain_tree_view_fill_same: %.1f ms\n", median[3]);
+    printf("contact_tree_fill_ratio_to_plain: %.2f x\n", median[0] / median[3]);
+    printf("contact_tree_full_repaint: %.2f ms\n", median[1]);
+    printf("plain_tree_view_full_repaint: %.2f ms\n", median[4]);
+    printf("contact_tree_repaint_ratio_to_plain: %.2f x\n", median[1] / median[4]);
+    printf("contact_tree_presence_change_and_repaint: %.2f ms\n", median[2]);
+    printf("contact_tree_full_relayout: %.2f ms\n", median[5]);
     return BigDepartment();
 }
 
