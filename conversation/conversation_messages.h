@@ -39,6 +39,9 @@
 #define WM_TRANSFER_LIST_EMPTY 32934
 // The video dialog to itself when the session cannot start.
 #define WM_VIDEO_CANNOT_START (WM_USER + 1102)
+// A rich edit to itself after it emptied a long text at once: the window
+// that held the text goes now (see COleRichEditCtrl's OnSetText).
+#define WM_RICHEDIT_DROP_EMPTIED (WM_USER + 1103)
 
 constexpr UINT CONVERSATION_MESSAGE_IDS[] = {
     WM_LINK_RECEIVE,
@@ -56,6 +59,7 @@ constexpr UINT CONVERSATION_MESSAGE_IDS[] = {
     WM_TRANSFER_WHEEL,
     WM_TRANSFER_LIST_EMPTY,
     WM_VIDEO_CANNOT_START,
+    WM_RICHEDIT_DROP_EMPTIED,
 };
 static_assert(IdsDistinct(CONVERSATION_MESSAGE_IDS), "two chat messages share a number");
 static_assert(IdsDisjoint(CONVERSATION_MESSAGE_IDS, ENGINE_MESSAGE_IDS), "a chat message is an engine message");

@@ -24,6 +24,8 @@ BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
     ON_NOTIFY_REFLECT(EN_DROPFILES, OnLink)
     ON_EN_CHANGE_REFLECT(OnChange)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
+    ON_MESSAGE(EM_SETBKGNDCOLOR, OnSetBackground)
+    ON_MESSAGE(WM_RICHEDIT_DROP_EMPTIED, OnDropEmptied)
 END_MESSAGE_MAP()
 
 COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
@@ -37,6 +39,7 @@ COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
 COleRichEditCtrl::~COleRichEditCtrl()
 {
     DestroyWindow();
+    OnDropEmptied(0, 0);
     if (m_insertCtrl != NULL)
         m_insertCtrl->Release();
     if (m_callback != NULL)
@@ -303,10 +306,18 @@ void COleRichEditCtrl::ThawRedraw()
 }
 
 // Text set as a whole (emptied, say): the pictures' file goes with the
-// last object.
-LRESULT COleRichEditCtrl::OnSetText(WPARAM, LPARAM)
+// last object. A long text is emptied at once instead (EmptyAtOnce).
+LRESULT COleRichEditCtrl::OnSetText(WPARAM, LPARAM lParam)
 {
+    const wchar_t* text = (const wchar_t*)lParam;
+    BOOL emptied = text == NULL || text[0] == 0;
+    if (emptied && EmptyAtOnce())
+        return TRUE;
     LRESULT result = Default();
+    if (emptied && LockStream()) {
+        ForgetLinks(); // their text went
+        UnlockStream();
+    }
     ForgetPictureStorageWhenEmpty();
     return result;
 }

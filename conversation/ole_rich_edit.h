@@ -192,6 +192,12 @@ private:
     // text was replaced as a whole): the pictures' storages leave with it.
     void ForgetPictureStorageWhenEmpty();
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetBackground(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropEmptied(WPARAM wParam, LPARAM lParam);
+    // Empties a long text at once (see ole_rich_edit_empty.cpp): TRUE when
+    // a new window took this one's place, FALSE when the text was short or
+    // the window could not be made anew (then nothing changed).
+    BOOL EmptyAtOnce();
 
     char* m_outBuffer = NULL; // GetRtf's stream-out buffer
     int m_outLength = 0;
@@ -225,6 +231,11 @@ private:
     std::atomic<bool> m_scrollPosted{false};
     std::atomic<DWORD> m_scrollPostedAt{0};
     DWORD m_frozenMask = 0;      // the event mask before FreezeRedraw
+    // EM_SETBKGNDCOLOR as last set (wParam, lParam), for a window made anew.
+    BOOL m_backgroundSet = FALSE;
+    WPARAM m_backgroundSystem = 0;
+    LPARAM m_background = 0;
+    std::vector<HWND> m_emptied; // windows that held an emptied text, to go
 };
 
 #endif

@@ -19,6 +19,8 @@ END_MESSAGE_MAP()
 // procedure is no sign: another subclass (a smiley in a rich edit) may
 // stand in front of ours.
 static const wchar_t kFrameProperty[] = L"VantriSkinScrollFrame";
+// A control whose frame went to another control: its procedure before ours.
+static const wchar_t kPassProperty[] = L"VantriSkinScrollPass";
 
 CSkinScrollWnd* SkinScrollFrameOf(HWND control)
 {
@@ -278,11 +280,43 @@ void DetachSkinScrollBars(HWND control)
     frame->DestroyWindow();
 }
 
+int SkinScrollMoveControl(HWND from, HWND to)
+{
+    CSkinScrollWnd* frame = SkinScrollFrameOf(from);
+    if (frame == NULL || to == NULL || to == from || SkinScrollFrameOf(to) != NULL ||
+        ::GetWindowLongPtrW(to, GWLP_USERDATA) != 0)
+        return 0;
+    CRect place;
+    ::GetWindowRect(from, &place);
+    ::MapWindowPoints(NULL, frame->m_limit.m_hWnd, (LPPOINT)&place, 2);
+    // from may have other procedures in front of ours: ours stays in its
+    // chain and only passes on.
+    ::SetPropW(from, kPassProperty, (HANDLE)frame->m_prevProc);
+    ::SetWindowLongPtrW(from, GWLP_USERDATA, 0);
+    ::RemovePropW(from, kFrameProperty);
+    if (::GetParent(to) != frame->m_limit.m_hWnd)
+        ::SetParent(to, frame->m_limit.m_hWnd);
+    frame->m_control = to;
+    ::SetWindowLongPtrW(to, GWLP_USERDATA, (LONG_PTR)frame);
+    ::SetPropW(to, kFrameProperty, (HANDLE)frame);
+    frame->m_prevProc = (WNDPROC)::SetWindowLongPtrW(to, GWLP_WNDPROC, (LONG_PTR)SkinScrollTargetProc);
+    ::SetWindowPos(to, from, place.left, place.top, place.Width(), place.Height(),
+                   SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    frame->StartPolling();
+    return 1;
+}
+
 LRESULT CALLBACK SkinScrollTargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CSkinScrollWnd* frame = (CSkinScrollWnd*)::GetWindowLongPtrW(hWnd, GWLP_USERDATA);
-    if (frame == NULL)
-        return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    if (frame == NULL) {
+        WNDPROC pass = (WNDPROC)::GetPropW(hWnd, kPassProperty);
+        if (pass == NULL)
+            return ::DefWindowProcW(hWnd, message, wParam, lParam);
+        if (message == WM_NCDESTROY)
+            ::RemovePropW(hWnd, kPassProperty);
+        return ::CallWindowProcW(pass, hWnd, message, wParam, lParam);
+    }
     WNDPROC prev = frame->m_prevProc;
     if (message == WM_DESTROY) {
         DetachSkinScrollBars(hWnd);

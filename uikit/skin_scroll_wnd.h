@@ -85,6 +85,13 @@ int AttachSkinScrollBars(CWnd* control, CSkinScrollWnd* frame);
 // frame's parent at the frame's place and size and destroys the frame.
 // Nothing for a control that is not wrapped.
 void DetachSkinScrollBars(HWND control);
+
+// Moves the skinned bars of control from to control to, which takes from's
+// place, size and z-order in the frame (to must have no frame of its own).
+// from keeps passing every message on to its own procedure until it is
+// destroyed, and leaves the frame alone then. Returns 1, or 0 when from
+// has no frame or to cannot take it. UI thread only.
+int SkinScrollMoveControl(HWND from, HWND to);
 // The window procedure of a wrapped control.
 LRESULT CALLBACK SkinScrollTargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The frame of a wrapped control, or NULL.
