@@ -1,26 +1,30 @@
 // Benchmark of the chat window under Wine, each figure beside a bare rich
 // edit doing the same append in the same run (the same RTF into a text area
-// as large as the chat view's; both end with the same text, as the
-// "view_chars"/"bare_chars" figures show). One figure a line,
-// "name: value unit":
+// as large as the chat view's, with the same smiley objects put in; both
+// end with the same text, as the "view_chars"/"bare_chars" figures show).
+// The bare edit paints as the chat's view does: drawing off while a
+// message goes in, one posted scroll, and the paint when the loop runs.
+// One figure a line, "name: value unit":
 //   - opening a chat window (created, shown and painted);
 //   - how long the face pictures take to decode behind the first window
 //     (off the UI thread), and then, as for a client logged in for a
 //     moment, showing an incoming one-line message with two smileys, the
 //     first time its faces are seen and again, and a line with two other
 //     faces not seen before;
-//   - a view filled to 500 messages and then to 2,000 (two in five with a
-//     smiley): the next message at each size (the median of several, each
-//     beside the bare edit's at the same size), and the parts of such an
-//     append timed one by one (receipt, the header and body's one append,
-//     thaw, the posted scroll with the paint), so that whatever grows with
-//     the view shows, each beside the bare edit's stream-in alone (redraw
-//     off) and its scroll with the paint of its whole view (Wine's own
-//     floor for the part);
+//   - a view filled to 100 messages and then to 2,000 (the first argument;
+//     two in five with a smiley): the next message at each size (the median
+//     of several, each beside the bare edit's at the same size), and the
+//     parts of such an append timed one by one (receipt, the header and
+//     body's one append, thaw, the posted scroll with the paint), so that
+//     whatever grows with the view shows, each beside the bare edit's
+//     stream-in alone (redraw off) and its scroll with the paint of its
+//     whole view (Wine's own floor for the part);
 //   - how many smileys redraw while the full view scrolls a page;
-//   - a burst of 1,000 messages from the peer, all shown and receipted,
-//     beside the bare edit's stream-ins alone with its painting off (Wine's
-//     own floor; the bare edit appending and painting each is shown too);
+//   - a burst of 1,000 messages (the second argument) from the peer into a
+//     minimised window, all shown and receipted, beside the bare edit's
+//     stream-ins with the same smileys put in and its painting off (Wine's
+//     own floor; the bare edit on the screen, painted as the chat is, is
+//     shown too);
 //   - rounds of 1,000 received and then 1,000 sent lines (each sent line
 //     marked by its receipt), the view cleared after each thousand: the
 //     memory each message holds in the view, what stays after clearing,
@@ -31,6 +35,9 @@
 //     (own header and line appended, their marks put in; the growth of
 //     Wine's rich edit itself), and the time the process heap takes for
 //     the same blocks before and after the sent lines.
+// Parts alone (see main): "--clear N" clearing a day's view of N messages
+// on close, "--typing N" a key typed into an input of N characters,
+// "--rounds R N" the rounds.
 // Blinkface.dll must be registered in the prefix (run_chat_bench.sh).
 #include <windows.h>
 #include <richedit.h>
@@ -45,6 +52,8 @@
 
 #include "conversation/chat_dlg.h"
 #include "conversation/chat_rtf.h"
+#include "conversation/face_files.h"
+#include "conversation/token_parse.h"
 #include "conversation/rtf_picture.h"
 #include "engine/stanza_builders.h"
 #include "engine/account.h"
@@ -53,6 +62,7 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
+#include "foundation/client_config.h"
 #include "foundation/precise_clock.h"
 #include "smiley/blinkface.h"
 #include "smiley/blinkface_prefetch.h"
@@ -96,6 +106,14 @@ void Figure(const char* name, double value, const char* unit)
     fflush(stdout);
 }
 
+// A figure in ms beside its baseline and their ratio.
+void FigureBeside(const char* name, double value, const char* bareName, double bare, const char* ratioName)
+{
+    Figure(name, value, "ms");
+    Figure(bareName, bare, "ms");
+    Figure(ratioName, bare > 0 ? value / bare : 0, "x");
+}
+
 // A bare rich edit on screen beside the chat window, its text area as large
 // as the chat view's (a paint's cost grows with the area it fills).
 HWND BareRichEdit(CChat* chat)
@@ -104,10 +122,9 @@ HWND BareRichEdit(CChat* chat)
     chat->GetWindowRect(&window);
     chat->View().GetClientRect(&view);
     int width = view.Width() + GetSystemMetrics(SM_CXVSCROLL);
-    HWND edit = CreateWindowExW(0, L"RichEdit20W", L"",
-                                WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                                window.right + 10, window.top, width, view.Height(), NULL, NULL,
-                                GetModuleHandleW(NULL), NULL);
+    HWND edit = CreateWindowExW(
+        0, L"RichEdit20W", L"", WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+        window.right + 10, window.top, width, view.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
     SendMessageW(edit, EM_EXLIMITTEXT, 0, -1);
     SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     return edit;
@@ -124,14 +141,13 @@ double OpenComparableWindow(CChat* chat)
     chat->View().GetWindowRect(&view);
     chat->Input().GetWindowRect(&input);
     double start = SysPreciseMs();
-    HWND top = CreateWindowExW(0, type, L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40,
-                               window.top + 40, window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL),
-                               NULL);
+    HWND top = CreateWindowExW(0, type, L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40, window.top + 40,
+                               window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
     const CRect* places[] = {&view, &input};
     for (const CRect* place : places) {
         HWND edit = CreateWindowExW(0, L"RichEdit20W", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
-                                    place->left - window.left, place->top - window.top, place->Width(),
-                                    place->Height(), top, NULL, GetModuleHandleW(NULL), NULL);
+                                    place->left - window.left, place->top - window.top, place->Width(), place->Height(),
+                                    top, NULL, GetModuleHandleW(NULL), NULL);
         SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     }
     ShowWindow(top, SW_SHOWNOACTIVATE);
@@ -179,6 +195,11 @@ std::string MessageRtf(const std::string& body)
     free(both);
     return rtf;
 }
+
+// The smiley control instance the bare edit's smileys are inserted with
+// (BareSmileys), made by Bench.
+IBlinkfaceCtrl* g_inserter = NULL;
+void BareBatchedAppend(HWND edit, const std::string& rtf, IBlinkfaceCtrl* inserter);
 
 // Smiley redraws seen by the view's parent (the draw notification).
 WNDPROC g_parentProc = NULL;
@@ -285,8 +306,11 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
     for (int i = 0; i < kRepeats; i++) {
         MessageRecord next = Incoming(body, "next");
         chatMs.push_back(TimedIncoming(wire, chat, &next));
+        // The same append, painted as the chat's is: when the loop runs.
         double start = SysPreciseMs();
-        BareAppend(bare, bareRtf);
+        BareBatchedAppend(bare, bareRtf, g_inserter);
+        Pump();
+        UpdateWindow(bare);
         bareMs.push_back(SysPreciseMs() - start);
     }
     wire.Sent([&] {
@@ -313,12 +337,9 @@ void AppendFigures(WireCapture& wire, CChat* chat, HWND bare, const std::string&
     const struct {
         const char* part;
         const std::vector<double>* values;
-    } rows[] = {{"append_part_receipt", &parts.receipt},
-                {"append_part_message", &parts.message},
-                {"bare_part_stream_in", &parts.bareStreamIn},
-                {"append_part_thaw", &parts.thaw},
-                {"append_part_scroll_paint", &parts.scrollPaint},
-                {"bare_part_scroll_paint", &parts.bareScrollPaint}};
+    } rows[] = {{"append_part_receipt", &parts.receipt},          {"append_part_message", &parts.message},
+                {"bare_part_stream_in", &parts.bareStreamIn},     {"append_part_thaw", &parts.thaw},
+                {"append_part_scroll_paint", &parts.scrollPaint}, {"bare_part_scroll_paint", &parts.bareScrollPaint}};
     for (const auto& row : rows) {
         snprintf(name, sizeof(name), "%s_at_%d", row.part, size);
         Figure(name, Median(*row.values), "ms");
@@ -353,8 +374,12 @@ void Fill(WireCapture& wire, CChat* chat, HWND bare, int from, int target, int b
     });
     *chatMs += SysPreciseMs() - start;
     start = SysPreciseMs();
-    for (int i = from; i < target; i++)
-        BareAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain));
+    for (int i = from; i < target; i++) {
+        BareBatchedAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain), g_inserter);
+        if (i % 50 == 0)
+            Pump();
+    }
+    Pump();
     *bareMs += SysPreciseMs() - start;
 }
 
@@ -478,8 +503,8 @@ void SentPartFigures(const std::vector<SentParts>& parts, int round, int tail)
 // chat echoes a sent line.
 std::string EchoRtf(const wchar_t* text)
 {
-    HWND scratch = CreateWindowExW(0, L"RichEdit20W", L"", ES_MULTILINE, 0, 0, 10, 10, NULL, NULL,
-                                   GetModuleHandleW(NULL), NULL);
+    HWND scratch =
+        CreateWindowExW(0, L"RichEdit20W", L"", ES_MULTILINE, 0, 0, 10, 10, NULL, NULL, GetModuleHandleW(NULL), NULL);
     SendMessageW(scratch, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     SetWindowTextW(scratch, text);
     SendMessageW(scratch, EM_SETSEL, 0, -1);
@@ -630,8 +655,7 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
             part.send = (sentCpu - startCpu) / batch;
             // Each receipt as the connection thread takes it: the message
             // leaves the outbox, and its window marks it.
-            for (size_t at = stanzas.find("<message"); at != std::string::npos;
-                 at = stanzas.find("<message", at + 1)) {
+            for (size_t at = stanzas.find("<message"); at != std::string::npos; at = stanzas.find("<message", at + 1)) {
                 std::string id = IdOf(stanzas.substr(at, stanzas.find('>', at) - at));
                 ChatOutboxReached(id.c_str());
                 chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
@@ -695,13 +719,13 @@ void Rounds(WireCapture& wire, CChat* chat, HWND bare, int rounds, int perRound)
     for (int round = 1; round <= rounds; round++) {
         double before = HeapKb();
         double cpu = ThreadCpuMs();
+        // Painted as the chat's view is: when the loop runs, every 50.
         for (int i = 0; i < perRound; i++) {
-            std::string rtf = MessageRtf(i % 5 < 2 ? smiley : plain);
-            StreamSource source = {rtf.c_str(), rtf.size(), 0};
-            EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
-            SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
-            SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+            BareBatchedAppend(bare, MessageRtf(i % 5 < 2 ? smiley : plain), g_inserter);
+            if (i % 50 == 0)
+                Pump();
         }
+        Pump();
         UpdateWindow(bare);
         double used = ThreadCpuMs() - cpu;
         double held = HeapKb() - before;
@@ -743,8 +767,9 @@ void AddPeer()
     RosterAddUser(bob);
 }
 
-// The rounds alone, rounds of perRound lines each (a quicker look at them).
-int RoundsOnly(int rounds, int perRound)
+// Runs part with a peer, the wire and an open chat window; 1 when they
+// cannot be had, else part's result. The window goes afterwards.
+template <class Part> int WithChat(Part part)
 {
     WireCapture wire;
     if (!wire.connected())
@@ -753,19 +778,370 @@ int RoundsOnly(int rounds, int perRound)
     CChat* chat = OpenChat();
     if (chat == NULL)
         return 1;
-    HWND bare = BareRichEdit(chat);
-    Rounds(wire, chat, bare, rounds, perRound);
+    int result = part(wire, chat);
     delete chat;
-    DestroyWindow(bare);
-    return 0;
+    return result;
 }
 
-int Bench(int fillCount, int burstCount, const wchar_t* picture)
+// How long the UI thread leaves a posted message waiting: a probe thread
+// posts a stamped message to a window of the UI thread every few ms, and the
+// window keeps the longest wait it saw (what input meets meanwhile).
+class ResponseProbe {
+public:
+    ResponseProbe()
+    {
+        window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, GetModuleHandleW(NULL), NULL);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, (LONG_PTR)this);
+        previous_ = (WNDPROC)SetWindowLongPtrW(window_, GWLP_WNDPROC, (LONG_PTR)Proc);
+    }
+    ~ResponseProbe()
+    {
+        Stop();
+        DestroyWindow(window_);
+    }
+    void Start()
+    {
+        longest_ = 0;
+        running_ = true;
+        thread_ = CreateThread(NULL, 0, Post, this, 0, NULL);
+    }
+    // Stops posting and takes what was posted; the longest wait in ms.
+    double Stop()
+    {
+        if (thread_ != NULL) {
+            running_ = false;
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+            thread_ = NULL;
+            Pump();
+        }
+        return longest_;
+    }
+
+private:
+    static const UINT kProbe = WM_APP + 77;
+    static DWORD WINAPI Post(void* self)
+    {
+        ResponseProbe* probe = (ResponseProbe*)self;
+        while (probe->running_) {
+            double* stamp = new double(SysPreciseMs());
+            if (!PostMessageW(probe->window_, kProbe, 0, (LPARAM)stamp))
+                delete stamp;
+            Sleep(5);
+        }
+        return 0;
+    }
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        ResponseProbe* probe = (ResponseProbe*)GetWindowLongPtrW(window, GWLP_USERDATA);
+        if (message == kProbe) {
+            double* stamp = (double*)lParam;
+            probe->longest_ = std::max(probe->longest_, SysPreciseMs() - *stamp);
+            delete stamp;
+            return 0;
+        }
+        return CallWindowProcW(probe->previous_, window, message, wParam, lParam);
+    }
+    HWND window_ = NULL;
+    WNDPROC previous_ = NULL;
+    HANDLE thread_ = NULL;
+    volatile bool running_ = false;
+    double longest_ = 0;
+};
+
+// Smiley objects of the bare edit: one control instance inserts them as
+// the chat's view does.
+IBlinkfaceCtrl* BareSmileyInserter()
+{
+    IBlinkfaceCtrl* inserter = NULL;
+    if (FAILED(
+            CoCreateInstance(CLSID_BlinkfaceCtrl, NULL, CLSCTX_INPROC_SERVER, IID_IBlinkfaceCtrl, (void**)&inserter)))
+        return NULL;
+    return inserter;
+}
+
+// Puts the smiley of each face code of [from, end of text) of edit in place
+// of the code, as the chat's view does (the same control, the same face
+// files).
+void BareSmileys(HWND edit, IBlinkfaceCtrl* inserter, long from)
+{
+    if (inserter == NULL)
+        return;
+    long end = GetWindowTextLengthW(edit);
+    if (end <= from)
+        return;
+    std::wstring text((size_t)(end - from) + 1, L'\0');
+    TEXTRANGEW range = {{from, end}, &text[0]};
+    SendMessageW(edit, EM_GETTEXTRANGE, 0, (LPARAM)&range);
+    static CTokenParse tokens;
+    static bool ready = false;
+    if (!ready) {
+        tokens.Init();
+        ready = true;
+    }
+    long offset = 0;
+    for (size_t at = text.find(L';'); at != std::wstring::npos; at = text.find(L';', at + 1)) {
+        unsigned int match = tokens.Match(&text[at + 1]);
+        int face = (int)(match & 0xFFFF);
+        int length = (int)(match >> 16);
+        if (face == TOKEN_NO_FACE)
+            continue;
+        CString path = GetFaceFilePath(face);
+        if (path.IsEmpty())
+            continue;
+        long place = from + (long)at + offset;
+        SendMessageW(edit, EM_SETSEL, place, place + length + 1);
+        BSTR file = SysAllocString(path);
+        inserter->InsertAniSmiley((long)(LONG_PTR)edit, file, GetSysColor(COLOR_WINDOW), 0);
+        SysFreeString(file);
+        offset -= length;
+    }
+}
+
+// The same append as the chat view's in a burst: RTF at the end with
+// drawing off, its smileys put in, then what changed invalidated and one
+// scroll to the bottom posted for the appends until the loop runs (the
+// paint comes when it runs, as the chat's does).
+void BareBatchedAppend(HWND edit, const std::string& rtf, IBlinkfaceCtrl* inserter)
+{
+    SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+    long from = GetWindowTextLengthW(edit);
+    StreamSource source = {rtf.c_str(), rtf.size(), 0};
+    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
+    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
+    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    BareSmileys(edit, inserter, from);
+    SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(edit, NULL, FALSE);
+    MSG queued;
+    if (!PeekMessageW(&queued, edit, WM_VSCROLL, WM_VSCROLL, PM_NOREMOVE))
+        PostMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+// Fills the chat view with count messages of a day: in every ten, six
+// received (two with a smiley) and four sent lines, each marked by its
+// receipt; and the bare edit with the same text, smileys and marks of
+// bareCount messages.
+void FillDay(WireCapture& wire, CChat* chat, HWND bare, IBlinkfaceCtrl* inserter, int count, int bareCount)
+{
+    g_clientContext->online = true;
+    std::string plain = Gbk(L"这是一条普通的消息，用来把对话填满。");
+    std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
+    const wchar_t* typed = L"发出去的一行字";
+    // Each tenth of the fill is timed by part (ms a message): what grows
+    // with the view shows.
+    double received = 0, sent = 0, marked = 0;
+    int block = count / 10 > 0 ? count / 10 : 10;
+    for (int i = 0; i < count; i += 10) {
+        double t0 = SysPreciseMs(), t1 = t0;
+        std::string stanzas = wire.Sent([&] {
+            for (int k = 0; k < 6; k++) {
+                MessageRecord r = Incoming(k < 2 ? smiley : plain, "day");
+                chat->ShowIncomingMessage(&r, TRUE);
+            }
+            t1 = SysPreciseMs();
+            for (int k = 0; k < 4; k++) {
+                chat->Input().SetWindowText(typed);
+                chat->SendMessage(CHAT_ID_SEND, 1, 1);
+            }
+        });
+        double t2 = SysPreciseMs();
+        for (size_t at = stanzas.find("<message"); at != std::string::npos; at = stanzas.find("<message", at + 1)) {
+            std::string id = IdOf(stanzas.substr(at, stanzas.find('>', at) - at));
+            ChatOutboxReached(id.c_str());
+            chat->SendMessage(WM_IM_MSGREACHED, 0, (LPARAM)_strdup(id.c_str()));
+        }
+        Pump();
+        received += t1 - t0;
+        sent += t2 - t1;
+        marked += SysPreciseMs() - t2;
+        if ((i + 10) % block == 0) {
+            char name[64];
+            snprintf(name, sizeof(name), "day_to_%d_received", i + 10);
+            Figure(name, received / (block * 0.6), "ms/message");
+            snprintf(name, sizeof(name), "day_to_%d_sent", i + 10);
+            Figure(name, sent / (block * 0.4), "ms/message");
+            snprintf(name, sizeof(name), "day_to_%d_marked_and_painted", i + 10);
+            Figure(name, marked / (block * 0.4), "ms/message");
+            received = sent = marked = 0;
+        }
+    }
+    static std::string header, echo, mark;
+    if (header.empty()) {
+        std::string text = Gbk(L"我  10:11:12");
+        char* filled = ChatFillRtfTemplate(NoticeRtfTemplate, text.c_str(), (int)text.size());
+        header = filled != NULL ? filled : "";
+        free(filled);
+        echo = EchoRtf(typed);
+        mark = MarkRtf();
+    }
+    for (int i = 0; i < bareCount; i += 10) {
+        for (int k = 0; k < 6; k++)
+            BareBatchedAppend(bare, MessageRtf(k < 2 ? smiley : plain), inserter);
+        SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
+        for (int k = 0; k < 4; k++) {
+            BareStreamAt(bare, -1, header);
+            long from = 0, to = 0;
+            SendMessageW(bare, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            BareStreamAt(bare, -1, echo);
+            BareStreamAt(bare, to - 1, mark);
+        }
+        SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(bare, NULL, FALSE);
+        Pump();
+    }
+}
+
+LONG ObjectsIn(HWND edit)
+{
+    IRichEditOle* ole = NULL;
+    SendMessageW(edit, EM_GETOLEINTERFACE, 0, (LPARAM)&ole);
+    LONG count = ole != NULL ? ole->GetObjectCount() : -1;
+    if (ole != NULL)
+        ole->Release();
+    return count;
+}
+
+// Clearing a day's view ("clear on close": the window hides and its view
+// is emptied) beside emptying a bare edit that holds the same, each the
+// median of runs; and the longest the UI thread left input waiting meanwhile.
+// Wine's rich edit empties a text in time growing with the cube of its
+// length (a bare edit of 2,000 messages takes some 14 s): with bareCount
+// below count the bare edit holds bareCount messages only, and the ratio is
+// to that smaller floor.
+int ClearOnly(int count, int runs, int bareCount)
 {
     WireCapture wire;
     if (!wire.connected())
         return 1;
     AddPeer();
+    g_clientConfig.cleanSession = true;
+    IBlinkfaceCtrl* inserter = BareSmileyInserter();
+    std::vector<double> chatMs, bareMs, chatWaits, bareWaits;
+    ResponseProbe probe;
+    char name[96];
+    for (int run = 0; run < runs; run++) {
+        CChat* chat = OpenChat();
+        if (chat == NULL)
+            return 1;
+        HWND bare = BareRichEdit(chat);
+        FillDay(wire, chat, bare, inserter, count, bareCount);
+        if (run == 0) {
+            snprintf(name, sizeof(name), "clear_%d_view_chars", count);
+            Figure(name, (double)chat->View().GetWindowTextLength(), "chars");
+            snprintf(name, sizeof(name), "clear_%d_bare_chars", bareCount);
+            Figure(name, (double)GetWindowTextLengthW(bare), "chars");
+            snprintf(name, sizeof(name), "clear_%d_view_objects", count);
+            Figure(name, (double)ObjectsIn(chat->View().m_hWnd), "objects");
+            snprintf(name, sizeof(name), "clear_%d_bare_objects", bareCount);
+            Figure(name, (double)ObjectsIn(bare), "objects");
+        }
+        PumpFor(200);
+        probe.Start();
+        double start = SysPreciseMs();
+        chat->OnCancel();
+        Pump();
+        chatMs.push_back(SysPreciseMs() - start);
+        chatWaits.push_back(probe.Stop());
+        PumpFor(200);
+        probe.Start();
+        start = SysPreciseMs();
+        SetWindowTextW(bare, L"");
+        Pump();
+        bareMs.push_back(SysPreciseMs() - start);
+        bareWaits.push_back(probe.Stop());
+        delete chat;
+        DestroyWindow(bare);
+        Pump();
+    }
+    if (inserter != NULL)
+        inserter->Release();
+    char bareName[96], ratioName[96];
+    snprintf(name, sizeof(name), "clear_%d_messages", count);
+    snprintf(bareName, sizeof(bareName), "bare_clear_%d_messages", bareCount);
+    snprintf(ratioName, sizeof(ratioName), "clear_%d_to_bare_%d", count, bareCount);
+    FigureBeside(name, Median(chatMs), bareName, Median(bareMs), ratioName);
+    snprintf(name, sizeof(name), "clear_%d_longest_input_wait", count);
+    Figure(name, Median(chatWaits), "ms");
+    snprintf(name, sizeof(name), "bare_clear_%d_longest_input_wait", bareCount);
+    Figure(name, Median(bareWaits), "ms");
+    return 0;
+}
+
+// A key typed at the end of an input holding length characters on one
+// line, beside a bare rich edit of the input's size and style holding the
+// same; each the median of the keys' ms.
+int TypingOnly(int length, int keys)
+{
+    return WithChat([&](WireCapture&, CChat* chat) {
+        CRect place;
+        chat->Input().GetWindowRect(&place);
+        HWND bare = CreateWindowExW(
+            0, L"RichEdit20W", L"", WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+            place.left, place.bottom + 40, place.Width(), place.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
+        SendMessageW(bare, EM_EXLIMITTEXT, 0, -1);
+        SendMessageW(bare, WM_SETFONT, chat->Input().SendMessage(WM_GETFONT), TRUE);
+        SendMessageW(bare, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE);
+        std::wstring text;
+        const wchar_t* words = L"一段很长的输入文字 abc ";
+        while ((int)text.size() < length)
+            text += words;
+        text.resize((size_t)length);
+        chat->Input().SetWindowText(text.c_str());
+        SetWindowTextW(bare, text.c_str());
+        HWND input = chat->Input().m_hWnd;
+        std::vector<double> chatMs, bareMs;
+        HWND edits[] = {input, bare};
+        for (HWND edit : edits) {
+            SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
+            UpdateWindow(edit);
+        }
+        Pump();
+        for (int k = 0; k < keys; k++) {
+            for (int which = 0; which < 2; which++) {
+                HWND edit = edits[which];
+                wchar_t c = (wchar_t)(L'a' + k % 26);
+                double start = SysPreciseMs();
+                PostMessageW(edit, WM_KEYDOWN, 'A' + k % 26, 1);
+                PostMessageW(edit, WM_CHAR, c, 1);
+                PostMessageW(edit, WM_KEYUP, 'A' + k % 26, 0xC0000001);
+                Pump();
+                UpdateWindow(edit);
+                (which == 0 ? chatMs : bareMs).push_back(SysPreciseMs() - start);
+            }
+        }
+        char name[96], bareName[96], ratioName[96];
+        snprintf(name, sizeof(name), "key_in_input_of_%d_chars", length);
+        snprintf(bareName, sizeof(bareName), "bare_key_in_edit_of_%d_chars", length);
+        snprintf(ratioName, sizeof(ratioName), "key_in_input_of_%d_chars_to_bare", length);
+        FigureBeside(name, Median(chatMs), bareName, Median(bareMs), ratioName);
+        snprintf(name, sizeof(name), "input_chars_after_keys");
+        Figure(name, (double)chat->Input().GetWindowTextLength(), "chars");
+        snprintf(name, sizeof(name), "bare_chars_after_keys");
+        Figure(name, (double)GetWindowTextLengthW(bare), "chars");
+        DestroyWindow(bare);
+        return 0;
+    });
+}
+
+// The rounds alone, rounds of perRound lines each (a quicker look at them).
+int RoundsOnly(int rounds, int perRound)
+{
+    return WithChat([&](WireCapture& wire, CChat* chat) {
+        HWND bare = BareRichEdit(chat);
+        Rounds(wire, chat, bare, rounds, perRound);
+        DestroyWindow(bare);
+        return 0;
+    });
+}
+
+int Bench(int fillCount, int burstCount, const wchar_t* picture, bool rounds)
+{
+    WireCapture wire;
+    if (!wire.connected())
+        return 1;
+    AddPeer();
+    g_inserter = BareSmileyInserter();
 
     // Opening: the first window loads the faces and the smiley control.
     double start = SysPreciseMs();
@@ -824,7 +1200,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     std::string smiley = Gbk(L"这一条带一个表情 ;dy 在中间。");
     int block = fillCount / 10 > 0 ? fillCount / 10 : 1;
     double fill = 0, bareFill = 0;
-    int firstMark = fillCount > 500 ? 500 : fillCount;
+    int firstMark = fillCount > 100 ? 100 : fillCount;
     Fill(wire, chat, bare, 0, firstMark, block, &fill, &bareFill);
     AppendFigures(wire, chat, bare, smiley, firstMark);
     if (fillCount > firstMark) {
@@ -865,10 +1241,14 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure("smiley_redraws_second_idle", idle, "redraws");
     Figure("smiley_redraws_second_after_scroll", scrolled, "redraws");
 
-    // A burst of burstCount messages into a fresh window: shown and receipted.
+    // A burst of burstCount messages into a fresh, minimised window (as at
+    // a login after a weekend): shown and receipted.
     delete chat;
     chat = OpenChat();
-    SetWindowTextW(bare, L"");
+    chat->ShowWindow(SW_MINIMIZE);
+    Pump();
+    DestroyWindow(bare);
+    bare = BareRichEdit(chat);
     std::string burst = Gbk(L"连发的消息 ;wx");
     int receipts = 0;
     start = SysPreciseMs();
@@ -884,25 +1264,37 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     double burstMs = SysPreciseMs() - start;
     for (size_t at = sent.find("message_status"); at != std::string::npos; at = sent.find("message_status", at + 1))
         receipts++;
+    // The bare edit on the screen, its appends painted as the chat's are.
     start = SysPreciseMs();
-    for (int i = 0; i < burstCount; i++)
-        BareAppend(bare, MessageRtf(burst));
+    for (int i = 0; i < burstCount; i++) {
+        BareBatchedAppend(bare, MessageRtf(burst), g_inserter);
+        if (i % 50 == 0)
+            Pump();
+    }
+    Pump();
     double bareBurst = SysPreciseMs() - start;
-    // Wine's own floor for such a burst: the bare edit's stream-ins alone,
-    // no paint and no scroll until the end (and no smiley objects).
-    SetWindowTextW(bare, L"");
+    // Wine's own floor for such a burst: the bare edit's stream-ins with the
+    // same smiley objects put in, no paint and no scroll until the end.
+    DestroyWindow(bare);
+    bare = BareRichEdit(chat);
     start = SysPreciseMs();
     SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < burstCount; i++) {
         std::string rtf = MessageRtf(burst);
+        long from = GetWindowTextLengthW(bare);
         StreamSource source = {rtf.c_str(), rtf.size(), 0};
         EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
         SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
         SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+        BareSmileys(bare, g_inserter, from);
     }
     SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
     BareAppend(bare, "");
     double frozenBurst = SysPreciseMs() - start;
+    snprintf(name, sizeof(name), "burst_%d_view_objects", burstCount);
+    Figure(name, ObjectsIn(chat->View().m_hWnd), "objects");
+    snprintf(name, sizeof(name), "bare_frozen_burst_%d_objects", burstCount);
+    Figure(name, ObjectsIn(bare), "objects");
     snprintf(name, sizeof(name), "burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / burstMs, "messages/s");
     snprintf(name, sizeof(name), "burst_%d_receipts", burstCount);
@@ -911,12 +1303,17 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     Figure(name, burstCount * 1000.0 / bareBurst, "messages/s");
     snprintf(name, sizeof(name), "bare_frozen_burst_%d_rate", burstCount);
     Figure(name, burstCount * 1000.0 / frozenBurst, "messages/s");
-    // The burst's baseline is the frozen stream-in alone.
+    // The burst's baseline is the frozen stream-in with its smileys.
+    snprintf(name, sizeof(name), "burst_%d_ms", burstCount);
+    Figure(name, burstMs, "ms");
+    snprintf(name, sizeof(name), "bare_frozen_burst_%d_ms", burstCount);
+    Figure(name, frozenBurst, "ms");
     snprintf(name, sizeof(name), "burst_%d_to_bare_frozen", burstCount);
-    Figure(name, frozenBurst / burstMs, "x");
+    Figure(name, frozenBurst > 0 ? burstMs / frozenBurst : 0, "x");
     if (picture != NULL) {
         // The view at the end of the burst, to look at what the frozen
         // appends left on the screen.
+        chat->ShowWindow(SW_RESTORE);
         PumpFor(500);
         RECT r;
         chat->GetWindowRect(&r);
@@ -924,21 +1321,42 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture)
     }
     delete chat;
     chat = OpenChat();
-    SetWindowTextW(bare, L"");
-    Rounds(wire, chat, bare, 4, 1000);
+    DestroyWindow(bare);
+    bare = BareRichEdit(chat);
+    if (rounds)
+        Rounds(wire, chat, bare, 4, 1000);
     delete chat;
     DestroyWindow(bare);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 // Arguments: the number of messages of the fill (2,000 when none) and of
 // the burst (1,000 when none), and where to save a picture of the window
-// after the burst (none when missing); or "--rounds R N": only the rounds,
-// R of N lines each.
+// after the burst (none when missing); or one part alone: "--rounds R N"
+// the rounds, R of N lines each; "--clear N [runs [bare N]]" clearing a
+// view of N messages (3 runs; the bare edit holding bare N, N when none);
+// "--typing N [keys]" a key into an input of N characters (31 keys). A
+// fourth argument "--no-rounds" leaves the rounds out (the picture "-":
+// none).
 int main(int argc, char** argv)
 {
+    if (argc > 2 && strcmp(argv[1], "--typing") == 0) {
+        OleInitialize(NULL);
+        LoadLibraryW(L"riched20.dll");
+        int result = TypingOnly(atoi(argv[2]), argc > 3 ? atoi(argv[3]) : 31);
+        OleUninitialize();
+        return result;
+    }
+    if (argc > 2 && strcmp(argv[1], "--clear") == 0) {
+        OleInitialize(NULL);
+        LoadLibraryW(L"riched20.dll");
+        int count = atoi(argv[2]);
+        int result = ClearOnly(count, argc > 3 ? atoi(argv[3]) : 3, argc > 4 ? atoi(argv[4]) : count);
+        OleUninitialize();
+        return result;
+    }
     if (argc > 3 && strcmp(argv[1], "--rounds") == 0) {
         OleInitialize(NULL);
         LoadLibraryW(L"riched20.dll");
@@ -954,13 +1372,14 @@ int main(int argc, char** argv)
         burstCount = 1000;
     OleInitialize(NULL);
     LoadLibraryW(L"riched20.dll");
-        std::wstring picture;
+    std::wstring picture;
     if (argc > 3) {
         wchar_t wide[MAX_PATH] = L"";
         MultiByteToWideChar(CP_ACP, 0, argv[3], -1, wide, MAX_PATH);
         picture = wide;
     }
-    int result = Bench(fillCount, burstCount, picture.empty() ? NULL : picture.c_str());
+    bool rounds = !(argc > 4 && strcmp(argv[4], "--no-rounds") == 0);
+    int result = Bench(fillCount, burstCount, picture.empty() || picture == L"-" ? NULL : picture.c_str(), rounds);
     OleUninitialize();
     return result;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the chat window's benchmark under Xvfb with Blinkface.dll registered:
 #   bash conversation/bench/chat/run_chat_bench.sh [build/x86_64 [fill messages [burst messages]]]
+#   bash conversation/bench/chat/run_chat_bench.sh build/x86_64 --clear N | --typing N | --rounds R N
+#                                       (one part alone, see chat_bench.cpp's main)
 # Writes <build>/gallery/chat_bench.txt and chat_bench.png (the window after the burst).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -11,5 +13,8 @@ wine_x_session "$0" "$build" "${@:2}"
 mkdir -p "$build/gallery"
 folder=$build/conversation
 wine_run "$VANTRI_WINEPREFIX" regsvr32 /s "Z:$folder/Blinkface.dll" > "$build/gallery/chat_bench.log" 2>&1
-wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_chat_bench.exe" ${2:-2000} ${3:-1000} "Z:$build/gallery/chat_bench.png" > "$build/gallery/chat_bench.txt" 2>>"$build/gallery/chat_bench.log"
+case "${2:-}" in
+    --*) wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_chat_bench.exe" "${@:2}" > "$build/gallery/chat_bench.txt" 2>>"$build/gallery/chat_bench.log" ;;
+    *) wine_run "$VANTRI_WINEPREFIX" "$folder/conversation_chat_bench.exe" ${2:-2000} ${3:-1000} "Z:$build/gallery/chat_bench.png" > "$build/gallery/chat_bench.txt" 2>>"$build/gallery/chat_bench.log" ;;
+esac
 cat "$build/gallery/chat_bench.txt"
