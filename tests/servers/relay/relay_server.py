@@ -23,14 +23,13 @@ Only the Python standard library is used.
 """
 
 import argparse
-import json
 import os
-import signal
 import socket
-import subprocess
 import sys
 import threading
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin_process  # noqa: E402
 
 WAIT_LINE = 60.0      # seconds a side has to send its request line
 WAIT_PAIR = 600.0     # seconds a side waits for its partner
@@ -152,10 +151,7 @@ class Relay:
 def serve(port, port_file):
     relay = Relay(port)
     if port_file:
-        tmp = port_file + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            json.dump({"relay": relay.port, "pid": os.getpid()}, f)
-        os.replace(tmp, port_file)
+        standin_process.write_port_file(port_file, "relay", relay.port)
     relay.serve_forever()
     return 0
 
@@ -165,44 +161,17 @@ def port_file_of(directory):
 
 
 def stop(directory):
-    """Ends the server of directory (by its process id) and removes its port file."""
-    port_file = port_file_of(directory)
-    if not os.path.exists(port_file):
-        return 0
-    with open(port_file, encoding="utf-8") as f:
-        pid = int(json.load(f).get("pid", 0))
-    os.remove(port_file)
-    try:
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(100):
-            os.kill(pid, 0)      # raises once it has gone
-            time.sleep(0.05)
-        os.kill(pid, signal.SIGKILL)
-    except OSError:
-        pass
-    return 0
+    """Ends the server of directory and removes its port file."""
+    return standin_process.stop(port_file_of(directory))
 
 
 def start(directory, port):
     """Starts a background server; 0 once it listens, 1 when it could not
     (the port taken, say: relay.log in directory says why)."""
     os.makedirs(directory, exist_ok=True)
-    stop(directory)
     port_file = port_file_of(directory)
     command = [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--port-file", port_file]
-    with open(os.path.join(directory, "relay.log"), "w", encoding="utf-8") as out:
-        proc = subprocess.Popen(command,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                start_new_session=True)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline and proc.poll() is None:
-        if os.path.exists(port_file):
-            proc.returncode = 0   # the server outlives this launcher on purpose
-            return 0
-        time.sleep(0.05)
-    if proc.poll() is None:
-        proc.kill()
-    return 1
+    return standin_process.start(command, port_file, os.path.join(directory, "relay.log"))
 
 
 def main():

@@ -42,13 +42,14 @@ import argparse
 import hashlib
 import json
 import os
-import signal
 import socket
-import subprocess
 import sys
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin_process  # noqa: E402
 
 DOMAIN = "vantri.test"
 DELAY = 2.0  # seconds of the slow and stalled answers
@@ -278,10 +279,7 @@ def serve(port, port_file, directory=None):
     server.daemon_threads = True
     server.seen = {}
     if port_file:
-        tmp = port_file + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            json.dump({"http": server.server_address[1], "pid": os.getpid()}, f)
-        os.replace(tmp, port_file)
+        standin_process.write_port_file(port_file, "http", server.server_address[1])
     server.serve_forever()
     return 0
 
@@ -291,44 +289,17 @@ def port_file_of(directory):
 
 
 def stop(directory):
-    """Ends the server of directory (by its process id) and removes its port file."""
-    port_file = port_file_of(directory)
-    if not os.path.exists(port_file):
-        return 0
-    with open(port_file, encoding="utf-8") as f:
-        pid = int(json.load(f).get("pid", 0))
-    os.remove(port_file)
-    try:
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(100):
-            os.kill(pid, 0)      # raises once it has gone
-            time.sleep(0.05)
-        os.kill(pid, signal.SIGKILL)
-    except OSError:
-        pass
-    return 0
+    """Ends the server of directory and removes its port file."""
+    return standin_process.stop(port_file_of(directory))
 
 
 def start(directory, accounts=None):
     os.makedirs(directory, exist_ok=True)
-    stop(directory)
     port_file = port_file_of(directory)
     command = [sys.executable, os.path.abspath(__file__), "serve", "--port-file", port_file]
     if accounts:
         command += ["--directory", os.path.abspath(accounts)]
-    with open(os.path.join(directory, "webmail.log"), "w", encoding="utf-8") as out:
-        proc = subprocess.Popen(command,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                start_new_session=True)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline and proc.poll() is None:
-        if os.path.exists(port_file):
-            proc.returncode = 0   # the server outlives this launcher on purpose
-            return 0
-        time.sleep(0.05)
-    if proc.poll() is None:
-        proc.kill()
-    return 1
+    return standin_process.start(command, port_file, os.path.join(directory, "webmail.log"))
 
 
 def main():
