@@ -860,6 +860,14 @@ IBlinkfaceCtrl* BareSmileyInserter()
     return inserter;
 }
 
+// Characters of edit's text as its positions count them (a paragraph's end
+// is one character; GetWindowTextLength counts it as two).
+long TextLength(HWND edit)
+{
+    GETTEXTLENGTHEX how = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+    return (long)SendMessageW(edit, EM_GETTEXTLENGTHEX, (WPARAM)&how, 0);
+}
+
 // Puts the smiley of each face code of [from, end of text) of edit in place
 // of the code, as the chat's view does (the same control, the same face
 // files).
@@ -867,7 +875,7 @@ void BareSmileys(HWND edit, IBlinkfaceCtrl* inserter, long from)
 {
     if (inserter == NULL)
         return;
-    long end = GetWindowTextLengthW(edit);
+    long end = TextLength(edit);
     if (end <= from)
         return;
     std::wstring text((size_t)(end - from) + 1, L'\0');
@@ -905,7 +913,7 @@ void BareSmileys(HWND edit, IBlinkfaceCtrl* inserter, long from)
 void BareBatchedAppend(HWND edit, const std::string& rtf, IBlinkfaceCtrl* inserter)
 {
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-    long from = GetWindowTextLengthW(edit);
+    long from = TextLength(edit);
     StreamSource source = {rtf.c_str(), rtf.size(), 0};
     EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
     SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
@@ -1066,6 +1074,82 @@ int ClearOnly(int count, int runs, int bareCount)
     snprintf(name, sizeof(name), "bare_clear_%d_longest_input_wait", bareCount);
     Figure(name, Median(bareWaits), "ms");
     return 0;
+}
+
+// The bare edit's stream-ins of count messages of rtf with their smiley
+// objects put in, drawing off until the end, then painted: ms.
+double BareFrozenBurst(HWND bare, const std::string& rtf, int count)
+{
+    double start = SysPreciseMs();
+    SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < count; i++) {
+        long from = TextLength(bare);
+        BareStreamAt(bare, -1, rtf);
+        BareSmileys(bare, g_inserter, from);
+    }
+    SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
+    BareAppend(bare, "");
+    return SysPreciseMs() - start;
+}
+
+// The burst as the client meets it: the connection's thread is ahead and
+// has posted every message before the window's thread takes the first;
+// each posted message shows one in a minimised chat. Beside it the bare
+// edit's frozen floor, and the longest a posted request (the tray's, the
+// launcher's) waited meanwhile.
+CChat* g_burstChat = NULL;
+const UINT kBurstMessage = WM_APP + 78;
+LRESULT CALLBACK BurstProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kBurstMessage)
+        return DefWindowProcW(window, message, wParam, lParam);
+    std::string* body = (std::string*)lParam;
+    char id[16];
+    snprintf(id, sizeof(id), "p%d", (int)wParam);
+    MessageRecord r = Incoming(*body, id);
+    g_burstChat->ShowIncomingMessage(&r, TRUE);
+    return 0;
+}
+
+int BurstOnly(int count)
+{
+    g_inserter = BareSmileyInserter();
+    return WithChat([&](WireCapture& wire, CChat* chat) {
+        chat->ShowWindow(SW_MINIMIZE);
+        Pump();
+        g_burstChat = chat;
+        HWND posted =
+            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, GetModuleHandleW(NULL), NULL);
+        SetWindowLongPtrW(posted, GWLP_WNDPROC, (LONG_PTR)BurstProc);
+        std::string burst = Gbk(L"连发的消息 ;wx");
+        ResponseProbe probe;
+        double start = SysPreciseMs();
+        wire.Sent([&] {
+            for (int i = 0; i < count; i++)
+                PostMessageW(posted, kBurstMessage, (WPARAM)i, (LPARAM)&burst);
+            probe.Start();
+            Pump();
+            ShownAtTheBottom(chat);
+        });
+        double burstMs = SysPreciseMs() - start;
+        double waited = probe.Stop();
+        HWND bare = BareRichEdit(chat);
+        double frozen = BareFrozenBurst(bare, MessageRtf(burst), count);
+        char name[96], bareName[96], ratioName[96];
+        snprintf(name, sizeof(name), "posted_burst_%d_ms", count);
+        snprintf(bareName, sizeof(bareName), "bare_frozen_burst_%d_ms", count);
+        snprintf(ratioName, sizeof(ratioName), "posted_burst_%d_to_bare_frozen", count);
+        FigureBeside(name, burstMs, bareName, frozen, ratioName);
+        snprintf(name, sizeof(name), "posted_burst_%d_longest_request_wait", count);
+        Figure(name, waited, "ms");
+        snprintf(name, sizeof(name), "posted_burst_%d_view_objects", count);
+        Figure(name, ObjectsIn(chat->View().m_hWnd), "objects");
+        snprintf(name, sizeof(name), "bare_frozen_burst_%d_objects", count);
+        Figure(name, ObjectsIn(bare), "objects");
+        DestroyWindow(bare);
+        DestroyWindow(posted);
+        return 0;
+    });
 }
 
 // A key typed at the end of an input holding length characters on one
@@ -1277,20 +1361,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture, bool rounds)
     // same smiley objects put in, no paint and no scroll until the end.
     DestroyWindow(bare);
     bare = BareRichEdit(chat);
-    start = SysPreciseMs();
-    SendMessageW(bare, WM_SETREDRAW, FALSE, 0);
-    for (int i = 0; i < burstCount; i++) {
-        std::string rtf = MessageRtf(burst);
-        long from = GetWindowTextLengthW(bare);
-        StreamSource source = {rtf.c_str(), rtf.size(), 0};
-        EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
-        SendMessageW(bare, EM_SETSEL, (WPARAM)-1, -1);
-        SendMessageW(bare, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
-        BareSmileys(bare, g_inserter, from);
-    }
-    SendMessageW(bare, WM_SETREDRAW, TRUE, 0);
-    BareAppend(bare, "");
-    double frozenBurst = SysPreciseMs() - start;
+    double frozenBurst = BareFrozenBurst(bare, MessageRtf(burst), burstCount);
     snprintf(name, sizeof(name), "burst_%d_view_objects", burstCount);
     Figure(name, ObjectsIn(chat->View().m_hWnd), "objects");
     snprintf(name, sizeof(name), "bare_frozen_burst_%d_objects", burstCount);
@@ -1337,11 +1408,19 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture, bool rounds)
 // after the burst (none when missing); or one part alone: "--rounds R N"
 // the rounds, R of N lines each; "--clear N [runs [bare N]]" clearing a
 // view of N messages (3 runs; the bare edit holding bare N, N when none);
-// "--typing N [keys]" a key into an input of N characters (31 keys). A
+// "--typing N [keys]" a key into an input of N characters (31 keys);
+// "--burst N" N posted messages into a minimised chat. A
 // fourth argument "--no-rounds" leaves the rounds out (the picture "-":
 // none).
 int main(int argc, char** argv)
 {
+    if (argc > 2 && strcmp(argv[1], "--burst") == 0) {
+        OleInitialize(NULL);
+        LoadLibraryW(L"riched20.dll");
+        int result = BurstOnly(atoi(argv[2]));
+        OleUninitialize();
+        return result;
+    }
     if (argc > 2 && strcmp(argv[1], "--typing") == 0) {
         OleInitialize(NULL);
         LoadLibraryW(L"riched20.dll");
