@@ -3,6 +3,9 @@
 #   bash conversation/bench/transfer/run_transfer_bench.sh [build/x86_64] [megabytes]
 # Writes <build>/gallery/transfer_bench.txt (printed) and the picture of the
 # panels in the middle of the direct transfer, <build>/gallery/transfer_panels.png.
+# Beside the figures: a native copy of the same file (Linux, outside Wine)
+# over 127.0.0.1, directly and through the relay stand-in, and each
+# transfer's data phase to it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -18,7 +21,25 @@ fi
 mkdir -p "$build/gallery"
 shot=$build/gallery/transfer_panels.bmp
 rm -f "$shot"
+source=$build/gallery/transfer_source.bin
 wine_run "$VANTRI_WINEPREFIX" "$build/conversation/conversation_transfer_bench.exe" "$megabytes" --shot "Z:$shot" \
-    > "$build/gallery/transfer_bench.txt" 2>&1 || true
+    --source "Z:$source" > "$build/gallery/transfer_bench.txt" 2>&1 || true
+if [ -f "$source" ]; then
+    python3 "$here/native_copy.py" "$source" "$build/gallery/transfer_native_copy.bin" >> "$build/gallery/transfer_bench.txt"
+    rm -f "$source"
+    # Each transfer's data phase to the native copy's time.
+    python3 - "$build/gallery/transfer_bench.txt" <<'PY' >> "$build/gallery/transfer_bench.txt"
+import sys
+figures = {}
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    name, _, rest = line.partition(": ")
+    if rest:
+        figures[name] = float(rest.split()[0])
+for kind in ("direct", "relay"):
+    data, native = figures.get(kind + "_transfer_data_time"), figures.get(kind + "_native_copy_time")
+    if data and native:
+        print("%s_transfer_to_native_copy: %.2f x" % (kind, data / native))
+PY
+fi
 [ -f "$shot" ] && convert "$shot" "$build/gallery/transfer_panels.png"
 cat "$build/gallery/transfer_bench.txt"

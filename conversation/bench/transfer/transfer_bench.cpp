@@ -11,7 +11,9 @@
 // updates per second during the data phase and the working set before, at
 // most during and after each transfer. One figure a line,
 // "name: value unit"; the exit code is 1 when a received file differs.
-//   conversation_transfer_bench.exe [megabytes|kilobytesk] [--shot F]
+//   conversation_transfer_bench.exe [megabytes|kilobytesk] [--shot F] [--source F]
+// --source F writes the file that travels to F and leaves it there (for a
+// native copy of the same bytes beside the figures, run_transfer_bench.sh).
 // --shot F saves a BMP of both windows' panels in the middle of the direct
 // transfer, once the speed shows.
 #include <winsock2.h>
@@ -380,6 +382,10 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "--shot") == 0)
             g_shotPath = std::wstring(CString(argv[i + 1]));
+    std::string kept;
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--source") == 0)
+            kept = argv[i + 1];
     OleInitialize(NULL);
     ClientContext* context = StanzaTestContext();
     context->account->localPort = LoopbackPeer::UnusedPort();
@@ -391,7 +397,7 @@ int main(int argc, char** argv)
     g_p2pAcceptSeconds = 1; // the receiver's wait for a direct connection before the relay
 
     TempFolder folder;
-    std::string source = folder.file("source.bin");
+    std::string source = kept.empty() ? folder.file("source.bin") : kept;
     {
         std::string chunk = PatternBytes(1048576, 5);
         FILE* out = fopen(source.c_str(), "wb");

@@ -134,7 +134,7 @@ class Relay:
             return
         try:
             sender, receiver = (side, partner["side"]) if role == "S" else (partner["side"], side)
-            print("paired transfer %s" % transfer.decode("latin-1"), flush=True)
+            print("paired transfer %s" % transfer.decode("latin-1"), file=sys.stderr, flush=True)
             for s in (sender, receiver):
                 try:
                     s.sendall(b"S")
