@@ -530,10 +530,9 @@ void CChat::OnCancel()
 
 void CChat::OnRoomCaptionTick()
 {
-    CString roomName = CString::FromGbk(session_.RoomName());
-    CString text = L"讨论组(" + roomName + L")";
+    CString text = session_.RoomCaptionText();
     SetWindowText(text);
-    if (!roomName.IsEmpty()) {
+    if (session_.RoomName()[0] != '\0') {
         skin.SetTitle(text);
         Invalidate(FALSE);
         KillTimer(CHAT_TIMER_ROOM_CAPTION);

@@ -181,9 +181,17 @@ CString ChatSession::CaptionText()
     return caption;
 }
 
+CString ChatSession::RoomCaptionText()
+{
+    return L"讨论组(" + CString::FromGbk(RoomName()) + L")";
+}
+
 CString ChatSession::Title(bool* peerLeft)
 {
     *peerLeft = false;
+    // A discussion group keeps its name; only the line's state is shown.
+    if (isRoom_)
+        return RoomCaptionText() + (engine_->LineUp() ? L"" : ChatCaptionState(false, 0));
     const RosterContact* contact = engine_->FindContact(peerJid_);
     CString caption = CaptionText();
     if (contact == NULL)

@@ -197,9 +197,12 @@ public:
     // The caption: "name(jid)" for a contact the store knows by a name, else
     // the jid.
     CString CaptionText();
+    // A room's caption: "讨论组(" + the group's name + ")".
+    CString RoomCaptionText();
     // The title with the peer's state (the caption alone for a peer the store
-    // does not know). *peerLeft: the peer went offline, so the window's
-    // transfers end (their panels are cancelled).
+    // does not know); a room's is its caption, with " [离线]" while the line
+    // is down. *peerLeft: the peer went offline, so the window's transfers
+    // end (their panels are cancelled).
     CString Title(bool* peerLeft);
     // The window icon of the peer's state; 0 keeps the icon.
     int StateIcon();

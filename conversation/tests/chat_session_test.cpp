@@ -779,6 +779,24 @@ TEST(ChatSession, CaptionIconAndWhatAPeerGoingOfflineEnds)
     }
 }
 
+// A discussion group's window keeps the group's name when the line goes
+// down and comes back (the store knows no contact of the room's jid).
+TEST(ChatSession, ARoomsTitleKeepsTheGroupsName)
+{
+    Bench bench("3591BB8939@vantri.test", true);
+    bench.session.SetRoomName("\xcf\xee\xc4\xbf\xcc\xd6\xc2\xdb\xd7\xe9"); // "项目讨论组"
+    const struct {
+        bool lineUp;
+        const wchar_t* title;
+    } cases[] = {{true, L"讨论组(项目讨论组)"}, {false, L"讨论组(项目讨论组) [离线]"}, {true, L"讨论组(项目讨论组)"}};
+    for (const auto& c : cases) {
+        bench.engine.lineUp = c.lineUp;
+        bool peerLeft = true;
+        EXPECT_EQ(std::wstring(c.title), std::wstring((LPCWSTR)bench.session.Title(&peerLeft))) << c.lineUp;
+        EXPECT_FALSE(peerLeft) << "a room has no transfers";
+    }
+}
+
 TEST(ChatSession, CardAndMembersComeFromTheStore)
 {
     Bench bench;
