@@ -22,7 +22,7 @@ add_library(vt_test_pch_base STATIC ${VANTRI_PCH_HOST_SOURCE})
 target_link_libraries(vt_test_pch_base PRIVATE GTest::gtest)
 target_precompile_headers(vt_test_pch_base PRIVATE ${VANTRI_PCH_BASE} <gtest/gtest.h>)
 add_library(vt_test_pch_ui STATIC ${VANTRI_PCH_HOST_SOURCE})
-target_link_libraries(vt_test_pch_ui PRIVATE vt_uikit GTest::gtest)
+target_link_libraries(vt_test_pch_ui PRIVATE vt_uikit vt_engine GTest::gtest)
 target_precompile_headers(vt_test_pch_ui PRIVATE ${VANTRI_PCH_UI} <gtest/gtest.h>)
 
 # vantri_test_precompile(<target> <libs...>): a test program reuses the window

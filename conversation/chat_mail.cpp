@@ -10,7 +10,7 @@
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
 #include "foundation/log_codes.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 char* ChatComposeMailAddress(const Account* account, const char* key, const char* peerJid)
 {

@@ -1,6 +1,6 @@
 // The chat window's mail command: the webmail page that composes a mail to
 // the peer, opened in the system browser with the account's single-sign-on
-// key. UI thread (the key is fetched off it, uikit/webmail_key_task.h).
+// key. UI thread (the key is fetched off it, shell/webmail_key_task.h).
 #ifndef VANTRI_CONVERSATION_CHAT_MAIL_H
 #define VANTRI_CONVERSATION_CHAT_MAIL_H
 #include "foundation/log_codes.h"

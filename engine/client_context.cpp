@@ -49,7 +49,7 @@ ClientContext::ClientContext()
     ProgramFolder(exeDir, (int)sizeof(exeDir));
     memcpy(g_exeDir, exeDir, sizeof(g_exeDir));
 
-    skinPath = ProgramSubFolder(exeDir, L"\\themes\\blue\\zh-cn\\");
+    skinPath = ProgramSubFolder(exeDir, PROGRAM_SKIN_SUBFOLDER);
     modulePath = ProgramSubFolder(exeDir, L"\\module\\");
     if (modulePath != NULL && GetFileAttributesW(modulePath) == INVALID_FILE_ATTRIBUTES &&
         !CreateDirectoryW(modulePath, NULL) && GetLastError() != ERROR_ALREADY_EXISTS)

@@ -6,7 +6,7 @@
 // WebmailReceiver.
 // Threads: every call here waits for the network (up to the time-outs below),
 // so none runs on the UI thread: the key for page addresses is fetched on a
-// worker (uikit/webmail_key_task.h), the count and the folder list on short
+// worker (shell/webmail_key_task.h), the count and the folder list on short
 // worker threads started through SysStartThread, which call the receiver.
 // The Account fields are read without a lock.
 #ifndef VANTRI_ENGINE_WEBMAIL_H

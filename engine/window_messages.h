@@ -28,7 +28,6 @@
 #define WM_IM_MSGREACHED 30947               // to a chat window; lparam heap message id
 #define WM_IM_OPENROOM 3037                  // lparam the room table's own room jid (not freed)
 #define WM_IM_OPENROOM_NEW 3046              // the same for a room just added
-#define WM_IM_TRAYNOTIFY 12500               // wparam icon id, lparam mouse message
 #define WM_IM_RUNCOMMANDLINE 5032
 #define WM_IM_STARTRTC 32926                 // wparam 0 video or 4 whiteboard
 
@@ -36,7 +35,7 @@
 constexpr UINT ENGINE_MESSAGE_IDS[] = {
     WM_IM_RTCEVENT,     WM_IM_PRESENCE,   WM_IM_MESSAGE,        WM_IM_OPENCHAT,  WM_IM_HEADLINE,   WM_IM_SENDDATA,
     WM_IM_MODULES,      WM_IM_SEARCHOPEN, WM_IM_ROSTERREFRESH,  WM_IM_MSGFAILED, WM_IM_MSGREACHED, WM_IM_OPENROOM,
-    WM_IM_OPENROOM_NEW, WM_IM_TRAYNOTIFY, WM_IM_RUNCOMMANDLINE, WM_IM_STARTRTC,
+    WM_IM_OPENROOM_NEW, WM_IM_RUNCOMMANDLINE, WM_IM_STARTRTC,
 };
 static_assert(IdsDistinct(ENGINE_MESSAGE_IDS), "two engine messages share a number");
 

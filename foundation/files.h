@@ -156,6 +156,10 @@ char* FilePathFromWide(const wchar_t* path);
  */
 int ProgramFolder(char* folder, int size);
 
+/* The skin's folder below the program folder (the client's ClientContext and
+ * the skinned windows name it alike). */
+#define PROGRAM_SKIN_SUBFOLDER L"\\themes\\blue\\zh-cn\\"
+
 /* Appends a backslash unless path ends with one (empty -> "\\"); returns
  * path. The buffer must have room for one more character. */
 char* AppendBackslash(char* path);

@@ -39,7 +39,7 @@
 #include "shell/waiting_messages.h"
 #include "uikit/ie_notifier.h"
 #include "uikit/taskbar_notifier.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 // Streams rtf (pictures taken out) into the hidden rich edit, indents its
 // paragraphs 250 twips and reads the RTF back (NULL when nothing came);
@@ -325,6 +325,7 @@ static CTaskbarNotifier* NewTextNotifier(CWnd* window, int kind)
     notifier->CreateTextFonts();
     notifier->SetTextColours(RGB(0, 0, 0), RGB(0, 0, 200));
     notifier->SetClickKind(kind);
+    notifier->SetOpenChatMessage(WM_IM_OPENCHAT);
     return notifier;
 }
 

@@ -12,6 +12,8 @@
 #include "foundation/log_codes.h"
 #include "shell/shell_messages.h"
 #include "uikit/skin_control_base.h"
+#include "shell/webmail_key_task.h"
+#include "uikit/taskbar_notifier.h"
 
 int MailCountExtraDigits(int count)
 {
@@ -38,10 +40,18 @@ static void PostMailFolder(void* user, const WebmailFolder* folder)
         WebmailFolderFree(copy);
 }
 
+// A mail notice's mail was opened: the count may have changed.
+static void CheckMailAgain(void)
+{
+    WebmailStartNewMailCheck();
+}
+
 void CMAINDlg::StartWebmail()
 {
     WebmailReceiver receiver = {PostMailCount, PostMailFolder, (void*)m_hWnd};
     WebmailSetReceiver(&receiver);
+    CTaskbarNotifier::SetMailOpenedHook(CheckMailAgain);
+    CTaskbarNotifier::SetWebmailLinkOpener(WebmailOpenLinkLater);
     WebmailStartNewMailCheck();
     HANDLE folders = SysStartThread(WebmailFolderListThread, NULL);
     if (folders != NULL)
@@ -50,6 +60,8 @@ void CMAINDlg::StartWebmail()
 
 void CMAINDlg::StopWebmail()
 {
+    CTaskbarNotifier::SetMailOpenedHook(NULL);
+    CTaskbarNotifier::SetWebmailLinkOpener(NULL);
     WebmailSetReceiver(NULL);
 }
 

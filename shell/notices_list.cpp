@@ -14,7 +14,7 @@
 #include "uikit/browser_link.h"
 #include "uikit/skin_tool_tips.h"
 #include "uikit/web_view.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 BEGIN_MESSAGE_MAP(CGDispalyMessage, CNoticeListDialog)
     ON_MESSAGE(IDC_NOTICES_SELECT_ALL, OnSelectAll)

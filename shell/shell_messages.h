@@ -70,6 +70,8 @@ enum LogonEvent {
 #define WM_GET_FIND_USERS (WM_APP + 0x2F1)
 // Sent by the server popup (CSet) to its owner after OK (wparam 1, lparam 1).
 #define WM_SERVER_SETTINGS_SAVED 32913
+// To the webmail key task's helper window: lparam the finished KeyTask.
+#define WM_WEBMAIL_KEY_READY (WM_APP + 0x40)
 
 constexpr UINT SHELL_MESSAGE_IDS[] = {
     WM_SHELL_LOGON_EVENT,   WM_SHELL_CONNECT_FAILED,   WM_SHELL_TRAY_TIP,      WM_SHELL_TRAY_ICON,
@@ -78,8 +80,13 @@ constexpr UINT SHELL_MESSAGE_IDS[] = {
     WM_MAIN_REFRESH_STATUS, WM_MAIN_MAIL_PRODUCT_SITE, WM_IM_BULLETIN_ADDRESS, WM_IM_ENDRTCSESSION,
     WM_IM_RTCINVITATION,    WM_TREE_CONTENT_HEIGHT,    WM_TREE_SCROLL_STEP,    WM_TREE_CONTACT_MENU,
     WM_TREE_REDRAW_LATER,   WM_FACESHEET_VCARD_LOADED, WM_GET_FIND_USERS,      WM_SERVER_SETTINGS_SAVED,
+    WM_WEBMAIL_KEY_READY,
 };
 static_assert(IdsDistinct(SHELL_MESSAGE_IDS), "two shell messages share a number");
+// The engine's messages against the layers that stand beside it.
+static_assert(IdsDisjoint(UIKIT_MESSAGE_IDS, ENGINE_MESSAGE_IDS), "a skin message is an engine message");
+static_assert(IdsDisjoint(ENGINE_MESSAGE_IDS, CLASSLIB_MESSAGE_IDS), "an engine message is a class-library message");
+static_assert(IdsDisjoint(ENGINE_MESSAGE_IDS, SKIN_ELEMENT_IDS), "an engine message is a skin element id");
 static_assert(IdsDisjoint(SHELL_MESSAGE_IDS, ENGINE_MESSAGE_IDS), "a shell message is an engine message");
 static_assert(IdsDisjoint(SHELL_MESSAGE_IDS, UIKIT_MESSAGE_IDS), "a shell message is a skin message");
 static_assert(IdsDisjoint(SHELL_MESSAGE_IDS, CLASSLIB_MESSAGE_IDS), "a shell message is a class-library message");

@@ -9,7 +9,7 @@
 #include "engine/jid.h"
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 TreeActionHooks g_treeActions = {};
 

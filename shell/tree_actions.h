@@ -39,7 +39,7 @@ char* BuildWebmailMailboxUrl(const char* host, int port, const char* prefix, con
                              const char* domain);
 
 // Opens the account's webmail folder in the browser (uikit/browser_link.h)
-// once the key has been fetched off this thread (uikit/webmail_key_task.h):
+// once the key has been fetched off this thread (shell/webmail_key_task.h):
 // nothing when there is no key; a failed open is logged at level 1 with
 // logCode. Returns at once.
 void TreeOpenWebmailFolder(const char* folder, int logCode);

@@ -21,6 +21,8 @@
 #include "shell/logon_dlg.h"
 #include "shell/main_chat_hooks.h"
 #include "shell/main_dlg.h"
+#include "shell/own_account.h"
+#include "uikit/skin_app_state.h"
 #include "foundation/log_codes.h"
 
 extern HANDLE g_openChatMutex;
@@ -163,6 +165,7 @@ BOOL CVantriClientApp::StartUp()
         g_mainChatHooks.startUp(&m_chatFont, acceptWait);
     }
     InstallConnectionUi();
+    SetOwnAvatarPathSource(OwnAvatarPath);
     ReadConfigFile();
     ApplyTestWaitsFromEnvironment();
     XMPPInitRequests();

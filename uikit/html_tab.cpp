@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-#include "engine/client_context.h"
 #include "foundation/log.h"
 #include "foundation/log_codes.h"
 #include "res/resource.h"
+#include "uikit/skin_path.h"
 #include "uikit/web_view.h"
 
 IMPLEMENT_DYNAMIC(CHtmlTab, CKejHtmlView)
@@ -79,7 +79,7 @@ BOOL CHtmlTab::CreateOwnedBrowser(CWnd* parent, UINT id, const RECT& rect, HtmlT
 
 void CHtmlTab::NavigateBlankPage()
 {
-    wchar_t* blank = GetSkinPath(L"MainSkin\\blank.html");
+    wchar_t* blank = SkinPath(L"MainSkin\\blank.html");
     if (blank != NULL)
         Navigate2(blank);
     free(blank);

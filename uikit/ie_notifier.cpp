@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/client_context.h"
 #include "res/resource.h"
+#include "uikit/skin_path.h"
 #include "uikit/system_tray.h"
 
 BEGIN_MESSAGE_MAP(CIENotifier, CWnd)
@@ -48,7 +48,7 @@ int CIENotifier::OnCreate(LPCREATESTRUCT cs)
         return -1;
     RECT closeRect = {207, 2, 227, 22};
     if (m_closeButton.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, closeRect, this, IENOTIFIER_CLOSE_ID)) {
-        wchar_t* icon = GetSkinPath(L"image\\closeBtn.ico");
+        wchar_t* icon = SkinPath(L"image\\closeBtn.ico");
         m_closeButton.SetIcon(icon, NULL, 13, 13);
         free(icon);
     }

@@ -8,6 +8,7 @@
 static CWnd* g_skinMainDialog = NULL;
 static COLORREF g_sampledBkColour = CLR_INVALID;
 static BOOL g_sidePanelSwitch = FALSE;
+static OwnAvatarPathSource g_ownAvatarPathSource = NULL;
 
 static CString& OwnAvatarFile()
 {
@@ -49,6 +50,16 @@ COLORREF GetSampledBkColour()
 void SetSampledBkColour(COLORREF colour)
 {
     g_sampledBkColour = colour;
+}
+
+void SetOwnAvatarPathSource(OwnAvatarPathSource source)
+{
+    g_ownAvatarPathSource = source;
+}
+
+CString AskOwnAvatarPath()
+{
+    return g_ownAvatarPathSource != NULL ? g_ownAvatarPathSource() : CString();
 }
 
 const CString& GetOwnAvatarFile()

@@ -28,6 +28,14 @@ void ReturnAppMainWindow(HWND hWnd);
 COLORREF GetSampledBkColour();
 void SetSampledBkColour(COLORREF colour);
 
+// Where the user's own avatar picture is, asked each time a skin shows the
+// own avatar: a full path, empty when the user has no photo. The shell sets
+// the source at start-up; without one the own avatar is the default picture.
+typedef CString (*OwnAvatarPathSource)(void);
+void SetOwnAvatarPathSource(OwnAvatarPathSource source);
+// The source's answer (empty without a source).
+CString AskOwnAvatarPath();
+
 // The picture file of the user's own avatar as last chosen by a skin.
 const CString& GetOwnAvatarFile();
 void SetOwnAvatarFile(const CString& path);

@@ -5,9 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/account.h"
-#include "engine/avatar.h"
-#include "engine/client_context.h"
 #include "uikit/picture_file.h"
 #include "uikit/skin_app_state.h"
 #include "uikit/skin_dlg.h"
@@ -40,28 +37,6 @@ void MoveChild(CWnd* wnd, const CRect& r)
     if (::EqualRect(&now, &r))
         return;
     ::MoveWindow(wnd->m_hWnd, r.left, r.top, r.Width(), r.Height(), TRUE);
-}
-
-// The user's own avatar picture (from the account's avatar record), as wide
-// text; empty when there is no photo.
-CString OwnAvatarPath()
-{
-    CString path;
-    if (g_clientContext == NULL || g_clientContext->account == NULL)
-        return path;
-    AvatarInfo* avatar = g_clientContext->account->avatar;
-    if (avatar == NULL || avatar->photo == NULL || avatar->photo[0] == 0)
-        return path;
-    char* folder = AvatarFolder(avatar);
-    if (folder == NULL)
-        return path;
-    CString wideFolder = CString::FromGbk(folder), photo = CString::FromGbk(avatar->photo);
-    free(folder);
-    path = wideFolder;
-    if (!path.IsEmpty() && path[path.GetLength() - 1] != L'\\')
-        path += L"\\";
-    path += photo;
-    return path;
 }
 
 } // namespace
@@ -234,7 +209,7 @@ void CSkinDlg::SetAvatar(int controlId, CWnd* avatarWnd, int left, int top, int 
     CString path;
     BOOL own = file != NULL && file[0] == 0;
     if (own)
-        path = OwnAvatarPath();
+        path = AskOwnAvatarPath();
     else if (file != NULL)
         path = file;
     if (path.IsEmpty())

@@ -19,7 +19,7 @@
 #include <shellapi.h>
 #include <stddef.h>
 
-#include "engine/window_messages.h"
+#include "uikit/uikit_messages.h"
 
 class CSystemTray {
 public:

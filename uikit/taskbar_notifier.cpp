@@ -8,8 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/webmail.h"
-#include "engine/window_messages.h"
 #include "foundation/log_codes.h"
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
@@ -22,7 +20,6 @@
 #include "uikit/skin_mem_dc.h"
 #include "uikit/skin_normal_button.h"
 #include "uikit/system_tray.h"
-#include "uikit/webmail_key_task.h"
 #include "uikit/white_wash.h"
 
 namespace {
@@ -249,10 +246,17 @@ LRESULT CTaskbarNotifier::OnClose(WPARAM, LPARAM)
     return 0;
 }
 
-// A webmail link with the key appended (a missing key leaves it as it is).
-static char* LinkWithKey(void* context, const char* key)
+static void (*g_mailOpenedHook)(void) = NULL;
+static void (*g_webmailLinkOpener)(const wchar_t* link, int logCode) = NULL;
+
+void CTaskbarNotifier::SetMailOpenedHook(void (*hook)(void))
 {
-    return StrPrintf("%s%s", (const char*)context, key != NULL ? key : "");
+    g_mailOpenedHook = hook;
+}
+
+void CTaskbarNotifier::SetWebmailLinkOpener(void (*opener)(const wchar_t* link, int logCode))
+{
+    g_webmailLinkOpener = opener;
 }
 
 void CTaskbarNotifier::OpenLink(const CString& link, int code)
@@ -261,11 +265,12 @@ void CTaskbarNotifier::OpenLink(const CString& link, int code)
         OpenInBrowser(link, code);
         return;
     }
-    // The key is fetched off this thread; the page opens when it has come,
-    // whether or not this notifier is still there.
-    char* gbk = link.DupGbk();
-    if (gbk != NULL)
-        WebmailOpenPageLater(LinkWithKey, free, gbk, code);
+    // The shell fetches the key off this thread; the page opens when it has
+    // come, whether or not this notifier is still there.
+    if (g_webmailLinkOpener != NULL)
+        g_webmailLinkOpener(link, code);
+    else
+        OpenInBrowser(link, code);
 }
 
 void CTaskbarNotifier::RunClickAction()
@@ -274,7 +279,8 @@ void CTaskbarNotifier::RunClickAction()
     case CLICK_OPEN_LINK: OpenLink(m_firstLink, LOG_CODE_NOTIFIER_OPEN_FAILED); break;
     case CLICK_OPEN_CHAT: {
         char* jid = m_firstLink.DupGbk();
-        if (jid != NULL && (m_mainWindow == NULL || !m_mainWindow->PostMessage(WM_IM_OPENCHAT, 0, (LPARAM)jid)))
+        if (jid != NULL && (m_mainWindow == NULL || m_openChatMessage == 0 ||
+                            !m_mainWindow->PostMessage(m_openChatMessage, 0, (LPARAM)jid)))
             free(jid);
         break;
     }
@@ -292,7 +298,8 @@ void CTaskbarNotifier::RunClickAction()
         m_queue = ListHead(keep);
         m_currentNode = NULL;
         m_currentItem = NULL;
-        WebmailStartNewMailCheck();
+        if (g_mailOpenedHook != NULL)
+            g_mailOpenedHook();
         if (keep == NULL) {
             StartSlideOut();
             break;

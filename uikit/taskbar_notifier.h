@@ -36,7 +36,7 @@ public:
     // What a click inside the text area does (the main window's notice kinds).
     enum ClickKind {
         CLICK_OPEN_LINK = 0,   // open the first link
-        CLICK_OPEN_CHAT = 1,   // WM_IM_OPENCHAT with the jid in the first link
+        CLICK_OPEN_CHAT = 1,   // the open-chat message with the jid in the first link
         CLICK_MAIL_QUEUE = 2,  // open the current mail, drop it, show the next
         CLICK_APPROVAL = 3,    // open the second link, slide out
         CLICK_SLIDE_OUT = 4,   // slide out
@@ -80,6 +80,17 @@ public:
     void SetSecondLink(LPCWSTR link) { m_secondLink = link; }
     void SetTextRect(const RECT& rect) { m_textRect = rect; }
     void SetClickKind(int kind) { m_clickKind = kind; }
+    // The message a CLICK_OPEN_CHAT notifier posts to its main window, lparam
+    // a heap GBK jid the receiver frees (the shell's WM_IM_OPENCHAT); 0: none.
+    void SetOpenChatMessage(UINT message) { m_openChatMessage = message; }
+    // What a CLICK_MAIL_QUEUE notifier asks for once a mail was opened: look
+    // for new mail again (the shell's webmail check). Set by the shell at
+    // start-up; NULL: nothing.
+    static void SetMailOpenedHook(void (*hook)(void));
+    // Opens a webmail link (one holding "&md5sid=") with its sign-on key
+    // appended, failures logged with logCode: the shell's, set at start-up.
+    // NULL: the link opens as it is.
+    static void SetWebmailLinkOpener(void (*opener)(const wchar_t* link, int logCode));
     void SetTextColours(COLORREF text, COLORREF link)
     {
         m_textColour = text;
@@ -136,6 +147,7 @@ private:
     void InvalidateElement(CControlBase* element);
 
     CWnd* m_mainWindow = NULL;           // borrowed
+    UINT m_openChatMessage = 0;
     CTaskbarNotifier** m_ownerReference = NULL;
     COLORREF m_background = 0;
     CString m_baseTitle, m_title, m_text, m_firstLink, m_secondLink;

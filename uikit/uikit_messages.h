@@ -1,15 +1,15 @@
 // The window messages of the skinned controls and the skin itself: what a
 // control sends to the dialog that holds it, and what a control posts to
 // itself. Skin element ids arrive as messages too (uikit/skin_ids.h); the
-// checks below keep every message apart from the engine's, the class
-// library's and the elements every skinned window has.
+// checks below keep every message apart from the class library's and the
+// elements every skinned window has (shell/shell_messages.h checks them
+// against the engine's).
 #ifndef VANTRI_UIKIT_UIKIT_MESSAGES_H
 #define VANTRI_UIKIT_UIKIT_MESSAGES_H
 
 #include <windows.h>
 
 #include "classlib/message_map.h"
-#include "engine/window_messages.h"
 #include "foundation/id_check.h"
 #include "uikit/skin_ids.h"
 
@@ -30,19 +30,17 @@
 // Skin scroll frame to itself: lay the bars out again (wParam the control has
 // a vertical bar, lParam it is on the left).
 #define WM_SKINSCROLL_LAYOUT (WM_APP + 0x60)
-// To the webmail key task's helper window: lparam the finished KeyTask.
-#define WM_WEBMAIL_KEY_READY (WM_APP + 0x40)
+// The tray icon's mouse events to the window that owns the client: wparam the
+// icon id, lparam the mouse message.
+#define WM_IM_TRAYNOTIFY 12500
 
 constexpr UINT CLASSLIB_MESSAGE_IDS[] = {WM_REFLECT_BASE, WM_VT_UPDATE_COMMAND_UI};
 constexpr UINT UIKIT_MESSAGE_IDS[] = {
     WM_XSPLITTER_MOVED, WM_YSPLITTER_MOVED, WM_SPLITTER_SIZED,    SKIN_MSG_HOVER,
-    SKIN_MSG_LAYOUT,    SKINTAB_SELECT_MSG, WM_SKINSCROLL_LAYOUT, WM_WEBMAIL_KEY_READY,
+    SKIN_MSG_LAYOUT,    SKINTAB_SELECT_MSG, WM_SKINSCROLL_LAYOUT, WM_IM_TRAYNOTIFY,
 };
 static_assert(IdsDistinct(UIKIT_MESSAGE_IDS), "two skin messages share a number");
-static_assert(IdsDisjoint(UIKIT_MESSAGE_IDS, ENGINE_MESSAGE_IDS), "a skin message is an engine message");
 static_assert(IdsDisjoint(UIKIT_MESSAGE_IDS, CLASSLIB_MESSAGE_IDS), "a skin message is a class-library message");
-static_assert(IdsDisjoint(ENGINE_MESSAGE_IDS, CLASSLIB_MESSAGE_IDS), "an engine message is a class-library message");
 static_assert(IdsDisjoint(UIKIT_MESSAGE_IDS, SKIN_ELEMENT_IDS), "a skin message is a skin element id");
-static_assert(IdsDisjoint(ENGINE_MESSAGE_IDS, SKIN_ELEMENT_IDS), "an engine message is a skin element id");
 
 #endif

@@ -28,7 +28,7 @@ ALLOWED = {
     "engine": {"foundation"},
     "docformat": {"foundation"},
     "classlib": set(),
-    "uikit": {"classlib", "foundation", "engine", "res"},
+    "uikit": {"classlib", "foundation", "res"},
     "shell": {"classlib", "uikit", "foundation", "engine", "docformat", "res"},
     "conversation": {"classlib", "uikit", "shell", "foundation", "engine", "docformat", "res", "smiley"},
     "program": {"classlib", "uikit", "shell", "conversation", "foundation", "engine", "docformat", "res", "smiley"},

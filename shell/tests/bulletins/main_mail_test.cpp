@@ -34,7 +34,7 @@
 #include "uikit/skin_tab.h"
 #include "uikit/taskbar_notifier.h"
 #include "uikit/tests/controls/controls_test_util.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "shell/tests/bulletins/bulletins_test_support.h"
 #include "shell/vantri_client_app.h"
 #include "uikit/tests/controls/controls_test_util.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "engine/tests/prosody/prosody_link.h"
 #include "engine/window_messages.h"
+#include "uikit/uikit_messages.h"
 #include "engine/tests/webmail_stand_in.h"
 #include "res/resource.h"
 #include "shell/tests/app/client_e2e_contacts.h"

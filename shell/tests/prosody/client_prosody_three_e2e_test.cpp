@@ -19,6 +19,7 @@
 #include "engine/tests/login/line_proxy.h"
 #include "engine/tests/prosody/prosody_link.h"
 #include "engine/window_messages.h"
+#include "uikit/uikit_messages.h"
 #include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"

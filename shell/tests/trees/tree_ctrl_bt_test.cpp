@@ -12,7 +12,7 @@
 #include "shell/tree_defs.h"
 #include "uikit/browser_link.h"
 #include "uikit/tests/controls/controls_test_util.h"
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 namespace {
 

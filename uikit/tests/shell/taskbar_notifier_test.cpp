@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,6 @@
 #include "uikit/taskbar_notifier.h"
 #include "uikit/tests/controls/controls_test_util.h"
 #include "uikit/tests/shell/shell_test_util.h"
-#include "uikit/webmail_key_task.h"
 
 namespace {
 
@@ -108,6 +108,7 @@ protected:
         notifier->SetTitle(title);
         notifier->SetTextRect(CRect(10, 35, 227, 130));
         notifier->SetClickKind(kind);
+        notifier->SetOpenChatMessage(WM_IM_OPENCHAT);
         notifier->SetTextColours(RGB(0, 0, 0), 0xC80000);
         return notifier;
     }
@@ -261,8 +262,12 @@ TEST_F(NotifierTest, MailQueuePagesWithTheButtons)
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
 }
 
+std::atomic<int> g_mailChecks(0);
+
 TEST_F(NotifierTest, ClickingTheOnlyMailOpensItAndSlidesOut)
 {
+    g_mailChecks = 0;
+    CTaskbarNotifier::SetMailOpenedHook([] { g_mailChecks++; }); // the main window looks for mail again
     CTaskbarNotifier* notifier = MakeNotifier(CTaskbarNotifier::CLICK_MAIL_QUEUE, L"您有新邮件");
     CTaskbarNotifier* reference = notifier;
     notifier->SetOwnerReference(&reference);
@@ -275,9 +280,11 @@ TEST_F(NotifierTest, ClickingTheOnlyMailOpensItAndSlidesOut)
     ASSERT_TRUE(WaitFor([&] { return g_opened.size() == 1; }));
     EXPECT_EQ(L"http://mail.example.com/read?id=1", g_opened[0]);
     EXPECT_EQ(0, notifier->GetQueueCount());
+    EXPECT_EQ(1, g_mailChecks.load()) << "the opened mail makes the shell look for mail again";
     EXPECT_EQ(CTaskbarNotifier::STATE_SLIDING_OUT, notifier->GetState());
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
     EXPECT_EQ(nullptr, reference) << "the main window's reference is cleared";
+    CTaskbarNotifier::SetMailOpenedHook(NULL);
 }
 
 TEST_F(NotifierTest, ClickRectangleFollowsTheTextLength)
@@ -295,34 +302,42 @@ TEST_F(NotifierTest, ClickRectangleFollowsTheTextLength)
     notifier->DestroyWindow();
 }
 
+// The shell's webmail link opener as this test plays it: the key it would
+// fetch is appended at once.
+std::vector<int> g_linkCodes;
+void OpenWebmailLinkWithKey(const wchar_t* link, int logCode)
+{
+    g_linkCodes.push_back(logCode);
+    OpenInBrowser(CString(link) + L"0123abcd", logCode);
+}
+
 TEST_F(NotifierTest, LinksOpenWithTheShellOrAreLogged)
 {
-    // Kind 0: the first link; a webmail link ("&md5sid=") gets the key once
-    // it has been fetched off this thread, and stays as it is without one.
-    auto fetched = [] { return WebmailKeyFetchesPending() == 0; };
+    // Kind 0: the first link; a webmail link ("&md5sid=") goes to the shell's
+    // opener, which appends the key; without an opener it opens as it is.
+    g_linkCodes.clear();
+    CTaskbarNotifier::SetWebmailLinkOpener(OpenWebmailLinkWithKey);
     CTaskbarNotifier* notifier = MakeNotifier(CTaskbarNotifier::CLICK_OPEN_LINK);
     notifier->SetFirstLink(L"http://mail.example.com/sso?a=1&md5sid=");
-    SetWebmailKeySource([]() -> char* { return _strdup("0123abcd"); });
     Click(notifier->m_hWnd, 20, 40);
-    ASSERT_TRUE(WaitFor(fetched));
     ASSERT_EQ(1u, g_opened.size());
     EXPECT_EQ(L"http://mail.example.com/sso?a=1&md5sid=0123abcd", g_opened[0]);
-    SetWebmailKeySource([]() -> char* { return NULL; });
+    ASSERT_EQ(1u, g_linkCodes.size());
+    EXPECT_EQ(9815, g_linkCodes[0]);
+    CTaskbarNotifier::SetWebmailLinkOpener(NULL);
     Click(notifier->m_hWnd, 20, 40);
-    ASSERT_TRUE(WaitFor(fetched));
     ASSERT_EQ(2u, g_opened.size());
     EXPECT_EQ(L"http://mail.example.com/sso?a=1&md5sid=", g_opened[1]);
     EXPECT_EQ(CTaskbarNotifier::STATE_HIDDEN, notifier->GetState()) << "kind 0 stays";
     // Outside the click area nothing happens.
     Click(notifier->m_hWnd, 200, 100);
-    ASSERT_TRUE(WaitFor(fetched));
     EXPECT_EQ(2u, g_opened.size());
+    CTaskbarNotifier::SetWebmailLinkOpener(OpenWebmailLinkWithKey);
 
     // The shell failing is logged with the kind's code.
     g_openResult = SE_ERR_FNF;
     Click(notifier->m_hWnd, 20, 40);
-    ASSERT_TRUE(WaitFor(fetched));
-    SetWebmailKeySource(NULL);
+    CTaskbarNotifier::SetWebmailLinkOpener(NULL);
     EXPECT_NE(std::string::npos, LogText().find("[ERROR]\t[9815]\tfail to open browser(err:2)"));
     notifier->DestroyWindow();
 

@@ -40,6 +40,11 @@ typedef char* (*WebmailPageBuilder)(void* context, const char* key);
 // logCode), then release(context). TRUE and FALSE as WebmailFetchKeyLater.
 BOOL WebmailOpenPageLater(WebmailPageBuilder build, WebmailKeyRelease release, void* context, int logCode);
 
+// WebmailOpenPageLater of link (UTF-16) with the key appended (nothing
+// appended without a key): how a slide-in notice opens a webmail link
+// (CTaskbarNotifier::SetWebmailLinkOpener).
+void WebmailOpenLinkLater(const wchar_t* link, int logCode);
+
 // Fetches started and not yet finished (done and release not yet run): tests
 // wait for 0.
 int WebmailKeyFetchesPending(void);

@@ -2,7 +2,7 @@
  * webmail_key_task.cpp - the webmail key fetched on a worker and handed back
  * to the asking thread's message-only window (webmail_key_task.h).
  */
-#include "uikit/webmail_key_task.h"
+#include "shell/webmail_key_task.h"
 
 #include <stdlib.h>
 
@@ -12,7 +12,7 @@
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
 #include "uikit/browser_link.h"
-#include "uikit/uikit_messages.h"
+#include "shell/shell_messages.h"
 
 namespace {
 
@@ -137,6 +137,19 @@ BOOL WebmailOpenPageLater(WebmailPageBuilder build, WebmailKeyRelease release, v
     }
     *page = PageTask{build, release, context, logCode};
     return WebmailFetchKeyLater(OpenPage, ReleasePage, page);
+}
+
+// A webmail link with the key appended (a missing key leaves it as it is).
+static char* LinkWithKey(void* context, const char* key)
+{
+    return StrPrintf("%s%s", (const char*)context, key != NULL ? key : "");
+}
+
+void WebmailOpenLinkLater(const wchar_t* link, int logCode)
+{
+    char* gbk = link != NULL ? CString(link).DupGbk() : NULL;
+    if (gbk != NULL)
+        WebmailOpenPageLater(LinkWithKey, free, gbk, logCode);
 }
 
 int WebmailKeyFetchesPending(void)
