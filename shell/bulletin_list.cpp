@@ -11,25 +11,16 @@ BEGIN_MESSAGE_MAP(CBulletinList, CNoticeListDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_BULLETIN_LIST, OnOpenRow)
 END_MESSAGE_MAP()
 
+static const NoticeListColumn BULLETIN_COLUMNS[] = {
+    {L"", LVCFMT_CENTER, 28}, {L"主题", LVCFMT_LEFT, 399}, {L"发布时间", LVCFMT_LEFT, 152}};
+static const NoticeListLook BULLETIN_LIST_LOOK = {
+    L"公告列表", 500, 300, 5, 50, 100, 15, 99, IDC_BULLETIN_LIST, 50, 0, NULL, 0, 0,
+    IDC_BULLETIN_DELETE, -160, -32, L"29006", -80, -32, BULLETIN_COLUMNS, 3};
+
 BOOL CBulletinList::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    InitNoticeWindow(this, &m_skin, L"公告列表", 500, 300);
-    m_skin.AddArea(1, 5, -1, 50, 100, 15);
-    m_skin.AddArea(1, 99, -1, -1, 15, 15);
-    SetUpList(IDC_BULLETIN_LIST, 50, 0);
-    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, TRUE, FALSE);
-    AddNoticeButton(&m_skin, IDC_BULLETIN_DELETE, -160, -32, L"删 除");
-    AddNoticeButton(&m_skin, SKIN_ID_CLOSE, -80, -32, L"取 消");
-    AddBandLines(&m_skin, -39);
-
-    m_tips.SetAt(L"29006", L"删除");
-    AddCaptionButtonTips(m_tips);
-    EnableToolTips(TRUE);
-
-    m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
-    m_list.InsertColumn(1, L"主题", LVCFMT_LEFT, 399);
-    m_list.InsertColumn(2, L"发布时间", LVCFMT_LEFT, 152);
+    LayOut(BULLETIN_LIST_LOOK);
     m_list.SetRedraw(TRUE);
     return TRUE;
 }
@@ -58,16 +49,15 @@ void CBulletinList::AddBulletinRow(const char* sno, const char* subject, const c
     m_rowCount++;
 }
 
+// A bulletin row's text is its serial number.
+static void DeleteBulletinRow(MessageLogDb* database, const char* sno)
+{
+    BulletinDeleteBySno(database, sno);
+}
+
 LRESULT CBulletinList::OnDeleteChecked(WPARAM, LPARAM)
 {
-    MessageLogDb* database = NoticeDatabase();
-    int count = m_list.GetItemCount();
-    for (int row = 0; row < count; row++) {
-        const char* sno = RowText(&m_list, row);
-        if (IsRowChecked(&m_list, row) && sno != NULL && database != NULL)
-            BulletinDeleteBySno(database, sno);
-    }
-    ReloadRows();
+    DeleteCheckedRows(DeleteBulletinRow);
     return 0;
 }
 

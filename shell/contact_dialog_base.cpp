@@ -2,6 +2,7 @@
 #include "shell/contact_dialog_base.h"
 
 #include "shell/contact_dialogs.h"
+#include "uikit/skin_scroll_wnd.h"
 #include "uikit/skin_tool_tips.h"
 
 BEGIN_MESSAGE_MAP(CContactDialog, CDialog)
@@ -31,6 +32,24 @@ INT_PTR CContactDialog::OnToolHitTest(CPoint point, TOOLINFOW* info) const
 BOOL CContactDialog::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
 {
     return SkinToolTipText(m_skin, m_hWnd, m_tips, header, result);
+}
+
+void CContactDialog::AddListDialogSkin(CWnd* list, int listId, int actionId, LPCWSTR caption, LPCWSTR tipId,
+                                       LPCWSTR tip)
+{
+    m_skin.AddArea(1, 5, -1, 50, 100, 15);
+    m_skin.AddArea(1, 99, -1, -1, 15, 15);
+    CSkinScrollWnd* frame = new CSkinScrollWnd();
+    if (AttachSkinScrollBars(list, frame))
+        m_skin.AnchorScrollWnd(frame, listId, 1, 50, -1, -39);
+    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, FALSE, FALSE);
+    AddContactButton(m_skin, actionId, -160, -32, 23, caption);
+    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -32, 23, L"取 消");
+    m_skin.AddLine(1, 1, -39, -1, -38, 93, TRUE, FALSE, FALSE);
+    m_skin.AddLine(1, 1, -38, -1, -37, 96, TRUE, FALSE, FALSE);
+    m_tips.SetAt(tipId, tip);
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
 }
 
 void CContactDialog::PostNcDestroy()

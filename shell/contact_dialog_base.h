@@ -25,6 +25,13 @@ public:
     CWnd* m_owner;
 
 protected:
+    // The skin of the list dialogs (add friend and its result list), built
+    // after the list control exists: the two areas, the list (control listId)
+    // in a skinned scroll frame at (1, 50, -1, -39) with the line over it,
+    // the action button (actionId, caption) and the cancel button, the bottom
+    // band's two lines, and the tips of the action (tipId: its id as text)
+    // and of the caption buttons.
+    void AddListDialogSkin(CWnd* list, int listId, int actionId, LPCWSTR caption, LPCWSTR tipId, LPCWSTR tip);
     // 32908: closes the dialog (CloseSkinnedDialog).
     LRESULT OnCloseDialog(WPARAM wParam, LPARAM lParam);
     BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);

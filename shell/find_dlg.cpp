@@ -47,20 +47,7 @@ BOOL CFind::OnInitDialog()
     m_skin.m_minTrackWidth = 350;
     m_skin.m_minTrackHeight = 320;
     m_skin.SetTitle(L"添加好友");
-    m_skin.AddArea(1, 5, -1, 50, 100, 15);
-    m_skin.AddArea(1, 99, -1, -1, 15, 15);
-    CSkinScrollWnd* frame = new CSkinScrollWnd();
-    if (AttachSkinScrollBars(&m_tree, frame))
-        m_skin.AnchorScrollWnd(frame, IDC_FIND_TREE, 1, 50, -1, -39);
-    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, FALSE, FALSE);
-    AddContactButton(m_skin, FIND_ID_FIND_USERS, -160, -32, 23, L"查 找");
-    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -32, 23, L"取 消");
-    m_skin.AddLine(1, 1, -39, -1, -38, 93, TRUE, FALSE, FALSE);
-    m_skin.AddLine(1, 1, -38, -1, -37, 96, TRUE, FALSE, FALSE);
-
-    m_tips.SetAt(L"29013", L"查找");
-    AddCaptionButtonTips(m_tips);
-    EnableToolTips(TRUE);
+    AddListDialogSkin(&m_tree, IDC_FIND_TREE, FIND_ID_FIND_USERS, L"查 找", L"29013", L"查找");
 
     FillDepartmentTree();
     return TRUE;

@@ -75,8 +75,6 @@ BOOL CGetFind::OnInitDialog()
     CenterWindow();
     m_skin.Attach(this, FALSE, TRUE, TRUE);
     SetTitleText(L"用户列表");
-    m_skin.AddArea(1, 5, -1, 50, 100, 15);
-    m_skin.AddArea(1, 99, -1, -1, 15, 15);
 
     m_list.SubclassDlgItem(IDC_GET_FIND_LIST, this);
     m_list.MoveWindow(18, 40, 371, 257);
@@ -91,18 +89,7 @@ BOOL CGetFind::OnInitDialog()
     m_list.InsertColumn(1, L"用户名", LVCFMT_LEFT, 130);
     m_list.InsertColumn(2, L"账号", LVCFMT_LEFT, 213);
     m_list.SetRedraw(TRUE);
-    CSkinScrollWnd* frame = new CSkinScrollWnd();
-    if (AttachSkinScrollBars(&m_list, frame))
-        m_skin.AnchorScrollWnd(frame, IDC_GET_FIND_LIST, 1, 50, -1, -39);
-    m_skin.AddLine(1, 1, 49, -1, 50, 39, TRUE, FALSE, FALSE);
-    AddContactButton(m_skin, GET_FIND_ID_ADD, -160, -32, 23, L"添 加");
-    AddContactButton(m_skin, SKIN_ID_CLOSE, -80, -32, 23, L"取 消");
-    m_skin.AddLine(1, 1, -39, -1, -38, 93, TRUE, FALSE, FALSE);
-    m_skin.AddLine(1, 1, -38, -1, -37, 96, TRUE, FALSE, FALSE);
-
-    m_tips.SetAt(L"29015", L"添加");
-    AddCaptionButtonTips(m_tips);
-    EnableToolTips(TRUE);
+    AddListDialogSkin(&m_list, IDC_GET_FIND_LIST, GET_FIND_ID_ADD, L"添 加", L"29015", L"添加");
     SetContactDialogIcon(this);
     return TRUE;
 }

@@ -48,6 +48,38 @@ void CNoticeListDialog::SetUpList(int listId, int frameTop, DWORD extraStyles)
     m_list.SetFont(&m_listFont);
 }
 
+void CNoticeListDialog::LayOut(const NoticeListLook& look)
+{
+    InitNoticeWindow(this, &m_skin, look.title, look.minWidth, look.minHeight);
+    m_skin.AddArea(1, look.upperAreaTop, -1, look.upperAreaBottom, look.upperAreaFrom, look.upperAreaTo);
+    m_skin.AddArea(1, look.lowerAreaTop, -1, -1, 15, 15);
+    SetUpList(look.listId, look.listTop, look.listStyles);
+    m_skin.AddLine(1, 1, look.listTop - 1, -1, look.listTop, 39, TRUE, TRUE, FALSE);
+    if (look.checkBox != NULL)
+        m_skin.AddCheckBox(look.checkBox, look.checkBoxX, look.checkBoxY);
+    AddNoticeButton(&m_skin, look.deleteId, look.deleteX, look.deleteY, L"删 除");
+    AddNoticeButton(&m_skin, SKIN_ID_CLOSE, look.closeX, look.closeY, L"取 消");
+    AddBandLines(&m_skin, -39);
+
+    m_tips.SetAt(look.deleteTipId, L"删除");
+    AddCaptionButtonTips(m_tips);
+    EnableToolTips(TRUE);
+    for (int i = 0; i < look.columnCount; i++)
+        m_list.InsertColumn(i, look.columns[i].heading, look.columns[i].format, look.columns[i].width);
+}
+
+void CNoticeListDialog::DeleteCheckedRows(void (*remove)(MessageLogDb* database, const char* rowText))
+{
+    MessageLogDb* database = NoticeDatabase();
+    int count = m_list.GetItemCount();
+    for (int row = 0; row < count; row++) {
+        const char* text = RowText(&m_list, row);
+        if (IsRowChecked(&m_list, row) && text != NULL && database != NULL)
+            remove(database, text);
+    }
+    ReloadRows();
+}
+
 void CNoticeListDialog::RefillRows(void (*load)(MessageLogDb* database, void* userData, MessageDbRowCallback row),
                                    MessageDbRowCallback row)
 {

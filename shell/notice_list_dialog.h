@@ -11,6 +11,31 @@
 #include "uikit/skin_dlg.h"
 #include "uikit/skin_list_ctrl.h"
 
+// One list column: its heading, its alignment (LVCFMT_*) and its width.
+struct NoticeListColumn {
+    LPCWSTR heading;
+    int format;
+    int width;
+};
+
+// How a list window looks: what the bulletin list and the notices list build
+// alike, with their own values.
+struct NoticeListLook {
+    LPCWSTR title;                 // window text and skin caption
+    int minWidth, minHeight;       // smallest track size
+    int upperAreaTop, upperAreaBottom, upperAreaFrom, upperAreaTo; // the band above the list
+    int lowerAreaTop;              // the band below it starts here (to the bottom)
+    int listId, listTop;           // the template's list and the top of its frame
+    DWORD listStyles;              // extended styles beside the shared ones
+    LPCWSTR checkBox;              // caption of a check box at (checkBoxX, checkBoxY); NULL: none
+    int checkBoxX, checkBoxY;
+    int deleteId, deleteX, deleteY; // the delete button
+    LPCWSTR deleteTipId;           // its tip's element id as text
+    int closeX, closeY;            // the cancel button
+    const NoticeListColumn* columns;
+    int columnCount;
+};
+
 class CNoticeListDialog : public CDialog {
 public:
     // owner: the window that opened the list (kept, not used for parenting).
@@ -36,6 +61,15 @@ public:
     CDialog** m_reference = NULL;
 
 protected:
+    // Builds the window as look says: the notice window (InitNoticeWindow),
+    // the two areas, the list in its frame (SetUpList) with the line over it,
+    // the check box, the delete and cancel buttons, the bottom band's lines,
+    // the tips (the delete button's and the caption buttons') and the
+    // columns. For OnInitDialog.
+    void LayOut(const NoticeListLook& look);
+    // Deletes from the account's message database every row whose check box
+    // is ticked, by remove(database, the row's text), then refills the list.
+    void DeleteCheckedRows(void (*remove)(MessageLogDb* database, const char* rowText));
     // Binds the template's list listId in a skinned scroll frame anchored at
     // (1, frameTop, -1, -39): white background, black text, the Arial 17
     // font, check boxes, grid lines, full-row selection, draggable headers

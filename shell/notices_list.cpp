@@ -22,28 +22,17 @@ BEGIN_MESSAGE_MAP(CGDispalyMessage, CNoticeListDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_NOTICES_LIST, OnOpenRow)
 END_MESSAGE_MAP()
 
+static const NoticeListColumn NOTICES_COLUMNS[] = {
+    {L"", LVCFMT_CENTER, 28}, {L"内容", LVCFMT_LEFT, 320}, {L"时间", LVCFMT_LEFT, 150}, {L"类型", LVCFMT_LEFT, 80}};
+static const NoticeListLook NOTICES_LIST_LOOK = {
+    L"提示消息", 350, 320, 28, 70, 85, 15, 70, IDC_NOTICES_LIST, 70, LVS_EX_TRACKSELECT, L"全 选", 20, 4,
+    IDC_NOTICES_DELETE, 90, 37, L"19900", -90, -32, NOTICES_COLUMNS, 4};
+
 BOOL CGDispalyMessage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    InitNoticeWindow(this, &m_skin, L"提示消息", 350, 320);
-    m_skin.AddArea(1, 28, -1, 70, 85, 15);
-    m_skin.AddArea(1, 70, -1, -1, 15, 15);
-    SetUpList(IDC_NOTICES_LIST, 70, LVS_EX_TRACKSELECT);
-    m_skin.AddLine(1, 1, 69, -1, 70, 39, TRUE, TRUE, FALSE);
-    m_skin.AddCheckBox(L"全 选", 20, 4);
+    LayOut(NOTICES_LIST_LOOK);
     m_skin.SetCheckBoxState(m_selectAll);
-    AddNoticeButton(&m_skin, IDC_NOTICES_DELETE, 90, 37, L"删 除");
-    AddNoticeButton(&m_skin, SKIN_ID_CLOSE, -90, -32, L"取 消");
-    AddBandLines(&m_skin, -39);
-
-    m_tips.SetAt(L"19900", L"删除");
-    AddCaptionButtonTips(m_tips);
-    EnableToolTips(TRUE);
-
-    m_list.InsertColumn(0, L"", LVCFMT_CENTER, 28);
-    m_list.InsertColumn(1, L"内容", LVCFMT_LEFT, 320);
-    m_list.InsertColumn(2, L"时间", LVCFMT_LEFT, 150);
-    m_list.InsertColumn(3, L"类型", LVCFMT_LEFT, 80);
     m_list.EnableToolTips(TRUE);
     return TRUE;
 }
@@ -105,19 +94,18 @@ LRESULT CGDispalyMessage::OnSelectAll(WPARAM, LPARAM)
     return 0;
 }
 
+// A notice row's text is "kind|serial number|...".
+static void DeleteNoticeRow(MessageLogDb* database, const char* text)
+{
+    char** fields = StrSplit(text, "|");
+    if (StrSplitCount(fields) >= 3)
+        HeadlineDeleteBySno(database, fields[1]);
+    StrSplitFree(fields);
+}
+
 LRESULT CGDispalyMessage::OnDeleteChecked(WPARAM, LPARAM)
 {
-    MessageLogDb* database = NoticeDatabase();
-    int count = m_list.GetItemCount();
-    for (int row = 0; row < count; row++) {
-        if (!IsRowChecked(&m_list, row))
-            continue;
-        char** fields = StrSplit(RowText(&m_list, row), "|");
-        if (StrSplitCount(fields) >= 3 && database != NULL)
-            HeadlineDeleteBySno(database, fields[1]);
-        StrSplitFree(fields);
-    }
-    ReloadRows();
+    DeleteCheckedRows(DeleteNoticeRow);
     return 0;
 }
 
