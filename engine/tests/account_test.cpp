@@ -127,24 +127,29 @@ TEST(AccountName, DisplayNameFallsBackToTheJid)
     EXPECT_EQ(nullptr, AccountNameCopy(&account));
 }
 
+static const char* const kOwnNames[] = {"\xD5\xC5\xC0\xF6", "a-much-longer-own-name-from-the-vcard"};
+static volatile LONG g_namesReplaced = 0;
+
+// The connection thread's part: replaces the name of the account (the
+// parameter) 5000 times.
+static DWORD WINAPI ReplaceOwnNames(LPVOID parameter)
+{
+    for (int i = 0; i < 5000; i++)
+        AccountSetName((Account*)parameter, _strdup(kOwnNames[i % 2]));
+    InterlockedExchange(&g_namesReplaced, 1);
+    return 0;
+}
+
 // The connection thread replaces the own name (roster, own vCard) while the
 // UI thread reads it for every message sent: each read sees one whole name.
 TEST(AccountName, ReadsWhileAnotherThreadReplacesTheName)
 {
     static Account account;
     AccountInit(&account);
-    static const char* const names[] = {"\xD5\xC5\xC0\xF6", "a-much-longer-own-name-from-the-vcard"};
+    const char* const* names = kOwnNames;
     AccountSetName(&account, _strdup(names[0]));
-    static volatile LONG done = 0;
-    HANDLE writer = CreateThread(
-        NULL, 0,
-        [](LPVOID) -> DWORD {
-            for (int i = 0; i < 5000; i++)
-                AccountSetName(&account, _strdup(names[i % 2]));
-            InterlockedExchange(&done, 1);
-            return 0;
-        },
-        NULL, 0, NULL);
+    volatile LONG& done = g_namesReplaced;
+    HANDLE writer = CreateThread(NULL, 0, ReplaceOwnNames, &account, 0, NULL);
     ASSERT_NE(nullptr, writer);
     int reads = 0, wrong = 0;
     while (InterlockedCompareExchange(&done, 0, 0) == 0 || reads == 0) {
