@@ -72,22 +72,25 @@ bool ImageItem::Release()
 
 float FitScale(SIZE requested, SIZE natural, SIZE* fitted)
 {
-    float sx = requested.cx > 0 && natural.cx > 0 ? (float)requested.cx / (float)natural.cx : 0.0f;
-    float sy = requested.cy > 0 && natural.cy > 0 ? (float)requested.cy / (float)natural.cy : 0.0f;
-    float s;
-    if (sx == 0.0f && sy == 0.0f)
-        s = 1.0f;
-    else if (sx == 0.0f)
-        s = sy;
-    else if (sy == 0.0f)
-        s = sx;
-    else
-        s = sx < sy ? sx : sy;
-    if (fitted) {
-        fitted->cx = (LONG)((float)natural.cx * s);
-        fitted->cy = (LONG)((float)natural.cy * s);
+    // The scale as the fraction num / den of the side that limits it, and
+    // the fitted size from it in integers: in floating point, the 32-bit
+    // build's excess precision made 24 x (20 / 24) come out below 20.
+    long long num = 1, den = 1;
+    bool byWidth = requested.cx > 0 && natural.cx > 0, byHeight = requested.cy > 0 && natural.cy > 0;
+    if (byWidth && byHeight)
+        byWidth = (long long)requested.cx * natural.cy < (long long)requested.cy * natural.cx;
+    if (byWidth) {
+        num = requested.cx;
+        den = natural.cx;
+    } else if (byHeight) {
+        num = requested.cy;
+        den = natural.cy;
     }
-    return s;
+    if (fitted) {
+        fitted->cx = (LONG)(natural.cx * num / den);
+        fitted->cy = (LONG)(natural.cy * num / den);
+    }
+    return (float)num / (float)den;
 }
 
 // Reads the frame delays (hundredths of a second each) into a new ms table.

@@ -56,7 +56,7 @@ private:
 };
 
 // Scale that fits natural into requested (a 0 side is free; both 0 = 1); fills
-// fitted with the scaled size, truncated.
+// fitted with the scaled size, truncated (exactly: the same in both builds).
 float FitScale(SIZE requested, SIZE natural, SIZE* fitted);
 
 // Decodes file into a strip scaled to requested (width 0 here: by height).

@@ -82,6 +82,8 @@ TEST(FitScale, KeepsAspectAndNaturalSize)
         {{0, 20}, {30, 15}, 4.0f / 3, {40, 20}}, {{48, 0}, {24, 10}, 2.0f, {48, 20}},
         {{10, 30}, {20, 20}, 0.5f, {10, 10}}, {{0, 7}, {3, 3}, 7.0f / 3, {7, 7}},
         {{0, 1}, {3, 2}, 0.5f, {1, 1}},
+        // Exact where the scale is not: 24 x (20 / 24) is 20 in either build.
+        {{0, 20}, {24, 24}, 20.0f / 24, {20, 20}}, {{20, 0}, {24, 48}, 20.0f / 24, {20, 40}},
     };
     for (const Case& c : cases) {
         SIZE fitted = {-1, -1};
