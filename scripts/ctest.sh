@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs ctest in an x86_64 build folder under Wine: bash scripts/ctest.sh [build] [ctest args...]
+# Runs ctest in a build folder under Wine: bash scripts/ctest.sh [build] [ctest args...]
+# (the x86_64 build under the 64-bit Wine, the i686 build under the emulated
+# 32-bit Wine in a 32-bit prefix; scripts/setup-wine32.sh sets that up).
 # A private Wine prefix lives in the build folder; one persistent, warmed-up
 # wineserver serves the tests, and one X server (Xvfb) their windows; test
 # programs marked OWN_SESSION run each test in an X server and prefix of its

@@ -12,7 +12,31 @@ triple_of() {
 }
 
 # Wine settings shared by the run and test scripts; WINEPREFIX is set by the caller.
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# 32-bit programs run in qemu-i386 with the 32-bit Wine's root as their "/"
+# (scripts/setup-wine32.sh): the i686 build's, and those a 64-bit prefix starts.
+export QEMU_LD_PREFIX=$VANTRI_CACHE/wine32/root-current
+
+# wine_use x86_64|i686: the Wine that runs a build's programs, VANTRI_WINE,
+# with prefixes of its kind (WINEARCH): the 64-bit Wine for the x86_64
+# build, the emulated 32-bit Wine in 32-bit prefixes for the i686 build.
+# Exported, so that the scripts a test run starts keep it (x86_64 unless
+# VANTRI_WINE_TARGET says otherwise).
+wine_use() {
+    case "$1" in
+        x86_64) VANTRI_WINE=/usr/lib/wine/wine64 WINEARCH=win64 ;;
+        i686) VANTRI_WINE=/usr/lib/wine/wine WINEARCH=win32 ;;
+        *) echo "unknown target '$1' (x86_64 or i686)" >&2; return 1 ;;
+    esac
+    export VANTRI_WINE_TARGET=$1 VANTRI_WINE WINEARCH
+}
+wine_use "${VANTRI_WINE_TARGET:-x86_64}"
+
+# build_target_of <build>: x86_64 or i686, the target a build folder was
+# configured for (scripts/build.sh names its toolchain file).
+build_target_of() {
+    sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=.*toolchain-\([a-z0-9_]*\)\.cmake$/\1/p' "$1/CMakeCache.txt" 2>/dev/null
+}
 # Wine runs with a Chinese locale so its ANSI code page is 936 (GBK); only the
 # Wine commands get it (the host may not have that locale installed). The
 # tests' Western run sets en_US.UTF-8 (code page 1252) instead.
@@ -21,24 +45,44 @@ VANTRI_WINE_LOCALE=${VANTRI_WINE_LOCALE:-zh_CN.UTF-8}
 # wine_run <prefix> <program> [args...]: runs a Windows program in the given prefix.
 wine_run() {
     local prefix=$1; shift
-    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE /usr/lib/wine/wine64 "$@"
+    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE "$VANTRI_WINE" "$@"
 }
 
-# wine_prefix_init <prefix>: creates the prefix once (about 12 s) with the CJK
-# font replacements, so windows show Chinese text.
+# wine_prefix_init <prefix>: creates the prefix of WINEARCH's kind once
+# (about 12 s), with the CJK font replacements, so windows show Chinese text.
+# A 64-bit prefix gets the 32-bit system folder where the 32-bit half is set
+# up (scripts/setup-wine32.sh; about 40 s then), so that 32-bit programs run
+# in it too; one made before it was set up is updated once. What wineboot
+# made is checked: a boot that failed (the 32-bit half not registered, say)
+# leaves the system folder empty, and a later run must not take such a
+# prefix for ready.
 wine_prefix_init() {
-    local prefix=$1
-    [ -f "$prefix/.vantri-ready" ] && return 0
+    local prefix=$1 kind=$WINEARCH have
+    [ "$kind" = win64 ] && [ -e /usr/lib/wine/wine ] && kind=win64+wow64
+    have=$(cat "$prefix/.vantri-ready" 2>/dev/null) || have=none
+    # (Prefixes of earlier set-ups mark a 64-bit prefix with an empty file.)
+    [ -n "$have" ] || have=win64
+    [ "$have" = "$kind" ] && return 0
     mkdir -p "$prefix"
-    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1 || true
+    local log=$prefix.boot.log
+    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE "$VANTRI_WINE" wineboot -u >"$log" 2>&1 || true
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+    local system=$prefix/drive_c/windows/system32
+    if [ ! -f "$system/kernel32.dll" ] ||
+        { [ "$kind" = win64+wow64 ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; }; then
+        echo "wine: making the $kind prefix $prefix failed (wineboot said, in $log:)" >&2
+        tail -n 20 "$log" >&2
+        # A first boot that failed leaves nothing to build on.
+        [ "$have" != none ] || rm -rf "$prefix"
+        return 1
+    fi
     local reg=$prefix/vantri-fonts.reg
     printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"SimSun"="WenQuanYi Micro Hei"' '"NSimSun"="WenQuanYi Micro Hei"' \
         '"Microsoft YaHei"="WenQuanYi Micro Hei"' '' > "$reg"
-    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix /usr/lib/wine/wine64 winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
+    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix "$VANTRI_WINE" winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
-    touch "$prefix/.vantri-ready"
+    echo "$kind" >"$prefix/.vantri-ready"
 }
 
 # wine_prefix_unmanaged <prefix>: Wine leaves no window to a window manager.
@@ -52,7 +96,7 @@ wine_prefix_unmanaged() {
     [ -f "$prefix/.vantri-unmanaged" ] && return 0
     local reg=$prefix/vantri-x11.reg
     printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' > "$reg"
-    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix /usr/lib/wine/wine64 winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
+    wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix "$VANTRI_WINE" winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
     touch "$prefix/.vantri-unmanaged"
 }
@@ -88,14 +132,16 @@ wine_session_pool_end() {
 }
 
 # wine_x_session <script> <build> [args...]: the session a script runs Wine
-# programs of an x86_64 build in: the build folder's private prefix (made once,
-# exported as VANTRI_WINEPREFIX), an X server (Xvfb) of its own for their
-# windows (the script is run again inside xvfb-run with the same arguments),
-# and one persistent, warmed-up wineserver, ended when the script exits with
-# the sessions of their own that tests took (VANTRI_SESSION_POOL).
+# programs of a build in: the Wine of the build's target (wine_use), the build
+# folder's private prefix (made once, exported as VANTRI_WINEPREFIX), an X
+# server (Xvfb) of its own for their windows (the script is run again inside
+# xvfb-run with the same arguments), and one persistent, warmed-up
+# wineserver, ended when the script exits with the sessions of their own
+# that tests took (VANTRI_SESSION_POOL).
 wine_x_session() {
     local script=$1 build=$2
     shift 2
+    wine_use "$(build_target_of "$build")"
     export VANTRI_WINEPREFIX=$build/wineprefix
     wine_prefix_init "$VANTRI_WINEPREFIX"
     wine_prefix_unmanaged "$VANTRI_WINEPREFIX"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs everything Vantri needs on a fresh Debian 12 machine: the mingw-w64
-# toolchains, Wine, Xvfb, ImageMagick, Python and Prosody for the test servers,
-# and builds the third-party libraries (SQLite, TinyXML, jsoncpp, GNU libiconv,
-# GoogleTest) with mingw for both targets into a cache outside the checkout.
+# toolchains, Wine (and its emulated 32-bit half, scripts/setup-wine32.sh),
+# Xvfb, ImageMagick, Python and Prosody for the test servers, and builds the
+# third-party libraries (SQLite, TinyXML, jsoncpp, GNU libiconv, GoogleTest)
+# with mingw for both targets into a cache outside the checkout.
 # Safe to run again: installed packages and cached libraries are reused.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
+. "$here/apt-mirror.sh"
 
 packages=(cmake ninja-build ccache googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick
@@ -20,16 +22,20 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The third-party libraries are built from Debian's source packages, from
+# the mirror the machine's own sources name.
 src_list=/etc/apt/sources.list.d/vantri-src.sources
-need_update=0
-if [ ! -f "$src_list" ]; then
-    as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
+codename=$(debian_codename)
+mirror=$(apt_mirror_of "$codename")
+[ -n "$mirror" ] || { echo "setup: the apt sources name no mirror for $codename" >&2; exit 1; }
+src_entry="Types: deb-src
+URIs: $mirror
+Suites: $codename $codename-updates
 Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+need_update=0
+if [ "$(cat "$src_list" 2>/dev/null)" != "$src_entry" ]; then
+    echo "$src_entry" | as_root tee "$src_list" >/dev/null
     need_update=1
 fi
 if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
@@ -51,6 +57,7 @@ done
 if command -v systemctl >/dev/null 2>&1; then as_root systemctl disable --now prosody >/dev/null 2>&1 || true; fi
 as_root service prosody stop >/dev/null 2>&1 || true
 
+bash "$here/setup-wine32.sh"
 bash "$here/build-deps.sh" x86_64
 bash "$here/build-deps.sh" i686
 echo "setup: done"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# ctest's emulator for the Windows test programs: runs one under Wine in the
-# build folder's private prefix (VANTRI_WINEPREFIX, set by scripts/ctest.sh)
+# ctest's emulator for the Windows test programs: runs one under the Wine of
+# the build's target (VANTRI_WINE: the 64-bit Wine, or the emulated 32-bit
+# one for the i686 build) in the build folder's private prefix
+# (VANTRI_WINEPREFIX; both set by scripts/ctest.sh)
 # or, with --own-session first, in an X server and Wine prefix of its own
 # (scripts/wine-session.sh), so that it can run beside the other tests.
 # The program writes into two files that are followed here until it ends.
@@ -17,7 +19,7 @@ if [ "${1:-}" = --own-session ]; then
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/vantri-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/vantri-err.XXXXXX")
-env WINEPREFIX="$VANTRI_WINEPREFIX" LC_ALL="$VANTRI_WINE_LOCALE" /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &
+env WINEPREFIX="$VANTRI_WINEPREFIX" LC_ALL="$VANTRI_WINE_LOCALE" "$VANTRI_WINE" "$@" >"$out" 2>"$err" &
 pid=$!
 tail -n +1 -s 0.1 --pid="$pid" -f "$err" >&2 &
 tail -n +1 -s 0.1 --pid="$pid" -f "$out"

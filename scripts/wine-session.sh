@@ -34,7 +34,8 @@ fi
 
 slot=$VANTRI_SESSION_SLOT
 prefix=$slot/prefix
-[ -f "$prefix/.vantri-ready" ] || wine_prefix_clone "$VANTRI_WINEPREFIX" "$prefix"
+# Cloned anew when the session's prefix changed kind (it got the 32-bit system folder).
+cmp -s "$VANTRI_WINEPREFIX/.vantri-ready" "$prefix/.vantri-ready" || wine_prefix_clone "$VANTRI_WINEPREFIX" "$prefix"
 
 # The slot's X server; Xvfb picks a free display and writes its number once
 # it accepts clients.
@@ -66,7 +67,7 @@ if [ -z "$kpid" ] || ! kill -0 "$kpid" 2>/dev/null; then
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
     rm -f "$slot/keeper.pipe"
     mkfifo "$slot/keeper.pipe"
-    WINEPREFIX=$prefix LC_ALL=$VANTRI_WINE_LOCALE setsid /usr/lib/wine/wine64 cmd /c "set /p x=" \
+    WINEPREFIX=$prefix LC_ALL=$VANTRI_WINE_LOCALE setsid "$VANTRI_WINE" cmd /c "set /p x=" \
         <>"$slot/keeper.pipe" >/dev/null 2>&1 &
     echo $! >"$slot/keeper.pid"
 fi
