@@ -7,7 +7,8 @@
 # output that ctest --output-on-failure prints.
 #
 # The including file sets:
-#   _vt_program   name of the program (also its label)
+#   _vt_program   name of the program
+#   _vt_labels    its tests' labels (the program's name first)
 #   _vt_exe       the program file
 #   _vt_emulator  the command that runs it (a list, may be empty)
 #   _vt_run_emulator  the command that runs its tests (the emulator, with
@@ -99,11 +100,11 @@ if(EXISTS "${_vt_list}")
         # program) fails rather than passing with no case run.
         add_test("${_vt_program}.${_vt_name}" ${_vt_run_emulator} "${_vt_exe}" "--gtest_filter=${_vt_filter}")
         set_tests_properties("${_vt_program}.${_vt_name}" PROPERTIES
-            WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_program}" TIMEOUT ${_vt_timeout} COST ${_vt_count}
+            WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_labels}" TIMEOUT ${_vt_timeout} COST ${_vt_count}
             FAIL_REGULAR_EXPRESSION "Running 0 tests from" ${_vt_props})
     endforeach()
 else()
     add_test("${_vt_program}" ${_vt_run_emulator} "${_vt_exe}")
     set_tests_properties("${_vt_program}" PROPERTIES
-        WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_program}" TIMEOUT 3600 ${_vt_props})
+        WORKING_DIRECTORY "${_vt_workdir}" LABELS "${_vt_labels}" TIMEOUT 3600 ${_vt_props})
 endif()

@@ -1,9 +1,30 @@
 # Test and benchmark programs. Tests are GoogleTest programs, one per
-# subsystem, run by ctest under Wine (the emulator set by scripts/build.sh for
-# the x86_64 build); the i686 build only compiles them.
+# subsystem, run by ctest under Wine (the emulator set by scripts/build.sh):
+# the x86_64 build's under the 64-bit Wine, and in the i686 build, under the
+# emulated 32-bit Wine, the window-free programs of VANTRI_WIN32_TESTS only,
+# whose tests carry the label "win32" there (scripts/test.sh runs those; the
+# 64-bit run covers the rest, windows included).
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     enable_testing()
 endif()
+set(VANTRI_WIN32_TESTS foundation_tests engine_tests engine_transfer_tests docformat_tests smiley_tests
+    decision_units_tests)
+set(VANTRI_WIN32_BUILD OFF)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(VANTRI_WIN32_BUILD ON)
+endif()
+
+# vantri_test_labels(<target> <out>): the labels of target's tests, or
+# nothing when the build does not run them.
+function(vantri_test_labels target out)
+    set(labels)
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT VANTRI_WIN32_BUILD)
+        set(labels ${target})
+    elseif(CMAKE_CROSSCOMPILING_EMULATOR AND target IN_LIST VANTRI_WIN32_TESTS)
+        set(labels ${target} win32)
+    endif()
+    set(${out} "${labels}" PARENT_SCOPE)
+endfunction()
 
 # vantri_add_suite_tests(<target> [ONE_PROCESS_PER_CASE] [OWN_SESSION] [WORKING_DIRECTORY <dir>]
 #                        [PROPERTIES <test property> <value> ...])
@@ -18,6 +39,10 @@ endif()
 # alone. PROPERTIES are set on every test.
 function(vantri_add_suite_tests target)
     cmake_parse_arguments(S "ONE_PROCESS_PER_CASE;OWN_SESSION" "WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+    vantri_test_labels(${target} labels)
+    if(NOT labels)
+        return()
+    endif()
     if(NOT S_WORKING_DIRECTORY)
         set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
@@ -28,6 +53,7 @@ function(vantri_add_suite_tests target)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "set(_vt_program [==[${target}]==])
+set(_vt_labels [==[${labels}]==])
 set(_vt_exe [==[$<TARGET_FILE:${target}>]==])
 set(_vt_emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
 set(_vt_run_emulator [==[${run_emulator}]==])
@@ -52,7 +78,8 @@ function(vantri_add_test_program name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} vt_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     vantri_test_precompile(${name} ${T_LIBS})
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
+    vantri_test_labels(${name} labels)
+    if(labels)
         set(own_session)
         if(T_OWN_SESSION)
             set(own_session OWN_SESSION)
@@ -70,7 +97,8 @@ endfunction()
 # and PROPERTIES as for vantri_add_test_program.
 function(vantri_add_western_run target)
     cmake_parse_arguments(W "OWN_SESSION" "FILTER" "PROPERTIES" ${ARGN})
-    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    vantri_test_labels(${target} labels)
+    if(NOT labels)
         return()
     endif()
     set(run_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -79,7 +107,7 @@ function(vantri_add_western_run target)
     endif()
     add_test(NAME ${target}.cp1252 COMMAND ${run_emulator} $<TARGET_FILE:${target}> --gtest_filter=${W_FILTER}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target}.cp1252 PROPERTIES LABELS "${target};cp1252" ${W_PROPERTIES})
+    set_tests_properties(${target}.cp1252 PROPERTIES LABELS "${labels};cp1252" ${W_PROPERTIES})
     set_property(TEST ${target}.cp1252 APPEND PROPERTY ENVIRONMENT VANTRI_WINE_LOCALE=en_US.UTF-8)
 endfunction()
 

@@ -7,7 +7,8 @@
 # a missing include cannot hide behind a neighbour. It has a folder of its
 # own, build/<target>-files, so that the batched build (for CI and a first
 # build) stays as it is.
-# The x86_64 build runs its tests under Wine (see scripts/ctest.sh).
+# The x86_64 build runs its tests under Wine, the i686 build its window-free
+# ones under the emulated 32-bit Wine (see scripts/ctest.sh).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
@@ -37,9 +38,7 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
     args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-if [ "$target" = x86_64 ]; then
-    args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
-fi
+args+=(-DCMAKE_CROSSCOMPILING_EMULATOR="$VANTRI_ROOT/scripts/wine-emulator.sh")
 # Configure only when the folder needs it: no cache or no build file yet, or
 # other settings (toolchain, dependency folder, batching, launcher) than the
 # last configure of this folder. A change to a CMakeLists.txt or cmake/*.cmake
