@@ -33,11 +33,15 @@ const int kFindElement = 29013;
 const int kAddElement = 29015;
 
 // The chat window: its conversation view, its input box, its
-// discussion-group element, and a receive panel's refuse button.
+// discussion-group and send-file elements, and a transfer panel's receive,
+// refuse and cancel buttons.
 const int kChatView = 13400;
 const int kChatInput = 13500;
 const int kChatGroupElement = 14900;
+const unsigned kSendFileCommand = 15000;
+const int kReceiveButton = 24000;
 const int kRefuseButton = 26000;
+const int kCancelButton = 21000;
 
 // The capture dialog's finish button.
 const int kCaptureFinish = 16600;

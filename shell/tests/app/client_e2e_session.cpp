@@ -13,7 +13,8 @@ ClientSession::ClientSession(const std::string& folderName, bool resetServer) : 
     ready = folder.Ready() && folder.WriteConfig(server.xmppPort());
 }
 
-ClientSession::ClientSession(const std::string& folderName, OtherServer other) : folder(folderName)
+ClientSession::ClientSession(const std::string& folderName, OtherServer other, const std::string& programs)
+    : folder(folderName, programs)
 {
     ready = folder.Ready() && folder.WriteConfig(other.port);
 }

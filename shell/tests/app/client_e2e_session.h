@@ -37,8 +37,9 @@ public:
     // EnterLogin and WaitMain do the rest.
     ClientSession(const std::string& folderName, bool resetServer);
     // The same against another server: the folder configured for its port,
-    // no link to the scripted server (server stays closed).
-    ClientSession(const std::string& folderName, OtherServer other);
+    // no link to the scripted server (server stays closed). The programs
+    // come from the folder programs when it is given (see ClientFolder).
+    ClientSession(const std::string& folderName, OtherServer other, const std::string& programs = std::string());
     // Ends every process of the job, then closes the server link.
     ~ClientSession() = default;
 

@@ -237,7 +237,7 @@ bool StartIn(HANDLE job, const std::string& program, const std::string& argument
 
 }  // namespace
 
-ClientFolder::ClientFolder(const std::string& name)
+ClientFolder::ClientFolder(const std::string& name, const std::string& programsFolder)
 {
     std::string root = TestFolder() + "client_e2e";
     CreateDirectoryA(root.c_str(), NULL);
@@ -247,7 +247,7 @@ ClientFolder::ClientFolder(const std::string& name)
         fprintf(stderr, "client folder %s could not be made (error %lu)\n", path_.c_str(), GetLastError());
         return;
     }
-    std::string programs = ProgramsFolder();
+    std::string programs = programsFolder.empty() ? ProgramsFolder() : programsFolder;
     ready_ = CopyFileA((programs + "VantriClient.exe").c_str(), (path_ + "VantriClient.exe").c_str(), FALSE) &&
              CopyFileA((programs + "VTRActive.exe").c_str(), (path_ + "VTRActive.exe").c_str(), FALSE) &&
              CopyFileA((programs + "Blinkface.dll").c_str(), (path_ + "Blinkface.dll").c_str(), FALSE) &&

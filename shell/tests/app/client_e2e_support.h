@@ -24,7 +24,9 @@ const DWORD CLIENT_E2E_WAIT_MS = TEST_WAIT_MS;
 // skin; left in place after the test for a look at its logs.
 class ClientFolder {
 public:
-    explicit ClientFolder(const std::string& name);
+    // The programs come from the folder programs (ending with a backslash),
+    // or from this build's when it is empty.
+    explicit ClientFolder(const std::string& name, const std::string& programs = std::string());
     bool Ready() const { return ready_; }
     const std::string& Path() const { return path_; } // ends with a backslash
     // Writes conf\VantriClient.xml: server 127.0.0.1 at port, the other

@@ -27,6 +27,7 @@
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
+#include "shell/tests/app/client_e2e_transfer.h"
 #include "shell/tests/app/suite_clients.h"
 #include "tests/support/port_wait.h"
 #include "tests/support/test_files.h"
@@ -37,44 +38,10 @@ namespace {
 const wchar_t kBobChatTitle[] = L"\u738b\u535a(bob@vantri.test)"; // "王博(bob@vantri.test)"
 const wchar_t kBobName[] = L"\u738b\u535a";                       // "王博"
 const wchar_t kAliceChatTitle[] = L"\u5f20\u4e3d(alice@vantri.test)"; // "张丽(alice@vantri.test)"
-const int kReceiveButton = 24000;
-const int kCancelButton = 21000;
 const UINT kCaptureCommand = 14700; // the chat window's capture element
 const UINT kSendCommand = 12700;    // its send element
 // How long alice's client waits for an accept (shortened for the suite).
 const char kAcceptWaitMs[] = "8000";
-const UINT kSendFileCommand = 15000; // the chat window's send-file element
-
-struct FoundChild {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK FindChildById(HWND child, LPARAM lParam)
-{
-    FoundChild* search = (FoundChild*)lParam;
-    if (GetDlgCtrlID(child) == search->id && IsWindowVisible(child)) {
-        search->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible descendant of window with id, or NULL.
-HWND FindVisibleChild(HWND window, int id)
-{
-    FoundChild search = {id, NULL};
-    EnumChildWindows(window, FindChildById, (LPARAM)&search);
-    return search.found;
-}
-
-// A visible descendant of window with id, waiting up to the bound.
-HWND WaitChild(HWND window, int id)
-{
-    HWND found = NULL;
-    PumpUntil([&] { return (found = FindVisibleChild(window, id)) != NULL; });
-    return found;
-}
 
 SuiteClients g_transferClients;
 
@@ -261,15 +228,6 @@ bool SendAsBob(int port, const std::string& id, const std::string& bytes, std::f
     return ok;
 }
 
-// A file's bytes; "<missing>" when there is no such file, so that a file
-// that never came does not pass for an empty one.
-std::string ReadAll(const std::string& path)
-{
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return "<missing>";
-    return ReadTestFile(path);
-}
-
 // Files of several sizes and a Chinese name arrive whole where alice chose.
 TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
 {
@@ -315,31 +273,6 @@ TEST_F(ClientTransferE2E, OffersFromAPeerArriveWhole)
         EXPECT_EQ(bytes.size(), got.size()) << c.saveAs;
         EXPECT_TRUE(bytes == got) << c.saveAs;
     }
-}
-
-// The SHA-256 of bytes in hex ("" when the system's hash is missing).
-std::string Sha256(const std::string& bytes)
-{
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    std::string hex;
-    BYTE value[32];
-    DWORD length = sizeof(value);
-    if (CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
-        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
-        CryptHashData(hash, (const BYTE*)bytes.data(), (DWORD)bytes.size(), 0) &&
-        CryptGetHashParam(hash, HP_HASHVAL, value, &length, 0)) {
-        static const char digits[] = "0123456789abcdef";
-        for (DWORD i = 0; i < length; i++) {
-            hex += digits[value[i] >> 4];
-            hex += digits[value[i] & 15];
-        }
-    }
-    if (hash != 0)
-        CryptDestroyHash(hash);
-    if (provider != 0)
-        CryptReleaseContext(provider, 0);
-    return hex;
 }
 
 // A large file arrives with the same hash (and its panel follows it).
@@ -451,25 +384,6 @@ struct RelayThread {
 private:
     std::atomic<bool> done_{false};
 };
-
-// A file of size bytes at path, each byte from a running generator (so a
-// block out of place changes the file); its bytes, or "" when it could not
-// be written.
-std::string WriteFileOf(const std::string& path, size_t size, unsigned seed)
-{
-    std::string bytes(size, '\0');
-    unsigned state = seed;
-    for (size_t i = 0; i < size; i++) {
-        state = state * 1103515245u + 12345u;
-        bytes[i] = (char)(state >> 16);
-    }
-    FILE* out = fopen(path.c_str(), "wb");
-    if (out == NULL)
-        return "";
-    bool whole = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    fclose(out);
-    return whole ? bytes : "";
-}
 
 // Alice sends a file, from her chat window's file button and with "发文件"
 // of the contact menu on bob (which starts the chat window's own sending):
@@ -672,30 +586,6 @@ TEST_F(ClientTransferE2E, ACaptureGoesThroughTheInputBoxToThePeer)
     EXPECT_NE(std::string::npos, rtf.find("\\pict")) << text.substr(0, 2000);
 }
 
-struct ProcessWindows {
-    DWORD process;
-    std::wstring titles;
-};
-
-BOOL CALLBACK AddProcessWindow(HWND window, LPARAM lParam)
-{
-    ProcessWindows* search = (ProcessWindows*)lParam;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == search->process && IsWindowVisible(window))
-        search->titles += L"  \"" + TextOf(window) + L"\"\n";
-    return TRUE;
-}
-
-// The titles of the visible top-level windows of window's process, one a line.
-std::string WindowsOfProcess(HWND window)
-{
-    ProcessWindows search = {0, std::wstring()};
-    GetWindowThreadProcessId(window, &search.process);
-    EnumWindows(AddProcessWindow, (LPARAM)&search);
-    return Utf8(search.titles.c_str());
-}
-
 // Why a receiver shows no offer: the file signals the server saw since
 // since (the offer, and whether it went on), the receiver's last log lines
 // about file signals and chat windows, and the windows of both (a file
@@ -724,66 +614,6 @@ std::string NoOfferReport(OrgServerLink& server, int since, const ClientSession&
         report += "  " + found[i] + "\n";
     return report + "the receiver's windows:\n" + WindowsOfProcess(to.main) + "the sender's windows:\n" +
            WindowsOfProcess(fromChat);
-}
-
-// One real client sends to another: from's chat window with the other
-// (fromChat), the file at source; toClient's chat window, titled toChatTitle
-// and looked for among toClient's own windows only (with two clients on one
-// screen, each may have a window of that title), takes the offer with its
-// receive button and saves it as target. The server gives each client the
-// other's address (here 127.0.0.1), so they connect directly, unless
-// relayed: then the accept's port leads nowhere and both sides meet at the
-// relay. The bytes arrive with the same hash, each chat window shows its
-// result line and no panel is left. server is the scripted server, whose
-// transcript a missing offer's message quotes.
-void SendBetweenClients(OrgServerLink& server, const ClientFolder& from, HWND fromChat, const std::string& source,
-                        const std::string& bytes, const ClientSession& toClient, const wchar_t* toChatTitle,
-                        const std::string& target, bool relayed)
-{
-    const ClientFolder& to = toClient.folder;
-    int since = server.Mark();
-    const char* sentLine = relayed ? "SendFile success to connect by transproxy" : "SendFile success to connect by P2P";
-    const char* connectedLine =
-        relayed ? "RecvFile success to connect by transproxy" : "RecvFile success to connect by P2P";
-    int sent = from.CountLog(sentLine);
-    int connected = to.CountLog(connectedLine);
-    int received = to.CountLog("RecvFile 1");
-    PostMessageW(fromChat, kSendFileCommand, 0, 0);
-    HWND open = WaitFileDialog(fromChat);
-    ASSERT_NE(nullptr, open);
-    ASSERT_TRUE(ChooseInFileDialog(open, source));
-
-    HWND toChat = toClient.job.WaitWindow(toChatTitle);
-    ASSERT_NE(nullptr, toChat);
-    HWND receive = WaitChild(toChat, kReceiveButton);
-    ASSERT_NE(nullptr, receive) << NoOfferReport(server, since, toClient, fromChat);
-    PostMessageW(GetParent(receive), WM_COMMAND, MAKEWPARAM(kReceiveButton, BN_CLICKED), (LPARAM)receive);
-    HWND save = WaitFileDialog(toChat);
-    ASSERT_NE(nullptr, save);
-    ASSERT_TRUE(ChooseInFileDialog(save, target));
-
-    ASSERT_TRUE(to.WaitLogCount("RecvFile 1", received + 1));
-    std::string got;
-    PumpUntil([&] { return (got = ReadAll(target)).size() >= bytes.size(); });
-    EXPECT_EQ(bytes.size(), got.size());
-    std::string expected = Sha256(bytes);
-    ASSERT_EQ(64u, expected.size());
-    EXPECT_EQ(expected, Sha256(got));
-    EXPECT_EQ(sent + 1, from.CountLog(sentLine));
-    EXPECT_EQ(connected + 1, to.CountLog(connectedLine));
-
-    // Both result lines, the receiver's with its two links; both panels gone.
-    std::wstring name(source.begin() + source.rfind('\\') + 1, source.end());
-    EXPECT_TRUE(
-        WaitChildTextContains(fromChat, kChatView, (L"\u6210\u529f\u53d1\u9001\u6587\u4ef6\uff1a" + name).c_str()))
-        << "成功发送文件：";
-    std::wstring receivedLine = L"\u6210\u529f\u63a5\u6536\u6587\u4ef6\uff1a" + name + L"(" +
-                                std::to_wstring(bytes.size()) + L")\u6253\u5f00\u6587\u4ef6  \u6253\u5f00\u76ee\u5f55";
-    EXPECT_TRUE(WaitChildTextContains(toChat, kChatView, receivedLine.c_str())) << "成功接收文件：…打开文件  打开目录";
-    EXPECT_TRUE(PumpUntil([&] { return FindVisibleChild(fromChat, kCancelButton) == NULL; })) << "send panel left";
-    EXPECT_TRUE(PumpUntil([&] {
-        return FindVisibleChild(toChat, kRefuseButton) == NULL && FindVisibleChild(toChat, kReceiveButton) == NULL;
-    })) << "receive panel left";
 }
 
 // Bob's own client logs in beside alice's: a file goes from alice to bob
@@ -831,9 +661,10 @@ TEST_F(ClientTransferE2E, TwoRealClientsSendEachOtherFiles)
         std::string source = from.Path() + c.name;
         std::string bytes = WriteFileOf(source, c.size, c.seed);
         ASSERT_EQ(c.size, bytes.size());
-        SendBetweenClients(s_alice->server, from, fromChat, source, bytes, to,
-                           c.toBob ? kAliceChatTitle : kBobChatTitle, to.folder.Path() + "received\\" + c.name,
-                           c.relayed);
+        int since = s_alice->server.Mark();
+        SendBetweenClients(from, fromChat, source, bytes, to, c.toBob ? kAliceChatTitle : kBobChatTitle,
+                           to.folder.Path() + "received\\" + c.name, c.relayed,
+                           [&] { return NoOfferReport(s_alice->server, since, to, fromChat); });
         if (HasFatalFailure())
             break;
     }

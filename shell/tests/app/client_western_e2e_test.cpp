@@ -32,8 +32,6 @@ const wchar_t kBobSays[] = L"\u6536\u5230\uff0c\u597d\u7684";       // 收到，
 const wchar_t kFileName[] = L"\u5468\u62a5 \u7b2c\u4e00\u671f.txt";  // 周报 第一期.txt
 const int kChatHistoryElement = 12400; // the chat window's history tab
 const int kChatHistoryView = 14400;    // the history pane's view
-const UINT kSendFileCommand = 15000;   // the chat window's send-file element
-const int kReceiveButton = 24000;      // a receive panel's receive button
 
 bool WriteWide(const std::wstring& path, const std::string& bytes)
 {

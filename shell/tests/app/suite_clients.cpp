@@ -12,9 +12,9 @@ ClientSession* SuiteClients::Add(const char* name, const std::string& folderName
 }
 
 ClientSession* SuiteClients::Add(const char* name, const std::string& folderName, const wchar_t* account,
-                                 const wchar_t* password, OtherServer other)
+                                 const wchar_t* password, OtherServer other, const std::string& programs)
 {
-    return Keep(name, new ClientSession(folderName, other), account, password);
+    return Keep(name, new ClientSession(folderName, other, programs), account, password);
 }
 
 ClientSession* SuiteClients::Keep(const char* name, ClientSession* session, const wchar_t* account,

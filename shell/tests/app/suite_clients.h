@@ -29,9 +29,10 @@ public:
     ClientSession* Add(const char* name, const std::string& folderName, const wchar_t* account,
                        const wchar_t* password);
     // The same against another server: the folder configured for its port,
-    // no link to the scripted server.
+    // no link to the scripted server; the programs from the folder programs
+    // when it is given (see ClientFolder).
     ClientSession* Add(const char* name, const std::string& folderName, const wchar_t* account, const wchar_t* password,
-                       OtherServer other);
+                       OtherServer other, const std::string& programs = std::string());
     // Starts the clients added so far at once, then logs each in and waits
     // for its main window with its contact tree built (LogInTogether, one by
     // one with oneByOne); false when any did not log in.

@@ -9,7 +9,7 @@ bool ProsodyClients::ReadServer()
 }
 
 ClientSession* ProsodyClients::Add(const char* name, const std::string& folderName, const wchar_t* account,
-                                   const wchar_t* password, int port)
+                                   const wchar_t* password, int port, const std::string& programs)
 {
-    return clients_.Add(name, folderName, account, password, OtherServer{port != 0 ? port : server_.port});
+    return clients_.Add(name, folderName, account, password, OtherServer{port != 0 ? port : server_.port}, programs);
 }

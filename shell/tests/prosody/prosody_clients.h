@@ -31,9 +31,10 @@ public:
 
     // A client of name (e.g. "bob") in the program folder folderName,
     // configured for port (Prosody's own when 0), that LogIn logs in with
-    // account and password. It lives until End.
+    // account and password; its programs from the folder programs when it
+    // is given (see ClientFolder). It lives until End.
     ClientSession* Add(const char* name, const std::string& folderName, const wchar_t* account, const wchar_t* password,
-                       int port = 0);
+                       int port = 0, const std::string& programs = std::string());
     // Starts the clients added so far at once, then logs them in one after
     // the other (LogInTogether one by one); false when any did not log in.
     bool LogIn() { return clients_.LogIn(true); }
