@@ -6,6 +6,8 @@
 #   bash scripts/run.sh            the client as alice@vantri.test (password "alice-pw")
 #   bash scripts/run.sh --second   a second client beside it, as bob@vantri.test ("bob-pw"),
 #                                  so that one person can chat with themself
+#   bash scripts/run.sh --i686     the shipped 32-bit client instead (the i686 build), under
+#                                  the emulated 32-bit Wine in a 32-bit prefix; with --second too
 #   VANTRI_SERVER=host:port bash scripts/run.sh
 #                                  use that server instead of the local one
 #
@@ -21,8 +23,10 @@
 # names the first relay (port 7010 of the server's host) and keeps running in
 # <build>/run/relay (stop it with: python3 tests/servers/relay/relay_server.py
 # stop --dir <build>/run/relay).
-# Each account gets its own client folder, <build>/run/<account>, holding the
-# programs, the skin and the client's conf, logs and users folders.
+# Each account gets its own client folder, <build>/run/<account> (the 32-bit
+# client's <build>/run/i686/<account>), holding the programs, the skin and the
+# client's conf, logs and users folders; <build> is the 64-bit build's folder,
+# the 32-bit programs' build/i686.
 # Without a display the client runs on a virtual one (Xvfb); the script says
 # how to look at it.
 set -euo pipefail
@@ -30,21 +34,29 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 
 account=alice@vantri.test
-case "${1:-}" in
-    --second) account=bob@vantri.test; shift ;;
-    "") ;;
-    *) echo "usage: $0 [--second]" >&2; exit 2 ;;
-esac
+target=x86_64
+for arg in "$@"; do
+    case "$arg" in
+        --second) account=bob@vantri.test ;;
+        --i686) target=i686 ;;
+        *) echo "usage: $0 [--second] [--i686]" >&2; exit 2 ;;
+    esac
+done
+set --
+wine_use "$target"
 
 bash "$here/setup.sh"
+# The 64-bit build's folder keeps the run's servers and client folders.
 build=${VANTRI_BUILD_DIR:-$VANTRI_ROOT/build/x86_64}
-bin=$build/bin
+programs_build=$build
+[ "$target" = x86_64 ] || programs_build=$VANTRI_ROOT/build/$target
+bin=$programs_build/bin
 # Only what runs: the three programs and the skin folder (the tests,
 # benchmarks and galleries are scripts/test.sh's). The run's Wine prefix is
 # made meanwhile, the first time (it waits for nothing the build makes).
-echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $build"
+echo "run: building VantriClient.exe, Blinkface.dll, VTRActive.exe and the skin folder in $programs_build"
 echo "run: (a first build compiles about 35 batches of files, a few minutes; later builds only what changed)"
-mkdir -p "$build"
+mkdir -p "$build" "$programs_build"
 # The display: without one, a virtual one (Xvfb), shared by the runs.
 virtual=
 if [ -z "${DISPLAY:-}" ]; then
@@ -61,15 +73,19 @@ fi
 # behind as an invisible rectangle that takes the mouse clicks and hides the
 # tool tips. A desktop with a window manager keeps a managed prefix.
 if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    prefix=$build/wineprefix-run
+    prefix=$programs_build/wineprefix-run
     prepare_prefix() { wine_prefix_init "$1"; }
 else
-    prefix=$build/wineprefix-run-xvfb
+    prefix=$programs_build/wineprefix-run-xvfb
     prepare_prefix() { wine_prefix_init "$1" && wine_prefix_unmanaged "$1"; }
 fi
 prepare_prefix "$prefix" >"$prefix.log" 2>&1 &
 prefix_job=$!
-bash "$here/build.sh" x86_64 vantri_programs
+if [ "$target" = x86_64 ]; then
+    bash "$here/build.sh" x86_64 vantri_programs
+else
+    env -u VANTRI_BUILD_DIR bash "$here/build.sh" "$target" vantri_programs
+fi
 if [ ! -f "$bin/VantriClient.exe" ]; then
     echo "run: $bin/VantriClient.exe was not built" >&2
     exit 1
@@ -118,6 +134,7 @@ case "$port" in ''|*[!0-9]*) echo "run: no server port ($port)" >&2; exit 1 ;; e
 # The client's folder: the programs, Blinkface.dll and the skin beside each
 # other, and a configuration naming the server and the account.
 client=$run/$account
+[ "$target" = x86_64 ] || client=$run/$target/$account
 mkdir -p "$client/conf" "$client/logs" "$client/users" "$client/temp" "$client/module"
 cp -f "$bin/VantriClient.exe" "$bin/Blinkface.dll" "$bin/VTRActive.exe" "$client/"
 rm -rf "$client/themes"
@@ -141,7 +158,7 @@ for key, value in (('SYS_DEFAULT_SERVER', host), ('SYS_DEFAULT_PORT', port)):
 open(path, 'wb').write(text.encode('latin-1'))
 PY
 
-echo "run: server $host:$port, account $account (password: ${account%%@*}-pw)${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}${relay_port:+, relay stand-in 127.0.0.1:$relay_port}"
+echo "run: server $host:$port, account $account (password: ${account%%@*}-pw), the $target client${VANTRI_WEBMAIL_PORT:+, webmail stand-in 127.0.0.1:$VANTRI_WEBMAIL_PORT}${relay_port:+, relay stand-in 127.0.0.1:$relay_port}"
 cd "$client"
 if [ -n "$virtual" ]; then
     echo "run: no display here; the client runs on the virtual display $virtual."
