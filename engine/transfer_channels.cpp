@@ -170,23 +170,34 @@ cleanup:
 
 std::atomic<int> g_p2pAcceptSeconds(P2P_ACCEPT_SECONDS);
 
-int P2PAcceptPeer(const char* transferId, int port)
+int P2PListen(int port)
 {
     TRACE(LOG_CODE_P2P, "P2PAcceptPeer 2 port:%d", port);
     int listeners[1] = {-1};
     int listenerCount = 0;
+    int result = ListenOnPort(listeners, port, LISTEN_BACKLOG, &listenerCount);
+    if (result != 0) {
+        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 3 %d", result);
+        return Failed(result, ERR_SOCKET_BIND);
+    }
+    return listeners[0];
+}
+
+int P2PAcceptPeer(const char* transferId, int port)
+{
+    int listener = P2PListen(port);
+    return listener < 0 ? listener : P2PAcceptOn(listener, transferId);
+}
+
+int P2PAcceptOn(int listener, const char* transferId)
+{
+    int listeners[1] = {listener};
     int accepted[SOCK_ACCEPT_MAX];
     int acceptedCount = 0;
     int sock = -1;
     char id[P2P_READ_MAX + 1];
     int received = 0;
-    int result = ListenOnPort(listeners, port, LISTEN_BACKLOG, &listenerCount);
-    if (result != 0) {
-        TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 3 %d", result);
-        result = Failed(result, ERR_SOCKET_BIND);
-        goto cleanup;
-    }
-    result = AcceptAnyWithin(listeners, listenerCount, g_p2pAcceptSeconds, accepted, &acceptedCount);
+    int result = AcceptAnyWithin(listeners, 1, g_p2pAcceptSeconds, accepted, &acceptedCount);
     if (result != 0 || acceptedCount < 1) {
         TRACE(LOG_CODE_P2P_ACCEPT_FAIL, "P2PAcceptPeer fail 4");
         result = Failed(result, ERR_NETWORK);

@@ -64,6 +64,11 @@ int P2PConnectPeer(const char* transferId, int port, const char* peerJid);
 // transfer id and answers "ok". Returns the connected socket (the caller
 // closes it) or a code above.
 int P2PAcceptPeer(const char* transferId, int port);
+// The same in two steps, so that the peer is told the port only once it
+// listens: P2PListen returns the socket listening on port or a code above;
+// P2PAcceptOn takes it (closes it in every case) and does the rest.
+int P2PListen(int port);
+int P2PAcceptOn(int listener, const char* transferId);
 
 // Connects to the first relay and asks it to pair this side (sender or
 // receiver) of the transfer; returns the socket (the caller closes it) once

@@ -24,11 +24,12 @@ enum ReceiveState {
     RECEIVE_PEER_CANCELLED = 4
 };
 
-// Waits for the sender directly, else meets it at the relay.
-static int ConnectToSender(IncomingTransfer* record)
+// Waits for the sender directly on listener (the socket P2PListen gave, or
+// its failure), else meets it at the relay.
+static int ConnectToSender(IncomingTransfer* record, int listener)
 {
     TransferOffer* offer = record->offer;
-    int sock = P2PAcceptPeer(offer->transferId, TransferLocalPort());
+    int sock = listener >= 0 ? P2PAcceptOn(listener, offer->transferId) : listener;
     if (sock >= 0) {
         TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "RecvFile success to connect by P2P");
         return sock;
@@ -117,6 +118,7 @@ int TransferReceiveThread(void* argument)
     TransferOwner* owner = record->chatWindow;
     TransferChatInfo info;
     const char* ownJid = TransferOwnJid();
+    int listener;
     int sock;
     int state;
     TransferChat(owner, &info);
@@ -128,10 +130,14 @@ int TransferReceiveThread(void* argument)
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, record->offer->transferId, TEXT_OPEN_FILE_ERROR);
         return 0;
     }
+    // The port listens before the accept names it: a sender connects as soon
+    // as the accept arrives, and a slow receiver (the 32-bit client under
+    // emulation) was not listening yet.
+    listener = P2PListen(TransferLocalPort());
     XMPPSendDataAccept(record->offer->transferId, info.peerJid ? info.peerJid : "", ownJid, TransferLocalPort());
     TransferPost(owner, TRANSFER_REPORT_HIDE_ACCEPT, true, record->offer->transferId, NULL);
 
-    sock = ConnectToSender(record);
+    sock = ConnectToSender(record, listener);
     if (sock < 0) {
         TransferPost(owner, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
         FileClose(record->openFile);
