@@ -19,15 +19,17 @@ bash "$here/setup.sh"
 i686_log=$(mktemp "${TMPDIR:-/tmp}/vantri-i686.XXXXXX")
 tests_log=$(mktemp "${TMPDIR:-/tmp}/vantri-i686-tests.XXXXXX")
 # The 32-bit programs' build holds a lock until it ends (the lock goes with
-# its process however it ends); the 32-bit tests wait for it, and read how
-# it went from the file beside the lock.
+# its process however it ends); the 32-bit tests wait for it, and run when
+# the programs were built (the file beside the lock), whatever the check of
+# their imports found.
 programs_lock=$(mktemp "${TMPDIR:-/tmp}/vantri-i686-programs.XXXXXX")
 exec 9>"$programs_lock"
 flock 9
 # (VANTRI_BUILD_DIR names the 64-bit build folder.)
 (
-    nice -n 10 env -u VANTRI_BUILD_DIR bash "$here/build.sh" i686 vantri_programs &&
-        bash "$here/check-imports.sh" "$here/../build/i686" && touch "$programs_lock.built"
+    nice -n 10 env -u VANTRI_BUILD_DIR bash "$here/build.sh" i686 vantri_programs || exit
+    touch "$programs_lock.built"
+    bash "$here/check-imports.sh" "$here/../build/i686"
 ) >"$i686_log" 2>&1 &
 programs_job=$!
 exec 9>&-
@@ -49,7 +51,8 @@ if bash "$here/build.sh" x86_64; then
     nice -n 10 cmake --build "$x86_64_build" --target vantri_header_check -- -k 0 >"$headers_log" 2>&1 &
     headers_job=$!
     # One of the tests runs the 32-bit client.
-    wait "$programs_job" || echo "test: the i686 programs were not built; the 32-bit client's test fails" >&2
+    wait "$programs_job" || [ -f "$programs_lock.built" ] ||
+        echo "test: the i686 programs were not built; the 32-bit client's test fails" >&2
     bash "$here/ctest.sh" "$x86_64_build" || status=$?
 else
     status=$?
@@ -68,7 +71,7 @@ echo "test: the i686 build (vantri_programs) and its imports:"
 cat "$i686_log"
 tests_status=0
 wait "$tests_job" || tests_status=$?
-if [ "$i686_status" -eq 0 ]; then
+if [ -f "$programs_lock.built" ]; then
     echo "test: the i686 build's window-free tests under the emulated 32-bit Wine:"
     cat "$tests_log"
 fi
