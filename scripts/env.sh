@@ -62,7 +62,21 @@ wine_prefix_init() {
     have=$(cat "$prefix/.vantri-ready" 2>/dev/null) || have=none
     # (Prefixes of earlier set-ups mark a 64-bit prefix with an empty file.)
     [ -n "$have" ] || have=win64
+    # A boot without an X display stores a garbled menu height (a number in
+    # the thousands of millions; 18 with a display), and every menu is then
+    # drawn as an empty strip: such a prefix is made again.
+    if [ "$have" != none ] && ! wine_prefix_metrics_sane "$prefix"; then
+        echo "wine: $prefix has a garbled menu height; making it again" >&2
+        rm -rf "$prefix"
+        have=none
+    fi
     [ "$have" = "$kind" ] && return 0
+    # Wine's first start stores the window metrics it measured on the display.
+    if [ -z "${DISPLAY:-}" ]; then
+        VANTRI_WINE_LOCALE=$VANTRI_WINE_LOCALE xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '. "$1"; wine_prefix_init "$2"' _ \
+            "$VANTRI_ROOT/scripts/env.sh" "$prefix"
+        return
+    fi
     mkdir -p "$prefix"
     local log=$prefix.boot.log
     WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE "$VANTRI_WINE" wineboot -u >"$log" 2>&1 || true
@@ -76,6 +90,11 @@ wine_prefix_init() {
         [ "$have" != none ] || rm -rf "$prefix"
         return 1
     fi
+    if ! wine_prefix_metrics_sane "$prefix"; then
+        echo "wine: making the $kind prefix $prefix stored a garbled menu height" >&2
+        rm -rf "$prefix"
+        return 1
+    fi
     local reg=$prefix/vantri-fonts.reg
     printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"SimSun"="WenQuanYi Micro Hei"' '"NSimSun"="WenQuanYi Micro Hei"' \
@@ -83,6 +102,14 @@ wine_prefix_init() {
     wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix "$VANTRI_WINE" winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
     echo "$kind" >"$prefix/.vantri-ready"
+}
+
+# wine_prefix_metrics_sane <prefix>: whether the menu height Wine stored is
+# a height at all (true while none is stored yet).
+wine_prefix_metrics_sane() {
+    local height
+    height=$(sed -n 's/^"MenuHeight"="\([0-9-]*\)"\r\?$/\1/p' "$1/user.reg" 2>/dev/null | head -n 1)
+    [ -z "$height" ] || { [ "$height" -gt 0 ] && [ "$height" -lt 100 ]; }
 }
 
 # wine_prefix_unmanaged <prefix>: Wine leaves no window to a window manager.
