@@ -96,6 +96,7 @@ void PlainHandler::Handle(RtfReader& reader, int)
     style.textStyle.bold = style.textStyle.italic = style.textStyle.underline = 0;
     style.textStyle.redUnset = style.textStyle.greenUnset = style.textStyle.blueUnset = 1;
     style.intbl = 0;
+    style.font = -1;
     reader.StyleChanged();
 }
 
@@ -161,6 +162,26 @@ void UnicodeSkipHandler::Handle(RtfReader& reader, int parameter)
     reader.StyleChanged();
 }
 
+void FontTableHandler::Handle(RtfReader& reader, int)
+{
+    reader.ReadFontTable();
+}
+
+void FontHandler::Handle(RtfReader& reader, int parameter)
+{
+    reader.EditStyle().font = parameter;
+}
+
+void DefaultFontHandler::Handle(RtfReader& reader, int parameter)
+{
+    reader.SetDefaultFont(parameter);
+}
+
+void AnsiCodePageHandler::Handle(RtfReader& reader, int parameter)
+{
+    reader.SetDocumentCodePage(parameter);
+}
+
 template <class HANDLER>
 static void Add(RtfKeywordTable& table, const char* keyword)
 {
@@ -171,7 +192,10 @@ void RtfAddHandlers(RtfKeywordTable& table)
 {
     Add<ParHandler>(table, "par");
     Add<DestinationHandler>(table, "*");
-    Add<DestinationHandler>(table, "fonttbl");
+    Add<FontTableHandler>(table, "fonttbl");
+    Add<FontHandler>(table, "f");
+    Add<DefaultFontHandler>(table, "deff");
+    Add<AnsiCodePageHandler>(table, "ansicpg");
     Add<DestinationHandler>(table, "pict");
     Add<ColorTblHandler>(table, "colortbl");
     Add<DestinationHandler>(table, "stylesheet");

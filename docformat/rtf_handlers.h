@@ -36,7 +36,7 @@ public:
     void Handle(RtfReader& reader, int parameter) override;
 };
 
-/* \*, \fonttbl, \pict, \stylesheet and other destinations: skip the group. */
+/* \*, \pict, \stylesheet and other destinations: skip the group. */
 class DestinationHandler : public RtfBaseHandler {
 public:
     void Handle(RtfReader& reader, int parameter) override;
@@ -164,6 +164,31 @@ public:
 
 /* \uc: how many fallback characters follow each \u. */
 class UnicodeSkipHandler : public RtfBaseHandler {
+public:
+    void Handle(RtfReader& reader, int parameter) override;
+};
+
+/* \fonttbl: read the fonts' character sets, which say how a run's \'xx
+   bytes are decoded. */
+class FontTableHandler : public RtfBaseHandler {
+public:
+    void Handle(RtfReader& reader, int parameter) override;
+};
+
+/* \f: the run's font. */
+class FontHandler : public RtfBaseHandler {
+public:
+    void Handle(RtfReader& reader, int parameter) override;
+};
+
+/* \deff: the default font. */
+class DefaultFontHandler : public RtfBaseHandler {
+public:
+    void Handle(RtfReader& reader, int parameter) override;
+};
+
+/* \ansicpg: the document's code page. */
+class AnsiCodePageHandler : public RtfBaseHandler {
 public:
     void Handle(RtfReader& reader, int parameter) override;
 };

@@ -39,9 +39,42 @@ static int ParseParameter(const char* text)
     return value > INT_MAX ? INT_MAX : (int)value;
 }
 
+/* The code page of a font's \fcharset; 0 for the default and symbol sets
+   and for sets without a code page here. */
+static int CodePageOfCharset(int charset)
+{
+    static const struct {
+        int charset;
+        int codePage;
+    } kCharsets[] = {
+        {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253},
+        {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
+    };
+    for (const auto& known : kCharsets)
+        if (known.charset == charset)
+            return IsValidCodePage((UINT)known.codePage) ? known.codePage : 0;
+    return 0;
+}
+
+/* The GBK bytes of one UTF-16 character into bytes (room for 8); 0 when GBK
+   has none. */
+static int GbkBytesOf(WCHAR wide, char* bytes)
+{
+    BOOL usedDefault = FALSE;
+    int count =
+        WideCharToMultiByte(DOX_TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 8, NULL, &usedDefault);
+    return count > 0 && !usedDefault ? count : 0;
+}
+
+static bool IsLetter(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 RtfReader::RtfReader(std::istream& in, WriterInterface& writer, const Logger& logger)
     : inTable(false), rowOpen(false), cellOpen(false), input_(in), writer_(writer), logger_(logger),
-      current_(std::make_shared<RtfStyle>()), fallbackSkip_(0)
+      current_(std::make_shared<RtfStyle>()), fallbackSkip_(0), defaultFont_(-1),
+      documentCodePage_(DOX_TEXT_CODE_PAGE), pendingLead_(-1)
 {
     current_->logger = logger;
     current_->textStyle.logger = logger;
@@ -91,6 +124,7 @@ bool RtfReader::Read()
         return true;
     case '{':
         fallbackSkip_ = 0;
+        pendingLead_ = -1;
         if (!stack_.empty() && stack_.back().first == current_)
             stack_.back().second++;
         else
@@ -98,6 +132,7 @@ bool RtfReader::Read()
         return true;
     case '}':
         fallbackSkip_ = 0;
+        pendingLead_ = -1;
         if (stack_.empty()) {
             std::ostream& log = logger_.Stream(2);
             log << ".\\docformat\\RtfReader" << 83 << "Mismatched closing brackets" << "\n";
@@ -120,6 +155,11 @@ bool RtfReader::Read()
     case '\n':
         return true;
     default:
+        if (pendingLead_ >= 0) {
+            /* the trail byte of a \'xx lead byte, written as it is */
+            WriteRunByte(c);
+            return true;
+        }
         if (fallbackSkip_ > 0) {
             fallbackSkip_--;
             return true;
@@ -142,10 +182,16 @@ void RtfReader::ReadControlWord()
     if (!GetChar(&c))
         return;
     if (c == '\\' || c == '{' || c == '}') {
+        if (pendingLead_ >= 0) {
+            WriteRunByte(c);
+            return;
+        }
         word_ += (char)c;
         Dispatch();
         return;
     }
+    if (c != '\'')
+        pendingLead_ = -1;
     word_ += (char)c;
     if (!GetChar(&c))
         return;
@@ -200,7 +246,113 @@ void RtfReader::ReadHexEscape(int first)
     int value = high * 16 + low;
     if (value == 0)
         return; /* a NUL would cut the plain text short */
-    WriteText((signed char)value);
+    WriteRunByte(value);
+}
+
+int RtfReader::RunCodePage() const
+{
+    int font = current_->font >= 0 ? current_->font : defaultFont_;
+    for (const auto& entry : fontCodePages_)
+        if (entry.first == font)
+            return entry.second;
+    return documentCodePage_;
+}
+
+void RtfReader::WriteRunByte(int byte)
+{
+    if (fallbackSkip_ > 0 && pendingLead_ < 0) {
+        fallbackSkip_--;
+        return;
+    }
+    int codePage = RunCodePage();
+    if (codePage == DOX_TEXT_CODE_PAGE) {
+        pendingLead_ = -1;
+        WriteText((signed char)byte);
+        return;
+    }
+    char bytes[2];
+    int count = 0;
+    if (pendingLead_ >= 0) {
+        bytes[count++] = (char)pendingLead_;
+        pendingLead_ = -1;
+    } else if (IsDBCSLeadByteEx((UINT)codePage, (BYTE)byte)) {
+        pendingLead_ = byte;
+        return;
+    }
+    bytes[count++] = (char)byte;
+    if (count == 1 && byte < 0x80) {
+        WriteText(byte);
+        return;
+    }
+    WCHAR wide[2];
+    if (MultiByteToWideChar((UINT)codePage, 0, bytes, count, wide, 2) == 1)
+        WriteWideAsGbk(wide[0]);
+    else
+        WriteText('?');
+}
+
+void RtfReader::WriteWideAsGbk(wchar_t wide)
+{
+    char bytes[8];
+    int count = GbkBytesOf(wide, bytes);
+    if (count == 0)
+        WriteText('?');
+    for (int i = 0; i < count; i++)
+        WriteText((signed char)bytes[i]);
+}
+
+void RtfReader::SetDocumentCodePage(int codePage)
+{
+    if (codePage > 0 && IsValidCodePage((UINT)codePage))
+        documentCodePage_ = codePage;
+}
+
+void RtfReader::ReadFontTable()
+{
+    /* Braces and escapes count as in SkipGroup; only the control words
+       \f and \fcharset are read. */
+    int depth = 1;
+    int font = -1;
+    int c;
+    bool have = GetChar(&c);
+    while (have && depth > 0) {
+        if (c == '{' || c == '}') {
+            depth += c == '{' ? 1 : -1;
+            have = depth > 0 && GetChar(&c);
+            continue;
+        }
+        if (c != '\\') {
+            have = GetChar(&c);
+            continue;
+        }
+        if (!GetChar(&c))
+            return;
+        if (!IsLetter(c)) {
+            /* a control symbol: \\, \{, \} and the \' of a name's byte */
+            have = GetChar(&c);
+            continue;
+        }
+        std::string word;
+        while (have && IsLetter(c)) {
+            word += (char)c;
+            have = GetChar(&c);
+        }
+        std::string digits;
+        while (have && (IsDigit(c) || (c == '-' && digits.empty()))) {
+            digits += (char)c;
+            have = GetChar(&c);
+        }
+        if (have && c == ' ')
+            have = GetChar(&c);
+        int parameter = digits.empty() ? 1 : ParseParameter(digits.c_str());
+        if (word == "f") {
+            font = parameter;
+        } else if (word == "fcharset" && font >= 0) {
+            int codePage = CodePageOfCharset(parameter);
+            if (codePage != 0)
+                fontCodePages_.emplace_back(font, codePage);
+        }
+    }
 }
 
 void RtfReader::Dispatch()
@@ -259,12 +411,9 @@ void RtfReader::WriteUnicode(int n)
         n += 65536;
     if (n <= 0 || n > 0xFFFF)
         return;
-    WCHAR wide = (WCHAR)n;
     char bytes[8];
-    BOOL usedDefault = FALSE;
-    int count = WideCharToMultiByte(DOX_TEXT_CODE_PAGE, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, NULL,
-                                    &usedDefault);
-    if (count <= 0 || usedDefault)
+    int count = GbkBytesOf((WCHAR)n, bytes);
+    if (count == 0)
         return; /* not in GBK: the fallback text stands for it */
     for (int i = 0; i < count; i++)
         WriteText((signed char)bytes[i]);

@@ -5,8 +5,10 @@
  * Read call; text becomes WriteChar, control words are looked up in a
  * keyword table and handled by RtfBaseHandler objects (rtf_handlers.h),
  * braces save and restore the current RtfStyle, and text inside table
- * paragraphs opens tables, rows and cells lazily. Fonts, pictures, style
- * sheets and other destinations are skipped; unknown words are reported to
+ * paragraphs opens tables, rows and cells lazily. \'xx bytes are decoded
+ * by the code page of their run's font (its \fcharset in the font table,
+ * else the document's \ansicpg, else GBK) and written as GBK. Pictures,
+ * style sheets and other destinations are skipped; unknown words are reported to
  * the logger and ignored. Used through ConvertRtfToText for every incoming
  * RTF chat body, on the UI thread.
  *
@@ -70,6 +72,16 @@ public:
        none, the fallback text that follows is written instead. */
     void WriteUnicode(int n);
 
+    /* Reads \fonttbl up to the group's closing brace (skipped as any
+       destination is) and keeps each font's code page from its
+       \fcharset; a font without one (or with the default set) takes the
+       document's code page. */
+    void ReadFontTable();
+    /* \deff: the font of runs that name none. */
+    void SetDefaultFont(int font) { defaultFont_ = font; }
+    /* \ansicpg: the code page of runs whose font names no character set. */
+    void SetDocumentCodePage(int codePage);
+
     WriterInterface& Writer() { return writer_; }
 
     bool inTable;  /* table events 0 and 3/1 were emitted and 5 not yet */
@@ -85,6 +97,13 @@ private:
     }
     void ReadControlWord();
     void ReadHexEscape(int first);
+    /* The code page of the current run's \'xx bytes. */
+    int RunCodePage() const;
+    /* Writes a \'xx byte of the current run as GBK text; a lead byte of a
+       double-byte code page waits for its trail byte in pendingLead_. */
+    void WriteRunByte(int byte);
+    /* Writes one UTF-16 character as its GBK bytes, "?" when GBK has none. */
+    void WriteWideAsGbk(wchar_t wide);
     void Dispatch();
     void UpdateTableState();
 
@@ -97,6 +116,10 @@ private:
     std::shared_ptr<RtfStyle> current_; /* copied before a change while saved */
     std::shared_ptr<RtfStyle> spare_;   /* a dropped style, reused by the next copy */
     int fallbackSkip_;                  /* fallback characters still to drop */
+    std::vector<std::pair<int, int>> fontCodePages_; /* (font number, code page) of the font table */
+    int defaultFont_;                   /* \deff, -1 when not given */
+    int documentCodePage_;              /* \ansicpg, GBK when not given */
+    int pendingLead_;                   /* a lead byte waiting for its trail, -1 when none */
     std::string word_;                  /* the control word being read */
 };
 

@@ -86,7 +86,7 @@ void RtfColourTable::push_back(const RtfColour& colour)
     length_++;
 }
 
-RtfStyle::RtfStyle() : intbl(0), cols(0), unicodeSkip(1) {}
+RtfStyle::RtfStyle() : intbl(0), cols(0), unicodeSkip(1), font(-1) {}
 
 RtfStyle::~RtfStyle() {}
 

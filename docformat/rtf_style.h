@@ -4,8 +4,8 @@
  * One RtfStyle is current while an RTF document is read; an opening brace
  * saves it and the matching closing brace restores it (RtfReader). It holds
  * the table-paragraph flag, the section's column count, the colour table
- * read from \colortbl, the \uc fallback length and the TextStyle handed to
- * the writer. Plain value type, copied freely by the reader and its
+ * read from \colortbl, the \uc fallback length, the run's font and the
+ * TextStyle handed to the writer. Plain value type, copied freely by the reader and its
  * handlers; one conversion, one thread.
  */
 #ifndef VANTRI_DOCFORMAT_RTF_STYLE_H
@@ -81,6 +81,7 @@ public:
     TextStyle textStyle;         /* what the writer is given */
     int cols;                    /* the section's column count, 0 when none given */
     int unicodeSkip;             /* \uc: fallback characters after each \u (1) */
+    int font;                    /* \f: the run's font number, -1 for the default font */
     Logger logger;
 };
 

@@ -252,7 +252,7 @@ int MessageLogInsert(const MessageLogEntry* entry, MessageLogDb* database)
         return MESSAGE_DB_INSERT_FAILED;
     MessageBind values;
     values.entry = entry;
-    values.utf8Text = entry->plainText != NULL ? GbkToUtf8(entry->plainText) : NULL;
+    values.utf8Text = MessageLogTextUtf8(entry->plainText);
     int result = RunInsert(database, database->messageInsertSql, BindMessage, &values, LOG_CODE_MESSAGE_DB_PREPARE,
                            "fail to prepare messagelog(retcode:%d)", LOG_CODE_MESSAGE_DB_INSERT,
                            "fail to insert messagelog(retcode:%d)");

@@ -98,6 +98,24 @@ int SqlCountCallback(void* userData, int columns, char** values, char** names);
 // MESSAGE_DB_OK, _PREPARE_FAILED, _INSERT_FAILED (rolled back) or _NO_DATABASE.
 int MessageLogInsert(const MessageLogEntry* entry, MessageLogDb* database);
 
+// The UTF-8 text stored in txml for a row's GBK plain text: converted as
+// code page 936; a text that is not valid GBK still gives a text, with the
+// platform's default character for each broken sequence. New heap text the
+// caller frees; NULL for NULL, and NULL with ERR_MEMORY.
+char* MessageLogTextUtf8(const char* plainText);
+
+// Makes the GBK plain text of an RTF chat body: new heap text, NULL on
+// failure.
+typedef char* (*MessageLogTextOf)(const char* rtf);
+
+// Gives every chat-log row without text (txml NULL, as earlier builds stored
+// rows whose text they could not convert) the text of its body: textOf's for
+// an RTF body, the body itself else, empty without one. One transaction;
+// the schema stays, so earlier builds still read the file. Returns the
+// number of rows filled, or -1 without a database or textOf and when
+// reading or writing failed (logged; nothing is changed then).
+int MessageLogFillMissingText(MessageLogDb* database, MessageLogTextOf textOf);
+
 // Inserts one headline (tparam2, tparam3 NULL). Result codes as MessageLogInsert.
 int HeadlineInsert(MessageLogDb* database, const char* sno, const char* tfrom, const char* tsubtype,
                    const char* tmbtype, const char* tmsgid, const char* tcontent, const char* tparam1, int ttime);

@@ -28,7 +28,10 @@ char* GbkToUtf8(const char* text)
     size_t room = 5 * length;
     char* out = (char*)SysAllocZero((int)room);
     if (out == NULL) return NULL;
-    iconv_t converter = iconv_open("UTF-8", "GBK");
+    /* CP936, not libiconv's GBK: that lacks the euro sign 0x80 (and the
+       user-defined areas) that the platform's code page 936 has, so a text
+       with "\x80" would not convert at all. */
+    iconv_t converter = iconv_open("UTF-8", "CP936");
     if (converter == (iconv_t)-1) {
         free(out);
         SetError(CHARSET_ERR_INVALID, NULL);

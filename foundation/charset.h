@@ -14,9 +14,10 @@
 #define CHARSET_ERR_INVALID (-80)
 
 /*
- * Converts the NUL-terminated GBK text to UTF-8 and returns it as a new
- * NUL-terminated heap text (freed by the caller); an empty text for NULL or
- * empty input. NULL when the converter cannot be opened or the text is not
+ * Converts the NUL-terminated GBK text (code page 936 as the platform has
+ * it: the euro sign 0x80 and the user-defined areas too) to UTF-8 and
+ * returns it as a new NUL-terminated heap text (freed by the caller); an
+ * empty text for NULL or empty input. NULL when the converter cannot be opened or the text is not
  * valid GBK (invalid or cut-off multibyte sequence), with
  * CHARSET_ERR_INVALID recorded; NULL with ERR_MEMORY.
  */

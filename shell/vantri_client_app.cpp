@@ -11,12 +11,14 @@
 #include "engine/account.h"
 #include "engine/dispatch_queues.h"
 #include "engine/iq_request_table.h"
+#include "engine/message_db.h"
 #include "engine/reconnect.h"
 #include "engine/stanza_builders.h"
 #include "engine/xml_dom.h"
 #include "engine/xmpp_connection.h"
 #include "foundation/foundation.h"
 #include "shell/app_tray.h"
+#include "shell/chat_log_text.h"
 #include "shell/connection_ui.h"
 #include "shell/logon_dlg.h"
 #include "shell/main_chat_hooks.h"
@@ -191,6 +193,10 @@ BOOL CVantriClientApp::InitInstance()
     m_logon = NULL;
 
     if (logon.loginSucceeded()) {
+        // Rows that earlier builds stored without their text become
+        // searchable; on this thread, which owns the database and the
+        // converter, before the main window stores new rows.
+        MessageLogFillMissingText(&g_clientContext->account->messageDb, ChatLogText);
         LoadFontSettings(g_clientContext->account->jid, &m_chatFont);
         CMAINDlg* mainDialog = new CMAINDlg();
         m_mainDialog = mainDialog;

@@ -53,6 +53,73 @@ TEST(ConvertRtfToText, HandWrittenBodies)
         EXPECT_EQ(RtfText(c.rtf), c.text) << c.rtf;
 }
 
+/* \'xx bytes are decoded by the code page of their run's font: its
+   \fcharset, else the document's \ansicpg, else GBK; the text stays GBK
+   ("?" for what GBK lacks). */
+TEST(ConvertRtfToText, EscapedBytesFollowTheRunsCharacterSet)
+{
+    const std::string fonts = "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fswiss\\fcharset0 Arial;}"
+                              "{\\f2\\fcharset136{\\*\\panose 02020500000000000000} PMingLiU;}{\\f3 NoSet;}"
+                              "{\\f4\\fcharset1 DefaultSet;}{\\f5\\fcharset204 Cyr;}}";
+    const std::string head936 = "{\\rtf1\\ansi\\ansicpg936\\deff0" + fonts;
+    const std::string head1252 = "{\\rtf1\\ansi\\ansicpg1252\\deff0" + fonts;
+    struct {
+        const char* name;
+        std::string rtf;
+        const char* text;
+    } cases[] = {
+        {"GbkRun", head936 + "\\f0 \\'c4\\'e3\\'80}", "\xc4\xe3\x80"},
+        {"LatinRunAccent", head936 + "\\f1 caf\\'e9 ok}", "caf\xa8\xa6 ok"},
+        {"LatinRunEuro", head936 + "\\f1 \\'80 5}", "\x80 5"},
+        {"LatinRunNotInGbk", head936 + "\\f1 Gr\\'f6\\'dfe}", "Gr??e"},
+        {"LatinThenGbkRun", head936 + "\\f1\\'e9\\f0\\'c4\\'e3}", "\xa8\xa6\xc4\xe3"},
+        {"Big5RunEscaped", head936 + "\\f2 \\'c1\\'63\\'c5\\'e9 \\'b1\\'69\\'c4\\'52}", "\xb7\xb1\xf3\x77 \x8f\x88\xfb\x90"},
+        {"Big5RunLiteralTrail", head936 + "\\f2 \\'c1c\\'c5\\'e9}", "\xb7\xb1\xf3\x77"},
+        {"Big5RunEscapedBraceTrail", head936 + "\\f2 \\'a6\\{}", "\xd6\xdd"},
+        {"Big5LeadCutByControlWord", head936 + "\\f2 \\'c1\\par x}", "\nx"},
+        {"CyrillicRun", head936 + "\\f5 \\'c4\\'e0}", "\xa7\xa5\xa7\xd1"},
+        {"NoSetTakesDocument936", head936 + "\\f3 \\'c4\\'e3}", "\xc4\xe3"},
+        {"NoSetTakesDocument1252", head1252 + "\\f3 \\'e9}", "\xa8\xa6"},
+        {"DefaultSetTakesDocument", head1252 + "\\f4 \\'e9}", "\xa8\xa6"},
+        {"DefaultFontWithoutF", "{\\rtf1\\ansi\\ansicpg936\\deff1" + fonts + "\\'e9}", "\xa8\xa6"},
+        {"PlainReturnsToDefaultFont", head936 + "\\f1\\'e9\\plain\\'c4\\'e3}", "\xa8\xa6\xc4\xe3"},
+        {"GroupRestoresFont", head936 + "{\\f1\\'e9}\\'c4\\'e3}", "\xa8\xa6\xc4\xe3"},
+        {"NoFontTableNoCodePage", "{\\rtf1 \\'c4\\'e3}", "\xc4\xe3"},
+        {"UnknownFontNumber", head1252 + "\\f9 \\'e9}", "\xa8\xa6"},
+        {"FallbackAfterUnicodeInLatinRun", head936 + "\\f1 \\u233\\'e9 x}", "\xa8\xa6 x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RtfText(c.rtf), c.text) << c.name << "\n" << c.rtf;
+}
+
+/* What Wine's and Windows' rich edits write for Latin letters, the euro sign
+   and traditional characters, in the fonts a chat may use. */
+TEST(ConvertRtfToText, RichEditRunsOfOtherCharacterSets)
+{
+    const wchar_t text[] = L"a \u7e41\u9ad4 \u5f35\u9e97 \u20ac \u00e9 z";
+    const char expected[] = "a \xb7\xb1\xf3\x77 \x8f\x88\xfb\x90 \x80 \xa8\xa6 z\n";
+    const struct {
+        const wchar_t* face;
+        BYTE charset;
+    } fonts[] = {{L"SimSun", GB2312_CHARSET}, {L"Arial", ANSI_CHARSET}, {L"PMingLiU", CHINESEBIG5_CHARSET},
+                 {L"SimSun", DEFAULT_CHARSET}};
+    for (const auto& font : fonts) {
+        RichEditHost host;
+        ASSERT_TRUE(host.Ok());
+        CHARFORMAT2W format = RichEditFormat(font.face, 10, 0, CLR_INVALID, font.charset);
+        host.Append(text, &format);
+        std::string rtf = host.StreamOutRtf();
+        std::string plain = RtfText(rtf);
+        if (font.charset == CHINESEBIG5_CHARSET) {
+            /* Big5 has no euro sign and no e acute: the rich edit writes
+               what it put in their place. */
+            EXPECT_EQ(plain.substr(0, 14), std::string(expected, 14)) << rtf;
+        } else {
+            EXPECT_EQ(plain, expected) << (int)font.charset << "\n" << rtf;
+        }
+    }
+}
+
 TEST(ConvertRtfToText, RichEditFixtures)
 {
     /* Recorded from Rich Edit 2.0 by docformat_fixture_maker; the expected

@@ -96,6 +96,20 @@ TEST(CharsetTest, ConvertsChineseAndAsciiText)
     EXPECT_EQ("plain ascii <x/>", ToUtf8("plain ascii <x/>"));
 }
 
+// Code page 936 as the platform has it: the euro sign is the single byte
+// 0x80, and the user-defined areas map to the private-use characters.
+TEST(CharsetTest, CodePage936BeyondGbk)
+{
+    const char* texts[] = {
+        "\x80",                         // euro sign
+        "price 5\x80 \xC4\xE3",          // euro among ASCII and Chinese
+        "\xB7\xB1\xF3\x77 \x8F\x88\xFB\x90", // traditional characters GBK holds
+        "\xAA\xA1\xA1\x40",               // user-defined areas
+    };
+    for (const char* text : texts)
+        EXPECT_EQ(Convert(text, 936, CP_UTF8), ToUtf8(text)) << text;
+}
+
 TEST(CharsetTest, EmptyAndNullGiveEmptyText)
 {
     EXPECT_EQ("", ToUtf8(""));
