@@ -4,6 +4,7 @@
  */
 #include "launcher/client_window.h"
 
+#include <psapi.h>
 #include <string.h>
 
 BOOL LauncherIsClientTitle(const wchar_t* title)
@@ -29,17 +30,51 @@ LRESULT LauncherSendCommandLine(HWND client, const char* commandLine)
     return answer;
 }
 
+BOOL LauncherPathIsImage(const wchar_t* path, const wchar_t* image)
+{
+    const wchar_t* name = path;
+
+    if (path == NULL || image == NULL)
+        return FALSE;
+    for (const wchar_t* at = path; *at != L'\0'; at++)
+        if (*at == L'\\' || *at == L'/')
+            name = at + 1;
+    return lstrcmpiW(name, image) == 0;
+}
+
+BOOL LauncherWindowRunsImage(HWND window, const wchar_t* image)
+{
+    DWORD processId = 0;
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = MAX_PATH * 2;
+    HANDLE process;
+    BOOL named;
+
+    if (GetWindowThreadProcessId(window, &processId) == 0 || processId == 0)
+        return FALSE;
+    process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == NULL)
+        process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process == NULL)
+        return FALSE;
+    named = QueryFullProcessImageNameW(process, 0, path, &length);
+    if (!named)
+        named = GetProcessImageFileNameW(process, path, MAX_PATH * 2) > 0;
+    CloseHandle(process);
+    return named && LauncherPathIsImage(path, image);
+}
+
 BOOL CALLBACK FindRunningClient(HWND window, LPARAM state)
 {
     LauncherState* launcher = (LauncherState*)state;
     wchar_t title[LAUNCHER_TITLE_CHARS];
-    HWND client;
 
     if (GetWindowTextW(window, title, LAUNCHER_TITLE_CHARS) <= 0 || !LauncherIsClientTitle(title))
         return TRUE;
-    client = FindWindowW(NULL, LAUNCHER_CLIENT_TITLE);
-    if (client != NULL && launcher->commandLine[0] != '\0')
-        LauncherSendCommandLine(client, launcher->commandLine);
+    if (!LauncherWindowRunsImage(window, launcher->clientImage))
+        return TRUE;
+    if (launcher->commandLine[0] != '\0')
+        LauncherSendCommandLine(window, launcher->commandLine);
     launcher->found = TRUE;
-    return TRUE;
+    return FALSE;
 }

@@ -30,6 +30,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         HeapFree(GetProcessHeap(), 0, commandLine);
 
     state.commandLine = buffer;
+    state.clientImage = LAUNCHER_CLIENT_IMAGE;
     state.found = FALSE;
     EnumWindows(FindRunningClient, (LPARAM)&state);
     if (!state.found)

@@ -85,12 +85,25 @@ protected:
         ASSERT_TRUE(ClientTitledWindows().empty()) << "another window is titled like the client's main window";
     }
 
-    // Runs the search over all top-level windows with commandLine.
-    static LauncherState Search(const char* commandLine)
+    // Runs the search over all top-level windows with commandLine, taking
+    // this test program's windows for the client's (image: this program's
+    // file name) or not (the client's own file name).
+    static LauncherState Search(const char* commandLine, const wchar_t* image = OwnImage().c_str())
     {
-        LauncherState state = {commandLine, FALSE};
+        LauncherState state = {commandLine, image, FALSE};
         EnumWindows(FindRunningClient, (LPARAM)&state);
         return state;
+    }
+
+    static const std::wstring& OwnImage()
+    {
+        static std::wstring image;
+        if (image.empty()) {
+            wchar_t path[MAX_PATH];
+            std::wstring full(path, GetModuleFileNameW(NULL, path, MAX_PATH));
+            image = full.substr(full.find_last_of(L"\\/") + 1);
+        }
+        return image;
     }
 };
 
@@ -123,17 +136,51 @@ TEST_F(FindRunningClientTest, OtherTitlesAreNotTheClient)
     EXPECT_TRUE(received.empty());
 }
 
-TEST_F(FindRunningClientTest, EachClientTitledWindowCausesOneSendToTheWindowFindWindowReturns)
+// Of two client windows the first one the enumeration meets gets the one send.
+TEST_F(FindRunningClientTest, TheFirstClientWindowGetsTheOneSend)
 {
     OwnWindow first(L"Vantri");
     OwnWindow second(L"VANTRI");
     ASSERT_NE(nullptr, second.Handle());
-    HWND target = FindWindowW(NULL, L"Vantri");
-    ASSERT_TRUE(target == first.Handle() || target == second.Handle());
     EXPECT_TRUE(Search("x").found);
-    ASSERT_EQ(2u, received.size());
-    EXPECT_EQ(target, received[0].window);
-    EXPECT_EQ(target, received[1].window);
+    ASSERT_EQ(1u, received.size());
+    EXPECT_TRUE(received[0].window == first.Handle() || received[0].window == second.Handle());
+}
+
+// A window titled like the client's in a process that is not the client's
+// program (Explorer on a folder named "Vantri") is not the client.
+TEST_F(FindRunningClientTest, AClientTitleInAnotherProgramIsNotTheClient)
+{
+    OwnWindow decoy(L"Vantri");
+    ASSERT_NE(nullptr, decoy.Handle());
+    EXPECT_TRUE(LauncherWindowRunsImage(decoy.Handle(), OwnImage().c_str()));
+    EXPECT_FALSE(LauncherWindowRunsImage(decoy.Handle(), LAUNCHER_CLIENT_IMAGE));
+    EXPECT_FALSE(Search("vantri://chat/?jid=a@b", LAUNCHER_CLIENT_IMAGE).found);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST(LauncherPathIsImage, ComparesTheFileNameIgnoringCase)
+{
+    const struct {
+        const char* name;
+        const wchar_t* path;
+        BOOL expected;
+    } cases[] = {
+        {"FullPath", L"C:\\Program Files\\Vantri\\VantriClient.exe", TRUE},
+        {"DevicePath", L"\\Device\\HarddiskVolume2\\vt\\vantriclient.EXE", TRUE},
+        {"UnixSeparators", L"/opt/vt/VantriClient.exe", TRUE},
+        {"BareName", L"VantriClient.exe", TRUE},
+        {"Explorer", L"C:\\Windows\\explorer.exe", FALSE},
+        {"FolderOfThatName", L"C:\\VantriClient.exe\\other.exe", FALSE},
+        {"Longer", L"C:\\x\\MyVantriClient.exe", FALSE},
+        {"Empty", L"", FALSE},
+        {"Null", NULL, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, LauncherPathIsImage(c.path, LAUNCHER_CLIENT_IMAGE));
+    }
+    EXPECT_FALSE(LauncherPathIsImage(L"VantriClient.exe", NULL));
 }
 
 TEST_F(FindRunningClientTest, SendReturnsTheClientsAnswer)

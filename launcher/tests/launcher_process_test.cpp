@@ -210,7 +210,7 @@ const TitleCase windowTitleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowTitleTest, ::testing::ValuesIn(windowTitleCases),
                          [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
 
-TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWindowReturns)
+TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetOneSend)
 {
     LauncherFolder folder;
     ASSERT_TRUE(folder.Ready());
@@ -220,11 +220,45 @@ TEST_F(LauncherProcessTest, TwoClientTitledWindowsGetTwoSendsToTheWindowFindWind
     RunWithClient(folder, "x");
 
     std::vector<ReceivedCopy> records = receiver.Records();
-    ASSERT_EQ(2u, records.size());
-    EXPECT_EQ(records[0].window, records[1].window);
+    ASSERT_EQ(1u, records.size());
     EXPECT_EQ(std::string("x", 2), records[0].bytes);
-    EXPECT_EQ(std::string("x", 2), records[1].bytes);
     EXPECT_TRUE(receiver.Stop());
+}
+
+// Another program's window with the client's title (Explorer on a folder
+// named "Vantri"): it gets nothing, and the client is started.
+TEST_F(LauncherProcessTest, AVantriWindowOfAnotherProgramIsNotTheClient)
+{
+    LauncherFolder folder;
+    ASSERT_TRUE(folder.Ready());
+    Receiver decoy({L"Vantri"}, L"");
+    ASSERT_TRUE(decoy.Ready());
+
+    StartedClient started = RunWithoutClient(folder, "vantri://chat/?jid=a@b");
+
+    EXPECT_EQ(ClientCommand(folder) + L" vantri://chat/?jid=a@b", started.commandLine);
+    EXPECT_TRUE(decoy.Records().empty());
+    EXPECT_TRUE(decoy.Stop());
+}
+
+// The same window beside the running client: only the client gets the text.
+TEST_F(LauncherProcessTest, TheClientIsFoundBesideAVantriWindowOfAnotherProgram)
+{
+    LauncherFolder folder;
+    ASSERT_TRUE(folder.Ready());
+    Receiver decoy({L"Vantri"}, L"");
+    ASSERT_TRUE(decoy.Ready());
+    Receiver client({L"Vantri"});
+    ASSERT_TRUE(client.Ready());
+
+    RunWithClient(folder, "x");
+
+    EXPECT_TRUE(decoy.Records().empty());
+    std::vector<ReceivedCopy> records = client.Records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(std::string("x", 2), records[0].bytes);
+    EXPECT_TRUE(decoy.Stop());
+    EXPECT_TRUE(client.Stop());
 }
 
 TEST_F(LauncherProcessTest, MissingClientProgramStillEndsWithZeroAndLeavesNothing)

@@ -189,7 +189,7 @@ bool ParseStartedFile(const std::string& content, StartedClient* started)
     return true;
 }
 
-Receiver::Receiver(const std::vector<std::wstring>& titles)
+Receiver::Receiver(const std::vector<std::wstring>& titles, const std::wstring& image)
 {
     wchar_t temp[MAX_PATH];
     wchar_t name[96];
@@ -207,6 +207,17 @@ Receiver::Receiver(const std::vector<std::wstring>& titles)
     DWORD length = GetModuleFileNameW(NULL, folder, MAX_PATH);
     std::wstring program(folder, length);
     program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"launcher_standin_receiver.exe";
+    if (!image.empty()) {
+        wchar_t copyName[96];
+        swprintf(copyName, 96, L"vt_launcher_receiver_%lu_%ld\\", GetCurrentProcessId(), serial);
+        copyFolder_ = std::wstring(temp) + copyName;
+        copy_ = copyFolder_ + image;
+        if (!CreateDirectoryW(copyFolder_.c_str(), NULL) || !CopyFileW(program.c_str(), copy_.c_str(), FALSE)) {
+            CloseHandle(ready);
+            return;
+        }
+        program = copy_;
+    }
     std::wstring command = L"\"" + program + L"\" \"" + recordFile_ + L"\" \"" + name + L"\"";
     for (const std::wstring& title : titles)
         command += L" \"" + title + L"\"";
@@ -228,6 +239,10 @@ Receiver::~Receiver()
         CloseHandle(process_.hProcess);
     }
     DeleteFileW(recordFile_.c_str());
+    if (!copyFolder_.empty()) {
+        DeleteFileW(copy_.c_str());
+        RemoveDirectoryW(copyFolder_.c_str());
+    }
 }
 
 bool Receiver::Stop()

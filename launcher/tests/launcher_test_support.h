@@ -83,10 +83,14 @@ struct ReceivedCopy {
     std::string bytes; // the cbData bytes
 };
 
-// The stand-in receiver: one hidden top-level window per title.
+// The stand-in receiver: one hidden top-level window per title, in a process
+// that runs the program file image (a copy of the stand-in in a folder of
+// its own; the client's file name by default), or the stand-in under its own
+// name for an empty image (another program with a window of the client's
+// title).
 class Receiver {
 public:
-    explicit Receiver(const std::vector<std::wstring>& titles);
+    explicit Receiver(const std::vector<std::wstring>& titles, const std::wstring& image = L"VantriClient.exe");
     ~Receiver();
     bool Ready() const { return ready_; }
     // Ends the program and waits for it; true when it ended within the bound.
@@ -96,6 +100,8 @@ public:
 
 private:
     std::wstring recordFile_;
+    std::wstring copyFolder_; // holds the copy under image; empty when none
+    std::wstring copy_;
     PROCESS_INFORMATION process_ = {};
     bool ready_ = false;
 };
