@@ -38,6 +38,38 @@ int CEnBitmap::GetFileKind(LPCWSTR fileName)
     return ENBITMAP_UNKNOWN;
 }
 
+int CEnBitmap::GetContentKind(const void* bytes, size_t size)
+{
+    static const struct {
+        const char* start;
+        size_t length;
+        int kind;
+    } kStarts[] = {{"\x89PNG\r\n\x1a\n", 8, ENBITMAP_PNG}, {"GIF87a", 6, ENBITMAP_GIF}, {"GIF89a", 6, ENBITMAP_GIF},
+                   {"\xff\xd8\xff", 3, ENBITMAP_JPG},         {"\0\0\1\0", 4, ENBITMAP_ICO}, {"BM", 2, ENBITMAP_BMP}};
+    if (bytes == NULL)
+        return ENBITMAP_UNKNOWN;
+    for (const auto& k : kStarts)
+        if (size >= k.length && memcmp(bytes, k.start, k.length) == 0)
+            return k.kind;
+    return ENBITMAP_UNKNOWN;
+}
+
+// The kind of a file from its first bytes, else from its name.
+static int KindOfFile(LPCWSTR fileName)
+{
+    BYTE start[8];
+    DWORD read = 0;
+    HANDLE file = ::CreateFileW(fileName != NULL ? fileName : L"", GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                0, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        if (!::ReadFile(file, start, sizeof(start), &read, NULL))
+            read = 0;
+        ::CloseHandle(file);
+    }
+    int kind = CEnBitmap::GetContentKind(start, read);
+    return kind != ENBITMAP_UNKNOWN ? kind : CEnBitmap::GetFileKind(fileName);
+}
+
 HBITMAP CEnBitmap::PictureToBitmap(IPicture* picture, COLORREF background)
 {
     if (picture == NULL)
@@ -131,7 +163,7 @@ HBITMAP CEnBitmap::LoadFromFile(LPCWSTR fileName, COLORREF background)
 {
     HBITMAP bitmap = NULL;
     IPicture* picture = NULL;
-    switch (GetFileKind(fileName)) {
+    switch (KindOfFile(fileName)) {
     case ENBITMAP_BMP: bitmap = (HBITMAP)::LoadImageW(NULL, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE); break;
     case ENBITMAP_JPG:
         // Photos are opaque: decoded straight into a bitmap, without the

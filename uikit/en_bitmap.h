@@ -50,6 +50,9 @@ public:
     explicit CEnBitmap(COLORREF background = 0xFFFFFF) : m_crBkgnd(background) {}
 
     // Loads a picture file and makes it this bitmap (the old one deleted).
+    // Its format comes from its first bytes (GetContentKind), and from its
+    // name only when those tell none: a stored photo keeps the name it was
+    // saved under whatever the server sent (a PNG as avatar.gif).
     // BMP through LoadImage; JPEG decoded by the imaging component into a
     // 32-bit DIB section (wic_picture.h); ICO, GIF, and JPEG where that
     // component is missing, through OleLoadPicturePath, drawn over
@@ -61,6 +64,11 @@ public:
     // anywhere for ".BMP", ".ICO", ".JPG", ".JPEG", ".GIF", then ".PNG"; a
     // match at position 0 does not count. ENBITMAP_UNKNOWN when none.
     static int GetFileKind(LPCWSTR fileName);
+    // The kind of a picture from its first bytes (size of them): "BM",
+    // the icon header 00 00 01 00, the JPEG start FF D8 FF, "GIF87a" or
+    // "GIF89a", the PNG signature. ENBITMAP_UNKNOWN for anything else and
+    // for too few bytes.
+    static int GetContentKind(const void* bytes, size_t size);
     // A new screen-compatible bitmap of the picture's size in pixels, filled
     // with background unless it is -1, with the picture drawn over it. NULL
     // on failure; the caller deletes the bitmap.

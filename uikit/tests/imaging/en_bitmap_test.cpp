@@ -5,6 +5,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "uikit/en_bitmap.h"
 #include "uikit/image_processors.h"
 #include "uikit/tests/controls/controls_test_util.h"
@@ -27,6 +29,68 @@ TEST(EnBitmapFileKindTest, NamesMapToKinds)
     for (const auto& c : cases)
         EXPECT_EQ(c.kind, CEnBitmap::GetFileKind(c.name)) << Narrow(c.name);
     EXPECT_EQ(ENBITMAP_UNKNOWN, CEnBitmap::GetFileKind(NULL));
+}
+
+TEST(EnBitmapFileKindTest, FirstBytesMapToKinds)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int kind;
+    } cases[] = {
+        {"Png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), ENBITMAP_PNG},
+        {"PngCut", std::string("\x89PNG\r\n\x1a", 7), ENBITMAP_UNKNOWN},
+        {"Gif87", "GIF87a..", ENBITMAP_GIF},
+        {"Gif89", "GIF89a", ENBITMAP_GIF},
+        {"GifOther", "GIF90a", ENBITMAP_UNKNOWN},
+        {"Jpeg", "\xff\xd8\xff\xe0", ENBITMAP_JPG},
+        {"Icon", std::string("\0\0\1\0\1\0", 6), ENBITMAP_ICO},
+        {"Cursor", std::string("\0\0\2\0\1\0", 6), ENBITMAP_UNKNOWN},
+        {"Bitmap", "BM6\0", ENBITMAP_BMP},
+        {"Text", "hello", ENBITMAP_UNKNOWN},
+        {"Empty", "", ENBITMAP_UNKNOWN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kind, CEnBitmap::GetContentKind(c.bytes.data(), c.bytes.size())) << c.name;
+    EXPECT_EQ(ENBITMAP_UNKNOWN, CEnBitmap::GetContentKind(NULL, 8));
+}
+
+// A photo stored under another format's name (a PNG as avatar.gif, as the
+// server's type named it) loads by what it holds.
+TEST(EnBitmapLoadTest, TheContentDecidesNotTheName)
+{
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"vt_enbitmap_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), NULL) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    const struct {
+        const wchar_t* source;
+        const wchar_t* stored;
+        int width, height, x, y;
+        COLORREF colour;
+        int tolerance;
+    } cases[] = {
+        {L"small.png", L"avatar.gif", 20, 10, 0, 0, RGB(10, 20, 30), 0}, // transparent corner over the background
+        {L"small.png", L"avatar.bmp", 20, 10, 5, 5, RGB(0, 0, 255), 0},
+        {L"small.png", L"avatar", 20, 10, 5, 5, RGB(0, 0, 255), 0},
+        {L"small.jpg", L"avatar.bmp", 54, 40, 10, 5, RGB(40, 30, 50), 10},
+        {L"small.bmp", L"avatar.ico", 54, 40, 10, 5, RGB(40, 30, 50), 0},
+        {L"small.gif", L"avatar.jpeg", 54, 40, 0, 0, CLR_INVALID, 0},
+    };
+    for (const auto& c : cases) {
+        std::wstring stored = folder + c.stored;
+        ASSERT_TRUE(::CopyFileW(ImagingData(c.source).c_str(), stored.c_str(), FALSE)) << Narrow(c.stored);
+        CEnBitmap bitmap;
+        HBITMAP h = bitmap.LoadFromFile(stored.c_str(), RGB(10, 20, 30));
+        ::DeleteFileW(stored.c_str());
+        ASSERT_NE((HBITMAP)NULL, h) << Narrow(c.source) << " as " << Narrow(c.stored);
+        EXPECT_EQ(CSize(c.width, c.height), bitmap.GetSize()) << Narrow(c.stored);
+        if (c.colour != CLR_INVALID) {
+            COLORREF got = BitmapPixel(h, c.x, c.y);
+            EXPECT_TRUE(NearColour(c.colour, got, c.tolerance)) << Narrow(c.stored) << std::hex << " " << got;
+        }
+    }
+    ::RemoveDirectoryW(folder.c_str());
 }
 
 TEST(EnBitmapLoadTest, EachFormatLoadsAtItsSize)
