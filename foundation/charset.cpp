@@ -67,6 +67,26 @@ char* WideToCodePage(unsigned codePage, const wchar_t* text, int length)
     return out;
 }
 
+bool WideFitsCodePage(unsigned codePage, const wchar_t* text, int length)
+{
+    if (text == NULL) return false;
+    if (length < 0) length = (int)wcslen(text);
+    if (length == 0) return true;
+    if (codePage == CP_UTF8) {
+        /* only a lone surrogate has no UTF-8 form */
+        for (int i = 0; i < length; i++) {
+            if (IS_HIGH_SURROGATE(text[i]) && i + 1 < length && IS_LOW_SURROGATE(text[i + 1]))
+                i++;
+            else if (IS_HIGH_SURROGATE(text[i]) || IS_LOW_SURROGATE(text[i]))
+                return false;
+        }
+        return true;
+    }
+    BOOL usedDefault = FALSE;
+    int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, NULL, 0, NULL, &usedDefault);
+    return needed > 0 && !usedDefault;
+}
+
 wchar_t* CodePageToWide(unsigned codePage, const char* text, int length)
 {
     if (text == NULL) return NULL;

@@ -42,6 +42,13 @@ char* WideToCodePage(unsigned codePage, const wchar_t* text, int length);
  */
 wchar_t* CodePageToWide(unsigned codePage, const char* text, int length);
 
+/*
+ * True when every character of the UTF-16 text (length units, -1 up to the
+ * NUL) has its own form in codePage: nothing would become "?" or a look-alike
+ * in WideToCodePage. True for an empty text; false for NULL.
+ */
+bool WideFitsCodePage(unsigned codePage, const wchar_t* text, int length);
+
 /* WideToCodePage and CodePageToWide with CHARSET_GBK. */
 char* WideToGbk(const wchar_t* text, int length);
 wchar_t* GbkToWide(const char* text, int length);

@@ -363,8 +363,15 @@ LRESULT CLogon::OnLogin(WPARAM, LPARAM)
         OnSettingsButton();
         return 1;
     }
-    LoginTimingStart();
     CString password = m_password.GetWindowText();
+    if (!WideFitsCodePage(CHARSET_GBK, password, -1)) {
+        // Converted, such characters would reach the server as "?" and the
+        // login would fail as a wrong password, or succeed on another one.
+        ::MessageBoxW(m_hWnd, L"密码中含有登录不能使用的字符（如 ä、ß 或表情符号），请检查密码后重新输入",
+                      L"Vantri", MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
+    LoginTimingStart();
     SaveLoginConfig(account, password);
 
     // The connection starts first: the progress view (the dialog resized,

@@ -110,6 +110,35 @@ TEST(CharsetTest, CodePage936BeyondGbk)
         EXPECT_EQ(Convert(text, 936, CP_UTF8), ToUtf8(text)) << text;
 }
 
+// Whether a text converts without loss: the logon refuses a password that
+// would reach the server altered.
+TEST(CharsetTest, WideFitsCodePage)
+{
+    const struct {
+        unsigned codePage;
+        const wchar_t* text;
+        bool fits;
+    } cases[] = {
+        {936, L"alice-pw", true},
+        {936, L"\u5bc6\u7801123", true},        // 密码123
+        {936, L"5\u20ac", true},                 // the euro sign is 0x80
+        {936, L"p\u00e4ss", false},              // ä: GBK has none
+        {936, L"Gr\u00f6\u00dfe", false},       // ö, ß
+        {936, L"caf\u00e9", true},               // é is among GBK's pinyin letters
+        {936, L"\u00aa", false},                 // ª would become the look-alike "a"
+        {936, L"x\U0001F600", false},            // beyond the basic plane
+        {936, L"", true},
+        {1252, L"Gr\u00f6\u00dfe", true},
+        {1252, L"\u5bc6", false},
+        {65001, L"\U0001F600\u5bc6", true},
+        {65001, L"a\xd800" L"b", false},             // a lone surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fits, WideFitsCodePage(c.codePage, c.text, -1)) << c.codePage << " case " << (&c - cases);
+    EXPECT_TRUE(WideFitsCodePage(936, L"ab\u00e4", 2));
+    EXPECT_FALSE(WideFitsCodePage(936, NULL, -1));
+}
+
 TEST(CharsetTest, EmptyAndNullGiveEmptyText)
 {
     EXPECT_EQ("", ToUtf8(""));
