@@ -88,16 +88,6 @@ void ChatTransfersDropReport(LPARAM report)
     TransferReportFree((TransferReport*)report);
 }
 
-// The GBK path of the file layer that names what the dialog chose (a folder
-// with characters GBK cannot hold in its short form); empty when there is none.
-static std::string GbkPath(const CString& path)
-{
-    char* gbk = FilePathFromWide(path);
-    std::string bytes = gbk != NULL ? gbk : "";
-    free(gbk);
-    return bytes;
-}
-
 void CChatTransfers::Box(const char* text)
 {
     s_hooks.messageBox(m_view->TransferWindow(), CString::FromGbk(text));
@@ -125,9 +115,8 @@ void CChatTransfers::OnSendFile()
     CString path;
     if (!s_hooks.chooseFile(m_view->TransferWindow(), FALSE, NULL, &path))
         return;
-    std::string ansi = GbkPath(path);
-    if (!ansi.empty())
-        TransferStartSend(m_chat, ansi.c_str());
+    // The file is opened by its own name, whatever GBK holds of it.
+    TransferStartSendFile(m_chat, path);
 }
 
 int CChatTransfers::OnTransferSignal(const SendDataRecord* record)
@@ -285,13 +274,7 @@ LRESULT CChatTransfers::OnReceive(WPARAM wParam, LPARAM lParam)
     free(safeName);
     if (!chosen)
         return 0;
-    std::string ansi = GbkPath(path);
-    // A deep folder shortens the name so that the path stays within what
-    // the file layer opens.
-    if (!ansi.empty() && TransferFitSavePath(&ansi[0], FILE_PATH_MAX - 1) == 0)
-        ansi.resize(strlen(ansi.c_str()));
-    if (!ansi.empty())
-        TransferStartReceive(m_chat, transferId.c_str(), ansi.c_str());
+    TransferStartReceiveFile(m_chat, transferId.c_str(), path);
     return 0;
 }
 

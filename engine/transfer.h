@@ -107,6 +107,13 @@ int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* record);
 // says so), else a negative ERR_* code (recorded).
 int TransferStartSend(TransferOwner* owner, const char* path);
 
+// The send command for the file the user chose by its wide name: the file is
+// opened by that name, and the offer and the texts name it in GBK with "_"
+// for each character GBK lacks (so that earlier builds read the offer).
+// Results as TransferStartSend; an empty name or no memory for its forms
+// also reports "打开文件错误" in a message box and returns the ERR_* code.
+int TransferStartSendFile(TransferOwner* owner, const wchar_t* path);
+
 // The user cancels the sending of transferId (a send panel's cancel button).
 // Returns 0, or 2 when there is no such transfer of owner.
 int TransferCancelSend(TransferOwner* owner, const char* transferId);
@@ -121,6 +128,23 @@ int TransferRefuse(TransferOwner* owner, const char* transferId);
 // reported) or the path exists (a message box report says so; the offer
 // stays); a negative ERR_* code (recorded) when the thread could not start.
 int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath);
+
+// The user chose targetPath (a wide name, from the save dialog): receives
+// into the file of that name. A name GBK holds is shortened to what the file
+// layer opens (TransferFitSavePath) and taken as TransferStartReceive takes
+// it; another is opened by its wide name. Results as TransferStartReceive;
+// an empty name or no memory also reports "打开文件错误" in a message box.
+int TransferStartReceiveFile(TransferOwner* owner, const char* transferId, const wchar_t* targetPath);
+
+// text in GBK with "_" for each character GBK lacks (a surrogate pair is one
+// character). New heap text; NULL for NULL, and NULL with ERR_MEMORY.
+char* TransferGbkName(const wchar_t* text);
+
+// The forms of a local path for a transfer: *gbk its GBK form
+// (TransferGbkName), *wide a copy of path when GBK cannot hold it (NULL when
+// *gbk names the file exactly). Both new heap texts the caller frees. 0, or
+// ERR_FILE_OPEN for a NULL or empty path and ERR_MEMORY (both NULL then).
+int TransferLocalPathOf(const wchar_t* path, char** gbk, wchar_t** wide);
 
 // A file name for the save dialog made from a name a peer offered: only its
 // last path part, with separators, drive colons and control characters

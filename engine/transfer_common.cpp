@@ -223,6 +223,7 @@ void TransferFreeOutgoing(void* target)
     if (record == NULL) return;
     if (record->acceptEvent) CloseHandle(record->acceptEvent);
     free(record->filePath);
+    free(record->widePath);
     free(record->transferId);
     delete record;
 }
@@ -238,6 +239,7 @@ void TransferFreeIncoming(void* target)
         free(record->offer);
     }
     free(record->targetPath);
+    free(record->wideTargetPath);
     delete record;
 }
 

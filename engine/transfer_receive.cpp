@@ -112,6 +112,15 @@ static void PostResult(IncomingTransfer* record, int state)
     TransferPostReport(record->chatWindow, report);
 }
 
+// Deletes the (partly) received file by the name it was opened with.
+static void DeleteTarget(IncomingTransfer* record)
+{
+    if (record->wideTargetPath != NULL)
+        FileDeleteWide(record->wideTargetPath);
+    else
+        FileDelete(record->targetPath);
+}
+
 int TransferReceiveThread(void* argument)
 {
     IncomingTransfer* record = (IncomingTransfer*)argument;
@@ -123,10 +132,13 @@ int TransferReceiveThread(void* argument)
     int state;
     TransferChat(owner, &info);
     if (record->offer == NULL || ownJid == NULL || RosterFindByJid(ownJid) == NULL) goto keep_offer;
-    record->openFile = FileOpen(record->targetPath, false, true);
+    record->openFile = record->wideTargetPath != NULL ? FileOpenWide(record->wideTargetPath, false, true)
+                                                      : FileOpen(record->targetPath, false, true);
     if (record->openFile == NULL) {
         free(record->targetPath);
         record->targetPath = NULL;
+        free(record->wideTargetPath);
+        record->wideTargetPath = NULL;
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, record->offer->transferId, TEXT_OPEN_FILE_ERROR);
         return 0;
     }
@@ -142,7 +154,7 @@ int TransferReceiveThread(void* argument)
         TransferPost(owner, TRANSFER_REPORT_PLAIN_TEXT, true, record->offer->transferId, TEXT_NO_CHANNEL "\r\n");
         FileClose(record->openFile);
         record->openFile = NULL;
-        FileDelete(record->targetPath);
+        DeleteTarget(record);
         TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
         TransferFinishIncoming(record);
         return 0;
@@ -152,7 +164,7 @@ int TransferReceiveThread(void* argument)
     SockClose(sock);
     FileClose(record->openFile);
     record->openFile = NULL;
-    if (state != RECEIVE_DONE) FileDelete(record->targetPath);
+    if (state != RECEIVE_DONE) DeleteTarget(record);
     PostResult(record, state);
     TransferPost(owner, TRANSFER_REPORT_REMOVE_PANEL, true, record->offer->transferId, NULL);
     TransferFinishIncoming(record);
@@ -162,5 +174,7 @@ keep_offer:
     // The offer stays and can be tried again with another target.
     free(record->targetPath);
     record->targetPath = NULL;
+    free(record->wideTargetPath);
+    record->wideTargetPath = NULL;
     return 0;
 }

@@ -29,7 +29,8 @@ struct TransferOffer {
 // One file being sent.
 struct OutgoingTransfer {
     TransferOwner* chatWindow; // the chat window that sends
-    char* filePath;    // ANSI (heap text)
+    char* filePath;    // ANSI (heap text); what GBK lacks is "_" when widePath is set
+    wchar_t* widePath; // the file's own name when GBK cannot hold it (heap text), else NULL
     int fileSize;
     int panelKey;
     char* transferId;  // "%I64X" of NewId64 (heap text)
@@ -44,7 +45,8 @@ struct IncomingTransfer {
     TransferOwner* chatWindow; // the chat window that shows the offer
     TransferOffer* offer;
     BufferedFile* openFile;
-    char* targetPath;  // ANSI (heap text)
+    char* targetPath;  // ANSI (heap text); with wideTargetPath only the result links' path
+    wchar_t* wideTargetPath; // the target's own name when GBK cannot hold it (heap text), else NULL
     std::atomic<unsigned char> refused;         // the offer was refused (read by the transfer thread)
     std::atomic<unsigned char> cancelledByPeer; // the peer cancelled (read by the transfer thread)
 };

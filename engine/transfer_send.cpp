@@ -109,7 +109,7 @@ int TransferSendThread(void* argument)
     int outcome;
     TransferChat(owner, &info);
     peerJid = StrDup(info.peerJid ? info.peerJid : "");
-    file = FileOpenRead(record->filePath);
+    file = record->widePath != NULL ? FileOpenReadWide(record->widePath) : FileOpenRead(record->filePath);
     if (file == NULL || peerJid == NULL) {
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
         goto release;

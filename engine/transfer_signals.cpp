@@ -98,16 +98,23 @@ int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* signal)
     }
 }
 
-int TransferStartSend(TransferOwner* owner, const char* path)
+// Starts the send of path (GBK), opened by widePath when that is given
+// (taken over by the record either way).
+static int StartSend(TransferOwner* owner, const char* path, wchar_t* widePath)
 {
     OutgoingTransfer* record = NULL;
     HANDLE thread;
     int result = 0;
     if (TransferMaxFileMb() == 0) {
         TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_SEND_BARRED);
+        free(widePath);
         return 2;
     }
     record = new (std::nothrow) OutgoingTransfer();
+    if (record != NULL)
+        record->widePath = widePath;
+    else
+        free(widePath);
     if (record == NULL || (record->filePath = StrDup(path ? path : "")) == NULL) {
         result = ERR_MEMORY;
         SetError(ERR_MEMORY, NULL);
@@ -129,6 +136,24 @@ int TransferStartSend(TransferOwner* owner, const char* path)
     record = NULL;
 cleanup:
     TransferFreeOutgoing(record);
+    return result;
+}
+
+int TransferStartSend(TransferOwner* owner, const char* path)
+{
+    return StartSend(owner, path, NULL);
+}
+
+int TransferStartSendFile(TransferOwner* owner, const wchar_t* path)
+{
+    char* gbk = NULL;
+    wchar_t* wide = NULL;
+    int result = TransferLocalPathOf(path, &gbk, &wide);
+    if (result == 0)
+        result = StartSend(owner, gbk, wide);
+    else
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, false, NULL, TEXT_OPEN_FILE_ERROR);
+    free(gbk);
     return result;
 }
 
@@ -167,29 +192,77 @@ int TransferRefuse(TransferOwner* owner, const char* transferId)
     return 0;
 }
 
-int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath)
+// Starts receiving into targetPath (GBK), opened by wideTarget when that is
+// given (then targetPath only names it for the result links); wideTarget is
+// taken over either way.
+static int StartReceive(TransferOwner* owner, const char* transferId, const char* targetPath, wchar_t* wideTarget)
 {
     IncomingTransfer* record = OwnIncoming(owner, transferId);
     HANDLE thread;
     char* path;
+    DWORD existing = wideTarget != NULL ? GetFileAttributesW(wideTarget) : FileAttributes(targetPath);
     // The offer ended while the user chose where to save it (the sender
     // cancelled or gave up waiting): its end's notice said all there is.
-    if (record == NULL)
-        return 2;
-    if (targetPath == NULL || FileAttributes(targetPath) != INVALID_FILE_ATTRIBUTES) {
-        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
+    if (record == NULL) {
+        free(wideTarget);
         return 2;
     }
-    if (record->targetPath != NULL) return 2; // already receiving
+    if (targetPath == NULL || existing != INVALID_FILE_ATTRIBUTES) {
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_TARGET_EXISTS);
+        free(wideTarget);
+        return 2;
+    }
+    if (record->targetPath != NULL) { // already receiving
+        free(wideTarget);
+        return 2;
+    }
     path = StrDup(targetPath);
-    if (path == NULL) return ERR_MEMORY;
+    if (path == NULL) {
+        free(wideTarget);
+        return ERR_MEMORY;
+    }
     record->targetPath = path;
+    record->wideTargetPath = wideTarget;
     thread = SysStartThread(TransferReceiveThread, record);
     if (thread == NULL) {
         record->targetPath = NULL;
+        record->wideTargetPath = NULL;
         free(path);
+        free(wideTarget);
         return GetThreadError() ? GetThreadError()->code : ERR_BEGIN_THREAD;
     }
     CloseHandle(thread);
     return 0;
+}
+
+int TransferStartReceive(TransferOwner* owner, const char* transferId, const char* targetPath)
+{
+    return StartReceive(owner, transferId, targetPath, NULL);
+}
+
+int TransferStartReceiveFile(TransferOwner* owner, const char* transferId, const wchar_t* targetPath)
+{
+    char* gbk = NULL;
+    wchar_t* wide = NULL;
+    int result = TransferLocalPathOf(targetPath, &gbk, &wide);
+    if (result != 0) {
+        TransferPost(owner, TRANSFER_REPORT_MESSAGE_BOX, true, transferId, TEXT_OPEN_FILE_ERROR);
+        return result;
+    }
+    if (wide == NULL) {
+        // A deep folder shortens the name so that the path stays within
+        // what the file layer opens.
+        TransferFitSavePath(gbk, FILE_PATH_MAX - 1);
+    } else {
+        // The result's links open the file through its short form where the
+        // volume has one.
+        char* shortForm = FilePathFromWide(wide);
+        if (shortForm != NULL) {
+            free(gbk);
+            gbk = shortForm;
+        }
+    }
+    result = StartReceive(owner, transferId, gbk, wide);
+    free(gbk);
+    return result;
 }

@@ -96,6 +96,18 @@ int WriteOut(BufferedFile* file)
     return 0;
 }
 
+/* Opens the wide path with up to attempts tries, 100 ms apart. */
+HANDLE OpenHandleWide(const wchar_t* wide, DWORD access, DWORD share, DWORD disposition, DWORD flags, int attempts)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < attempts && handle == INVALID_HANDLE_VALUE; i++) {
+        if (i > 0)
+            Sleep(100);
+        handle = CreateFileW(wide, access, share, NULL, disposition, flags, NULL);
+    }
+    return handle;
+}
+
 /* Opens path with up to attempts tries, 100 ms apart. */
 HANDLE OpenHandle(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags, int attempts)
 {
@@ -104,12 +116,7 @@ HANDLE OpenHandle(const char* path, DWORD access, DWORD share, DWORD disposition
     wchar_t* wide = GbkToWide(path, -1);
     if (!wide)
         return INVALID_HANDLE_VALUE;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < attempts && handle == INVALID_HANDLE_VALUE; i++) {
-        if (i > 0)
-            Sleep(100);
-        handle = CreateFileW(wide, access, share, NULL, disposition, flags, NULL);
-    }
+    HANDLE handle = OpenHandleWide(wide, access, share, disposition, flags, attempts);
     free(wide);
     return handle;
 }
@@ -123,11 +130,10 @@ void TakeEntry(DirHandle* dir, const WIN32_FIND_DATAW* found)
     free(name);
 }
 
-/* Opens path and wraps the handle in a new record; NULL when either fails. */
-BufferedFile* OpenBuffered(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
-                           int attempts)
+/* Wraps an open handle in a new record named path (cut to the record's
+ * room); NULL (the handle closed) when there is no handle or no memory. */
+BufferedFile* WrapHandle(HANDLE handle, const char* path)
 {
-    HANDLE handle = OpenHandle(path, access, share, disposition, flags, attempts);
     if (handle == INVALID_HANDLE_VALUE)
         return NULL;
     BufferedFile* file = (BufferedFile*)calloc(1, sizeof(BufferedFile));
@@ -136,8 +142,28 @@ BufferedFile* OpenBuffered(const char* path, DWORD access, DWORD share, DWORD di
         SetError(ERR_MEMORY, NULL);
         return NULL;
     }
-    strcpy(file->path, path);
+    SysSnprintf(file->path, sizeof(file->path), "%s", path != NULL ? path : "");
     file->handle = handle;
+    return file;
+}
+
+/* Opens path and wraps the handle in a new record; NULL when either fails. */
+BufferedFile* OpenBuffered(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                           int attempts)
+{
+    return WrapHandle(OpenHandle(path, access, share, disposition, flags, attempts), path);
+}
+
+/* OpenBuffered of a wide path; the record is named by its GBK form ("?" for
+ * what GBK lacks). */
+BufferedFile* OpenBufferedWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                               int attempts)
+{
+    if (!path)
+        return NULL;
+    char* name = WideToGbk(path, -1);
+    BufferedFile* file = WrapHandle(OpenHandleWide(path, access, share, disposition, flags, attempts), name);
+    free(name);
     return file;
 }
 
@@ -186,11 +212,9 @@ cleanup:
 
 } // namespace
 
-BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate)
+/* The write-buffered record of an opened file, at its end unless truncate. */
+static BufferedFile* ForWriting(BufferedFile* file, bool truncate)
 {
-    BufferedFile* file = OpenBuffered(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
-                                      truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, OPEN_ATTEMPTS);
     if (!file)
         return NULL;
     file->writeBuffered = 1;
@@ -202,12 +226,38 @@ BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate)
     return file;
 }
 
-BufferedFile* FileOpenRead(const char* path)
+BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate)
 {
-    BufferedFile* file = OpenBuffered(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 1);
+    return ForWriting(OpenBuffered(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
+                                   truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, OPEN_ATTEMPTS),
+                      truncate);
+}
+
+BufferedFile* FileOpenWide(const wchar_t* path, bool shareRead, bool truncate)
+{
+    return ForWriting(OpenBufferedWide(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
+                                       truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, OPEN_ATTEMPTS),
+                      truncate);
+}
+
+/* The read-buffered record of an opened file. */
+static BufferedFile* ForReading(BufferedFile* file)
+{
     if (file)
         file->readBuffered = 1;
     return file;
+}
+
+BufferedFile* FileOpenRead(const char* path)
+{
+    return ForReading(OpenBuffered(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 1));
+}
+
+BufferedFile* FileOpenReadWide(const wchar_t* path)
+{
+    return ForReading(OpenBufferedWide(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 1));
 }
 
 int FileWrite(int length, BufferedFile* file, const void* bytes)
@@ -501,15 +551,21 @@ DirHandle* DirOpen(const char* folder, char* name)
     return dir;
 }
 
+int FileDeleteWide(const wchar_t* path)
+{
+    if (path) {
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path);
+    }
+    return 0;
+}
+
 int FileDelete(const char* path)
 {
     if (!path)
         return 0;
     wchar_t* wide = GbkToWide(path, -1);
-    if (wide) {
-        SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(wide);
-    }
+    FileDeleteWide(wide);
     free(wide);
     return 0;
 }

@@ -65,6 +65,11 @@ BufferedFile* FileOpen(const char* path, bool shareRead, bool truncate);
  * buffer; one attempt. NULL on failure. */
 BufferedFile* FileOpenRead(const char* path);
 
+/* FileOpen and FileOpenRead of a wide path: a file whose name GBK cannot
+ * hold. The record's path is the GBK form ("?" for what GBK lacks). */
+BufferedFile* FileOpenWide(const wchar_t* path, bool shareRead, bool truncate);
+BufferedFile* FileOpenReadWide(const wchar_t* path);
+
 /* Writes length bytes; returns the count written or ERR_FILE_WRITE. */
 int FileWrite(int length, BufferedFile* file, const void* bytes);
 
@@ -138,6 +143,8 @@ bool FileMove(const char* from, const char* to, DWORD flags);
 
 /* Clears the file's attributes and deletes it; failures ignored. Returns 0. */
 int FileDelete(const char* path);
+/* FileDelete of a wide path; NULL ignored. Returns 0. */
+int FileDeleteWide(const wchar_t* path);
 
 /*
  * The GBK path that names the same file as the wide path: the path itself

@@ -256,6 +256,22 @@ TEST_F(ChatTransfers, CancellingASendTellsThePeerAndTheWindow)
     ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("您已取消发送文件(C:\\files\\report.doc)")); }));
 }
 
+// A chosen file that cannot be opened says so in a box, whatever its name
+// holds; the send never ends without a word.
+TEST_F(ChatTransfers, AFileThatCannotBeOpenedSaysSo)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    int index = 0;
+    for (const wchar_t* name : {L"missing.bin", L"fehlt-Gr\u00f6\u00dfe.bin", L"\u5b63\u5ea6-missing.bin"}) {
+        recorded.boxes.clear();
+        recorded.choose = CString(temp) + L"chatside_no_folder_here\\" + name;
+        rig->transfers->OnSendFile();
+        ASSERT_TRUE(PumpUntil([&] { return !recorded.boxes.empty(); })) << "name " << index++;
+        EXPECT_EQ(L"打开文件错误", recorded.boxes[0]);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -334,6 +350,77 @@ TEST_F(ChatTransfers, AFileTravelsBetweenTwoWindows)
     DeleteFileA(source.c_str());
     DeleteFileA(target.c_str());
     RemoveDirectoryA(folder.c_str());
+    RelayServerList = savedRelays;
+    TransferSetEndPauses(TRANSFER_END_PAUSE_MS, TRANSFER_CLOSE_PAUSE_MS);
+}
+
+// A file whose name GBK cannot hold goes by its own name on both sides: the
+// sender opens "Größe.xlsx" itself (not its short form), offers it as
+// "Gr__e.xlsx", and the receiver writes the name it chose, "Empfänger.bin".
+TEST_F(ChatTransfers, AFileNamedOutsideGbkTravelsByItsOwnName)
+{
+    Account* account = g_clientContext->account;
+    account->localPort = LoopbackPeer::UnusedPort();
+    AddRosterPeer(TEST_OWN_JID, NULL);
+    AddRosterPeer("bob@example.com", "127.0.0.1");
+    ListNode* savedRelays = RelayServerList;
+    RelayServerList = NULL; // direct only
+    TransferSetEndPauses(20, 20);
+    rig.reset();
+    Rig sender("bob@example.com/VantriClient", "Bob", 40);
+    Rig receiver(std::string(TEST_OWN_JID) + "/VantriClient", "Alice", 360);
+    ASSERT_TRUE(sender.ok && receiver.ok);
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"chatside_wide_" + std::to_wstring(GetCurrentProcessId()) +
+                          L"_\u00c4\u20ac";
+    CreateDirectoryW(folder.c_str(), NULL);
+    std::wstring source = folder + L"\\Gr\u00f6\u00dfe.xlsx", target = folder + L"\\Empf\u00e4nger.bin";
+    std::string bytes(70000, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (char)(i * 7 + (i >> 9));
+    HANDLE out = CreateFileW(source.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, out);
+    DWORD written = 0;
+    WriteFile(out, bytes.data(), (DWORD)bytes.size(), &written, NULL);
+    CloseHandle(out);
+
+    recorded.choose = source.c_str();
+    sender.transfers->OnSendFile();
+    ASSERT_TRUE(PumpUntil([&] { return sender.stand.host.m_list->Count() == 1; })) << recorded.boxes.size();
+    CChildWindow* sendPanel = sender.stand.host.m_list->FindPanel(1);
+    std::string id = sendPanel->m_transferId;
+    EXPECT_STREQ(L"Gr__e.xlsx", (LPCWSTR)sendPanel->m_fileName);
+
+    ASSERT_EQ(0, Offer(&receiver, id.c_str(), "Gr__e.xlsx", (int)bytes.size()));
+    ASSERT_TRUE(PumpUntil([&] { return receiver.stand.host.m_list->Count() == 1; }));
+    recorded.choose = target.c_str();
+    PressPanelButton(receiver.stand.host.m_list->FindPanel(1), IDC_TRANSFER_ACCEPT);
+    ASSERT_TRUE(WaitListening(account->localPort));
+    ASSERT_EQ(0, sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, account->localPort));
+    ASSERT_TRUE(PumpUntil([&] {
+        return receiver.ViewText().find(L"成功接收文件") != std::wstring::npos &&
+               sender.stand.Called("body:" + Gbk("成功发送文件：") + "Gr__e.xlsx");
+    }, 60000));
+    EXPECT_TRUE(recorded.boxes.empty());
+
+    std::string got;
+    HANDLE in = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, in);
+    got.resize(bytes.size() + 16);
+    DWORD read = 0;
+    ReadFile(in, &got[0], (DWORD)got.size(), &read, NULL);
+    CloseHandle(in);
+    got.resize(read);
+    EXPECT_TRUE(bytes == got) << read;
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return sender.stand.host.m_list->Count() == 0 && receiver.stand.host.m_list->Count() == 0;
+    }));
+    DeleteFileW(source.c_str());
+    DeleteFileW(target.c_str());
+    RemoveDirectoryW(folder.c_str());
     RelayServerList = savedRelays;
     TransferSetEndPauses(TRANSFER_END_PAUSE_MS, TRANSFER_CLOSE_PAUSE_MS);
 }
