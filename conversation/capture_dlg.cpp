@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "conversation/capture_bitmap_file.h"
+#include "conversation/capture_dpi.h"
 #include "conversation/capture_geometry.h"
 #include "engine/client_context.h"
 #include "res/resource.h"
@@ -139,13 +140,26 @@ CCaptureDlg::~CCaptureDlg()
         DeleteObject(m_colourBarBack);
 }
 
+INT_PTR CCaptureDlg::DoModal()
+{
+    RECT seen = CapturePrimaryMonitorRect();
+    SIZE seenSize = {seen.right - seen.left, seen.bottom - seen.top};
+    int dpi = CaptureMonitorDpi(seenSize, CapturePrimaryModeSize());
+    // The window made now stays DPI aware for its life, and so do its
+    // measures, its grab and what is drawn on it: all in physical pixels.
+    CaptureDpiAwareness aware;
+    RECT screen = CaptureScreenRect(seen, dpi, aware.Aware());
+    m_screen.cx = screen.right - screen.left;
+    m_screen.cy = screen.bottom - screen.top;
+    return CDialog::DoModal();
+}
+
 BOOL CCaptureDlg::OnInitDialog()
 {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, NULL);
 
-    m_screen.cx = GetSystemMetrics(SM_CXSCREEN);
-    m_screen.cy = GetSystemMetrics(SM_CYSCREEN);
+    // m_screen was measured by DoModal, in the pixels the grab below takes.
     ::SetWindowPos(m_hWnd, NULL, 0, 0, m_screen.cx + 20, m_screen.cy + 20, SWP_NOZORDER | SWP_NOACTIVATE);
     if (g_clientContext != NULL)
         g_clientContext->captureTaken = false;

@@ -57,6 +57,9 @@ public:
     // TRUE once the first paint dimmed the frozen screen (mouse presses count
     // only after it). Safe to read from any thread.
     BOOL HasPainted() const { return m_painted.load(); }
+    // Runs the capture DPI aware where the thread can be (capture_dpi.h).
+    INT_PTR DoModal() override;
+
     // Read on the dialog's thread (or after DoModal returned).
     CRect GetSelection() const { return m_selection; }
     int GetSelectionState() const { return m_selectState; }
@@ -104,7 +107,7 @@ private:
     static DLGTEMPLATE* Template();
 
     ULONG_PTR m_gdiplusToken = 0;
-    SIZE m_screen = {0, 0};       // GetSystemMetrics
+    SIZE m_screen = {0, 0};       // the primary monitor, in the capture's pixels
     SIZE m_desktop = {0, 0};      // the desktop window's rectangle
     CDC m_cleanDC, m_canvasDC;    // the frozen screen and the shown, annotated picture
     CBitmap m_clean, m_canvas;
