@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <set>
 #include <string>
@@ -13,29 +12,74 @@
 #include "engine/tests/core_test_support.h"
 #include "foundation/foundation.h"
 
-TEST(StanzaId, CounterStartsAtOneAndIdsCarryTheTimeBase)
+TEST(StanzaId, CounterStartsAtOneAndIdsCarryTheBase)
 {
     CoreTestStartup();
     StanzaIdInit();
-    unsigned __int64 before = (unsigned __int64)_time64(NULL);
-    StanzaIdSetState(before, 0);
+    StanzaIdSetState(0x12345ABCDEULL, 0);
     EXPECT_EQ(1u, NextIdCounter());
     EXPECT_EQ(2u, NextIdCounter());
-    EXPECT_EQ(before * 128 + 3, NewId64());
+    EXPECT_EQ(0x12345ABCDEULL << STANZA_ID_COUNTER_BITS | 3, NewId64());
+    char text[17];
+    EXPECT_STREQ("12345ABCDE000004", StanzaIdFormat(NewId64(), text));
 }
 
-TEST(StanzaId, CounterRestartsAtZeroWithANewTimeBaseAtTheLimit)
+TEST(StanzaId, CounterRestartsAtZeroWithANewBaseAtTheLimit)
 {
     StanzaIdInit();
-    // An old time base, so that the restart visibly takes the clock again.
     StanzaIdSetState(1000, STANZA_ID_COUNTER_LIMIT - 1);
     EXPECT_EQ((unsigned)STANZA_ID_COUNTER_LIMIT, NextIdCounter());
-    unsigned __int64 now = (unsigned __int64)_time64(NULL);
     EXPECT_EQ(0u, NextIdCounter()); // the 9,999,902nd call
     EXPECT_EQ(1u, NextIdCounter());
     unsigned __int64 id = NewId64();
-    EXPECT_GE(id / 128, now);
-    EXPECT_EQ(2u, id % 128);
+    EXPECT_NE(1000u, id >> STANZA_ID_COUNTER_BITS);
+    EXPECT_EQ(2u, id & ((1u << STANZA_ID_COUNTER_BITS) - 1));
+}
+
+TEST(StanzaId, CounterRangeFitsBelowTheBase)
+{
+    EXPECT_LT((unsigned)STANZA_ID_COUNTER_LIMIT, 1u << STANZA_ID_COUNTER_BITS);
+    for (int i = 0; i < 64; i++) {
+        unsigned __int64 base = StanzaIdRandomBase();
+        EXPECT_NE(0u, base);
+        EXPECT_EQ(0u, base >> (64 - STANZA_ID_COUNTER_BITS));
+    }
+}
+
+// Draws count ids from the generator as it stands.
+static std::set<unsigned __int64> DrawIds(int count)
+{
+    std::set<unsigned __int64> ids;
+    for (int i = 0; i < count; i++)
+        ids.insert(NewId64());
+    return ids;
+}
+
+// Each case starts the generator, draws ids, starts it again at once (a
+// second client started in the same second, or the same client restarted
+// after using more ids than 128 per second of its pause) and draws again:
+// no id of the second run may be one of the first's.
+TEST(StanzaId, TwoRunsStartedInOneSecondShareNoId)
+{
+    struct Case {
+        const char* what;
+        int first;
+        int second;
+    } cases[] = {
+        {"two clients started together", 1000, 1000},
+        {"a restart after 129 ids", 129, 129},
+        {"a restart after 128 x 60 + 1 ids", 128 * 60 + 1, 1000},
+    };
+    for (const Case& c : cases) {
+        StanzaIdInit();
+        std::set<unsigned __int64> first = DrawIds(c.first);
+        StanzaIdInit();
+        std::set<unsigned __int64> second = DrawIds(c.second);
+        size_t shared = 0;
+        for (unsigned __int64 id : second)
+            shared += first.count(id);
+        EXPECT_EQ(0u, shared) << c.what;
+    }
 }
 
 TEST(StanzaId, TextIsUpperCaseHexWithoutLeadingZeros)
@@ -78,7 +122,7 @@ TEST(StanzaId, IdsStayUniqueAcrossThreadsAndAcrossARestart)
     StanzaIdInit();
     // Start close to the limit so that the restart happens while the threads
     // draw ids.
-    StanzaIdSetState((unsigned __int64)_time64(NULL), STANZA_ID_COUNTER_LIMIT - 1000);
+    StanzaIdSetState(StanzaIdRandomBase(), STANZA_ID_COUNTER_LIMIT - 1000);
     const int threads = 8;
     const int perThread = 2000;
     HANDLE start = CreateEventW(NULL, TRUE, FALSE, NULL);
