@@ -152,7 +152,8 @@ int TransferLocalPathOf(const wchar_t* path, char** gbk, wchar_t** wide);
 // a folder step ("..", "CON", "nul.txt") prefixed with "_". Dots and spaces
 // that end the name are dropped (the system would drop them when saving:
 // "evil.exe. . ." is saved as "evil.exe"), and a name longer than
-// TRANSFER_NAME_MAX bytes is shortened (TransferFitSavePath's rule). New heap
+// TRANSFER_NAME_MAX bytes is shortened (TransferFitSavePath's rule), the
+// checks made again on the shortened name. New heap
 // text (never empty: "_" stands for nothing) or NULL (ERR_MEMORY recorded).
 #define TRANSFER_NAME_MAX 128
 char* TransferSafeFileName(const char* offered);
@@ -160,8 +161,11 @@ char* TransferSafeFileName(const char* offered);
 // Shortens the last part of path (GBK, changed in place) so that the whole
 // path has at most limit bytes: the name's stem loses whole characters from
 // its end, its extension (from the last dot, when it is at most 16 bytes)
-// stays. 0 when the path fits (shortened or not); -1 when even a stem of one
-// character does not fit (path unchanged).
+// stays. A cut name is then checked as TransferSafeFileName checks: dots and
+// spaces that end it go, and a device name or an empty one gets "_" in front
+// (path's buffer must hold its original length + 1). 0 when the path fits
+// (shortened or not); -1 when even a stem of one character does not fit
+// (path unchanged, or cut but still too long after a "_" went in front).
 int TransferFitSavePath(char* path, int limit);
 
 // Test hook: the time the sender waits for an accept, in ms (default

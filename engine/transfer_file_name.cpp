@@ -38,18 +38,41 @@ static int CharBytes(const char* p)
     return IsGbkPair(p) ? 2 : 1;
 }
 
-int TransferFitSavePath(char* path, int limit)
+// Offset of the last part of path (after the last separator; GBK trail
+// bytes are skipped).
+static int NamePart(const char* path)
 {
-    if (path == NULL || limit < 0)
-        return -1;
-    int length = (int)strlen(path);
-    if (length <= limit)
-        return 0;
-    // The last part starts after the last separator (trail bytes skipped).
     int name = 0;
     for (int i = 0; path[i] != 0; i += CharBytes(path + i))
         if (path[i] == '\\' || path[i] == '/')
             name = i + 1;
+    return name;
+}
+
+// Makes the last part of path (starting at name) one the system saves under
+// the name shown: the dots and spaces that end it go (no GBK trail byte is a
+// dot or a space), and a name that is then empty or a device gets "_" in
+// front. The buffer must hold one byte more than path. Returns the new
+// length of path.
+static int KeepNameSafe(char* path, int name)
+{
+    int length = (int)strlen(path);
+    while (length > name && (path[length - 1] == '.' || path[length - 1] == ' '))
+        length--;
+    path[length] = 0;
+    if (length == name || IsDeviceName(path + name)) {
+        memmove(path + name + 1, path + name, (size_t)(length - name) + 1);
+        path[name] = '_';
+        length++;
+    }
+    return length;
+}
+
+// Cuts the stem of the last part (from name) so that path has at most limit
+// bytes, as TransferFitSavePath says. 0, or -1 with path unchanged.
+static int CutName(char* path, int name, int limit)
+{
+    int length = (int)strlen(path);
     const char* dot = strrchr(path + name, '.');
     int extension = dot != NULL && dot != path + name && strlen(dot) <= 16 ? (int)strlen(dot) : 0;
     int stemEnd = length - extension;
@@ -68,6 +91,23 @@ int TransferFitSavePath(char* path, int limit)
     return 0;
 }
 
+int TransferFitSavePath(char* path, int limit)
+{
+    if (path == NULL || limit < 0)
+        return -1;
+    int name = NamePart(path);
+    // A cut can leave a device name ("nul" and spaces before ".txt") or a
+    // name of dots: each cut is checked, and a "_" that the check puts in
+    // front may need one more cut. The buffer holds the original path, which
+    // is longer than every cut one, so there is room for the "_".
+    while ((int)strlen(path) > limit) {
+        if (CutName(path, name, limit) < 0)
+            return -1;
+        KeepNameSafe(path, name);
+    }
+    return 0;
+}
+
 char* TransferSafeFileName(const char* offered)
 {
     const char* name = offered ? offered : "";
@@ -83,19 +123,14 @@ char* TransferSafeFileName(const char* offered)
         }
         if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
     }
-    // Dots and spaces at the end go (no GBK trail byte is a dot or a space).
     length = strlen(start);
-    while (length > 0 && (start[length - 1] == '.' || start[length - 1] == ' ')) length--;
+    // Room for a "_" in front.
     result = (char*)malloc(length + 2);
     if (result == NULL) {
         SetError(ERR_MEMORY, NULL);
         return NULL;
     }
     char* out = result;
-    memcpy(out, start, length);
-    out[length] = 0;
-    bool prefix = length == 0 || IsDeviceName(out);
-    if (prefix) *out++ = '_';
     for (size_t i = 0; i < length; i++) {
         const char* p = start + i;
         if (i + 1 < length && IsGbkPair(p)) {
@@ -110,6 +145,7 @@ char* TransferSafeFileName(const char* offered)
         *out++ = (c < 32 || lone || strchr("<>\"|?*", c)) ? '_' : (char)c;
     }
     *out = 0;
+    KeepNameSafe(result, 0);
     TransferFitSavePath(result, TRANSFER_NAME_MAX);
     return result;
 }

@@ -682,6 +682,71 @@ TEST(TransferFileName, ALongNameIsShortenedKeepingItsExtension)
     }
 }
 
+// True when the system would save name as a device or under another name:
+// a stem (up to the first dot, spaces at its end left out) that names a
+// device, a name of dots and spaces only, or dots and spaces at its end.
+static bool NameIsUnsafe(const std::string& name)
+{
+    if (name.empty() || name.find_first_not_of(". ") == std::string::npos) return true;
+    if (name.back() == '.' || name.back() == ' ') return true;
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$", "COM1", "LPT1"})
+        if (_stricmp(stem.c_str(), device) == 0) return true;
+    return false;
+}
+
+// Names that become a device or a name of dots only when they are cut to
+// TRANSFER_NAME_MAX bytes: the checks run again on the cut name.
+TEST(TransferFileName, TheCutNameIsCheckedAgain)
+{
+    std::string dotSpaces;
+    for (int i = 0; i < 80; i++)
+        dotSpaces += ". ";
+    struct Case {
+        std::string offered;
+        std::string expected;
+    } cases[] = {
+        {"nul" + std::string(130, ' ') + "x.txt", "_nul" + std::string(120, ' ') + ".txt"},
+        {"CON" + std::string(200, ' ') + "x", "_CON"},
+        {std::string(130, '.') + std::string(20, 'x'), "_"},
+        {dotSpaces, "_"},
+        {"aux" + std::string(126, ' ') + ".c", "_aux" + std::string(122, ' ') + ".c"},
+    };
+    for (const Case& c : cases) {
+        char* name = TransferSafeFileName(c.offered.c_str());
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(c.expected, name) << c.offered;
+        EXPECT_FALSE(NameIsUnsafe(name)) << c.offered;
+        EXPECT_LE(strlen(name), (size_t)TRANSFER_NAME_MAX);
+        free(name);
+    }
+}
+
+// The save dialog's path is cut to the file layer's limit: the cut name is
+// checked as the offered one is.
+TEST(TransferFileName, TheCutSavePathIsCheckedAgain)
+{
+    struct Case {
+        std::string path;
+        int limit;
+        std::string expected;
+    } cases[] = {
+        {"C:\\d\\nul" + std::string(20, ' ') + "x.txt", 16, "C:\\d\\_nul   .txt"},
+        {"C:\\d\\CON" + std::string(20, ' ') + "x", 12, "C:\\d\\_CON"},
+        {"C:\\d\\" + std::string(30, '.') + std::string(20, 'x'), 20, "C:\\d\\_"},
+        {"C:\\d\\. . . . . . . . . . . . " + std::string(20, 'x'), 12, "C:\\d\\_"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        EXPECT_EQ(0, TransferFitSavePath(&path[0], c.limit)) << c.path;
+        std::string cut = path.c_str();
+        EXPECT_EQ(c.expected, cut) << c.path;
+        EXPECT_LE(cut.size(), (size_t)c.limit);
+        EXPECT_FALSE(NameIsUnsafe(cut.substr(cut.rfind('\\') + 1))) << c.path;
+    }
+}
+
 // A save path beyond the file layer's limit loses the end of its name's
 // stem; a folder that leaves no room for one character fails.
 TEST(TransferFileName, ASavePathIsFittedToTheLimit)
