@@ -445,7 +445,7 @@ void ChatSession::DeliveryFailed(ChatDeliveryNotice* notice)
 {
     if (notice == NULL)
         return;
-    char* text = ChatDeliveryNoticeText(notice->body, notice->kept != 0);
+    char* text = ChatDeliveryNoticeText(notice->body, ChatDeliveryNoticeKindOf(notice));
     if (text != NULL)
         view_->ShowNotice(CString::FromGbk(text));
     free(text);

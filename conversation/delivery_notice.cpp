@@ -4,6 +4,8 @@
  */
 #include "conversation/delivery_notice.h"
 
+#include "engine/chat_delivery.h"
+
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
@@ -61,7 +63,7 @@ char* ChatMessageStart(const char* body)
     return Gbk(folded);
 }
 
-char* ChatDeliveryNoticeText(const char* body, bool kept)
+char* ChatDeliveryNoticeText(const char* body, ChatDeliveryNoticeKind kind)
 {
     char* start = ChatMessageStart(body);
     if (start == NULL)
@@ -69,5 +71,13 @@ char* ChatDeliveryNoticeText(const char* body, bool kept)
     std::wstring quoted = Wide(start);
     free(start);
     std::wstring what = quoted.empty() ? std::wstring(L"一条消息") : L"消息“" + quoted + L"”";
-    return Gbk(what + (kept ? L"未能送达，稍后将重新发送。" : L"未能送达对方。"));
+    const wchar_t* said = kind == CHAT_NOTICE_KEPT      ? L"未能送达，稍后将重新发送。"
+                          : kind == CHAT_NOTICE_ARRIVED ? L"已送达对方。"
+                                                        : L"未能送达对方。";
+    return Gbk(what + said);
+}
+
+ChatDeliveryNoticeKind ChatDeliveryNoticeKindOf(const ChatDeliveryNotice* notice)
+{
+    return notice->arrived ? CHAT_NOTICE_ARRIVED : notice->kept ? CHAT_NOTICE_KEPT : CHAT_NOTICE_GIVEN_UP;
 }

@@ -1,7 +1,7 @@
 /*
  * delivery_notice.h - the notice line of a chat message that did not reach
  * its peer (engine/chat_delivery.h): it names the start of the message, and
- * says whether it will be sent again or was given up. Pure functions on GBK
+ * says whether it will be sent again, was given up, or arrived after all. Pure functions on GBK
  * text; UI thread (RTF bodies go through the converter, as ChatLogText).
  */
 #ifndef VANTRI_CONVERSATION_DELIVERY_NOTICE_H
@@ -17,10 +17,23 @@
 // ERR_MEMORY.
 char* ChatMessageStart(const char* body);
 
+struct ChatDeliveryNotice;
+
+// What a notice says of its message.
+enum ChatDeliveryNoticeKind {
+    CHAT_NOTICE_GIVEN_UP = 0, // not delivered, given up
+    CHAT_NOTICE_KEPT,         // not delivered, sent again later
+    CHAT_NOTICE_ARRIVED,      // given up earlier, but it arrived after all
+};
+
 // The notice text (GBK) for a message with body (NULL when unknown):
 // kept: "消息“<start>”未能送达，稍后将重新发送。"; given up:
-// "消息“<start>”未能送达对方。"; without a start the same with "一条消息" in
-// place of the quoted message. New heap text; NULL with ERR_MEMORY.
-char* ChatDeliveryNoticeText(const char* body, bool kept);
+// "消息“<start>”未能送达对方。"; arrived: "消息“<start>”已送达对方。";
+// without a start the same with "一条消息" in place of the quoted message.
+// New heap text; NULL with ERR_MEMORY.
+char* ChatDeliveryNoticeText(const char* body, ChatDeliveryNoticeKind kind);
+
+// The kind of the engine's notice.
+ChatDeliveryNoticeKind ChatDeliveryNoticeKindOf(const ChatDeliveryNotice* notice);
 
 #endif

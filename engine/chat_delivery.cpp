@@ -90,11 +90,11 @@ char* ChatStanzaBody(const char* stanza)
     return text;
 }
 
-void ChatDeliveryReport(const char* peer, const char* id, const char* body, const char* condition, bool kept)
+// Posts a notice of message id to peer's chat window, or to the main window
+// when the peer has none.
+static void PostNotice(const char* peer, const char* id, const char* body, const char* condition, int kept,
+                       int arrived)
 {
-    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CHAT_DELIVERY,
-             "message %s to %s not delivered (%s)%s", id != NULL ? id : "", peer != NULL ? peer : "",
-             condition != NULL ? condition : "no receipt", kept ? ", kept for a later try" : ", given up");
     // The chat window is kept under the peer's bare jid.
     char* bare = JidBareCopy(peer);
     ChatWindowRef* chat = bare != NULL ? FindChatWindow(bare) : NULL;
@@ -109,11 +109,27 @@ void ChatDeliveryReport(const char* peer, const char* id, const char* body, cons
     notice->id = id != NULL ? StrDup(id) : NULL;
     notice->body = body != NULL ? StrDup(body) : NULL;
     notice->condition = condition != NULL ? StrDup(condition) : NULL;
-    notice->kept = kept ? 1 : 0;
+    notice->kept = kept;
+    notice->arrived = arrived;
     // Without a chat window (closed since, or an automatic reply) the main
     // window opens one for the notice, so that the sender is told.
     BOOL posted = chat != NULL ? post(chat, WM_IM_MSGFAILED, 0, (LPARAM)notice)
                                : PostToMainWindow(WM_IM_MSGFAILED, 0, (LPARAM)notice);
     if (!posted)
         ChatDeliveryNoticeFree(notice);
+}
+
+void ChatDeliveryReport(const char* peer, const char* id, const char* body, const char* condition, bool kept)
+{
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CHAT_DELIVERY,
+             "message %s to %s not delivered (%s)%s", id != NULL ? id : "", peer != NULL ? peer : "",
+             condition != NULL ? condition : "no receipt", kept ? ", kept for a later try" : ", given up");
+    PostNotice(peer, id, body, condition, kept ? 1 : 0, 0);
+}
+
+void ChatDeliveryReportArrived(const char* peer, const char* id, const char* body)
+{
+    LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_CHAT_DELIVERY,
+             "message %s to %s delivered after it was given up", id != NULL ? id : "", peer != NULL ? peer : "");
+    PostNotice(peer, id, body, NULL, 0, 1);
 }

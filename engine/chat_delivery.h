@@ -22,6 +22,7 @@ struct ChatDeliveryNotice {
     char* body;       // its body as the chat window sent it (RTF or plain text); NULL when unknown
     char* condition;  // the server's error condition; NULL when the outbox gave up without one
     int kept;         // 1: the outbox writes it again later; 0: given up
+    int arrived;      // 1: no failure: a message given up earlier was answered after all (kept 0)
 };
 
 // Frees the texts and the record; NULL is ignored.
@@ -38,5 +39,9 @@ char* ChatStanzaBody(const char* stanza);
 // peer has no chat window; with neither only the log has it. Any thread; the
 // caller keeps its texts.
 void ChatDeliveryReport(const char* peer, const char* id, const char* body, const char* condition, bool kept);
+
+// Logs that message id to peer, given up earlier, was answered after all and
+// posts a notice (arrived 1) as ChatDeliveryReport does.
+void ChatDeliveryReportArrived(const char* peer, const char* id, const char* body);
 
 #endif

@@ -25,12 +25,23 @@ struct OutboxEntry {
     bool written;      // written since it was last queued
     DWORD writtenAt;   // GetTickCount at the last write
     int writes;        // times written
+    bool rewritten;    // given up: written once more since
 };
 
-// A message given up on, reported after the lock is left.
+// A list of entries, oldest first, with an index by message id.
+struct OutboxList {
+    OutboxEntry* head;
+    OutboxEntry* tail;
+    int count;
+    HashTable* byId;   // message id -> its entry (keys copied, values the list's)
+};
+
+// A report about a message, made after the lock is left.
 struct GivenUp {
     GivenUp* next;
-    OutboxEntry* entry;   // unlinked, freed after the report
+    char* peer;
+    char* id;
+    char* body;        // GBK, as the window sent it
     char* condition;
 };
 
@@ -38,10 +49,10 @@ std::atomic<DWORD> g_chatOutboxReceiptWaitMs(CHAT_OUTBOX_RECEIPT_WAIT_MS);
 std::atomic<DWORD> g_chatOutboxPresenceGraceMs(CHAT_OUTBOX_PRESENCE_GRACE_MS);
 
 static SysOnceLock s_outboxLock = SYS_ONCE_LOCK_INIT;
-static OutboxEntry* s_head = NULL;
-static OutboxEntry* s_tail = NULL;
-static int s_count = 0;
-static HashTable* s_byId = NULL;        // message id -> its entry (keys copied, values the list's)
+static OutboxList s_kept;      // written or queued, receipt awaited
+static OutboxList s_givenUp;   // given up (the window was told), kept for a late receipt
+static OutboxList s_reached;   // ids whose receipt came (texts freed): a repeat is known
+static std::atomic<int> s_rewritesPending(0); // given-up entries not yet written once more
 static HashTable* s_available = NULL;   // bare jids of the available peers (values unused)
 
 static void OutboxLock(void)
@@ -62,55 +73,105 @@ static void FreeOutboxEntry(OutboxEntry* entry)
     free(entry);
 }
 
-// Unlinks entry from the list and the index; the lock is held. The caller
-// frees it.
-static void Unlink(OutboxEntry* entry)
+// Unlinks entry from list and its index; the lock is held. The caller frees
+// it or links it elsewhere.
+static void Unlink(OutboxList* list, OutboxEntry* entry)
 {
     if (entry->prev)
         entry->prev->next = entry->next;
     else
-        s_head = entry->next;
+        list->head = entry->next;
     if (entry->next)
         entry->next->prev = entry->prev;
     else
-        s_tail = entry->prev;
+        list->tail = entry->prev;
     entry->next = entry->prev = NULL;
-    if (s_byId && HashFind(s_byId, entry->id) == entry) HashRemove(s_byId, entry->id, s_byId->flags);
-    s_count--;
+    if (list->byId && HashFind(list->byId, entry->id) == entry) HashRemove(list->byId, entry->id, list->byId->flags);
+    list->count--;
+    if (list == &s_givenUp && !entry->rewritten) s_rewritesPending--;
 }
 
-// The kept entry of message id, or NULL; the lock is held.
-static OutboxEntry* Find(const char* id)
+// Links entry at the end of list; false when memory ran out (entry is then
+// the caller's). The lock is held.
+static bool Append(OutboxList* list, OutboxEntry* entry)
 {
-    return s_byId ? (OutboxEntry*)HashFind(s_byId, id) : NULL;
-}
-
-// Unlinks entry onto the list of messages to report as given up.
-static void GiveUp(OutboxEntry* entry, const char* condition, GivenUp** reports)
-{
-    Unlink(entry);
-    GivenUp* report = (GivenUp*)calloc(1, sizeof(GivenUp));
-    if (!report) {
+    if (!list->byId) list->byId = HashCreate(256);
+    if (!list->byId || !HashPut(list->byId, entry->id, entry, list->byId->flags)) {
         SetError(ERR_MEMORY, NULL);
+        return false;
+    }
+    entry->next = NULL;
+    entry->prev = list->tail;
+    if (list->tail)
+        list->tail->next = entry;
+    else
+        list->head = entry;
+    list->tail = entry;
+    list->count++;
+    if (list == &s_givenUp && !entry->rewritten) s_rewritesPending++;
+    return true;
+}
+
+// Moves entry from where it is into list, dropping list's oldest beyond
+// limit; an entry that does not fit is freed. The lock is held.
+static void MoveTo(OutboxList* from, OutboxEntry* entry, OutboxList* list, int limit)
+{
+    Unlink(from, entry);
+    if (list == &s_reached) {
+        free(entry->text);   // only the id is needed to know a repeat
+        entry->text = NULL;
+    }
+    if (!Append(list, entry)) {
         FreeOutboxEntry(entry);
         return;
     }
-    report->entry = entry;
-    report->condition = condition ? StrDup(condition) : NULL;
-    report->next = *reports;
-    *reports = report;
+    while (list->count > limit) {
+        OutboxEntry* oldest = list->head;
+        Unlink(list, oldest);
+        FreeOutboxEntry(oldest);
+    }
 }
 
-// Reports and frees what GiveUp gathered; the lock is not held.
-static void ReportGivenUp(GivenUp* reports)
+// The entry of message id in list, or NULL; the lock is held.
+static OutboxEntry* Find(const OutboxList* list, const char* id)
+{
+    return list->byId ? (OutboxEntry*)HashFind(list->byId, id) : NULL;
+}
+
+// Moves a kept entry to the given-up ones and notes it for the report made
+// after the lock is left.
+static void GiveUp(OutboxEntry* entry, const char* condition, GivenUp** reports)
+{
+    GivenUp* report = (GivenUp*)calloc(1, sizeof(GivenUp));
+    char* body = ChatStanzaBody(entry->text);
+    if (report) {
+        report->peer = StrDup(entry->peer);
+        report->id = StrDup(entry->id);
+        report->body = body;
+        report->condition = condition ? StrDup(condition) : NULL;
+        report->next = *reports;
+        *reports = report;
+    } else {
+        free(body);
+        SetError(ERR_MEMORY, NULL);
+    }
+    MoveTo(&s_kept, entry, &s_givenUp, CHAT_OUTBOX_LIMIT);
+}
+
+// Makes and frees the reports gathered under the lock; the lock is not held.
+// Given up: the window says it was not delivered; arrived: a given-up one
+// was answered after all.
+static void Report(GivenUp* reports, bool arrived)
 {
     while (reports) {
         GivenUp* next = reports->next;
-        OutboxEntry* e = reports->entry;
-        char* body = ChatStanzaBody(e->text);
-        ChatDeliveryReport(e->peer, e->id, body, reports->condition, false);
-        free(body);
-        FreeOutboxEntry(e);
+        if (arrived)
+            ChatDeliveryReportArrived(reports->peer, reports->id, reports->body);
+        else
+            ChatDeliveryReport(reports->peer, reports->id, reports->body, reports->condition, false);
+        free(reports->peer);
+        free(reports->id);
+        free(reports->body);
         free(reports->condition);
         free(reports);
         reports = next;
@@ -165,23 +226,14 @@ void ChatOutboxAdd(const char* id, const char* text)
     entry->peer = peer;
     GivenUp* reports = NULL;
     OutboxLock();
-    if (!s_byId) s_byId = HashCreate(256);
-    if (!s_byId || !HashPut(s_byId, id, entry, s_byId->flags)) {
+    if (!Append(&s_kept, entry)) {
         OutboxUnlock();
         FreeOutboxEntry(entry);
-        SetError(ERR_MEMORY, NULL);
         return;
     }
-    entry->prev = s_tail;
-    if (s_tail)
-        s_tail->next = entry;
-    else
-        s_head = entry;
-    s_tail = entry;
-    s_count++;
-    while (s_count > CHAT_OUTBOX_LIMIT) GiveUp(s_head, NULL, &reports);
+    while (s_kept.count > CHAT_OUTBOX_LIMIT) GiveUp(s_kept.head, NULL, &reports);
     OutboxUnlock();
-    ReportGivenUp(reports);
+    Report(reports, false);
 }
 
 // The id of a chat message stanza as the builder writes it, copied into id
@@ -204,7 +256,7 @@ void ChatOutboxWritten(const char* text)
     if (!text || !ChatMessageId(text, id, sizeof(id))) return;
     DWORD now = GetTickCount();
     OutboxLock();
-    OutboxEntry* e = Find(id);
+    OutboxEntry* e = Find(&s_kept, id);
     if (e) {
         e->written = true;
         e->writtenAt = now;
@@ -213,16 +265,32 @@ void ChatOutboxWritten(const char* text)
     OutboxUnlock();
 }
 
-void ChatOutboxReached(const char* id)
+ChatReceiptKind ChatOutboxReached(const char* id)
 {
-    if (!id) return;
+    if (!id || !id[0]) return CHAT_RECEIPT_UNKNOWN;
+    ChatReceiptKind kind = CHAT_RECEIPT_UNKNOWN;
+    GivenUp* arrived = NULL;
     OutboxLock();
-    OutboxEntry* e = Find(id);
+    OutboxEntry* e = Find(&s_kept, id);
     if (e) {
-        Unlink(e);
-        FreeOutboxEntry(e);
+        kind = CHAT_RECEIPT_FIRST;
+        MoveTo(&s_kept, e, &s_reached, CHAT_OUTBOX_REACHED_REMEMBERED);
+    } else if ((e = Find(&s_givenUp, id)) != NULL) {
+        // Its window said it was not delivered: it says now that it was.
+        kind = CHAT_RECEIPT_LATE;
+        arrived = (GivenUp*)calloc(1, sizeof(GivenUp));
+        if (arrived) {
+            arrived->peer = StrDup(e->peer);
+            arrived->id = StrDup(e->id);
+            arrived->body = ChatStanzaBody(e->text);
+        }
+        MoveTo(&s_givenUp, e, &s_reached, CHAT_OUTBOX_REACHED_REMEMBERED);
+    } else if (Find(&s_reached, id)) {
+        kind = CHAT_RECEIPT_REPEAT;
     }
     OutboxUnlock();
+    Report(arrived, true);
+    return kind;
 }
 
 int ChatOutboxResend(XMPPConnection* connection)
@@ -233,13 +301,13 @@ int ChatOutboxResend(XMPPConnection* connection)
     // Written ones go first in line again, newest queued first so that they
     // end up in their order; each counts as unwritten until written again.
     // Those written before the window are left to the receipt timer.
-    OutboxEntry** written = (OutboxEntry**)malloc(sizeof(OutboxEntry*) * (size_t)(s_count > 0 ? s_count : 1));
+    OutboxEntry** written = (OutboxEntry**)malloc(sizeof(OutboxEntry*) * (size_t)(s_kept.count > 0 ? s_kept.count : 1));
     if (!written) {
         SetError(ERR_MEMORY, NULL);
         OutboxUnlock();
         return 0;
     }
-    for (OutboxEntry* e = s_head; e; e = e->next)
+    for (OutboxEntry* e = s_kept.head; e; e = e->next)
         if (e->written && now - e->writtenAt <= CHAT_OUTBOX_RESEND_WINDOW_MS) written[count++] = e;
     for (int i = count; i-- > 0;) {
         written[i]->written = false;
@@ -259,9 +327,10 @@ int ChatOutboxResendOverdue(XMPPConnection* connection)
     int count = 0;
     GivenUp* reports = NULL;
     OutboxLock();
-    for (OutboxEntry* e = s_head; e;) {
+    for (OutboxEntry* e = s_kept.head; e;) {
         OutboxEntry* next = e->next;
-        if (e->written && PeerAvailable(e->peer) && now - e->writtenAt >= ChatOutboxReceiptWait(e->writes)) {
+        int writes = e->writes < CHAT_OUTBOX_MAX_WRITES ? e->writes : CHAT_OUTBOX_MAX_WRITES;
+        if (e->written && PeerAvailable(e->peer) && now - e->writtenAt >= ChatOutboxReceiptWait(writes)) {
             if (e->writes >= CHAT_OUTBOX_MAX_WRITES) {
                 GiveUp(e, NULL, &reports);   // the peer does not answer
             } else {
@@ -273,7 +342,23 @@ int ChatOutboxResendOverdue(XMPPConnection* connection)
         e = next;
     }
     OutboxUnlock();
-    ReportGivenUp(reports);
+    Report(reports, false);
+    return count;
+}
+
+// Writes once more the given-up messages to bare that were not written again
+// since; the lock is held. Returns how many.
+static int RewriteGivenUp(const char* bare, XMPPConnection* connection)
+{
+    int count = 0;
+    for (OutboxEntry* e = s_rewritesPending > 0 ? s_givenUp.head : NULL; e; e = e->next) {
+        if (!e->rewritten && StrICompare(e->peer, bare) == 0) {
+            e->rewritten = true;
+            s_rewritesPending--;
+            XMPPQueueSend(e->text, connection);
+            count++;
+        }
+    }
     return count;
 }
 
@@ -292,14 +377,30 @@ int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* con
         else
             HashRemove(s_available, bare, s_available->flags);
     }
-    for (OutboxEntry* e = available ? s_head : NULL; e; e = e->next) {
-        if (e->written && e->writes < CHAT_OUTBOX_MAX_WRITES && StrICompare(e->peer, bare) == 0 &&
+    // One write beyond the timer's is the presence's: a message whose writes
+    // went into the peer's dead line is not given up unseen when the peer is
+    // back.
+    for (OutboxEntry* e = available ? s_kept.head : NULL; e; e = e->next) {
+        if (e->written && e->writes <= CHAT_OUTBOX_MAX_WRITES && StrICompare(e->peer, bare) == 0 &&
             now - e->writtenAt >= g_chatOutboxPresenceGraceMs) {
             e->written = false;
             XMPPQueueSend(e->text, connection);
             count++;
         }
     }
+    if (available) count += RewriteGivenUp(bare, connection);
+    OutboxUnlock();
+    free(bare);
+    return count;
+}
+
+int ChatOutboxPeerActive(const char* peer, XMPPConnection* connection)
+{
+    if (!peer || !peer[0] || s_rewritesPending <= 0) return 0;
+    char* bare = JidBareCopy(peer);
+    if (!bare) return 0;
+    OutboxLock();
+    int count = RewriteGivenUp(bare, connection);
     OutboxUnlock();
     free(bare);
     return count;
@@ -320,7 +421,8 @@ bool ChatOutboxFailed(const char* id, const char* condition)
     char* peer = NULL;
     char* body = NULL;
     OutboxLock();
-    OutboxEntry* e = Find(id);
+    OutboxEntry* e = Find(&s_kept, id);
+    bool kept = e != NULL;
     if (e && e->writes >= CHAT_OUTBOX_MAX_WRITES) {
         GiveUp(e, condition, &reports);
     } else if (e) {
@@ -331,16 +433,16 @@ bool ChatOutboxFailed(const char* id, const char* condition)
     }
     OutboxUnlock();
     if (peer) ChatDeliveryReport(peer, id, body, condition, true);
-    ReportGivenUp(reports);
+    Report(reports, false);
     free(peer);
     free(body);
-    return e != NULL;
+    return kept;
 }
 
 int ChatOutboxCount(void)
 {
     OutboxLock();
-    int count = s_count;
+    int count = s_kept.count;
     OutboxUnlock();
     return count;
 }

@@ -13,12 +13,20 @@
 //   four times (15 s, 30 s, 60 s), CHAT_OUTBOX_MAX_WRITES writes in all. When
 //   the last write's wait ends without a receipt, the message is given up and
 //   its chat window says so.
+// - A given-up message is written once more when the peer is next seen (its
+//   available presence, or a message or receipt from it): its writes may
+//   have gone into the peer's dead line. A receipt that comes after the
+//   give-up still puts the mark on the line, and the chat window says that
+//   the message arrived after all.
+// - Each message's receipt is passed on to its chat window once: a copy
+//   written again is answered again by the peer (its first receipt may be
+//   what a dropped line swallowed), and those repeats are dropped here.
 // - While the peer is away (an unavailable presence, or none since the stream
 //   began), nothing is written again and nothing is given up: the server holds
 //   a copy for the peer, and further copies would only be stored beside it.
 //   When the peer's next available presence arrives, the messages written at
 //   least CHAT_OUTBOX_PRESENCE_GRACE_MS before it go out again at once (the
-//   peer may have missed them), within the same count of writes.
+//   peer may have missed them), one write beyond the timer's count at most.
 // - A server's error answer to a message keeps it for the next try (the
 //   waits above, or the peer's next presence); its chat window is told. When
 //   its writes are used up it is given up at once.
@@ -51,6 +59,17 @@ struct XMPPConnection;
 // written to go out again at that presence (a younger one's receipt may be on
 // its way).
 #define CHAT_OUTBOX_PRESENCE_GRACE_MS 3000
+// Ids of answered messages remembered to know a repeated receipt (a receipt
+// comes again within the writes' span of a few minutes).
+#define CHAT_OUTBOX_REACHED_REMEMBERED 16384
+
+// What a receipt was to the outbox.
+enum ChatReceiptKind {
+    CHAT_RECEIPT_UNKNOWN = 0, // not a kept message (a peer not watched): pass it on
+    CHAT_RECEIPT_FIRST,       // the first receipt of a kept message: pass it on
+    CHAT_RECEIPT_LATE,        // the first receipt of a given-up message: pass it on (the window was told)
+    CHAT_RECEIPT_REPEAT,      // answered before: drop it
+};
 
 // The first receipt wait and the presence grace in use
 // (CHAT_OUTBOX_RECEIPT_WAIT_MS, CHAT_OUTBOX_PRESENCE_GRACE_MS; tests may
@@ -72,8 +91,11 @@ void ChatOutboxAdd(const char* id, const char* text);
 // been swallowed).
 void ChatOutboxWritten(const char* text);
 
-// The receipt of message id came back: it is forgotten.
-void ChatOutboxReached(const char* id);
+// The receipt of message id came back: a kept or given-up message is
+// forgotten (its id remembered for a repeat). For a given-up one its chat
+// window is told that it arrived after all (ChatDeliveryReportArrived).
+// Returns what the receipt was; only a repeat is to be dropped.
+ChatReceiptKind ChatOutboxReached(const char* id);
 
 // After a resume: queues again, first in line and in their order, the kept
 // messages written within the window and still unanswered. Returns how many.
@@ -87,8 +109,13 @@ int ChatOutboxResendOverdue(XMPPConnection* connection);
 
 // A presence of peer (any jid form) arrived: available, or unavailable. An
 // available presence queues again the peer's messages written at least the
-// grace before it (writes left). Returns how many went out.
+// grace before it (one write beyond the timer's at most) and, once, its
+// given-up messages. Returns how many went out.
 int ChatOutboxPeerPresence(const char* peer, bool available, XMPPConnection* connection);
+
+// Something came from peer (any jid form): its given-up messages not yet
+// written again go out once more. Returns how many.
+int ChatOutboxPeerActive(const char* peer, XMPPConnection* connection);
 
 // A new stream begins: no peer counts as available until its presence comes
 // (the server announces the available ones after the login).

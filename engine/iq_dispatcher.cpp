@@ -218,9 +218,14 @@ void XMPPOnMessageStatus(IXMLDOMDocument2* document)
     char* sendId = XMPPGetNodeAttr(document, L"/iq/query", L"sendid");
     char* result = XMPPGetNodeAttr(document, L"/iq/query", L"result");
     char* from = XMPPGetNodeAttr(document, L"/iq", L"from");
+    // A copy written again is receipted again: its chat window marks the
+    // message once.
+    ChatReceiptKind kind = CHAT_RECEIPT_UNKNOWN;
     if (sendId != NULL && result != NULL && strcmp(result, "reach") == 0)
-        ChatOutboxReached(sendId);
-    if (sendId != NULL && result != NULL && from != NULL) {
+        kind = ChatOutboxReached(sendId);
+    if (from != NULL && g_clientContext != NULL)
+        ChatOutboxPeerActive(from, &g_clientContext->xmpp.connection);
+    if (sendId != NULL && result != NULL && from != NULL && kind != CHAT_RECEIPT_REPEAT) {
         ChatWindowRef* chat = ReceiptChatWindow(from);
         ChatWindowPoster post = g_postToChatWindow;
         if (chat != NULL && post != NULL) {

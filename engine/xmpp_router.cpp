@@ -81,6 +81,9 @@ void XMPPOnMessage(IXMLDOMDocument2* document)
         MessageRecordFree(record);
         return;
     }
+    // The sender is there: what was given up on it gets one more write.
+    if (record->from != NULL && g_clientContext != NULL)
+        ChatOutboxPeerActive(record->from, &g_clientContext->xmpp.connection);
     if (IsChatCopy(record)) {
         // Shown already; its receipt may be what a dropped line swallowed.
         MessageReceiptSend(record);

@@ -6,6 +6,7 @@
 // the first message.
 #include <gtest/gtest.h>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engine/client_context.h"
 #include "engine/iq_dispatcher.h"
 #include "engine/window_messages.h"
+#include "engine/xml_dom.h"
+#include "engine/xmpp_router.h"
 #include "foundation/hash_table.h"
 #include "foundation/threads.h"
 #include "foundation/zip_base64.h"
@@ -100,16 +103,24 @@ void AddContact(const char* jid, const char* resource)
 struct PostedNotice {
     std::string peer, id, body, condition;
     int kept;
+    int arrived;
 };
 std::vector<PostedNotice> g_notices;
+// The receipts passed on to chat windows (message ids).
+std::vector<std::string> g_marks;
 
 BOOL CaptureNotice(ChatWindowRef*, UINT message, WPARAM, LPARAM lParam)
 {
+    if (message == WM_IM_MSGREACHED) {
+        g_marks.push_back((const char*)lParam);
+        free((char*)lParam);
+        return TRUE;
+    }
     if (message != WM_IM_MSGFAILED)
         return FALSE;
     ChatDeliveryNotice* n = (ChatDeliveryNotice*)lParam;
     auto text = [](const char* t) { return std::string(t ? t : "(null)"); };
-    g_notices.push_back({text(n->peer), text(n->id), text(n->body), text(n->condition), n->kept});
+    g_notices.push_back({text(n->peer), text(n->id), text(n->body), text(n->condition), n->kept, n->arrived});
     ChatDeliveryNoticeFree(n);
     return TRUE;
 }
@@ -138,6 +149,7 @@ protected:
         g_sendOutboxCheckMs = 0;   // these tests look for overdue receipts themselves
         g_postToChatWindow = CaptureNotice;
         g_notices.clear();
+        g_marks.clear();
         // Both are online unless a test says otherwise.
         XMPPConnection* connection = &context_->xmpp.connection;
         wire_.Sent([&] {
@@ -159,6 +171,39 @@ protected:
         XMPPSendChatMessage(id, peer, TEST_OWN_JID, body, 0, 0);
         return id;
     }
+public:
+    // Runs a stanza through the router as the receive thread does.
+    void Route(const std::string& stanza)
+    {
+        bool loaded = false;
+        IXMLDOMDocument2* document = XmlDomLoad(Utf8ToWide(stanza).c_str(), -1, &loaded);
+        ASSERT_TRUE(loaded) << stanza;
+        std::wstring element = Utf8ToWide(stanza.substr(1, stanza.find_first_of(" >") - 1));
+        XMPPRouteStanza(element.c_str(), document);
+        document->Release();
+    }
+    // The receipt of message id from carol, as her client answers.
+    void Receipt(const std::string& id)
+    {
+        Route("<iq type=\"set\" id=\"r" + id + "\" from=\"carol@example.com/VantriClient\" "
+              "to=\"alice@example.com/VantriClient\"><query xmlns=\"vt:iq:message_status\" result=\"reach\" "
+              "sendid=\"" + id + "\"/></iq>");
+    }
+    // Writes message id (written once) until the outbox gives it up.
+    void GiveUp(const std::string& id)
+    {
+        XMPPConnection* connection = &context_->xmpp.connection;
+        g_chatOutboxReceiptWaitMs = 0;
+        for (int writes = 1; writes < CHAT_OUTBOX_MAX_WRITES; writes++)
+            wire_.Sent([&] { ChatOutboxResendOverdue(connection); });
+        wire_.Sent([&] { ChatOutboxResendOverdue(connection); });
+        ASSERT_FALSE(g_notices.empty());
+        EXPECT_EQ(id, g_notices.back().id);
+        EXPECT_EQ(0, g_notices.back().kept);
+        EXPECT_EQ(0, g_notices.back().arrived);
+    }
+
+protected:
     ClientContext* context_;
     WireCapture wire_;
 };
@@ -260,6 +305,106 @@ TEST_F(ChatOutbox, AnOverdueReceiptWritesTheMessageAgainAFewTimesAtMostThenTells
     EXPECT_EQ("overdue &lt;1&gt;", g_notices[0].body);   // the body as the window gave it
     EXPECT_EQ("(null)", g_notices[0].condition);
     EXPECT_EQ(0, g_notices[0].kept);
+}
+
+// A copy written again is answered again by the peer (its first receipt may
+// have been lost): the window gets the receipt of each message once, however
+// often it comes.
+TEST_F(ChatOutbox, EachMessageIsMarkedOnceHoweverOftenItsReceiptComes)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    g_chatOutboxReceiptWaitMs = 0;
+    std::string id;
+    wire_.Sent([&] { id = Send("carol@example.com", "twice on the wire"); });
+    wire_.Sent([&] { EXPECT_EQ(1, ChatOutboxResendOverdue(connection)); });
+    Receipt(id);
+    Receipt(id);
+    Receipt(id);
+    EXPECT_EQ(std::vector<std::string>{id}, g_marks);
+    // A receipt of a message the outbox does not watch is passed on.
+    Receipt("NOT-WATCHED");
+    EXPECT_EQ((std::vector<std::string>{id, "NOT-WATCHED"}), g_marks);
+    EXPECT_TRUE(g_notices.empty());
+}
+
+// The window said "not delivered": a receipt that comes after all puts the
+// mark on the line and the window says that the message arrived.
+TEST_F(ChatOutbox, AReceiptAfterTheGiveUpMarksTheLineAndSaysItArrived)
+{
+    std::string id;
+    wire_.Sent([&] { id = Send("carol@example.com", "late but there"); });
+    ASSERT_NO_FATAL_FAILURE(GiveUp(id));
+    size_t notices = g_notices.size();
+    Receipt(id);
+    EXPECT_EQ(std::vector<std::string>{id}, g_marks);
+    ASSERT_EQ(notices + 1, g_notices.size());
+    const PostedNotice& arrived = g_notices.back();
+    EXPECT_EQ(id, arrived.id);
+    EXPECT_EQ("carol@example.com", arrived.peer);
+    EXPECT_EQ("late but there", arrived.body);
+    EXPECT_EQ(1, arrived.arrived);
+    EXPECT_EQ(0, arrived.kept);
+    // Its repeats change nothing.
+    Receipt(id);
+    EXPECT_EQ(1u, g_marks.size());
+    EXPECT_EQ(notices + 1, g_notices.size());
+}
+
+// Writes that went into the peer's dead line: a given-up message is written
+// once more when the peer is back (its available presence, or anything it
+// sends), and only once.
+TEST_F(ChatOutbox, AMessageGivenUpIsWrittenOnceMoreWhenThePeerIsBack)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    struct Case {
+        const char* what;
+        std::function<void(ChatOutbox*)> back;
+    } cases[] = {
+        {"her available presence",
+         [connection](ChatOutbox*) {
+             ChatOutboxPeerPresence("carol@example.com/VantriClient", false, connection);
+             ChatOutboxPeerPresence("carol@example.com/VantriClient", true, connection);
+         }},
+        {"a message from her",
+         [](ChatOutbox* test) {
+             test->Route("<message type=\"chat\" id=\"FROM-CAROL\" from=\"carol@example.com/VantriClient\" "
+                         "to=\"alice@example.com\"><body>hi</body></message>");
+         }},
+        {"a receipt from her", [](ChatOutbox* test) { test->Receipt("SOME-OTHER"); }},
+    };
+    for (const Case& c : cases) {
+        std::string id;
+        wire_.Sent([&] { id = Send("carol@example.com", c.what); });
+        ASSERT_NO_FATAL_FAILURE(GiveUp(id));
+        std::string again = wire_.Sent([&] { c.back(this); });
+        EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\"")) << c.what << ": " << again;
+        std::string more = wire_.Sent([&] { c.back(this); });
+        EXPECT_EQ(std::string::npos, more.find("id=\"" + id + "\"")) << c.what << ": " << more;
+        Receipt(id);
+        EXPECT_EQ(1, g_notices.back().arrived) << c.what;
+    }
+}
+
+// Writes used up while the peer's line was dead: her presence on her return
+// writes the message once more rather than leaving it to be given up unseen.
+TEST_F(ChatOutbox, APresenceWritesOnceMoreAMessageWhoseWritesAreUsedUp)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    g_chatOutboxReceiptWaitMs = 0;
+    g_chatOutboxPresenceGraceMs = 0;
+    std::string id;
+    wire_.Sent([&] { id = Send("carol@example.com", "four times into the void"); });
+    for (int writes = 1; writes < CHAT_OUTBOX_MAX_WRITES; writes++)
+        wire_.Sent([&] { EXPECT_EQ(1, ChatOutboxResendOverdue(connection)); });
+    g_chatOutboxReceiptWaitMs = CHAT_OUTBOX_RECEIPT_WAIT_MS;   // the last wait runs
+    std::string again = wire_.Sent([&] {
+        EXPECT_EQ(1, ChatOutboxPeerPresence("carol@example.com/VantriClient", true, connection));
+    });
+    EXPECT_NE(std::string::npos, again.find("id=\"" + id + "\"")) << again;
+    EXPECT_EQ("", wire_.Sent([&] { ChatOutboxPeerPresence("carol@example.com/VantriClient", true, connection); }));
+    EXPECT_TRUE(g_notices.empty());
+    Receipt(id);
+    EXPECT_EQ(std::vector<std::string>{id}, g_marks);
 }
 
 TEST(ChatOutboxWaits, EachWriteWaitsTwiceAsLongForItsReceipt)

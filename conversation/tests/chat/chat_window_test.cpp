@@ -108,24 +108,27 @@ TEST(ChatLines, LogTextIsThePlainTextWithoutOuterWhiteSpace)
 }
 
 // The notice of a message that did not arrive names its start, from plain
-// text or RTF, and says whether it goes out again.
+// text or RTF, and says whether it goes out again, or that it arrived after
+// all.
 TEST(ChatLines, DeliveryNoticeNamesTheMessageStart)
 {
     struct {
         const char* body;
-        bool kept;
+        ChatDeliveryNoticeKind kind;
         std::wstring notice;
     } cases[] = {
-        {"hello", true, L"消息“hello”未能送达，稍后将重新发送。"},
-        {"hello", false, L"消息“hello”未能送达对方。"},
-        {"  line one\r\n\r\n  line   two  ", false, L"消息“line one lin…”未能送达对方。"},
-        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3 ;wx\\par}", false, L"消息“你好 ;wx”未能送达对方。"},
-        {NULL, true, L"一条消息未能送达，稍后将重新发送。"},
-        {"", false, L"一条消息未能送达对方。"},
-        {"{\\rtf1 \\par}", false, L"一条消息未能送达对方。"},
+        {"hello", CHAT_NOTICE_KEPT, L"消息“hello”未能送达，稍后将重新发送。"},
+        {"hello", CHAT_NOTICE_GIVEN_UP, L"消息“hello”未能送达对方。"},
+        {"hello", CHAT_NOTICE_ARRIVED, L"消息“hello”已送达对方。"},
+        {"  line one\r\n\r\n  line   two  ", CHAT_NOTICE_GIVEN_UP, L"消息“line one lin…”未能送达对方。"},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3 ;wx\\par}", CHAT_NOTICE_GIVEN_UP, L"消息“你好 ;wx”未能送达对方。"},
+        {NULL, CHAT_NOTICE_KEPT, L"一条消息未能送达，稍后将重新发送。"},
+        {NULL, CHAT_NOTICE_ARRIVED, L"一条消息已送达对方。"},
+        {"", CHAT_NOTICE_GIVEN_UP, L"一条消息未能送达对方。"},
+        {"{\\rtf1 \\par}", CHAT_NOTICE_GIVEN_UP, L"一条消息未能送达对方。"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Gbk(c.notice.c_str()), Take(ChatDeliveryNoticeText(c.body, c.kept))) << (c.body ? c.body : "(null)");
+        EXPECT_EQ(Gbk(c.notice.c_str()), Take(ChatDeliveryNoticeText(c.body, c.kind))) << (c.body ? c.body : "(null)");
     std::string longGbk = Gbk(L"这是一条很长很长很长很长的中文消息");
     EXPECT_EQ(Gbk(L"这是一条很长很长很长很长\u2026"), Take(ChatMessageStart(longGbk.c_str())));
 }

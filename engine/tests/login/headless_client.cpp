@@ -154,6 +154,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Put(r, "body", n->body);
         Put(r, "condition", n->condition);
         r.number["kept"] = n->kept;
+        r.number["arrived"] = n->arrived;
         ChatDeliveryNoticeFree(n);
         Add(r);
         return 0;

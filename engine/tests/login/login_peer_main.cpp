@@ -10,7 +10,8 @@
 // message it receives there, one a line, and runs until it is ended (a
 // dropped line is resumed or logged in again by the engine meanwhile), and
 // the body of every own message its engine gives up on, after
-// PEER_GIVEN_UP_PREFIX. It answers in a chat window of the sender, as a user
+// PEER_GIVEN_UP_PREFIX (after PEER_ARRIVED_PREFIX when one of them was
+// answered after all). It answers in a chat window of the sender, as a user
 // does: the engine tells that window of a message it gave up on.
 // PEER_RECEIPT_WAIT_VARIABLE, when set, is the first receipt wait of its
 // outbox in milliseconds (tests shorten it).
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
         for (; handled < records.size(); handled++) {
             const PostedRecord& r = records[handled];
             if (r.message == WM_IM_MSGFAILED && received != NULL && r.number.at("kept") == 0) {
-                fprintf(received, "%s%s\n", PEER_GIVEN_UP_PREFIX, r.Get("body").c_str());
+                fprintf(received, "%s%s\n", r.number.at("arrived") ? PEER_ARRIVED_PREFIX : PEER_GIVEN_UP_PREFIX,
+                        r.Get("body").c_str());
                 fflush(received);
                 continue;
             }

@@ -13,6 +13,9 @@
 // engine gave up on (the window would have said "not delivered"): this prefix
 // and the message's body.
 #define PEER_GIVEN_UP_PREFIX "given up: "
+// The line of a message given up earlier whose receipt came after all (the
+// window says that it arrived).
+#define PEER_ARRIVED_PREFIX "arrived after all: "
 
 // The environment variable that login_peer.exe takes its outbox's first
 // receipt wait from (milliseconds), so that a test sees it give up soon.

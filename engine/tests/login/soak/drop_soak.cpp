@@ -20,10 +20,16 @@
 //                        with a notice (vanished without bob being told)
 //   echoes_given_up      echoes bob's engine gave up on with a notice;
 //                        echoes_given_up_received: of those, echoes this
-//                        client had shown (its receipts were all lost)
+//                        client had shown (its receipts were all lost);
+//                        echoes_given_up_corrected: those whose "arrived
+//                        after all" came later; echoes_given_up_uncorrected:
+//                        shown here, and bob's notice never corrected
+//   receipts_duplicated  receipts this client's engine passed on again for a
+//                        message it had passed one on for
 //   messages_given_up    messages this client's engine gave up on (its chat
-//                        window says so); messages_lost_untold: lost and not
-//                        given up
+//                        window says so); messages_given_up_corrected: of
+//                        those, answered after all; messages_lost_untold:
+//                        lost and not given up
 //   drops                drops the server made (drops_<kind> by kind)
 //   resumes              sessions resumed by the server; logins: fresh logins
 //   send_failures        failed writes the engine reported
@@ -98,18 +104,19 @@ int BodyNumber(const std::string& body)
     return atoi(body.c_str() + 5);
 }
 
-// Numbers of the bodies bob's engine gave up on, from its received-log.
-std::set<int> ReadGivenUp(const char* path)
+// Numbers of the bodies of bob's received-log lines that start with prefix
+// (those its engine gave up on, or that arrived after all).
+std::set<int> ReadPeerLines(const char* path, const char* tag)
 {
     std::set<int> numbers;
     FILE* file = fopen(path, "rb");
     if (file == NULL)
         return numbers;
-    const size_t prefix = strlen(PEER_GIVEN_UP_PREFIX);
+    const size_t prefix = strlen(tag);
     char line[512];
     while (fgets(line, sizeof(line), file) != NULL) {
         std::string text(line);
-        if (text.compare(0, prefix, PEER_GIVEN_UP_PREFIX) != 0)
+        if (text.compare(0, prefix, tag) != 0)
             continue;
         int n = BodyNumber(text.substr(prefix));
         if (n >= 0)
@@ -122,6 +129,8 @@ std::set<int> ReadGivenUp(const char* path)
 // Counts per message number from the records this client's engine posted.
 struct Inbound {
     std::set<std::string> receipts;   // message ids
+    int receiptsDuplicated = 0;       // receipts passed on again for one id
+    std::set<int> arrivedLate;        // own given-up messages answered after all
     std::map<int, int> echoes;        // number -> copies
     std::set<int> givenUp;            // own messages given up, by number
     size_t seen = 0;                  // records looked at
@@ -131,8 +140,13 @@ struct Inbound {
         for (; seen < records.size(); seen++) {
             const PostedRecord& r = records[seen];
             if (r.message == WM_IM_MSGREACHED)
-                receipts.insert(r.Get("id"));
-            else if (r.message == WM_IM_MSGFAILED && r.number.at("kept") == 0) {
+                receiptsDuplicated += receipts.insert(r.Get("id")).second ? 0 : 1;
+            else if (r.message == WM_IM_MSGFAILED && r.number.at("arrived") == 1) {
+                int n = BodyNumber(r.Get("body"));
+                if (n >= 0)
+                    arrivedLate.insert(n);
+            }
+            else if (r.message == WM_IM_MSGFAILED && r.number.at("kept") == 0 && r.number.at("arrived") == 0) {
                 int n = BodyNumber(r.Get("body"));
                 if (n >= 0)
                     givenUp.insert(n);
@@ -339,7 +353,8 @@ int main(int argc, char** argv)
     peer.Stop();
     std::map<int, int> delivered = ReadReceivedLog(logPath);
 
-    std::set<int> peerGivenUp = ReadGivenUp(logPath);
+    std::set<int> peerGivenUp = ReadPeerLines(logPath, PEER_GIVEN_UP_PREFIX);
+    std::set<int> peerArrived = ReadPeerLines(logPath, PEER_ARRIVED_PREFIX);
     int deliveredCount = 0, duplicated = 0, echoDuplicated = 0, echoLost = 0, echoLostUntold = 0;
     std::vector<int> lost;
     for (int i = 0; i < messages; i++) {
@@ -367,6 +382,7 @@ int main(int argc, char** argv)
     printf("messages_duplicated: %d messages\n", duplicated);
     printf("messages_lost: %d messages\n", (int)lost.size());
     printf("receipts_received: %d receipts\n", receipts);
+    printf("receipts_duplicated: %d receipts\n", inbound.receiptsDuplicated);
     printf("echoes_received: %d messages\n", (int)inbound.echoes.size());
     printf("echoes_duplicated: %d messages\n", echoDuplicated);
     printf("echoes_lost: %d messages\n", echoLost);
@@ -376,10 +392,18 @@ int main(int argc, char** argv)
         givenUpReceived += inbound.echoes.count(n) != 0;
     printf("echoes_given_up: %d messages\n", (int)peerGivenUp.size());
     printf("echoes_given_up_received: %d messages\n", givenUpReceived);
+    // A false "not delivered" stands unless bob's window said later that the
+    // echo arrived after all.
+    int givenUpUncorrected = 0;
+    for (int n : peerGivenUp)
+        givenUpUncorrected += inbound.echoes.count(n) != 0 && peerArrived.count(n) == 0;
+    printf("echoes_given_up_corrected: %d messages\n", (int)peerArrived.size());
+    printf("echoes_given_up_uncorrected: %d messages\n", givenUpUncorrected);
     int lostUntold = 0;
     for (int n : lost)
         lostUntold += inbound.givenUp.count(n) == 0;
     printf("messages_given_up: %d messages\n", (int)inbound.givenUp.size());
+    printf("messages_given_up_corrected: %d messages\n", (int)inbound.arrivedLate.size());
     printf("messages_lost_untold: %d messages\n", lostUntold);
     printf("drops: %d drops\n", chaosStatus["status"]["done"].asInt());
     for (const std::string& kind : chaosStatus["status"]["by_kind"].getMemberNames())
