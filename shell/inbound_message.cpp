@@ -125,9 +125,19 @@ int InboundMessageLog(const InboundMessage* message, const MessageRecord* record
     return MessageLogInsert(&entry, &account->messageDb);
 }
 
+bool InboundMessageIsEmpty(const MessageRecord* record)
+{
+    return (record->body == NULL || record->body[0] == 0) &&
+           (record->actionType == NULL || record->actionType[0] == 0);
+}
+
 int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
                        void* owner)
 {
+    if (InboundMessageIsEmpty(record)) {
+        memset(message, 0, sizeof(*message));
+        return INBOUND_MESSAGE_EMPTY;
+    }
     int result = InboundMessageRead(record, message);
     if (result != 0)
         return result;

@@ -54,13 +54,23 @@ int InboundMessageLog(const InboundMessage* message, const MessageRecord* record
 // or NULL to keep the body as it is. owner is the caller's.
 typedef char* (*InboundIndent)(void* owner, const char* rtf);
 
+// InboundMessageTake's result for a message without body text or action (a
+// chat-state notice, a standard delivery receipt): nothing to show or log.
+#define INBOUND_MESSAGE_EMPTY 1
+
+// True when record has no body text (none, or an empty one) and no action:
+// such a message adds nothing to a view, the log or the unread count and
+// draws no automatic reply.
+bool InboundMessageIsEmpty(const MessageRecord* record);
+
 // Takes record in before any window shows it, in this order: reads it into
 // message (InboundMessageRead), puts the body the chat windows show in
 // place (indent's form of it, unless a shake: that shows its notice; indent
 // may be NULL), writes that body's row to account's message log, and queues
 // the automatic reply of the own state. Returns InboundMessageRead's
-// result: on failure nothing was logged or sent and message holds nothing
-// to clear. The record stays the caller's.
+// result, or INBOUND_MESSAGE_EMPTY for an empty message
+// (InboundMessageIsEmpty), which is not read: when not 0 nothing was logged
+// or sent and message holds nothing to clear. The record stays the caller's.
 int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
                        void* owner);
 

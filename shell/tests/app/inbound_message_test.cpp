@@ -175,6 +175,43 @@ TEST_F(InboundMessages, TakingAMessageInLogsTheBodyTheWindowsShowBeforeAnyShowsI
     EXPECT_EQ((size_t)row, InboundTestRows("select tfrom from messagelog").size());
 }
 
+// A chat-state notice or a standard receipt carries no body: it is not
+// shown, logged or answered; an action without a body still is.
+TEST_F(InboundMessages, AMessageWithoutBodyTextIsNotTakenIn)
+{
+    const struct {
+        const char* body;
+        const char* action;
+        bool empty;
+    } cases[] = {
+        {nullptr, nullptr, true},
+        {"", nullptr, true},
+        {"", "", true},
+        {nullptr, "shake", false},
+        {" ", nullptr, false},
+        {"hi", nullptr, false},
+    };
+    size_t rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body != nullptr ? c.body : "<null>") + " / " + (c.action ? c.action : "<none>"));
+        MessageRecord* record = InboundTestMessage("bob@vantri.test/laptop", c.body, c.action);
+        InboundMessage message;
+        int calls = 0;
+        EXPECT_EQ(c.empty, InboundMessageIsEmpty(record));
+        EXPECT_EQ(c.empty ? INBOUND_MESSAGE_EMPTY : 0,
+                  InboundMessageTake(record, &message, g_clientContext->account, MarkIndented, &calls));
+        rows += c.empty ? 0 : 1;
+        EXPECT_EQ(rows, InboundTestRows("select tfrom from messagelog").size());
+        if (c.empty) {
+            EXPECT_EQ(0, calls);
+            EXPECT_EQ(nullptr, message.sender);
+            EXPECT_EQ(nullptr, message.plainText);
+        }
+        InboundMessageClear(&message);
+        MessageRecordFree(record);
+    }
+}
+
 TEST_F(InboundMessages, AMessageWithoutSenderIsRefusedAndKeepsItsBody)
 {
     record_ = InboundTestMessage(nullptr, "hello");
