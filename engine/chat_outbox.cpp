@@ -53,6 +53,11 @@ static OutboxList s_kept;      // written or queued, receipt awaited
 static OutboxList s_givenUp;   // given up (the window was told), kept for a late receipt
 static OutboxList s_reached;   // ids whose receipt came (texts freed): a repeat is known
 static std::atomic<int> s_rewritesPending(0); // given-up entries not yet written once more
+// The receipts this client wrote last (a ring, oldest overwritten): a line
+// that died may have swallowed them as it swallows messages.
+static char* s_receipts[CHAT_OUTBOX_RECEIPTS_KEPT];
+static DWORD s_receiptsAt[CHAT_OUTBOX_RECEIPTS_KEPT];
+static int s_receiptNext;
 static HashTable* s_available = NULL;   // bare jids of the available peers (values unused)
 
 static void OutboxLock(void)
@@ -250,10 +255,34 @@ static bool ChatMessageId(const char* text, char* id, size_t size)
     return true;
 }
 
+// True for a delivery receipt as XMPPSendMessageReached writes it.
+static bool IsReceipt(const char* text)
+{
+    return strncmp(text, "<iq ", 4) == 0 && strstr(text, "xmlns=\"vt:iq:message_status\"") != NULL;
+}
+
+// Keeps a copy of a receipt the send thread wrote, with its time.
+static void KeepWrittenReceipt(const char* text, DWORD now)
+{
+    char* copy = StrDup(text);
+    if (!copy) return;
+    OutboxLock();
+    free(s_receipts[s_receiptNext]);
+    s_receipts[s_receiptNext] = copy;
+    s_receiptsAt[s_receiptNext] = now;
+    s_receiptNext = (s_receiptNext + 1) % CHAT_OUTBOX_RECEIPTS_KEPT;
+    OutboxUnlock();
+}
+
 void ChatOutboxWritten(const char* text)
 {
     char id[128];
-    if (!text || !ChatMessageId(text, id, sizeof(id))) return;
+    if (!text) return;
+    if (IsReceipt(text)) {
+        KeepWrittenReceipt(text, GetTickCount());
+        return;
+    }
+    if (!ChatMessageId(text, id, sizeof(id))) return;
     DWORD now = GetTickCount();
     OutboxLock();
     OutboxEntry* e = Find(&s_kept, id);
@@ -312,6 +341,14 @@ int ChatOutboxResend(XMPPConnection* connection)
     for (int i = count; i-- > 0;) {
         written[i]->written = false;
         XMPPQueueSendFirst(written[i]->text, connection);
+    }
+    // The receipts written in the window go out again too: without them the
+    // peers would give up messages that arrived. A peer drops the repeats.
+    for (int i = 0; i < CHAT_OUTBOX_RECEIPTS_KEPT; i++) {
+        if (s_receipts[i] && now - s_receiptsAt[i] <= CHAT_OUTBOX_RESEND_WINDOW_MS)
+            XMPPQueueSend(s_receipts[i], connection);
+        free(s_receipts[i]);   // kept again when written again
+        s_receipts[i] = NULL;
     }
     OutboxUnlock();
     free(written);

@@ -7,6 +7,9 @@
 // - After a session resume, the unanswered messages written within
 //   CHAT_OUTBOX_RESEND_WINDOW_MS before it go out again, ahead of what waited
 //   in the send queue (the dropped line may have swallowed them).
+// - The receipts this client wrote within that window before a resume go out
+//   again as well (its peers drop the repeats): a receipt swallowed by the
+//   dropped line would make its sender give up a message that arrived.
 // - While the peer is available (its last presence since the stream began was
 //   not "unavailable"), a written message whose receipt is overdue goes out
 //   again: after CHAT_OUTBOX_RECEIPT_WAIT_MS, then after twice that, then
@@ -62,6 +65,8 @@ struct XMPPConnection;
 // Ids of answered messages remembered to know a repeated receipt (a receipt
 // comes again within the writes' span of a few minutes).
 #define CHAT_OUTBOX_REACHED_REMEMBERED 16384
+// Receipts written last that are kept to be written again after a resume.
+#define CHAT_OUTBOX_RECEIPTS_KEPT 4096
 
 // What a receipt was to the outbox.
 enum ChatReceiptKind {
@@ -88,7 +93,7 @@ void ChatOutboxAdd(const char* id, const char* text);
 
 // The send thread wrote text: when it is a kept chat message, its time of
 // writing is noted and its writes counted (only written messages can have
-// been swallowed).
+// been swallowed); a delivery receipt is kept with its time.
 void ChatOutboxWritten(const char* text);
 
 // The receipt of message id came back: a kept or given-up message is
@@ -98,7 +103,8 @@ void ChatOutboxWritten(const char* text);
 ChatReceiptKind ChatOutboxReached(const char* id);
 
 // After a resume: queues again, first in line and in their order, the kept
-// messages written within the window and still unanswered. Returns how many.
+// messages written within the window and still unanswered, then the
+// receipts written within the window. Returns how many messages.
 int ChatOutboxResend(XMPPConnection* connection);
 
 // Queues again, at the tail, the kept messages to available peers whose

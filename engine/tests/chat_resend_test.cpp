@@ -247,6 +247,34 @@ TEST_F(ChatOutbox, UnansweredMessagesGoOutAgainAfterAResumeFirstInLine)
     EXPECT_EQ("", wire_.Sent([&] { EXPECT_EQ(0, ChatOutboxResend(connection)); }));
 }
 
+// A receipt written just before the line dropped may be lost with it: its
+// sender would give up a message that arrived. It goes out again after the
+// resume (the sender drops the repeat).
+TEST_F(ChatOutbox, ReceiptsWrittenBeforeADropGoOutAgainAfterTheResume)
+{
+    XMPPConnection* connection = &context_->xmpp.connection;
+    std::string first = wire_.Sent([&] {
+        XMPPSendMessageReached("FROM-BOB-1", "bob@example.com/VantriClient", TEST_OWN_JID);
+    });
+    ASSERT_NE(std::string::npos, first.find("sendid=\"FROM-BOB-1\"")) << first;
+    std::string again = wire_.Sent([&] {
+        XMPPSendQueueHold(connection);
+        ChatOutboxResend(connection);
+        XMPPSendQueueRelease(connection);
+    });
+    EXPECT_NE(std::string::npos, again.find("sendid=\"FROM-BOB-1\"")) << again;
+    // Queued but never written: nothing to write again.
+    std::string held = wire_.Sent([&] {
+        XMPPSendQueueHold(connection);
+        XMPPSendMessageReached("FROM-BOB-2", "bob@example.com/VantriClient", TEST_OWN_JID);
+        ChatOutboxResend(connection);
+        XMPPSendQueueRelease(connection);
+    });
+    size_t at = held.find("sendid=\"FROM-BOB-2\"");
+    ASSERT_NE(std::string::npos, at) << held;
+    EXPECT_EQ(std::string::npos, held.find("sendid=\"FROM-BOB-2\"", at + 1)) << held;
+}
+
 TEST_F(ChatOutbox, WhatWasNeverWrittenIsNotWrittenTwice)
 {
     XMPPConnection* connection = &context_->xmpp.connection;
