@@ -363,10 +363,8 @@ OutgoingRefusal ChatSession::SendInput(const char* inputRtf, int inputLength, CS
     char *send = NULL, *echo = NULL;
     int sendLength = 0, echoLength = 0;
     text_->MakeText(inputRtf, inputLength, &send, &sendLength, &echo, &echoLength, text);
-    char* gbk = rtfForm ? NULL : text->DupGbk();
     OutgoingMessage message;
-    refusal = OutgoingMessageMake(rtfForm, send, sendLength, gbk, &message);
-    free(gbk);
+    refusal = OutgoingMessageMake(rtfForm, send, sendLength, rtfForm ? NULL : text->GetString(), &message);
     free(send);
     if (refusal == OUTGOING_OK) {
         ReplaceRow(echo);

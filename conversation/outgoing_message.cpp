@@ -2,6 +2,7 @@
 // outgoing_message.h).
 #include "conversation/outgoing_message.h"
 
+#include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wctype.h>
@@ -55,6 +56,7 @@ const wchar_t* OutgoingRefusalReport(OutgoingRefusal refusal)
     case OUTGOING_TOO_LARGE:
         LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_TOO_LARGE, "fail to send message: too large");
         return L"消息过大，无法发送";
+    case OUTGOING_NOT_CARRIED: return L"不能发送该格式数据给对方";
     default: return NULL;
     }
 }
@@ -95,22 +97,61 @@ static OutgoingRefusal MakeRtfBody(const char* rtf, int length, OutgoingMessage*
     return OUTGOING_OK;
 }
 
-OutgoingRefusal OutgoingMessageMake(bool rtfForm, const char* sendRtf, int sendLength, const char* plainGbk,
+// True when c may stand in an XML 1.0 document (a surrogate only as half of
+// a pair, which the conversion checks).
+static bool XmlCarries(wchar_t c)
+{
+    if (c < 0x20)
+        return c == L'\t' || c == L'\n' || c == L'\r';
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+// text in UTF-8, straight from UTF-16 (a detour through GBK would lose what
+// code page 936 lacks: "½", "𠀀"). New heap text; NULL when text holds a
+// character the stream cannot carry (the log says which).
+static char* PlainUtf8(const wchar_t* text)
+{
+    for (const wchar_t* p = text; *p != 0; p++) {
+        if (!XmlCarries(*p)) {
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_NOT_CARRIED,
+                     "fail to send message: character U+%04X", (unsigned)*p);
+            return NULL;
+        }
+    }
+    int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, NULL, 0, NULL, NULL);
+    char* utf8 = length > 0 ? (char*)malloc((size_t)length) : NULL;
+    if (utf8 == NULL || WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, utf8, length, NULL, NULL) != length) {
+        if (length <= 0)
+            LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_NOT_CARRIED,
+                     "fail to send message: no UTF-8 form (%lu)", (unsigned long)GetLastError());
+        free(utf8);
+        return NULL;
+    }
+    return utf8;
+}
+
+OutgoingRefusal OutgoingMessageMake(bool rtfForm, const char* sendRtf, int sendLength, const wchar_t* plainText,
                                     OutgoingMessage* out)
 {
     out->body = NULL;
     out->zip = out->originalLength = 0;
     if (rtfForm)
         return MakeRtfBody(sendRtf, sendLength, out);
-    // Plain text carries no picture.
-    char* gbk = plainGbk != NULL ? StrDup(plainGbk) : NULL;
-    RtfDropPictureMarks(gbk);
-    char* utf8 = gbk != NULL ? GbkToUtf8(gbk) : NULL;
-    free(gbk);
-    if (utf8 != NULL && utf8[0] != 0)
-        out->body = utf8;
-    else
+    if (plainText == NULL || plainText[0] == 0)
+        return OUTGOING_OK;
+    char* utf8 = PlainUtf8(plainText);
+    if (utf8 == NULL)
+        return OUTGOING_NOT_CARRIED;
+    // Plain text carries no picture (the marks are ASCII, in UTF-8 as in GBK).
+    RtfDropPictureMarks(utf8);
+    if (utf8[0] == 0) {
+        // Never shown as sent when nothing was written.
+        LogWrite(&g_moduleLog, LOG_LEVEL_ERROR, EngineLogSession(), LOG_CODE_SEND_NOT_CARRIED,
+                 "fail to send message: nothing but pictures for a plain-text peer");
         free(utf8);
+        return OUTGOING_NOT_CARRIED;
+    }
+    out->body = utf8;
     return OUTGOING_OK;
 }
 

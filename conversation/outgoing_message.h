@@ -39,6 +39,7 @@ enum OutgoingRefusal {
     OUTGOING_PICTURE_UNREADABLE, // an object is neither a smiley nor a readable picture
     OUTGOING_PICTURES_TOO_LARGE, // the pictures alone, packed, pass CHAT_BODY_LIMIT
     OUTGOING_TOO_LARGE,          // the packed message passes CHAT_BODY_LIMIT
+    OUTGOING_NOT_CARRIED,        // plain text with a character UTF-8 in XML cannot carry, or nothing left
 };
 
 // Least time between two window shakes the user sends, in ms.
@@ -83,10 +84,14 @@ struct OutgoingMessage {
 // Builds *out (OutgoingMessageClear frees it). rtfForm: sendRtf (length
 // bytes) goes out as it is up to CHAT_ZIP_THRESHOLD - 1 bytes, packed from
 // there (unpacked when packing fails); OUTGOING_TOO_LARGE when the packed
-// body passes CHAT_BODY_LIMIT (out stays empty). Plain form: plainGbk
-// without picture marks in UTF-8; an empty text or a failed conversion
-// leaves no body (nothing goes out, no refusal). NULL texts are allowed.
-OutgoingRefusal OutgoingMessageMake(bool rtfForm, const char* sendRtf, int sendLength, const char* plainGbk,
+// body passes CHAT_BODY_LIMIT (out stays empty). Plain form: plainText (the
+// input's UTF-16 text, smileys as codes) without picture marks in UTF-8,
+// every character as the input shows it; OUTGOING_NOT_CARRIED (out stays
+// empty) when it holds a character UTF-8 in an XML stream cannot carry (a
+// lone surrogate, a control character other than tab, CR and LF, U+FFFE,
+// U+FFFF) or when nothing is left to send (pictures only). An empty or
+// NULL text leaves no body, without a refusal. NULL texts are allowed.
+OutgoingRefusal OutgoingMessageMake(bool rtfForm, const char* sendRtf, int sendLength, const wchar_t* plainText,
                                     OutgoingMessage* out);
 
 // Frees the body; NULL is allowed.

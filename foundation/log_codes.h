@@ -129,6 +129,7 @@ enum LogCode {
     LOG_CODE_SENT_NOT_LOGGED = 3962,     // "fail to log a sent message(%d)"
     LOG_CODE_SEND_PICTURE_FAILED = 3971, // "fail to send picture: %s"
     LOG_CODE_SEND_TOO_LARGE = 3972,      // "fail to send message: too large"
+    LOG_CODE_SEND_NOT_CARRIED = 3979,    // "fail to send message: %s" (plain text the peer cannot get)
     LOG_CODE_TRANSFER_SEND_RELAY = 4100,
     LOG_CODE_TRANSFER_SEND_RELAY_OK = 4101,
     LOG_CODE_TRANSFER_RECV_DIRECT_FAIL = 4102,
@@ -253,6 +254,7 @@ constexpr int LOG_CODES[] = {
     LOG_CODE_SENT_NOT_LOGGED,
     LOG_CODE_SEND_PICTURE_FAILED,
     LOG_CODE_SEND_TOO_LARGE,
+    LOG_CODE_SEND_NOT_CARRIED,
     LOG_CODE_TRANSFER_SEND_RELAY,
     LOG_CODE_TRANSFER_SEND_RELAY_OK,
     LOG_CODE_TRANSFER_RECV_DIRECT_FAIL,

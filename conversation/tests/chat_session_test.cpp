@@ -542,6 +542,18 @@ TEST(ChatSession, SendingGoesThroughItsSteps)
          L"hi", NULL, OUTGOING_PICTURE_UNREADABLE, false, ""},
         {"a blank text goes out but is not echoed", OUTGOING_OK, "{\\rtf1  }", 1, OUTGOING_OK, L"   ",
          "bob@example.com {\\rtf1  }+codes", OUTGOING_OK, false, "focus "},
+        // Plain text goes from the input's UTF-16 to UTF-8: what code page
+        // 936 lacks (or a converter of it lacks: "\u20ac") arrives as shown.
+        {"the euro sign reaches another client", OUTGOING_OK, "{\\rtf1 x}", 2, OUTGOING_OK, L"\u20ac 5",
+         "bob@example.com \xe2\x82\xac 5", OUTGOING_OK, true, "focus faces reset timer "},
+        {"a half and a character beyond the plane arrive as shown", OUTGOING_OK, "{\\rtf1 x}", 2, OUTGOING_OK,
+         L"\u00bd \xd840\xdc00", "bob@example.com \xc2\xbd \xf0\xa0\x80\x80", OUTGOING_OK, true,
+         "focus faces reset timer "},
+        // What the line cannot carry: the window says so, nothing is shown as sent.
+        {"a control character is not carried", OUTGOING_OK, "{\\rtf1 x}", 2, OUTGOING_OK, L"a\x0001" L"b", NULL,
+         OUTGOING_NOT_CARRIED, false, ""},
+        {"half a surrogate pair is not carried", OUTGOING_OK, "{\\rtf1 x}", 0, OUTGOING_OK, L"a\xd800" L"b", NULL,
+         OUTGOING_NOT_CARRIED, false, ""},
     };
     for (const SendCase& c : cases) {
         Bench bench;

@@ -147,7 +147,7 @@ TEST(OutgoingMessage, RtfIsPackedFromTheThreshold)
         std::string rtf = FillerRtfOfLength(c.length);
         ASSERT_EQ(c.length, rtf.size());
         OutgoingMessage message;
-        ASSERT_EQ(OUTGOING_OK, OutgoingMessageMake(true, rtf.c_str(), (int)rtf.size(), "ignored", &message));
+        ASSERT_EQ(OUTGOING_OK, OutgoingMessageMake(true, rtf.c_str(), (int)rtf.size(), L"ignored", &message));
         ASSERT_NE(nullptr, message.body);
         EXPECT_EQ(c.zip, message.zip) << c.length;
         if (c.zip) {
@@ -171,15 +171,16 @@ TEST(OutgoingMessage, TooLargeAfterPackingIsRefused)
     EXPECT_EQ(OUTGOING_TOO_LARGE, OutgoingMessageMake(true, rtf.c_str(), (int)rtf.size(), NULL, &message));
     EXPECT_EQ(nullptr, message.body);
     // Plain text is not measured here: the RTF limit is the server's stanza.
-    EXPECT_EQ(OUTGOING_OK, OutgoingMessageMake(false, rtf.c_str(), (int)rtf.size(), "x", &message));
+    EXPECT_EQ(OUTGOING_OK, OutgoingMessageMake(false, rtf.c_str(), (int)rtf.size(), L"x", &message));
     OutgoingMessageClear(&message);
     EXPECT_EQ(OUTGOING_OK, OutgoingMessageMake(true, NULL, 0, NULL, &message));
     EXPECT_EQ(nullptr, message.body); // nothing to send, nothing refused
 }
 
 struct PlainCase {
-    const char* gbk;
+    std::wstring text;
     const char* utf8; // NULL: nothing goes out
+    OutgoingRefusal refusal;
 };
 
 TEST(OutgoingMessage, PlainPeersGetUtf8WithoutPictures)
@@ -189,27 +190,41 @@ TEST(OutgoingMessage, PlainPeersGetUtf8WithoutPictures)
     RtfPictureMarksInit(&marks, 0xABCD);
     RtfPictureMarksAdd(&marks, "{\\pict 00}");
     RtfPictureMarkText(&marks, 0, mark);
-    std::string withMark = std::string("see ") + mark + "here";
+    std::wstring wideMark(mark, mark + strlen(mark));
     const PlainCase cases[] = {
-        {"hello ;wx", "hello ;wx"},
-        {"\xc4\xe3\xba\xc3", "\xe4\xbd\xa0\xe5\xa5\xbd"}, // 你好
-        {withMark.c_str(), "see here"},
-        {"", NULL},
-        {NULL, NULL},
-        {"\xc4", NULL}, // cut-off GBK: not converted
+        {L"hello ;wx", "hello ;wx", OUTGOING_OK},
+        {L"\u4f60\u597d", "\xe4\xbd\xa0\xe5\xa5\xbd", OUTGOING_OK}, // 你好
+        {L"see " + wideMark + L"here", "see here", OUTGOING_OK},
+        {L"", NULL, OUTGOING_OK},
+        // What code page 936 lacks, or a GBK converter does: as the input shows it.
+        {L"\u20ac", "\xe2\x82\xac", OUTGOING_OK},
+        {L"\u00bd", "\xc2\xbd", OUTGOING_OK},
+        {L"\xd840\xdc00", "\xf0\xa0\x80\x80", OUTGOING_OK}, // U+20000
+        {L"tab\tline\r\n", "tab\tline\r\n", OUTGOING_OK},
+        // What UTF-8 in an XML stream cannot carry, and nothing left to send.
+        {L"a\xd800", NULL, OUTGOING_NOT_CARRIED},
+        {L"\xdc00" L"b", NULL, OUTGOING_NOT_CARRIED},
+        {L"bell\x0007", NULL, OUTGOING_NOT_CARRIED},
+        {L"\xffff", NULL, OUTGOING_NOT_CARRIED},
+        {wideMark, NULL, OUTGOING_NOT_CARRIED},
     };
     for (const PlainCase& c : cases) {
         OutgoingMessage message;
-        EXPECT_EQ(OUTGOING_OK, OutgoingMessageMake(false, "{\\rtf1 x}", 9, c.gbk, &message));
+        EXPECT_EQ(c.refusal, OutgoingMessageMake(false, "{\\rtf1 x}", 9, c.text.c_str(), &message));
         if (c.utf8 == NULL) {
-            EXPECT_EQ(nullptr, message.body) << (c.gbk != NULL ? c.gbk : "(null)");
+            EXPECT_EQ(nullptr, message.body);
         } else {
-            ASSERT_NE(nullptr, message.body) << c.gbk;
+            ASSERT_NE(nullptr, message.body);
             EXPECT_STREQ(c.utf8, message.body);
         }
         EXPECT_EQ(0, message.zip);
         OutgoingMessageClear(&message);
     }
+    OutgoingMessage message;
+    EXPECT_EQ(OUTGOING_OK, OutgoingMessageMake(false, "{\\rtf1 x}", 9, NULL, &message));
+    EXPECT_EQ(nullptr, message.body);
+    EXPECT_STREQ(L"\u4e0d\u80fd\u53d1\u9001\u8be5\u683c\u5f0f\u6570\u636e\u7ed9\u5bf9\u65b9",
+                 OutgoingRefusalReport(OUTGOING_NOT_CARRIED)); // 不能发送该格式数据给对方
     RtfPictureMarksClear(&marks);
 }
 
