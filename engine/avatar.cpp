@@ -131,7 +131,9 @@ int AvatarSaveBase64(const char* mimeType, AvatarInfo* avatar, const char* base6
     int result = ERR_MEMORY;
     if (bytes != NULL) {
         int size = Base64Decode(base64, length, bytes);
-        result = UserFileReplace(path, bytes, size);
+        // A text that decodes to nothing (blanks, padding, stray characters)
+        // is no picture: the one stored stays.
+        result = size > 0 ? UserFileReplace(path, bytes, size) : 1;
         if (result == 0)
             SetPicture(avatar, mimeType, name);
     }

@@ -34,8 +34,9 @@ char* AvatarImagePath(AvatarInfo* avatar);
 // Decodes base64 (characters outside the alphabet skipped) into the picture
 // named by the MIME type ("image/gif" avatar.gif, "image/jpg" or "image/jpeg"
 // avatar.jpeg, "image/png" avatar.png), replacing an existing file; stores the
-// MIME type and the photo name. Returns 0, or 1 for a NULL text or an unknown
-// type, or a negative code (recorded) when the picture cannot be written.
+// MIME type and the photo name. Returns 0, or 1 for a NULL text, a text that
+// decodes to no bytes or an unknown type (the stored picture stays), or a
+// negative code (recorded) when the picture cannot be written.
 int AvatarSaveBase64(const char* mimeType, AvatarInfo* avatar, const char* base64);
 
 // Copies a picked picture (.gif, .jpg/.jpeg, .png by its ending, any case) into

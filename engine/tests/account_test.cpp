@@ -334,6 +334,37 @@ TEST_F(UserFiles, ContactAvatarLivesInItsRosterFolder)
     AvatarInfoFree(avatar);
 }
 
+// A contact's photo update whose picture decodes to no bytes (only line
+// breaks, padding or characters outside the alphabet) is no picture: the
+// stored photo and avatar.xml stay as they were, so the tree keeps showing it.
+TEST_F(UserFiles, AnUpdateWithoutPictureBytesKeepsTheStoredPhoto)
+{
+    ASSERT_EQ(0, AccountOpenUserData(context_->account));
+    std::string folder = std::string(g_exeDir) + "\\users\\me@example.org\\roster\\friend@example.org";
+    const std::string png("\x89PNG\r\n\x1A\n", 8);
+    const char* const empties[] = {"\r\n", "   \n\t", "====", "*!*", "\r\n==\r\n"};
+    for (const char* text : empties) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        AvatarInfo* avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+        avatar->kind = AVATAR_KIND_CONTACT;
+        AvatarLoad(avatar, "friend@example.org");
+        ASSERT_EQ(0, AvatarSaveBase64("image/png", avatar, "iVBORw0KGgo="));
+        ASSERT_EQ(0, AvatarSave(avatar));
+        AvatarInfoFree(avatar);
+
+        // The update as a push or a vCard answer stores it: load, picture, save.
+        avatar = (AvatarInfo*)calloc(1, sizeof(AvatarInfo));
+        avatar->kind = AVATAR_KIND_CONTACT;
+        ASSERT_EQ(0, AvatarLoad(avatar, "friend@example.org"));
+        EXPECT_EQ(1, AvatarSaveBase64("image/jpeg", avatar, text));
+        EXPECT_STREQ("avatar.png", avatar->photo);
+        EXPECT_STREQ("image/png", avatar->mimeType);
+        EXPECT_EQ(png, ReadTestFile(folder + "\\avatar.png"));
+        EXPECT_FALSE(TestPathExists(folder + "\\avatar.jpeg"));
+        AvatarInfoFree(avatar);
+    }
+}
+
 TEST_F(UserFiles, AvatarXmlBadContentAndUnsafePhotoNames)
 {
     ASSERT_EQ(0, AccountOpenUserData(context_->account));
