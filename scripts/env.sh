@@ -67,32 +67,36 @@ wine_prefix_init() {
     # drawn as an empty strip: such a prefix is made again.
     if [ "$have" != none ] && ! wine_prefix_metrics_sane "$prefix"; then
         echo "wine: $prefix has a garbled menu height; making it again" >&2
-        rm -rf "$prefix"
+        wine_prefix_remove "$prefix"
         have=none
     fi
     [ "$have" = "$kind" ] && return 0
+    # What a boot that never finished left (no mark) is no base to build on.
+    [ "$have" != none ] || [ ! -e "$prefix" ] || wine_prefix_remove "$prefix"
     # Wine's first start stores the window metrics it measured on the display.
     if [ -z "${DISPLAY:-}" ]; then
         VANTRI_WINE_LOCALE=$VANTRI_WINE_LOCALE xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '. "$1"; wine_prefix_init "$2"' _ \
             "$VANTRI_ROOT/scripts/env.sh" "$prefix"
         return
     fi
-    mkdir -p "$prefix"
-    local log=$prefix.boot.log
-    WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE "$VANTRI_WINE" wineboot -u >"$log" 2>&1 || true
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
-    local system=$prefix/drive_c/windows/system32
-    if [ ! -f "$system/kernel32.dll" ] ||
-        { [ "$kind" = win64+wow64 ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; }; then
+    local log=$prefix.boot.log attempt
+    # The emulated 32-bit half of a boot now and then leaves its system
+    # folder empty on a busy machine; a first boot is then made once more.
+    for attempt in 1 2; do
+        mkdir -p "$prefix"
+        WINEPREFIX=$prefix env LC_ALL=$VANTRI_WINE_LOCALE "$VANTRI_WINE" wineboot -u >"$log" 2>&1 || true
+        WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+        wine_prefix_booted "$prefix" "$kind" && break
         echo "wine: making the $kind prefix $prefix failed (wineboot said, in $log:)" >&2
         tail -n 20 "$log" >&2
         # A first boot that failed leaves nothing to build on.
-        [ "$have" != none ] || rm -rf "$prefix"
-        return 1
-    fi
+        [ "$have" != none ] && return 1
+        wine_prefix_remove "$prefix"
+        [ $attempt = 1 ] || return 1
+    done
     if ! wine_prefix_metrics_sane "$prefix"; then
         echo "wine: making the $kind prefix $prefix stored a garbled menu height" >&2
-        rm -rf "$prefix"
+        wine_prefix_remove "$prefix"
         return 1
     fi
     local reg=$prefix/vantri-fonts.reg
@@ -102,6 +106,20 @@ wine_prefix_init() {
     wine_run "$prefix" regedit /S "$(WINEPREFIX=$prefix "$VANTRI_WINE" winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1 || true
     WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
     echo "$kind" >"$prefix/.vantri-ready"
+}
+
+# wine_prefix_booted <prefix> <kind>: whether wineboot made the system
+# folders of a prefix of that kind.
+wine_prefix_booted() {
+    [ -f "$1/drive_c/windows/system32/kernel32.dll" ] &&
+        { [ "$2" != win64+wow64 ] || [ -f "$1/drive_c/windows/syswow64/kernel32.dll" ]; }
+}
+
+# wine_prefix_remove <prefix>: ends the prefix's wineserver (a persistent
+# one would write its registry back into the folder), then removes it.
+wine_prefix_remove() {
+    WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$1"
 }
 
 # wine_prefix_metrics_sane <prefix>: whether the menu height Wine stored is
