@@ -1,11 +1,12 @@
 // Every word to the conversation it was typed in: alice's and bob's real
 // VantriClient.exe under Wine and Xvfb against Prosody, and this process as
 // dave's engine client. dave has made two dozen discussion groups with bob,
-// so bob's client makes that many hidden group windows as he logs in. bob
-// opens his chat with alice and types into it with the keyboard (real key
-// input, which goes wherever the focus is) while dave writes to him and to
-// the groups: a new window is made for dave and group windows show
-// themselves minimised between bob's keys. The keyboard focus of bob's
+// which bob's client lists as he logs in. bob opens his chat with alice and
+// types into it with the keyboard (real key input, which goes wherever the
+// focus is) while dave writes to him and to the groups: between bob's keys
+// his client makes a window for dave and one for each group written to
+// (the group's first message makes it), which shows itself minimised. None
+// of them is brought up by bob. The keyboard focus of bob's
 // client (its UI thread's, read from here) stays in the input box he types
 // in all along, and the line with its Enter reaches alice only: dave, who
 // is in every group, gets nothing of it, and bob's other windows hold none
@@ -15,6 +16,7 @@
 #include <winsock2.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,12 +119,18 @@ bool ClientProsodyFocusE2E::s_daveOnline = false;
 
 TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
 {
-    // bob's group windows, made hidden at his login.
-    std::vector<HWND> groups;
+    // bob's client lists dave's groups under 讨论组 (their windows are made
+    // when dave writes to them, below).
+    HWND groupTree = MainGroupTree(s_bob->main);
+    ASSERT_NE(nullptr, groupTree);
     for (int n = 0; n < kFocusGroups; n++) {
-        groups.push_back(s_bob->job.WaitWindowEvenHidden(FocusGroupTitle(n).c_str()));
-        ASSERT_NE(nullptr, groups.back()) << "group " << n;
+        const std::wstring entry = L"  \u7126\u70b9" + std::to_wstring(n); // "  焦点<n>"
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<std::wstring> texts = WithoutCounts(TreeItemTexts(groupTree));
+            return std::count(texts.begin(), texts.end(), entry) == 1;
+        })) << "group " << n << " listed in bob's tree";
     }
+    std::vector<HWND> groups;
 
     // bob opens his chat with alice and clicks into its input box.
     HWND tree = MainContactTree(s_bob->main);
@@ -137,7 +145,7 @@ TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
     ASSERT_TRUE(RealClick(chat, inside.x, inside.y, [&] { return FocusOfThreadOf(chat) == input; }));
 
     // He types; between his keys dave writes to him (a window is made for
-    // dave) and to the groups (their windows show minimised).
+    // dave) and to the groups (a window is made for each, shown minimised).
     const char* words[] = {"every ", "word ", "to ", "the ", "chat ", "it ", "was ", "typed ", "in"};
     std::string typed;
     HWND daveChat = NULL;
@@ -157,7 +165,9 @@ TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
         } else {
             for (int g = 0; g < 3 && n < kFocusGroups; g++, n++) {
                 XMPPSendChatMessage(id, FocusGroupJid(n).c_str(), kFocusDave, body.c_str(), 0, 0);
-                HWND group = groups[n];
+                HWND group = s_bob->job.WaitWindowEvenHidden(FocusGroupTitle(n).c_str());
+                ASSERT_NE(nullptr, group) << "a window for dave's message to group " << n;
+                groups.push_back(group);
                 ASSERT_TRUE(PumpUntil([&] { return IsIconic(group) != FALSE; })) << "group " << n << " shown minimised";
             }
         }
@@ -183,6 +193,7 @@ TEST_F(ClientProsodyFocusE2E, TypedWordsStayInTheChatTheyAreTypedIn)
     HWND daveInput = ChatRichEdit(daveChat, kChatInput);
     ASSERT_NE(nullptr, daveInput);
     EXPECT_EQ(L"", TextOf(daveInput));
+    ASSERT_EQ((size_t)kFocusGroups, groups.size()) << "every group written to";
     for (HWND group : groups) {
         HWND groupInput = ChatRichEdit(group, kChatInput);
         ASSERT_NE(nullptr, groupInput);
