@@ -131,8 +131,8 @@ bool InboundMessageIsEmpty(const MessageRecord* record)
            (record->actionType == NULL || record->actionType[0] == 0);
 }
 
-int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
-                       void* owner)
+int InboundMessageStore(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
+                        void* owner)
 {
     if (InboundMessageIsEmpty(record)) {
         memset(message, 0, sizeof(*message));
@@ -144,8 +144,16 @@ int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* 
     if (message->action != INBOUND_ACTION_SHAKE && indent != NULL && record->body != NULL)
         InboundMessageTakeBody(record, indent(owner, record->body));
     InboundMessageLog(message, record, account);
-    XMPPSendAutoReply(account->jid, record->from);
     return 0;
+}
+
+int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
+                       void* owner)
+{
+    int result = InboundMessageStore(record, message, account, indent, owner);
+    if (result == 0)
+        XMPPSendAutoReply(account->jid, record->from);
+    return result;
 }
 
 void InboundMessageClear(InboundMessage* message)

@@ -74,6 +74,12 @@ bool InboundMessageIsEmpty(const MessageRecord* record);
 int InboundMessageTake(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
                        void* owner);
 
+// What InboundMessageTake does but the automatic reply: the record read,
+// its body put in place and logged. For a message the window takes in at
+// its end, when the line is going. Same result and ownership.
+int InboundMessageStore(MessageRecord* record, InboundMessage* message, Account* account, InboundIndent indent,
+                        void* owner);
+
 // Frees message's texts; the record can be read again.
 void InboundMessageClear(InboundMessage* message);
 

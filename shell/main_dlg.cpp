@@ -169,7 +169,7 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_UPDATE_COMMAND_UI(ID_CONTACT_PROFILE, OnUpdateContactCommand)
     ON_STN_CLICKED(IDC_MAIN_AVATAR, OnAvatarClicked)
     ON_MESSAGE(WM_TREE_CONTACT_MENU, OnContactMenu)
-    ON_MESSAGE(WM_IM_PRESENCE, OnPresence)
+    ON_MESSAGE(WM_IM_PRESENCE, OnPresencePosted)
     ON_MESSAGE(WM_IM_SEARCHOPEN, OnSearchOpen)
     ON_MESSAGE(WM_SHELL_MAIL_COUNT, OnMailCount)
     ON_MESSAGE(WM_SHELL_MAIL_FOLDER, OnMailFolder)
@@ -186,9 +186,9 @@ BEGIN_MESSAGE_MAP(CMAINDlg, CDialog)
     ON_COMMAND(ID_NEW_DISCUSSION_GROUP, OnNewDiscussionGroup)
     ON_SKIN_TOOL_TIPS(m_skin, m_elementTips)
     ON_COMMAND_RANGE(ID_STATUS_OFFLINE, ID_STATUS_AWAY_LUNCH, OnStatusCommand)
-    ON_MESSAGE(WM_IM_MESSAGE, OnChatMessage)
+    ON_MESSAGE(WM_IM_MESSAGE, OnMessagePosted)
     ON_MESSAGE(WM_IM_HEADLINE, OnHeadline)
-    ON_MESSAGE(WM_IM_SENDDATA, OnSendData)
+    ON_MESSAGE(WM_IM_SENDDATA, OnSendDataPosted)
     ON_MESSAGE(WM_IM_OPENCHAT, OnNotifierOpenChat)
     ON_MESSAGE(WM_IM_MSGFAILED, OnDeliveryFailed)
     ON_MESSAGE(WM_IM_OPENROOM, OnOpenRoom)
@@ -384,6 +384,7 @@ void CMAINDlg::OnDestroy()
     SetOwnStatusTextHook(NULL);
     g_clientContext->uiReady = false;
     g_mainWindowHandle = NULL;
+    EndBacklog();
     Default();
 }
 
@@ -466,7 +467,9 @@ void CMAINDlg::OnSize(UINT, int cx, int cy)
 
 void CMAINDlg::OnTimer(UINT_PTR id)
 {
-    if (id == MAIN_TIMER_TRAY) {
+    if (id == MAIN_TIMER_INBOUND) {
+        WorkBacklog();
+    } else if (id == MAIN_TIMER_TRAY) {
         m_blinkCount++;
         bool waiting = PendingMessageTotal() > 0 || UnseenChatCount() > 0;
         TraySetIconResource(MainTrayIconFor(m_blinkCount, waiting, g_clientContext->account->status));

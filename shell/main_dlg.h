@@ -19,6 +19,7 @@
 
 #include "classlib/classlib.h"
 #include "res/resource.h"
+#include "shell/inbound_backlog.h"
 #include "shell/main_bulletin.h"
 #include "shell/main_rtc.h"
 #include "shell/search_dlg.h"
@@ -56,6 +57,7 @@ struct SendDataRecord;
 #define MAIN_TAB_BAND 5
 #define MAIN_TIMER_AVATARS 12
 #define MAIN_TIMER_TRAY 11
+#define MAIN_TIMER_INBOUND 13 // the next slice of the engine's records (InboundBacklog)
 #define MAIN_TAB_COUNT 3
 #define MAIN_AVATAR_VCARD_TICK 10  // timer 12: the online contacts' vCards are asked for
 #define MAIN_AVATAR_RELOAD_TICK 30 // timer 12: the trees load the pictures those answers stored
@@ -165,6 +167,14 @@ public:
     // The contact-tree panel among the main window's children, or NULL.
     CUserTreeCtrl* ContactPanel();
     LRESULT OnRefreshStatusButton(WPARAM, LPARAM);
+    // WM_IM_MESSAGE, WM_IM_PRESENCE, WM_IM_SENDDATA as posted: the record
+    // (lparam) only joins the window's backlog, which timer
+    // MAIN_TIMER_INBOUND hands, in arrival order and slices of
+    // INBOUND_BACKLOG_SLICE_MS, to the handlers below (input, painting and
+    // requests to show a window go first).
+    LRESULT OnMessagePosted(WPARAM, LPARAM);
+    LRESULT OnPresencePosted(WPARAM, LPARAM);
+    LRESULT OnSendDataPosted(WPARAM, LPARAM);
     // The engine's records (lparam, freed or queued here).
     LRESULT OnChatMessage(WPARAM, LPARAM);
     LRESULT OnPresence(WPARAM, LPARAM);
@@ -200,6 +210,13 @@ private:
     // Posts again what waited for chat windows being made (making one may
     // run this thread's messages), once they are made.
     void DeliverToChatsMade();
+    // The engine's records not handled yet, oldest first; a slice of them
+    // a MAIN_TIMER_INBOUND tick. At the window's end what still waits is
+    // logged (messages) and freed.
+    InboundBacklog m_backlog;
+    void TakeIntoBacklog(UINT message, LPARAM record);
+    void WorkBacklog();
+    void EndBacklog();
     bool m_closingLine = false;        // the offline command is closing the line
     UINT m_deferredStatusCommand = 0;  // a status choice made meanwhile
     // ---- end of presence and inbound dispatch

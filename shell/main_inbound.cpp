@@ -24,9 +24,11 @@
 #include "engine/stanza_records.h"
 #include "engine/webmail.h"
 #include "foundation/foundation.h"
+#include "foundation/precise_clock.h"
 #include "shell/call_offer.h"
 #include "shell/chat_bring_up.h"
 #include "shell/chat_directory.h"
+#include "shell/inbound_backlog.h"
 #include "shell/inbound_headline.h"
 #include "shell/inbound_message.h"
 #include "shell/inbound_presence.h"
@@ -166,6 +168,88 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
     DeliverMessage(this, &route, record);
     InboundMessageClear(&message);
     return 0;
+}
+
+// Hands a record of the backlog to its handler, as if just posted.
+static void HandleRecord(void* owner, UINT message, LPARAM record)
+{
+    CMAINDlg* main = static_cast<CMAINDlg*>(owner);
+    if (message == WM_IM_MESSAGE)
+        main->OnChatMessage(0, record);
+    else if (message == WM_IM_PRESENCE)
+        main->OnPresence(0, record);
+    else if (message == WM_IM_SENDDATA)
+        main->OnSendData(0, record);
+}
+
+// At the window's end: a waiting message is stored in the message log (the
+// history keeps it; no window shows it any more and no automatic reply
+// goes out on a line that is closing); a presence or a file signal is let
+// go. Each is freed.
+static void KeepRecordAtEnd(void* owner, UINT message, LPARAM record)
+{
+    if (message == WM_IM_MESSAGE) {
+        InboundMessage read;
+        if (InboundMessageStore((MessageRecord*)record, &read, g_clientContext->account, IndentForChats, owner) == 0)
+            InboundMessageClear(&read);
+        MessageRecordFree((MessageRecord*)record);
+    } else if (message == WM_IM_PRESENCE) {
+        PresenceRecordFree((PresenceRecord*)record);
+    } else if (message == WM_IM_SENDDATA) {
+        SendDataRecordFree((SendDataRecord*)record);
+    }
+}
+
+void CMAINDlg::TakeIntoBacklog(UINT message, LPARAM record)
+{
+    if (record == 0)
+        return;
+    if (InboundBacklogPut(&m_backlog, message, record))
+        SetTimer(MAIN_TIMER_INBOUND, INBOUND_BACKLOG_TIMER_MS);
+}
+
+LRESULT CMAINDlg::OnMessagePosted(WPARAM, LPARAM lParam)
+{
+    TakeIntoBacklog(WM_IM_MESSAGE, lParam);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnPresencePosted(WPARAM, LPARAM lParam)
+{
+    TakeIntoBacklog(WM_IM_PRESENCE, lParam);
+    return 0;
+}
+
+LRESULT CMAINDlg::OnSendDataPosted(WPARAM, LPARAM lParam)
+{
+    TakeIntoBacklog(WM_IM_SENDDATA, lParam);
+    return 0;
+}
+
+void CMAINDlg::WorkBacklog()
+{
+    // A handler may run this thread's messages (a chat window being made):
+    // the tick that comes meanwhile handles nothing, and the timer stays
+    // while the slice under way has records left.
+    InboundBacklogWork(&m_backlog, INBOUND_BACKLOG_SLICE_MS, SysPreciseMs, HandleRecord, this);
+    if (!m_backlog.working && !InboundBacklogWaiting(&m_backlog))
+        KillTimer(MAIN_TIMER_INBOUND);
+}
+
+void CMAINDlg::EndBacklog()
+{
+    KillTimer(MAIN_TIMER_INBOUND);
+    // What the dispatcher posted and this window has not taken yet joins
+    // the backlog first (the messages among themselves in their order; the
+    // rest is only let go).
+    MSG msg;
+    for (UINT message : {WM_IM_MESSAGE, WM_IM_PRESENCE, WM_IM_SENDDATA})
+        while (::PeekMessageW(&msg, m_hWnd, message, message, PM_REMOVE))
+            InboundBacklogPut(&m_backlog, message, msg.lParam);
+    int kept = InboundBacklogDrain(&m_backlog, KeepRecordAtEnd, this);
+    if (kept > 0)
+        LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_INBOUND,
+                 "%d inbound records waiting at the end: messages logged, the rest let go", kept);
 }
 
 static void UpdateMemberOfChat(ChatWindowRef* chat, PresenceRecord* record)

@@ -62,6 +62,7 @@
 #include "engine/roster_store.h"
 #include "engine/stanza_records.h"
 #include "engine/tests/stanza_test_support.h"
+#include "shell/inbound_backlog.h"
 #include "foundation/client_config.h"
 #include "foundation/precise_clock.h"
 #include "smiley/blinkface.h"
@@ -1093,23 +1094,90 @@ double BareFrozenBurst(HWND bare, const std::string& rtf, int count)
 }
 
 // The burst as the client meets it: the connection's thread is ahead and
-// has posted every message before the window's thread takes the first;
-// each posted message shows one in a minimised chat. Beside it the bare
-// edit's frozen floor, and the longest a posted request (the tray's, the
-// launcher's) waited meanwhile.
+// has posted every message before the window's thread takes the first.
+// As the main window does, the handler of a posted message only puts it in
+// the window's backlog (shell/inbound_backlog.h), and a timer works the
+// backlog through in slices, each message shown in a minimised chat. Beside
+// it the bare edit's frozen floor, the longest a posted request waited
+// meanwhile, and requests to show the chat made during the burst (posted
+// from another thread, as the tray's and the launcher's come) timed to the
+// chat shown and painted, beside the same request with no burst.
 CChat* g_burstChat = NULL;
+InboundBacklog g_burstBacklog;
 const UINT kBurstMessage = WM_APP + 78;
+const UINT kShowRequest = WM_APP + 79;
+const UINT_PTR kBurstTimer = 1;
+std::vector<double> g_showMs; // each show request, posted to shown and painted
+int g_burstShown = 0;         // messages of the burst shown so far
+
+void ShowBurstMessage(void*, UINT, LPARAM record)
+{
+    MessageRecord* r = (MessageRecord*)record;
+    g_burstChat->ShowIncomingMessage(r, TRUE);
+    g_burstShown++;
+    free(r->id);
+    delete r;
+}
+
+// The chat shown for the user and painted; minimised again, so that the
+// next request finds it as the first did. lParam: the post's time (heap).
+void AnswerShowRequest(LPARAM lParam)
+{
+    double* posted = (double*)lParam;
+    g_burstChat->ShowWindow(SW_RESTORE);
+    g_burstChat->UpdateWindow();
+    g_burstChat->View().UpdateWindow();
+    g_showMs.push_back(SysPreciseMs() - *posted);
+    delete posted;
+    g_burstChat->ShowWindow(SW_MINIMIZE);
+}
+
 LRESULT CALLBACK BurstProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != kBurstMessage)
-        return DefWindowProcW(window, message, wParam, lParam);
-    std::string* body = (std::string*)lParam;
-    char id[16];
-    snprintf(id, sizeof(id), "p%d", (int)wParam);
-    MessageRecord r = Incoming(*body, id);
-    g_burstChat->ShowIncomingMessage(&r, TRUE);
-    return 0;
+    if (message == kBurstMessage) {
+        std::string* body = (std::string*)lParam;
+        char id[16];
+        snprintf(id, sizeof(id), "p%d", (int)wParam);
+        MessageRecord* r = new MessageRecord(Incoming(*body, NULL));
+        r->id = _strdup(id);
+        if (InboundBacklogPut(&g_burstBacklog, message, (LPARAM)r))
+            SetTimer(window, kBurstTimer, INBOUND_BACKLOG_TIMER_MS, NULL);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kBurstTimer) {
+        InboundBacklogWork(&g_burstBacklog, INBOUND_BACKLOG_SLICE_MS, SysPreciseMs, ShowBurstMessage, NULL);
+        if (!g_burstBacklog.working && !InboundBacklogWaiting(&g_burstBacklog))
+            KillTimer(window, kBurstTimer);
+        return 0;
+    }
+    if (message == kShowRequest) {
+        AnswerShowRequest(lParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
+
+// Posts a show request to window every intervalMs until told to stop.
+struct ShowRequests {
+    HWND window;
+    double intervalMs;
+    volatile bool running;
+    static DWORD WINAPI Run(void* self)
+    {
+        ShowRequests* r = (ShowRequests*)self;
+        double next = SysPreciseMs() + r->intervalMs;
+        while (r->running) {
+            if (SysPreciseMs() >= next) {
+                double* stamp = new double(SysPreciseMs());
+                if (!PostMessageW(r->window, kShowRequest, 0, (LPARAM)stamp))
+                    delete stamp;
+                next += r->intervalMs;
+            }
+            Sleep(5);
+        }
+        return 0;
+    }
+};
 
 int BurstOnly(int count)
 {
@@ -1121,18 +1189,42 @@ int BurstOnly(int count)
         HWND posted =
             CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, GetModuleHandleW(NULL), NULL);
         SetWindowLongPtrW(posted, GWLP_WNDPROC, (LONG_PTR)BurstProc);
+        // The baseline: the same show requests with no burst.
+        g_showMs.clear();
+        for (int i = 0; i < 5; i++) {
+            PostMessageW(posted, kShowRequest, 0, (LPARAM) new double(SysPreciseMs()));
+            Pump();
+            PumpFor(200);
+        }
+        std::vector<double> idleShows = g_showMs;
+        g_showMs.clear();
         std::string burst = Gbk(L"连发的消息 ;wx");
         ResponseProbe probe;
+        ShowRequests shows = {posted, 1000, true};
+        HANDLE showThread = NULL;
         double start = SysPreciseMs();
         wire.Sent([&] {
             for (int i = 0; i < count; i++)
                 PostMessageW(posted, kBurstMessage, (WPARAM)i, (LPARAM)&burst);
             probe.Start();
-            Pump();
+            showThread = CreateThread(NULL, 0, ShowRequests::Run, &shows, 0, NULL);
+            // Worked through as the client's loop does, until every message
+            // is shown.
+            g_burstShown = 0;
+            MSG msg;
+            while (g_burstShown < count && GetMessageW(&msg, NULL, 0, 0)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
             ShownAtTheBottom(chat);
         });
         double burstMs = SysPreciseMs() - start;
+        shows.running = false;
+        WaitForSingleObject(showThread, INFINITE);
+        CloseHandle(showThread);
         double waited = probe.Stop();
+        Pump();
+        std::vector<double> burstShows = g_showMs;
         HWND bare = BareRichEdit(chat);
         double frozen = BareFrozenBurst(bare, MessageRtf(burst), count);
         char name[96], bareName[96], ratioName[96];
@@ -1142,6 +1234,17 @@ int BurstOnly(int count)
         FigureBeside(name, burstMs, bareName, frozen, ratioName);
         snprintf(name, sizeof(name), "posted_burst_%d_longest_request_wait", count);
         Figure(name, waited, "ms");
+        snprintf(name, sizeof(name), "show_chat_during_burst_%d", count);
+        Figure(name, burstShows.empty() ? 0 : Median(burstShows), "ms");
+        snprintf(name, sizeof(name), "show_chat_during_burst_%d_longest", count);
+        Figure(name, burstShows.empty() ? 0 : *std::max_element(burstShows.begin(), burstShows.end()), "ms");
+        for (size_t k = 0; k < burstShows.size(); k++) {
+            snprintf(name, sizeof(name), "show_chat_during_burst_%d_request_%d", count, (int)k + 1);
+            Figure(name, burstShows[k], "ms");
+        }
+        snprintf(name, sizeof(name), "show_chat_during_burst_%d_requests", count);
+        Figure(name, (double)burstShows.size(), "requests");
+        Figure("show_chat_no_burst", Median(idleShows), "ms");
         snprintf(name, sizeof(name), "posted_burst_%d_view_objects", count);
         Figure(name, ObjectsIn(chat->View().m_hWnd), "objects");
         snprintf(name, sizeof(name), "bare_frozen_burst_%d_objects", count);

@@ -152,25 +152,29 @@ TEST_F(InboundMessages, TakingAMessageInLogsTheBodyTheWindowsShowBeforeAnyShowsI
         {kRtfHello, nullptr, nullptr, 0, kRtfHello},
     };
     int row = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.body) + " / " + (c.action ? c.action : "<none>"));
-        MessageRecord* record = InboundTestMessage("bob@vantri.test/laptop", c.body, c.action);
-        InboundMessage message;
-        int calls = 0;
-        ASSERT_EQ(0, InboundMessageTake(record, &message, g_clientContext->account, c.indent, &calls));
-        EXPECT_EQ(c.indents, calls);
-        EXPECT_EQ(c.shown, record->body);
-        auto rows = InboundTestRows("select tfrom, tbody from messagelog order by rowid");
-        ASSERT_EQ((size_t)++row, rows.size());
-        EXPECT_EQ("bob@vantri.test", rows.back()[0]);
-        EXPECT_EQ(c.shown, rows.back()[1]);
-        InboundMessageClear(&message);
-        MessageRecordFree(record);
+    // Stored alone (at the window's end) the same as taken in.
+    for (auto take : {InboundMessageTake, InboundMessageStore}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.body) + " / " + (c.action ? c.action : "<none>"));
+            MessageRecord* record = InboundTestMessage("bob@vantri.test/laptop", c.body, c.action);
+            InboundMessage message;
+            int calls = 0;
+            ASSERT_EQ(0, take(record, &message, g_clientContext->account, c.indent, &calls));
+            EXPECT_EQ(c.indents, calls);
+            EXPECT_EQ(c.shown, record->body);
+            auto rows = InboundTestRows("select tfrom, tbody from messagelog order by rowid");
+            ASSERT_EQ((size_t)++row, rows.size());
+            EXPECT_EQ("bob@vantri.test", rows.back()[0]);
+            EXPECT_EQ(c.shown, rows.back()[1]);
+            InboundMessageClear(&message);
+            MessageRecordFree(record);
+        }
     }
     // A message that cannot be read leaves no row and is not indented.
     record_ = InboundTestMessage(nullptr, "hello");
     int calls = 0;
     EXPECT_EQ(ERR_INVALID_MESSAGE, InboundMessageTake(record_, &message_, g_clientContext->account, MarkIndented, &calls));
+    EXPECT_EQ(ERR_INVALID_MESSAGE, InboundMessageStore(record_, &message_, g_clientContext->account, MarkIndented, &calls));
     EXPECT_EQ(0, calls);
     EXPECT_EQ((size_t)row, InboundTestRows("select tfrom from messagelog").size());
 }
