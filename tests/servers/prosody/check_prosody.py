@@ -52,8 +52,15 @@ class Client:
         self.jid = None
 
     def close(self):
+        """Ends the stream and waits until the server has closed its side: its
+        session is gone then, so the next login with this resource meets no
+        conflict with it."""
         try:
             self.send("</stream:stream>")
+            self.sock.shutdown(socket.SHUT_WR)
+            self.sock.settimeout(10)
+            while self.sock.recv(65536):
+                pass
         except OSError:
             pass
         self.sock.close()
