@@ -91,7 +91,7 @@ void ChatCommandsAttach(CChat* chat)
         return; // rooms send no files
     CSendFileCtrl& host = side->host;
     if (!host.CStatic::Create(L"", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 200, 200), chat, IDC_CHAT_TRANSFERS) ||
-        !host.Create(chat))
+        !host.Create(chat, ChatTransferOwner(chat)))
         return;
     chat->AttachSide(side, &host);
     chat->Skin().AnchorSendFileCtrl(&host);

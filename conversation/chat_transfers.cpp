@@ -100,9 +100,9 @@ void CChatTransfers::AppendPlain(const char* text)
         view->AppendRtf(text, (int)strlen(text), TRUE);
 }
 
-int CChatTransfers::PanelKey(const char* transferId) const
+int CChatTransfers::PanelKey(bool incoming, const char* transferId) const
 {
-    auto found = transferId != NULL ? m_keys.find(transferId) : m_keys.end();
+    auto found = transferId != NULL ? m_keys.find({incoming, transferId}) : m_keys.end();
     return found != m_keys.end() ? found->second : 0;
 }
 
@@ -129,8 +129,8 @@ int CChatTransfers::OnTransferSignal(const SendDataRecord* record)
 
 void CChatTransfers::ShowOffer(const TransferReport* report)
 {
-    IncomingTransfer* record = FindIncomingTransfer(report->transferId);
-    if (record == NULL || record->chatWindow != m_chat || record->offer == NULL)
+    IncomingTransfer* record = TransferFindOffer(m_chat, report->transferId);
+    if (record == NULL || record->offer == NULL)
         return; // ended before the window saw it
     m_view->AppendPeerHeader();
     char* line = StrPrintf(TEXT_OFFER_LINE, record->offer->fileName);
@@ -151,7 +151,7 @@ void CChatTransfers::ShowOffer(const TransferReport* report)
                   : -1;
     if (key > 0) {
         record->panelKey = key;
-        m_keys[report->transferId] = key;
+        m_keys[{true, report->transferId}] = key;
     } else {
         TransferLog(LOG_LEVEL_ERROR, LOG_CODE_CHAT_OFFER_PANEL, "fail to add file transport template");
     }
@@ -179,7 +179,7 @@ LRESULT CChatTransfers::OnReport(WPARAM wParam, LPARAM lParam)
         return 0;
     CSendFileCtrl* host = m_view->TransferList();
     CCSendFile* list = host != NULL ? host->m_list : NULL;
-    int key = PanelKey(report->transferId);
+    int key = PanelKey(report->incoming, report->transferId);
     switch (report->kind) {
     case TRANSFER_REPORT_OFFER: ShowOffer(report); break;
     case TRANSFER_REPORT_PROGRESS:
@@ -193,7 +193,7 @@ LRESULT CChatTransfers::OnReport(WPARAM wParam, LPARAM lParam)
         if (list != NULL && key > 0)
             list->RemoveItem(key);
         if (report->transferId != NULL)
-            m_keys.erase(report->transferId);
+            m_keys.erase({report->incoming, report->transferId});
         break;
     case TRANSFER_REPORT_HIDE_ACCEPT:
         if (list != NULL && key > 0)
@@ -225,7 +225,7 @@ LRESULT CChatTransfers::OnSendPanel(WPARAM wParam, LPARAM lParam)
                   : -1;
     if (key > 0) {
         record->panelKey = key;
-        m_keys[record->transferId] = key;
+        m_keys[{false, record->transferId}] = key;
     } else {
         TransferLog(LOG_LEVEL_ERROR, LOG_CODE_CHAT_SEND_PANEL, "fail to add file transport template");
     }
@@ -260,8 +260,8 @@ LRESULT CChatTransfers::OnReceive(WPARAM wParam, LPARAM lParam)
 {
     (void)wParam;
     std::string transferId = lParam != 0 ? (const char*)lParam : "";
-    IncomingTransfer* record = FindIncomingTransfer(transferId.c_str());
-    if (record == NULL || record->chatWindow != m_chat || record->offer == NULL) {
+    IncomingTransfer* record = TransferFindOffer(m_chat, transferId.c_str());
+    if (record == NULL || record->offer == NULL) {
         Box(TEXT_RECEIVE_NO_RECORD);
         return 0;
     }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "classlib/classlib.h"
 #include "engine/transfer.h"
@@ -96,8 +97,9 @@ public:
     // The transfer list ran empty.
     LRESULT OnListEmpty(WPARAM wParam, LPARAM lParam);
 
-    // The panel key of a transfer this window shows, or 0.
-    int PanelKey(const char* transferId) const;
+    // The panel key of a transfer this window shows (an offer of the peer
+    // when incoming, else a sending of ours), or 0.
+    int PanelKey(bool incoming, const char* transferId) const;
 
 private:
     void ShowOffer(const TransferReport* report);
@@ -106,7 +108,9 @@ private:
     void Box(const char* text);
     TransferOwner* m_chat;
     ChatTransferView* m_view;
-    std::map<std::string, int> m_keys; // transfer id -> panel key
+    // (incoming, transfer id) -> panel key: the peer's ids and ours are
+    // picked apart, so the same id may stand for one of each.
+    std::map<std::pair<bool, std::string>, int> m_keys;
 };
 
 #endif

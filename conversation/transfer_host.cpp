@@ -22,11 +22,12 @@ CSendFileCtrl::~CSendFileCtrl()
     delete m_list;
 }
 
-BOOL CSendFileCtrl::Create(CWnd* chatWindow)
+BOOL CSendFileCtrl::Create(CWnd* chatWindow, TransferOwner* owner)
 {
     if (m_hWnd == NULL || m_list != NULL)
         return FALSE;
     m_chatWindow = chatWindow;
+    m_owner = owner;
     ModifyStyle(0, WS_CLIPCHILDREN);
     m_list = new CCSendFile();
     m_list->m_host = this;

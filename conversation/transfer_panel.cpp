@@ -231,28 +231,32 @@ void CChildWindow::OnPaint()
     SelectObject(buffer.m_hDC, oldBitmap);
 }
 
+// The chat window the panel's list belongs to (NULL: none).
+TransferOwner* CChildWindow::Owner() const
+{
+    return m_list != NULL && m_list->m_host != NULL ? m_list->m_host->m_owner : NULL;
+}
+
+// The offer this receive panel shows, while its chat knows it.
+IncomingTransfer* CChildWindow::Offer() const
+{
+    IncomingTransfer* record = TransferFindOffer(Owner(), m_transferId);
+    return record != NULL && record->offer != NULL ? record : NULL;
+}
+
 void CChildWindow::PostToChat(UINT message, LPARAM transferId)
 {
-    TransferOwner* chat = NULL;
-    if (m_kind == TRANSFER_KIND_SEND) {
-        OutgoingTransfer* record = FindOutgoingTransfer(m_transferId);
-        if (record != NULL)
-            chat = record->chatWindow;
-    } else {
-        IncomingTransfer* record = FindIncomingTransfer(m_transferId);
-        if (record != NULL && record->offer != NULL)
-            chat = record->chatWindow;
-    }
-    HWND window = ChatTransferOwnerWindow(chat);
+    bool known = m_kind == TRANSFER_KIND_SEND ? TransferFindSending(Owner(), m_transferId) != NULL : Offer() != NULL;
+    HWND window = known ? ChatTransferOwnerWindow(Owner()) : NULL;
     if (window != NULL)
         ::PostMessageW(window, message, 0, transferId);
 }
 
 // The offer's own copy of the transfer id (it lives as long as the record).
-static LPARAM OfferId(const char* transferId)
+LPARAM CChildWindow::OfferId() const
 {
-    IncomingTransfer* record = FindIncomingTransfer(transferId);
-    return record != NULL && record->offer != NULL ? (LPARAM)record->offer->transferId : 0;
+    IncomingTransfer* record = Offer();
+    return record != NULL ? (LPARAM)record->offer->transferId : 0;
 }
 
 void CChildWindow::Cancel()
@@ -274,7 +278,7 @@ void CChildWindow::OnAccept()
 
 void CChildWindow::OnSaveAs()
 {
-    LPARAM offerId = OfferId(m_transferId);
+    LPARAM offerId = OfferId();
     if (offerId != 0)
         PostToChat(WM_TRANSFER_SAVE_AS, offerId);
 }
@@ -284,7 +288,7 @@ void CChildWindow::OnRefuse()
     if (m_list != NULL)
         m_list->RemoveItem(m_key);
     PostMessage(WM_NULL);
-    LPARAM offerId = OfferId(m_transferId);
+    LPARAM offerId = OfferId();
     if (offerId != 0)
         PostToChat(WM_TRANSFER_REFUSE, offerId);
 }

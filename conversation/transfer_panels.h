@@ -41,6 +41,8 @@
 #define TRANSFER_KIND_SEND 1
 
 class CCSendFile;
+struct IncomingTransfer;
+struct TransferOwner;
 
 // "速度:" and the speed: whole kilobytes per second with "KB/S" below 1024,
 // else those kilobytes / 1024 with "MB/S"; two decimals.
@@ -97,6 +99,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    TransferOwner* Owner() const;
+    IncomingTransfer* Offer() const;
+    LPARAM OfferId() const;
     void PostToChat(UINT message, LPARAM transferId);
     // Hands each button the card's picture under it as its background.
     void GiveButtonsTheCard();
@@ -170,15 +175,18 @@ public:
     ~CSendFileCtrl() override;
 
     // Creates the list (dialog 189) as a child and shows it, creates the
-    // skinned bar (id 102, right edge, 14 px) and lays both out. FALSE when
-    // the host has no window or a child could not be made.
-    BOOL Create(CWnd* chatWindow);
+    // skinned bar (id 102, right edge, 14 px) and lays both out. owner is
+    // the transfer code's handle of chatWindow: the panels' buttons act on
+    // its transfers (NULL: on none). FALSE when the host has no window or a
+    // child could not be made.
+    BOOL Create(CWnd* chatWindow, TransferOwner* owner);
 
     CSkinScrollBar m_scrollBar;
     CCSendFile* m_list = NULL;
     int m_contentHeight = TRANSFER_LIST_TOP;
     int m_scrollPosition = 0;
     CWnd* m_chatWindow = NULL;
+    TransferOwner* m_owner = NULL; // the transfer code's handle of the chat window
 
 protected:
     LRESULT OnContentHeight(WPARAM wParam, LPARAM lParam);

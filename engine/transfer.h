@@ -91,14 +91,23 @@ void TransferSetOwnerOps(const TransferOwnerOps* ops);
 // The outgoing record of transferId, under the registry mutex; NULL when none
 // or when the lock failed (ERR_TIMEOUT recorded).
 OutgoingTransfer* FindOutgoingTransfer(const char* transferId);
-// The incoming record of transferId, as FindOutgoingTransfer.
-IncomingTransfer* FindIncomingTransfer(const char* transferId);
+// The offer transferId of the peer senderJid (a bare or full jid: its bare
+// form counts), as FindOutgoingTransfer; NULL for a NULL jid or id too.
+IncomingTransfer* FindIncomingTransfer(const char* senderJid, const char* transferId);
 
-// Handles a peer's signal delivered to owner's window: accepted (the peer port is
-// stored and the sender woken), refused, offered (a new incoming record and a
-// TRANSFER_REPORT_OFFER) or cancelled by the sender. Returns 0 when handled,
-// 2 when ignored (unknown transfer, one of another chat window, no record).
-// The record stays the caller's.
+// The outgoing record of transferId when owner's window sends it, else NULL.
+OutgoingTransfer* TransferFindSending(TransferOwner* owner, const char* transferId);
+// The offer transferId of owner's peer when owner's window shows it, else
+// NULL (also when owner describes no live window).
+IncomingTransfer* TransferFindOffer(TransferOwner* owner, const char* transferId);
+
+// Handles a peer's signal delivered to owner's window, the chat with the
+// signal's sender: accepted (the peer port is stored and the sender woken),
+// refused, offered (a new incoming record known by that peer and the id, and
+// a TRANSFER_REPORT_OFFER) or cancelled by the sender. Returns 0 when
+// handled, 2 when ignored (unknown transfer, one of another chat window, an
+// offer of an id this peer already offered, no record). The record stays the
+// caller's.
 int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* record);
 
 // The send command of owner's window for the file at path (ANSI): checks the account's

@@ -197,6 +197,31 @@ void TransferUnregister(HashTable* table, const char* transferId, void* record)
     ReleaseMutex(g_transferRegistry.mutex);
 }
 
+char* TransferOfferKey(const char* senderJid, const char* transferId)
+{
+    if (senderJid == NULL || transferId == NULL)
+        return NULL;
+    char* bare = JidBareCopy(senderJid);
+    char* key = bare != NULL ? StrPrintf("%s %s", bare, transferId) : NULL;
+    free(bare);
+    return key;
+}
+
+int TransferRegisterOffer(IncomingTransfer* record)
+{
+    char* key = TransferOfferKey(record->senderJid, record->offer ? record->offer->transferId : NULL);
+    int result = key != NULL ? TransferRegister(g_transferRegistry.incoming, key, record) : ERR_MEMORY;
+    free(key);
+    return result;
+}
+
+void TransferUnregisterOffer(IncomingTransfer* record)
+{
+    char* key = TransferOfferKey(record->senderJid, record->offer ? record->offer->transferId : NULL);
+    TransferUnregister(g_transferRegistry.incoming, key, record);
+    free(key);
+}
+
 // The value of transferId in table under the registry mutex.
 static void* FindTransfer(HashTable* table, const char* transferId)
 {
@@ -212,9 +237,27 @@ OutgoingTransfer* FindOutgoingTransfer(const char* transferId)
     return (OutgoingTransfer*)FindTransfer(g_transferRegistry.outgoing, transferId);
 }
 
-IncomingTransfer* FindIncomingTransfer(const char* transferId)
+IncomingTransfer* FindIncomingTransfer(const char* senderJid, const char* transferId)
 {
-    return (IncomingTransfer*)FindTransfer(g_transferRegistry.incoming, transferId);
+    char* key = TransferOfferKey(senderJid, transferId);
+    IncomingTransfer* record = (IncomingTransfer*)FindTransfer(g_transferRegistry.incoming, key);
+    free(key);
+    return record;
+}
+
+OutgoingTransfer* TransferFindSending(TransferOwner* owner, const char* transferId)
+{
+    OutgoingTransfer* record = FindOutgoingTransfer(transferId);
+    return record != NULL && record->chatWindow == owner ? record : NULL;
+}
+
+IncomingTransfer* TransferFindOffer(TransferOwner* owner, const char* transferId)
+{
+    TransferChatInfo info;
+    if (!TransferChat(owner, &info))
+        return NULL;
+    IncomingTransfer* record = FindIncomingTransfer(info.peerJid, transferId);
+    return record != NULL && record->chatWindow == owner ? record : NULL;
 }
 
 void TransferFreeOutgoing(void* target)
@@ -233,6 +276,7 @@ void TransferFreeIncoming(void* target)
     IncomingTransfer* record = (IncomingTransfer*)target;
     if (record == NULL) return;
     if (record->openFile) FileClose(record->openFile);
+    free(record->senderJid);
     if (record->offer) {
         free(record->offer->fileName);
         free(record->offer->transferId);
@@ -253,6 +297,6 @@ void TransferFinishOutgoing(OutgoingTransfer* record)
 void TransferFinishIncoming(IncomingTransfer* record)
 {
     if (record == NULL) return;
-    TransferUnregister(g_transferRegistry.incoming, record->offer ? record->offer->transferId : NULL, record);
+    TransferUnregisterOffer(record);
     DeferRelease(record, TransferFreeIncoming);
 }

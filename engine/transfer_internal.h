@@ -61,6 +61,15 @@ int TransferMaxFileMb(void);
 int TransferRegister(HashTable* table, const char* transferId, void* record);
 // Takes the record of transferId out of the table when it is still record.
 void TransferUnregister(HashTable* table, const char* transferId, void* record);
+// The incoming table's key of the offer transferId from senderJid: the bare
+// jid, a space (which no jid holds) and the id. New heap text; NULL for a
+// NULL jid or id, or with ERR_MEMORY recorded.
+char* TransferOfferKey(const char* senderJid, const char* transferId);
+// Puts an offer (senderJid and offer set) into the incoming table; 0, or
+// ERR_TIMEOUT/ERR_MEMORY.
+int TransferRegisterOffer(IncomingTransfer* record);
+// Takes an offer out of the incoming table when it is still there.
+void TransferUnregisterOffer(IncomingTransfer* record);
 
 // Take the record out of its table (when registered) and free it through the
 // deferred-release queue.

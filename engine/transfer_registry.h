@@ -1,5 +1,6 @@
 // The process-wide registry of running file transfers: one mutex, the outgoing
-// transfers by transfer id and the incoming offers by transfer id. Made at
+// transfers by transfer id and the incoming offers by their sender and
+// transfer id (two peers may pick the same id: each offer is its own). Made at
 // start-up by InitClientTables; the transfer code (send and receive threads,
 // chat windows) adds and removes records under the mutex. The registry owns its
 // records; a finished one is taken out under the mutex and released later
@@ -43,6 +44,7 @@ struct OutgoingTransfer {
 struct IncomingTransfer {
     int panelKey;
     TransferOwner* chatWindow; // the chat window that shows the offer
+    char* senderJid;           // the bare jid of the peer that offered it (heap text)
     TransferOffer* offer;
     BufferedFile* openFile;
     char* targetPath;  // ANSI (heap text); with wideTargetPath only the result links' path
@@ -54,7 +56,7 @@ struct IncomingTransfer {
 struct TransferRegistry {
     HANDLE mutex;         // NULL when it could not be made (counts as taken at once)
     HashTable* outgoing;  // transfer id -> OutgoingTransfer (10 buckets)
-    HashTable* incoming;  // offer's transfer id -> IncomingTransfer (10 buckets)
+    HashTable* incoming;  // TransferOfferKey of the offer -> IncomingTransfer (10 buckets)
 };
 
 extern TransferRegistry g_transferRegistry;

@@ -6,32 +6,29 @@
 
 #include <new>
 
+#include "engine/jid.h"
 #include "engine/stanza_builders.h"
 #include "engine/stanza_records.h"
 #include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 
-// The outgoing record of transferId when it belongs to owner.
-static OutgoingTransfer* OwnOutgoing(TransferOwner* owner, const char* transferId)
-{
-    OutgoingTransfer* record = FindOutgoingTransfer(transferId);
-    return record && record->chatWindow == owner ? record : NULL;
-}
-
-static IncomingTransfer* OwnIncoming(TransferOwner* owner, const char* transferId)
-{
-    IncomingTransfer* record = FindIncomingTransfer(transferId);
-    return record && record->chatWindow == owner ? record : NULL;
-}
-
-// Registers a peer's offer as a new incoming record: 0, 2 when the offer has no id
-// or one already known (nothing changes), or a negative ERR_* code.
+// Registers a peer's offer as a new incoming record, known by the peer of
+// owner's chat and the offer's id: 0, 2 when the offer has no id or this peer
+// offered that id already (nothing changes), or a negative ERR_* code.
 static int AddOffer(TransferOwner* owner, const SendDataRecord* signal)
 {
+    TransferChatInfo info;
     TransferOffer* offer = NULL;
     IncomingTransfer* record = NULL;
     int result = 2;
-    if (signal->sendId == NULL || FindIncomingTransfer(signal->sendId) != NULL) goto cleanup;
+    if (signal->sendId == NULL || !TransferChat(owner, &info) || info.peerJid == NULL)
+        goto cleanup;
+    if (FindIncomingTransfer(info.peerJid, signal->sendId) != NULL) {
+        TransferLog(LOG_LEVEL_MESSAGE, LOG_CODE_TRANSFER_RECV, "offer %s of %s again: the first one stands",
+                    signal->sendId, info.peerJid);
+        goto cleanup;
+    }
     offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
     record = new (std::nothrow) IncomingTransfer();
     if (offer == NULL || record == NULL) {
@@ -43,14 +40,15 @@ static int AddOffer(TransferOwner* owner, const SendDataRecord* signal)
     offer->transferId = StrDup(signal->sendId);
     offer->fileSize = signal->size;
     record->chatWindow = owner;
+    record->senderJid = JidBareCopy(info.peerJid);
     record->offer = offer;
     offer = NULL;
-    if (record->offer->fileName == NULL || record->offer->transferId == NULL) {
+    if (record->offer->fileName == NULL || record->offer->transferId == NULL || record->senderJid == NULL) {
         result = ERR_MEMORY;
         SetError(ERR_MEMORY, NULL);
         goto cleanup;
     }
-    result = TransferRegister(g_transferRegistry.incoming, record->offer->transferId, record);
+    result = TransferRegisterOffer(record);
     if (result < 0) goto cleanup;
     TransferPost(owner, TRANSFER_REPORT_OFFER, true, signal->sendId, record->offer->fileName);
     record = NULL;
@@ -68,13 +66,13 @@ int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* signal)
     if (signal == NULL) return 2;
     switch (signal->result) {
     case SEND_DATA_ACCEPT:
-        outgoing = OwnOutgoing(owner, signal->sendId);
+        outgoing = TransferFindSending(owner, signal->sendId);
         if (outgoing == NULL) return 2;
         outgoing->peerPort = signal->port;
         SetEvent(outgoing->acceptEvent);
         return 0;
     case SEND_DATA_REJECT:
-        outgoing = OwnOutgoing(owner, signal->sendId);
+        outgoing = TransferFindSending(owner, signal->sendId);
         if (outgoing == NULL) return 2;
         TransferPostf(owner, TRANSFER_REPORT_NOTICE, false, outgoing->transferId, TEXT_PEER_REFUSED, outgoing->filePath);
         outgoing->cancelled = 1;
@@ -82,7 +80,7 @@ int TransferHandleSignal(TransferOwner* owner, const SendDataRecord* signal)
         return 0;
     case SEND_DATA_START: return AddOffer(owner, signal) == 0 ? 0 : 2;
     case SEND_DATA_CANCEL:
-        incoming = OwnIncoming(owner, signal->sendId);
+        incoming = TransferFindOffer(owner, signal->sendId);
         if (incoming == NULL) return 2;
         if (incoming->offer)
             TransferPostf(owner, TRANSFER_REPORT_NOTICE, true, signal->sendId, TEXT_PEER_CANCELLED_OFFER,
@@ -160,7 +158,7 @@ int TransferStartSendFile(TransferOwner* owner, const wchar_t* path)
 int TransferCancelSend(TransferOwner* owner, const char* transferId)
 {
     TransferChatInfo info;
-    OutgoingTransfer* record = OwnOutgoing(owner, transferId);
+    OutgoingTransfer* record = TransferFindSending(owner, transferId);
     if (record == NULL) return 2;
     TransferChat(owner, &info);
     XMPPSendDataCancel(record->transferId, info.peerJid, TransferOwnJid());
@@ -176,7 +174,7 @@ int TransferCancelSend(TransferOwner* owner, const char* transferId)
 int TransferRefuse(TransferOwner* owner, const char* transferId)
 {
     TransferChatInfo info;
-    IncomingTransfer* record = OwnIncoming(owner, transferId);
+    IncomingTransfer* record = TransferFindOffer(owner, transferId);
     TransferChat(owner, &info);
     if (record == NULL) {
         TransferPostf(owner, TRANSFER_REPORT_NOTICE, true, transferId, TEXT_REFUSE_NO_RECORD,
@@ -197,7 +195,7 @@ int TransferRefuse(TransferOwner* owner, const char* transferId)
 // taken over either way.
 static int StartReceive(TransferOwner* owner, const char* transferId, const char* targetPath, wchar_t* wideTarget)
 {
-    IncomingTransfer* record = OwnIncoming(owner, transferId);
+    IncomingTransfer* record = TransferFindOffer(owner, transferId);
     HANDLE thread;
     char* path;
     DWORD existing = wideTarget != NULL ? GetFileAttributesW(wideTarget) : FileAttributes(targetPath);

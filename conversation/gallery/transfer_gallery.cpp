@@ -24,7 +24,7 @@ int wmain(int argc, wchar_t** argv)
     frame.CreateEx(0, cls, L"传送文件", WS_POPUP | WS_VISIBLE | WS_BORDER, 40, 40, 300, 300, NULL, NULL);
     CSendFileCtrl host;
     host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(1, 1, 299, 299), &frame, IDC_CHAT_TRANSFER_HOST);
-    host.Create(&frame);
+    host.Create(&frame, NULL);
     CCSendFile* list = host.m_list;
     const int sendSize = 3 * 1048576 + 314572, receiveSize = 700 * 1024;
     int sending = list->AddItem("1A2B", TRANSFER_KIND_SEND, L"季度报告.doc", sendSize);

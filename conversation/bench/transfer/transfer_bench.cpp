@@ -285,7 +285,9 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     }
     run.totalMs = SysPreciseMs() - accepted;
     run.dataMs = whole - first;
-    PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; });
+    PumpUntil([&] {
+        return FindOutgoingTransfer(id.c_str()) == NULL && TransferFindOffer(receiver.chat.chat(), id.c_str()) == NULL;
+    });
     run.workingSetAfter = WorkingSetMb();
     run.identical = SameFiles(source, target);
     return run;

@@ -384,7 +384,7 @@ TEST_F(ChatCommandsTest, TransferListFollowsOffersAndThePeersState)
     // Both panels leave; the emptied list takes the side back to narrow.
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
     EXPECT_FALSE(chat_->Session().SideWide());
-    EXPECT_EQ(nullptr, FindIncomingTransfer("CMD1"));
+    EXPECT_EQ(nullptr, FindIncomingTransfer("bob@example.com", "CMD1"));
     HashRemove(g_transferRegistry.outgoing, "CMD2", g_transferRegistry.outgoing->flags);
     CloseHandle(sending->acceptEvent);
     free(sending->transferId);
@@ -442,7 +442,7 @@ TEST_F(ChatCommandsTest, AnOfferAtTheRightEdgeKeepsTheWindowInTheWorkArea)
     bob_->state = ACCOUNT_STATUS_OFFLINE;
     chat_->UpdateCaption();
     ASSERT_TRUE(PumpUntil([&] { return host->m_list->Count() == 0; }, 10000));
-    EXPECT_EQ(nullptr, FindIncomingTransfer("EDGE1"));
+    EXPECT_EQ(nullptr, FindIncomingTransfer("bob@example.com", "EDGE1"));
 }
 
 // The face pictures are read when the picker first opens, not with the

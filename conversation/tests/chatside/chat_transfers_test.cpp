@@ -95,12 +95,12 @@ protected:
 TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
 {
     ASSERT_EQ(0, Offer("OF1", Gbk("..\\..\\Windows\\系统.ini"), 2048));
-    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("OF1") > 0; }));
-    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF1"));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey(true, "OF1") > 0; }));
+    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey(true, "OF1"));
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(TRANSFER_KIND_RECEIVE, panel->m_kind);
     EXPECT_EQ(2048, panel->m_fileSize);
-    EXPECT_EQ(rig->transfers->PanelKey("OF1"), FindIncomingTransfer("OF1")->panelKey);
+    EXPECT_EQ(rig->transfers->PanelKey(true, "OF1"), TransferFindOffer(rig->chat.chat(), "OF1")->panelKey);
     EXPECT_TRUE(rig->stand.Called("peer header"));
     EXPECT_TRUE(rig->stand.Called("transfer tab"));
     EXPECT_NE(std::wstring::npos, ViewText().find(L"接收文件：..\\..\\Windows\\系统.ini"));
@@ -109,7 +109,7 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
     PressPanelButton(panel, IDC_TRANSFER_SAVE_AS);
     ASSERT_TRUE(PumpUntil([&] { return recorded.defaultNames.size() == 1; }));
     EXPECT_EQ(L"系统.ini", recorded.defaultNames[0]);
-    EXPECT_EQ(nullptr, FindIncomingTransfer("OF1")->targetPath);
+    EXPECT_EQ(nullptr, TransferFindOffer(rig->chat.chat(), "OF1")->targetPath);
 
     // Receive into a file that exists: the box says so, the offer stays.
     char temp[MAX_PATH];
@@ -121,23 +121,23 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
     PressPanelButton(panel, IDC_TRANSFER_ACCEPT);
     ASSERT_TRUE(PumpUntil([&] { return recorded.boxes.size() == 1; }));
     EXPECT_EQ(L"文件已存在，请选择输入文件名", recorded.boxes[0]);
-    EXPECT_NE(nullptr, FindIncomingTransfer("OF1"));
+    EXPECT_NE(nullptr, TransferFindOffer(rig->chat.chat(), "OF1"));
     DeleteFileA(existing.c_str());
 
     // Device and dot names get a prefix.
     ASSERT_EQ(0, Offer("OF2", "CON.txt", 5));
-    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("OF2") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey(true, "OF2") > 0; }));
     recorded.choose = L"";
     rig->transfers->OnReceive(0, (LPARAM) "OF2");
     EXPECT_EQ(L"_CON.txt", recorded.defaultNames.back());
 
     // Refuse: notice, panel gone; the last panel gone takes the side back
     // to the history tab.
-    PressPanelButton(rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("OF2")), IDC_TRANSFER_REFUSE);
+    PressPanelButton(rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey(true, "OF2")), IDC_TRANSFER_REFUSE);
     PressPanelButton(panel, IDC_TRANSFER_REFUSE);
     EXPECT_TRUE(rig->stand.Called("history tab")); // at once, from the panel
     EXPECT_EQ(0, rig->stand.host.m_list->Count());
-    ASSERT_TRUE(PumpUntil([&] { return FindIncomingTransfer("OF1") == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return TransferFindOffer(rig->chat.chat(), "OF1") == nullptr; }));
     ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("拒绝接收文件(发送者:bob 文件:CON.txt)")); }));
 }
 
@@ -145,7 +145,7 @@ TEST_F(ChatTransfers, OfferShowsAPanelAndAHostileNameStaysInItsFolder)
 TEST_F(ChatTransfers, ZeroByteOfferGetsAPanel)
 {
     ASSERT_EQ(0, Offer("Z0", "empty.txt", 0));
-    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("Z0") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey(true, "Z0") > 0; }));
     EXPECT_EQ(1, rig->stand.host.m_list->Count());
     EXPECT_TRUE(rig->stand.Called("transfer tab"));
 }
@@ -156,7 +156,7 @@ TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
     OutgoingTransfer* outgoing = rig->chat.AddOutgoing("SD1");
     outgoing->fileSize = 1536 * 1024;
     rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
-    int key = rig->transfers->PanelKey("SD1");
+    int key = rig->transfers->PanelKey(false, "SD1");
     ASSERT_GT(key, 0);
     EXPECT_EQ(key, outgoing->panelKey);
     CChildWindow* panel = rig->stand.host.m_list->FindPanel(key);
@@ -169,7 +169,7 @@ TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
 
     TransferPostf(rig->chat.chat(), TRANSFER_REPORT_SEND_RESULT, false, "SD1", "%s", Gbk("成功发送文件：report.doc").c_str());
     TransferPost(rig->chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, false, "SD1", NULL);
-    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("SD1") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey(false, "SD1") == 0; }));
     EXPECT_TRUE(rig->stand.Called("own header"));
     EXPECT_TRUE(rig->stand.Called("body:" + Gbk("成功发送文件：report.doc")));
     EXPECT_TRUE(panel->m_removed);
@@ -221,6 +221,78 @@ TEST_F(ChatTransfers, ReportsBecomePanelStateAndResultLines)
     EXPECT_EQ(0, rig->stand.host.m_list->Count());
 }
 
+// Two peers' offers under one id: each window shows its own, and each
+// panel's buttons act on its own window's offer.
+TEST_F(ChatTransfers, OffersOfTwoPeersWithOneIdEachKeepTheirPanel)
+{
+    Rig carol("carol@vantri.test/Home", "carol", 360);
+    ASSERT_TRUE(carol.ok);
+    ASSERT_EQ(0, Offer("SAME1", "bob.txt", 10));
+    ASSERT_EQ(0, Offer(&carol, "SAME1", "carol.txt", 20));
+    ASSERT_TRUE(
+        PumpUntil([&] { return rig->stand.host.m_list->Count() == 1 && carol.stand.host.m_list->Count() == 1; }));
+    CChildWindow* bobPanel = rig->stand.host.m_list->FindPanel(1);
+    CChildWindow* carolPanel = carol.stand.host.m_list->FindPanel(1);
+    ASSERT_TRUE(bobPanel != nullptr && carolPanel != nullptr);
+    EXPECT_STREQ(L"carol.txt", (LPCWSTR)carolPanel->m_fileName);
+
+    // Carol's panel asks for her file's name; Bob's for his.
+    recorded.choose = L"";
+    PressPanelButton(carolPanel, IDC_TRANSFER_ACCEPT);
+    ASSERT_TRUE(PumpUntil([&] { return recorded.defaultNames.size() == 1; }));
+    EXPECT_EQ(L"carol.txt", recorded.defaultNames[0]);
+    PressPanelButton(bobPanel, IDC_TRANSFER_SAVE_AS);
+    ASSERT_TRUE(PumpUntil([&] { return recorded.defaultNames.size() == 2; }));
+    EXPECT_EQ(L"bob.txt", recorded.defaultNames[1]);
+
+    // Refusing Carol's offer tells her window; Bob's offer and panel stay.
+    PressPanelButton(carolPanel, IDC_TRANSFER_REFUSE);
+    ASSERT_TRUE(
+        PumpUntil([&] { return carol.stand.Called("notice:" + Gbk("拒绝接收文件(发送者:carol 文件:carol.txt)")); }));
+    EXPECT_EQ(0, carol.stand.host.m_list->Count());
+    EXPECT_EQ(1, rig->stand.host.m_list->Count());
+    for (const std::string& call : rig->stand.calls)
+        EXPECT_NE(0u, call.find("notice:")) << call;
+    PressPanelButton(bobPanel, IDC_TRANSFER_ACCEPT);
+    ASSERT_TRUE(PumpUntil([&] { return recorded.defaultNames.size() == 3; }));
+    EXPECT_EQ(L"bob.txt", recorded.defaultNames[2]);
+    EXPECT_TRUE(recorded.boxes.empty());
+}
+
+// One window may show a sending of ours and the peer's offer under the same
+// id: each report reaches its own panel.
+TEST_F(ChatTransfers, SendingAndOfferWithOneIdKeepTheirPanels)
+{
+    OutgoingTransfer* outgoing = rig->chat.AddOutgoing("BOTH1");
+    outgoing->fileSize = 100000;
+    rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
+    ASSERT_EQ(0, Offer("BOTH1", "offer.txt", 50));
+    ASSERT_TRUE(PumpUntil([&] { return rig->stand.host.m_list->Count() == 2; }));
+    CChildWindow* sendPanel = rig->stand.host.m_list->FindPanel(1);
+    CChildWindow* receivePanel = rig->stand.host.m_list->FindPanel(2);
+    ASSERT_TRUE(sendPanel != nullptr && receivePanel != nullptr);
+    EXPECT_EQ(TRANSFER_KIND_SEND, sendPanel->m_kind);
+    EXPECT_EQ(TRANSFER_KIND_RECEIVE, receivePanel->m_kind);
+    EXPECT_EQ(1, rig->transfers->PanelKey(false, "BOTH1"));
+    EXPECT_EQ(2, rig->transfers->PanelKey(true, "BOTH1"));
+
+    TransferPostProgress(rig->chat.chat(), false, "BOTH1", 4096, outgoing->fileSize);
+    TransferPostProgress(rig->chat.chat(), true, "BOTH1", 10, 50);
+    ASSERT_TRUE(PumpUntil([&] { return sendPanel->m_started && receivePanel->m_started; }));
+    EXPECT_EQ(4096, sendPanel->m_bytesDone);
+    EXPECT_EQ(10, receivePanel->m_bytesDone);
+
+    // The offer's panel goes; the sending's stays and goes on moving.
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, true, "BOTH1", NULL);
+    ASSERT_TRUE(PumpUntil([&] { return receivePanel->m_removed != 0; }));
+    EXPECT_FALSE(sendPanel->m_removed);
+    TransferPostProgress(rig->chat.chat(), false, "BOTH1", 8192, outgoing->fileSize);
+    ASSERT_TRUE(PumpUntil([&] { return sendPanel->m_bytesDone == 8192; }));
+    TransferPost(rig->chat.chat(), TRANSFER_REPORT_REMOVE_PANEL, false, "BOTH1", NULL);
+    ASSERT_TRUE(PumpUntil([&] { return sendPanel->m_removed != 0; }));
+    EXPECT_EQ(0, rig->stand.host.m_list->Count());
+}
+
 TEST_F(ChatTransfers, SendCommandFollowsTheAccountsLimit)
 {
     Account* account = g_clientContext->account;
@@ -247,10 +319,10 @@ TEST_F(ChatTransfers, CancellingASendTellsThePeerAndTheWindow)
     outgoing->fileSize = 100;
     outgoing->acceptEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
     rig->transfers->OnSendPanel(0, (LPARAM)outgoing);
-    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey("SC1"));
+    CChildWindow* panel = rig->stand.host.m_list->FindPanel(rig->transfers->PanelKey(false, "SC1"));
     ASSERT_NE(nullptr, panel);
     PressPanelButton(panel, IDC_TRANSFER_CANCEL);
-    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey("SC1") == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return rig->transfers->PanelKey(false, "SC1") == 0; }));
     EXPECT_TRUE(outgoing->cancelled);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(outgoing->acceptEvent, 0)); // a waiting sender wakes
     ASSERT_TRUE(PumpUntil([&] { return rig->stand.Called("notice:" + Gbk("您已取消发送文件(C:\\files\\report.doc)")); }));

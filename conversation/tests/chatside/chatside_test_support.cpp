@@ -5,6 +5,7 @@
 #include "conversation/chat_transfers.h"
 #include "conversation/transfer_panels.h"
 #include "engine/client_context.h"
+#include "engine/jid.h"
 #include "engine/transfer_internal.h"
 #include "foundation/foundation.h"
 
@@ -46,7 +47,7 @@ ChatStandIn::~ChatStandIn()
         TransferFreeOutgoing(record);
     }
     for (IncomingTransfer* record : incoming_) {
-        TransferUnregister(g_transferRegistry.incoming, record->offer->transferId, record);
+        TransferUnregisterOffer(record);
         TransferFreeIncoming(record);
     }
     DestroyWindow(window);
@@ -118,11 +119,12 @@ IncomingTransfer* ChatStandIn::AddIncoming(const char* transferId, const char* f
 {
     IncomingTransfer* record = new IncomingTransfer();
     record->chatWindow = chat();
+    record->senderJid = JidBareCopy(peerJid.c_str());
     record->offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
     record->offer->transferId = StrDup(transferId);
     record->offer->fileName = StrDup(fileName);
     record->offer->fileSize = size;
-    TransferRegister(g_transferRegistry.incoming, transferId, record);
+    TransferRegisterOffer(record);
     incoming_.push_back(record);
     return record;
 }

@@ -56,7 +56,7 @@ protected:
         parent.Attach(chat.window);
         ASSERT_TRUE(host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 280, 250), &parent,
                                          IDC_CHAT_TRANSFER_HOST));
-        ASSERT_TRUE(host.Create(&parent));
+        ASSERT_TRUE(host.Create(&parent, chat.chat()));
         list = host.m_list;
         ASSERT_NE(nullptr, list);
     }

@@ -18,7 +18,7 @@ Rig::Rig(const std::string& peerJid, const std::string& peerName, int x) : chat(
     ok = stand.view.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 290, 100), &parent, 13400) &&
          stand.host.CStatic::Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 100, 290, 250), &parent,
                                     IDC_CHAT_TRANSFER_HOST) &&
-         stand.host.Create(&parent);
+         stand.host.Create(&parent, chat.chat());
     transfers = new CChatTransfers(chat.chat(), &stand);
     chat.route = [this](UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {

@@ -105,24 +105,30 @@ protected:
         ASSERT_EQ(0, TransferRegister(g_transferRegistry.outgoing, "OUT", outgoing_));
         incoming_ = new IncomingTransfer();
         incoming_->chatWindow = AsOwner(&owner_);
+        incoming_->senderJid = StrDup("bob@example.com");
         incoming_->offer = (TransferOffer*)calloc(1, sizeof(TransferOffer));
         incoming_->offer->fileName = StrDup(kOfferName);
         incoming_->offer->transferId = StrDup("IN");
         incoming_->offer->fileSize = 5;
-        ASSERT_EQ(0, TransferRegister(g_transferRegistry.incoming, "IN", incoming_));
+        ASSERT_EQ(0, TransferRegisterOffer(incoming_));
     }
     void TearDown() override
     {
         TransferUnregister(g_transferRegistry.outgoing, "OUT", outgoing_);
         TransferFreeOutgoing(outgoing_);
         // An offer that ended went to the deferred-release queue.
-        if (FindIncomingTransfer("IN") == incoming_) {
-            TransferUnregister(g_transferRegistry.incoming, "IN", incoming_);
+        if (FindIncomingTransfer(owner_.peerJid.c_str(), "IN") == incoming_) {
+            TransferUnregisterOffer(incoming_);
             TransferFreeIncoming(incoming_);
         }
-        IncomingTransfer* fresh = FindIncomingTransfer("NEW");
-        TransferUnregister(g_transferRegistry.incoming, "NEW", fresh);
-        TransferFreeIncoming(fresh);
+        // The offers a case made.
+        for (const char* id : {"NEW", "IN"}) {
+            IncomingTransfer* fresh = FindIncomingTransfer(other_.peerJid.c_str(), id);
+            if (fresh == NULL)
+                continue;
+            TransferUnregisterOffer(fresh);
+            TransferFreeIncoming(fresh);
+        }
         TransferSetOwnerOps(NULL);
     }
     FakeOwner* Acting(Actor actor) { return actor == OWNER ? &owner_ : &other_; }
@@ -153,11 +159,13 @@ TEST_P(TransferSignals, ActOnlyOnTheirOwnWindowsTransfers)
     EXPECT_EQ(c.accepted ? WAIT_OBJECT_0 : WAIT_TIMEOUT, WaitForSingleObject(outgoing_->acceptEvent, 0));
     EXPECT_EQ(c.accepted ? c.port : 0, outgoing_->peerPort);
     EXPECT_EQ(c.cancelled, outgoing_->cancelled.load() != 0);
-    EXPECT_EQ(c.offerKept, FindIncomingTransfer("IN") == incoming_);
+    EXPECT_EQ(c.offerKept, FindIncomingTransfer("bob@example.com", "IN") == incoming_);
     if (c.result == SEND_DATA_START && c.handled == 0) {
-        IncomingTransfer* fresh = FindIncomingTransfer(c.id);
+        IncomingTransfer* fresh = FindIncomingTransfer(actor->peerJid.c_str(), c.id);
         ASSERT_NE(nullptr, fresh);
+        EXPECT_NE(incoming_, fresh);
         EXPECT_EQ(AsOwner(actor), fresh->chatWindow);
+        EXPECT_STREQ("carol@example.com", fresh->senderJid);
         EXPECT_STREQ(c.fileName, fresh->offer->fileName);
         EXPECT_EQ(7, fresh->offer->fileSize);
         EXPECT_EQ(nullptr, fresh->targetPath);
@@ -177,7 +185,7 @@ TEST_F(OfferRunsOut, SavingAnEndedOfferSaysNothingMore)
     signal->sendId = StrDup("IN");
     EXPECT_EQ(0, TransferHandleSignal(AsOwner(&owner_), signal));
     SendDataRecordFree(signal);
-    ASSERT_EQ(nullptr, FindIncomingTransfer("IN"));
+    ASSERT_EQ(nullptr, FindIncomingTransfer(owner_.peerJid.c_str(), "IN"));
     EXPECT_EQ(2, TransferStartReceive(AsOwner(&owner_), "IN", "C:\\saved\\notes.txt"));
     const std::vector<Seen> told = {{TRANSFER_REPORT_NOTICE, Printed(TEXT_PEER_CANCELLED_OFFER, kOfferName)},
                                     {TRANSFER_REPORT_REMOVE_PANEL, ""}};
@@ -211,7 +219,19 @@ const SignalCase kSignalCases[] = {
      false,
      false,
      true},
-    {"OfferOfAKnownIdIsIgnored", OTHER, SEND_DATA_START, "IN", 0, "again.txt", 2, {}, false, false, true},
+    // Another peer's offer may carry an id that Bob's carries: it is its own.
+    {"OfferOfAnIdAnotherPeerUsed",
+     OTHER,
+     SEND_DATA_START,
+     "IN",
+     0,
+     "again.txt",
+     0,
+     {{TRANSFER_REPORT_OFFER, "again.txt"}},
+     false,
+     false,
+     true},
+    {"OfferOfAnIdTheSamePeerUsedIsIgnored", OWNER, SEND_DATA_START, "IN", 0, "again.txt", 2, {}, false, false, true},
     {"OfferWithoutAnIdIsIgnored", OWNER, SEND_DATA_START, NULL, 0, "x.txt", 2, {}, false, false, true},
     {"SendersCancelEndsTheOffer",
      OWNER,

@@ -158,7 +158,9 @@ protected:
         EXPECT_EQ(PrintedSized(TEXT_RECEIVE_DONE, name, (long)bytes.size()), received[0].text);
         EXPECT_EQ(target, received[0].targetPath);
         // Both records left the registry once the results were out.
-        EXPECT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL && FindIncomingTransfer(id.c_str()) == NULL; }));
+        EXPECT_TRUE(PumpUntil([&] {
+            return FindOutgoingTransfer(id.c_str()) == NULL && TransferFindOffer(receiver_->chat(), id.c_str()) == NULL;
+        }));
         // The last progress of each side is the whole size.
         for (TestChat* side : {sender_.get(), receiver_.get()}) {
             std::vector<SeenReport> progress = side->Reports(TRANSFER_REPORT_PROGRESS, id);
@@ -347,7 +349,7 @@ TEST_F(FileTransfer, ReceiveEndsAsTheSenderOrTheUserDecides)
         else
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str())) << c.end; // no partial file
         EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, id); })) << c.end;
-        EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer(id.c_str()) == NULL; })) << c.end;
+        EXPECT_TRUE(PumpUntil([&] { return TransferFindOffer(receiver_->chat(), id.c_str()) == NULL; })) << c.end;
     }
 }
 
@@ -374,7 +376,7 @@ TEST_F(FileTransfer, SenderThatStopsShortWithItsLineOpenEndsInAnError)
     EXPECT_TRUE(result.targetPath.empty()); // no links to a file
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_REMOVE_PANEL, "5407"); }));
-    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("5407") == NULL; }));
+    EXPECT_TRUE(PumpUntil([&] { return TransferFindOffer(receiver_->chat(), "5407") == NULL; }));
 }
 
 TEST_F(FileTransfer, EndByteThatCameWithTheLastBlockIsNotWaitedFor)
@@ -405,7 +407,7 @@ TEST_F(FileTransfer, EndByteThatCameWithTheLastBlockIsNotWaitedFor)
     EXPECT_EQ(0, result.state);
     EXPECT_EQ(PrintedSized(TEXT_RECEIVE_DONE, name, size), result.text);
     EXPECT_TRUE(ReadTestFile(target) == bytes);
-    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("7A11") == NULL; }));
+    EXPECT_TRUE(PumpUntil([&] { return TransferFindOffer(receiver_->chat(), "7A11") == NULL; }));
 }
 
 TEST_F(FileTransfer, DataForAnOfferNobodyAcceptedIsNotTaken)
@@ -439,12 +441,12 @@ TEST_F(FileTransfer, DataForAnOfferNobodyAcceptedIsNotTaken)
     char answer[16];
     EXPECT_LE(SockRecvWait(intruder, answer, sizeof(answer), 5), 0); // no "ok": the channel was refused
     SockClose(intruder);
-    IncomingTransfer* waiting = FindIncomingTransfer("0FFE2");
+    IncomingTransfer* waiting = TransferFindOffer(receiver_->chat(), "0FFE2");
     ASSERT_NE(nullptr, waiting);
     EXPECT_EQ(nullptr, waiting->targetPath);
     EXPECT_EQ(nullptr, waiting->openFile);
     EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, "0FFE2"));
-    EXPECT_TRUE(PumpUntil([&] { return FindIncomingTransfer("ACCE1") == NULL; }));
+    EXPECT_TRUE(PumpUntil([&] { return TransferFindOffer(receiver_->chat(), "ACCE1") == NULL; }));
 }
 
 TEST_F(FileTransfer, MissingSourceFileStopsBeforeTheOffer)
@@ -462,7 +464,7 @@ TEST_F(FileTransfer, UnwritableTargetKeepsTheOffer)
     ASSERT_EQ(0, TransferStartReceive(receiver_->chat(), "B0AD1", target.c_str()));
     ASSERT_TRUE(PumpUntil([&] { return receiver_->Has(TRANSFER_REPORT_MESSAGE_BOX, "B0AD1"); }));
     EXPECT_EQ(TEXT_OPEN_FILE_ERROR, receiver_->Reports(TRANSFER_REPORT_MESSAGE_BOX, "B0AD1")[0].text);
-    IncomingTransfer* record = FindIncomingTransfer("B0AD1");
+    IncomingTransfer* record = TransferFindOffer(receiver_->chat(), "B0AD1");
     ASSERT_NE(nullptr, record); // can be tried again
     EXPECT_EQ(nullptr, record->targetPath);
     EXPECT_FALSE(receiver_->Has(TRANSFER_REPORT_HIDE_ACCEPT, "B0AD1")); // nothing was accepted
@@ -472,7 +474,7 @@ TEST_F(FileTransfer, UnwritableTargetKeepsTheOffer)
     EXPECT_EQ(2, TransferStartReceive(receiver_->chat(), "B0AD1", existing.c_str()));
     EXPECT_EQ("keep", ReadTestFile(existing));
     EXPECT_EQ(0, TransferRefuse(receiver_->chat(), "B0AD1"));
-    EXPECT_EQ(nullptr, FindIncomingTransfer("B0AD1"));
+    EXPECT_EQ(nullptr, TransferFindOffer(receiver_->chat(), "B0AD1"));
 }
 
 TEST_F(FileTransfer, UnansweredOfferTimesOutAndRefusalEndsQuietly)
@@ -525,6 +527,82 @@ TEST_F(FileTransfer, SignalsOfNoTransferOrAnotherWindowAreIgnored)
     EXPECT_EQ(0, TransferCancelSend(sender_->chat(), id.c_str()));
     ASSERT_TRUE(PumpUntil([&] { return FindOutgoingTransfer(id.c_str()) == NULL; }, 3000));
     EXPECT_FALSE(sender_->Has(TRANSFER_REPORT_SEND_RESULT, id));
+}
+
+// Two peers' clients may pick the same id for their offers: each offer is
+// known by its sender too. Four peers offer files under one id: one offer
+// is refused, one cancelled by its sender, and the other two are received
+// one after the other, each file with its own sender's bytes.
+TEST_F(FileTransfer, OffersOfPeersWithOneIdStayApart)
+{
+    const std::string id = "5A5A0001";
+    struct Peer {
+        const char* jid;
+        const char* name;
+        const char* file;
+        int size;
+    } peers[] = {{"bob@example.com/VantriClient", "Bob", "bob.bin", 70000},
+                 {"carol@example.com/Home", "Carol", "carol.bin", 1000},
+                 {"dave@example.com/VantriClient", "Dave", "dave.bin", 300},
+                 {"erin@example.com/VantriClient", "Erin", "erin.bin", 400}};
+    std::vector<std::unique_ptr<TestChat>> chats;
+    for (const Peer& peer : peers) {
+        chats.emplace_back(new TestChat(peer.jid, peer.name));
+        EXPECT_EQ(0, Signal(chats.back().get(), SEND_DATA_START, id, peer.size, 0, peer.file)) << peer.jid;
+    }
+    for (size_t i = 0; i < chats.size(); i++) {
+        TestChat* chat = chats[i].get();
+        ASSERT_TRUE(PumpUntil([&] { return chat->Has(TRANSFER_REPORT_OFFER, id); })) << peers[i].jid;
+        EXPECT_EQ(peers[i].file, chat->Reports(TRANSFER_REPORT_OFFER, id)[0].text);
+    }
+    TestChat* bob = chats[0].get();
+    TestChat* carol = chats[1].get();
+    TestChat* dave = chats[2].get();
+    TestChat* erin = chats[3].get();
+    // The same sender offering the same id again changes nothing.
+    EXPECT_EQ(2, Signal(bob, SEND_DATA_START, id, 5, 0, "again.bin"));
+
+    // Dave's offer is refused and Erin cancels hers: each window hears of
+    // its own offer only.
+    EXPECT_EQ(0, TransferRefuse(dave->chat(), id.c_str()));
+    EXPECT_EQ(0, Signal(erin, SEND_DATA_CANCEL, id));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return dave->Has(TRANSFER_REPORT_REMOVE_PANEL, id) && erin->Has(TRANSFER_REPORT_REMOVE_PANEL, id); }));
+    EXPECT_EQ(Printed2(TEXT_REFUSE_NOTICE, "Dave", "dave.bin"), dave->Reports(TRANSFER_REPORT_NOTICE, id)[0].text);
+    EXPECT_EQ(Printed(TEXT_PEER_CANCELLED_OFFER, "erin.bin"), erin->Reports(TRANSFER_REPORT_NOTICE, id)[0].text);
+    EXPECT_EQ(2, Signal(dave, SEND_DATA_CANCEL, id)); // his offer is gone
+    for (TestChat* other : {bob, carol}) {
+        EXPECT_FALSE(other->Has(TRANSFER_REPORT_NOTICE)) << other->peerJid;
+        EXPECT_FALSE(other->Has(TRANSFER_REPORT_REMOVE_PANEL)) << other->peerJid;
+    }
+
+    // Carol's file first, then Bob's, each over a real connection.
+    for (size_t i : {1, 0}) {
+        TestChat* chat = chats[i].get();
+        const Peer& peer = peers[i];
+        std::string bytes = PatternBytes(peer.size, 40 + (unsigned)i);
+        std::string target = Path(peer.file);
+        ASSERT_EQ(0, TransferStartReceive(chat->chat(), id.c_str(), target.c_str())) << peer.jid;
+        ASSERT_TRUE(WaitListening(account_->localPort));
+        int sock = P2PConnectPeer(id.c_str(), account_->localPort, kNearPeer);
+        ASSERT_GE(sock, 0) << peer.jid;
+        std::string data = bytes + "E";
+        ASSERT_EQ((int)data.size(), SockSendWait(sock, data.data(), (int)data.size(), 5));
+        char answer = 0;
+        EXPECT_EQ(1, SockRecvWait(sock, &answer, 1, 10));
+        bool ended = PumpUntil([&] { return chat->Has(TRANSFER_REPORT_REMOVE_PANEL, id); });
+        SockClose(sock);
+        ASSERT_TRUE(ended) << peer.jid;
+        std::vector<SeenReport> results = chat->Reports(TRANSFER_REPORT_RECEIVE_RESULT, id);
+        ASSERT_EQ(1u, results.size()) << peer.jid;
+        EXPECT_EQ(0, results[0].state) << peer.jid;
+        EXPECT_EQ(PrintedSized(TEXT_RECEIVE_DONE, peer.file, peer.size), results[0].text);
+        EXPECT_TRUE(ReadTestFile(target) == bytes) << peer.jid;
+    }
+    for (TestChat* other : {dave, erin})
+        EXPECT_FALSE(other->Has(TRANSFER_REPORT_RECEIVE_RESULT)) << other->peerJid;
+    EXPECT_EQ(1u, carol->Reports(TRANSFER_REPORT_HIDE_ACCEPT).size());
+    EXPECT_EQ(1u, bob->Reports(TRANSFER_REPORT_HIDE_ACCEPT).size());
 }
 
 TEST_F(FileTransfer, SendingBarredOrAboveTheLimit)
