@@ -63,9 +63,23 @@ void CALLBACK CBlinkfaceCtrl::FrameTimerProc(HWND, UINT, UINT_PTR id, DWORD)
     control->InternalRelease();
 }
 
+// Whether host's window is on the screen: its top-level window shown and
+// not minimised.
+static bool HostOnScreen(HWND host)
+{
+    HWND top = GetAncestor(host, GA_ROOT);
+    return top != NULL && IsWindowVisible(top) && !IsIconic(top);
+}
+
 void CBlinkfaceCtrl::OnFrameTimer()
 {
     m_frameTimer = 0;
+    // Out of sight, the animation waits for the host's next paint, which
+    // draws the object and arms its frame again: a frame would only look
+    // the object up among all of the host's, in a minimised chat taking a
+    // burst too.
+    if (m_hostWindow != NULL && IsWindow(m_hostWindow) && !HostOnScreen(m_hostWindow))
+        return;
     if (m_frameCount > 0)
         m_currentFrame = (m_currentFrame + 1) % m_frameCount;
     FireViewChange();

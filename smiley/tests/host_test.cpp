@@ -1,11 +1,13 @@
 // The smiley object and its host, in process: the insertion guard against
 // nested calls, the selection marks the position update finds and how they are
 // drawn, the frame period growing with the number of objects, and the
-// animation pausing for smileys that are not drawn.
+// animation pausing for smileys that are not drawn or whose window is
+// minimised.
 #include "smiley/tests/smiley_test_support.h"
 
 #include "smiley/blinkface_ctrl.h"
 #include "smiley/blinkface_state.h"
+#include "tests/support/wait.h"
 
 #include <vector>
 
@@ -130,6 +132,31 @@ TEST_F(SmileyHostTest, SmileyOutOfViewIsNotPositionedAndPauses)
     PumpFor(600);
     EXPECT_EQ(after, smiley->GetCurrentFrame()) << "paused while scrolled away (from frame " << frame << ")";
     EXPECT_EQ(0u, smiley->GetFrameTimer());
+}
+
+TEST_F(SmileyHostTest, AnimationWaitsWhileTheHostWindowIsMinimised)
+{
+    window->Select(0, 0);
+    ASSERT_EQ(S_OK, Insert(window->edit));
+    CBlinkfaceCtrl* smiley = Embedded();
+    ASSERT_NE(nullptr, smiley);
+    InvalidateRect(window->edit, NULL, TRUE);
+    UpdateWindow(window->edit);
+    ASSERT_TRUE(PumpUntil([&] { return smiley->GetFrameTimer() != 0; })) << "drawn, its frame armed";
+
+    ShowWindow(window->frame, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window->frame));
+    int frame = smiley->GetCurrentFrame();
+    smiley->OnFrameTimer();
+    EXPECT_EQ(frame, smiley->GetCurrentFrame()) << "no frame while minimised";
+    EXPECT_EQ(-1, smiley->GetObjectIndex()) << "its object not looked up";
+    EXPECT_EQ(0u, smiley->GetFrameTimer()) << "no frame armed";
+
+    // Shown again: the host's paint draws it and arms its frame.
+    ShowWindow(window->frame, SW_RESTORE);
+    InvalidateRect(window->edit, NULL, TRUE);
+    UpdateWindow(window->edit);
+    EXPECT_TRUE(PumpUntil([&] { return smiley->GetFrameTimer() != 0; })) << "animated again";
 }
 
 TEST_F(SmileyHostTest, FramePeriodGrowsEverySixtyObjects)
