@@ -1097,11 +1097,18 @@ double BareFrozenBurst(HWND bare, const std::string& rtf, int count)
 // has posted every message before the window's thread takes the first.
 // As the main window does, the handler of a posted message only puts it in
 // the window's backlog (shell/inbound_backlog.h), and a timer works the
-// backlog through in slices, each message shown in a minimised chat. Beside
-// it the bare edit's frozen floor, the longest a posted request waited
-// meanwhile, and requests to show the chat made during the burst (posted
-// from another thread, as the tray's and the launcher's come) timed to the
-// chat shown and painted, beside the same request with no burst.
+// backlog through in slices, each message shown in a minimised chat, a
+// fresh one for each burst. Two kinds of run, each made runs times:
+//   - the digest alone: the burst timed until every message is shown,
+//     beside the bare edit's frozen floor for the same messages, and the
+//     longest a posted message waited meanwhile (what input meets), beside
+//     the same wait with no burst;
+//   - the same burst with requests to show the chat posted once a second
+//     from another thread (as the tray's and the launcher's come), each
+//     timed from its post to the chat shown and painted: the median and the
+//     longest of a run, beside the same requests with no burst.
+// Each figure is the median of the runs (of those with a show request, for
+// the show answers); the longest show answer of all the runs is given too.
 CChat* g_burstChat = NULL;
 InboundBacklog g_burstBacklog;
 const UINT kBurstMessage = WM_APP + 78;
@@ -1179,80 +1186,181 @@ struct ShowRequests {
     }
 };
 
-int BurstOnly(int count)
+// What one burst gave.
+struct BurstRun {
+    double ms = 0;                // until every message was shown
+    double longestWait = 0;       // the longest a posted message waited
+    std::vector<double> showsMs;  // the show requests' answers
+    LONG objects = 0;             // smileys in the view afterwards
+};
+
+// A window of this thread whose messages BurstProc handles.
+HWND BurstWindow()
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, GetModuleHandleW(NULL), NULL);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)BurstProc);
+    return window;
+}
+
+// count messages posted ahead into a fresh minimised chat and worked
+// through as the client's loop does, with show requests once a second when
+// shows is set.
+BurstRun PostedBurst(WireCapture& wire, int count, bool shows)
+{
+    BurstRun run;
+    CChat* chat = OpenChat();
+    if (chat == NULL)
+        return run;
+    chat->ShowWindow(SW_MINIMIZE);
+    Pump();
+    g_burstChat = chat;
+    HWND posted = BurstWindow();
+    std::string burst = Gbk(L"连发的消息 ;wx");
+    ResponseProbe probe;
+    ShowRequests requests = {posted, 1000, true};
+    HANDLE requestThread = NULL;
+    g_showMs.clear();
+    g_burstShown = 0;
+    double start = SysPreciseMs();
+    wire.Sent([&] {
+        for (int i = 0; i < count; i++)
+            PostMessageW(posted, kBurstMessage, (WPARAM)i, (LPARAM)&burst);
+        probe.Start();
+        if (shows)
+            requestThread = CreateThread(NULL, 0, ShowRequests::Run, &requests, 0, NULL);
+        MSG msg;
+        while (g_burstShown < count && GetMessageW(&msg, NULL, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        ShownAtTheBottom(chat);
+    });
+    run.ms = SysPreciseMs() - start;
+    requests.running = false;
+    if (requestThread != NULL) {
+        WaitForSingleObject(requestThread, INFINITE);
+        CloseHandle(requestThread);
+    }
+    run.longestWait = probe.Stop();
+    Pump();
+    run.showsMs = g_showMs;
+    run.objects = ObjectsIn(chat->View().m_hWnd);
+    DestroyWindow(posted);
+    delete chat;
+    g_burstChat = NULL;
+    Pump();
+    return run;
+}
+
+// The baselines with no burst: requests show requests answered one after
+// the other in a minimised chat (their ms in *showsMs), and the longest a
+// posted message waits in an idle loop of as long.
+double IdleBaselines(int requests, std::vector<double>* showsMs)
+{
+    CChat* chat = OpenChat();
+    if (chat == NULL)
+        return 0;
+    chat->ShowWindow(SW_MINIMIZE);
+    Pump();
+    g_burstChat = chat;
+    HWND posted = BurstWindow();
+    g_showMs.clear();
+    for (int i = 0; i < requests; i++) {
+        PostMessageW(posted, kShowRequest, 0, (LPARAM) new double(SysPreciseMs()));
+        Pump();
+        PumpFor(200);
+    }
+    *showsMs = g_showMs;
+    ResponseProbe probe;
+    probe.Start();
+    PumpFor(200.0 * requests);
+    double waited = probe.Stop();
+    DestroyWindow(posted);
+    delete chat;
+    g_burstChat = NULL;
+    Pump();
+    return waited;
+}
+
+double Longest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// name with count put in for %d.
+const char* Named(char* buffer, size_t size, const char* pattern, int count)
+{
+    snprintf(buffer, size, pattern, count);
+    return buffer;
+}
+
+int BurstOnly(int count, int runs)
 {
     g_inserter = BareSmileyInserter();
-    return WithChat([&](WireCapture& wire, CChat* chat) {
-        chat->ShowWindow(SW_MINIMIZE);
-        Pump();
-        g_burstChat = chat;
-        HWND posted =
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, GetModuleHandleW(NULL), NULL);
-        SetWindowLongPtrW(posted, GWLP_WNDPROC, (LONG_PTR)BurstProc);
-        // The baseline: the same show requests with no burst.
-        g_showMs.clear();
-        for (int i = 0; i < 5; i++) {
-            PostMessageW(posted, kShowRequest, 0, (LPARAM) new double(SysPreciseMs()));
-            Pump();
-            PumpFor(200);
-        }
-        std::vector<double> idleShows = g_showMs;
-        g_showMs.clear();
-        std::string burst = Gbk(L"连发的消息 ;wx");
-        ResponseProbe probe;
-        ShowRequests shows = {posted, 1000, true};
-        HANDLE showThread = NULL;
-        double start = SysPreciseMs();
-        wire.Sent([&] {
-            for (int i = 0; i < count; i++)
-                PostMessageW(posted, kBurstMessage, (WPARAM)i, (LPARAM)&burst);
-            probe.Start();
-            showThread = CreateThread(NULL, 0, ShowRequests::Run, &shows, 0, NULL);
-            // Worked through as the client's loop does, until every message
-            // is shown.
-            g_burstShown = 0;
-            MSG msg;
-            while (g_burstShown < count && GetMessageW(&msg, NULL, 0, 0)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            ShownAtTheBottom(chat);
-        });
-        double burstMs = SysPreciseMs() - start;
-        shows.running = false;
-        WaitForSingleObject(showThread, INFINITE);
-        CloseHandle(showThread);
-        double waited = probe.Stop();
-        Pump();
-        std::vector<double> burstShows = g_showMs;
-        HWND bare = BareRichEdit(chat);
-        double frozen = BareFrozenBurst(bare, MessageRtf(burst), count);
-        char name[96], bareName[96], ratioName[96];
-        snprintf(name, sizeof(name), "posted_burst_%d_ms", count);
-        snprintf(bareName, sizeof(bareName), "bare_frozen_burst_%d_ms", count);
-        snprintf(ratioName, sizeof(ratioName), "posted_burst_%d_to_bare_frozen", count);
-        FigureBeside(name, burstMs, bareName, frozen, ratioName);
-        snprintf(name, sizeof(name), "posted_burst_%d_longest_request_wait", count);
-        Figure(name, waited, "ms");
-        snprintf(name, sizeof(name), "show_chat_during_burst_%d", count);
-        Figure(name, burstShows.empty() ? 0 : Median(burstShows), "ms");
-        snprintf(name, sizeof(name), "show_chat_during_burst_%d_longest", count);
-        Figure(name, burstShows.empty() ? 0 : *std::max_element(burstShows.begin(), burstShows.end()), "ms");
-        for (size_t k = 0; k < burstShows.size(); k++) {
-            snprintf(name, sizeof(name), "show_chat_during_burst_%d_request_%d", count, (int)k + 1);
-            Figure(name, burstShows[k], "ms");
-        }
-        snprintf(name, sizeof(name), "show_chat_during_burst_%d_requests", count);
-        Figure(name, (double)burstShows.size(), "requests");
-        Figure("show_chat_no_burst", Median(idleShows), "ms");
-        snprintf(name, sizeof(name), "posted_burst_%d_view_objects", count);
-        Figure(name, ObjectsIn(chat->View().m_hWnd), "objects");
-        snprintf(name, sizeof(name), "bare_frozen_burst_%d_objects", count);
-        Figure(name, ObjectsIn(bare), "objects");
+    WireCapture wire;
+    if (!wire.connected())
+        return 1;
+    AddPeer();
+    // The bare edits take the size of this chat's view; it stays hidden.
+    CChat* sized = OpenChat();
+    if (sized == NULL)
+        return 1;
+    sized->ShowWindow(SW_HIDE);
+    std::string rtf = MessageRtf(Gbk(L"连发的消息 ;wx"));
+    std::vector<double> digestMs, waits, idleWaits, bareMs, showBurstMs, showMedians, showLongest, idleMedians,
+        idleLongest, allShows, allIdle;
+    LONG viewObjects = 0, bareObjects = 0;
+    int requests = 0;
+    for (int r = 0; r < runs; r++) {
+        BurstRun digest = PostedBurst(wire, count, false);
+        digestMs.push_back(digest.ms);
+        waits.push_back(digest.longestWait);
+        viewObjects = digest.objects;
+        HWND bare = BareRichEdit(sized);
+        bareMs.push_back(BareFrozenBurst(bare, rtf, count));
+        bareObjects = ObjectsIn(bare);
         DestroyWindow(bare);
-        DestroyWindow(posted);
-        return 0;
-    });
+        BurstRun shown = PostedBurst(wire, count, true);
+        showBurstMs.push_back(shown.ms);
+        if (!shown.showsMs.empty()) {
+            showMedians.push_back(Median(shown.showsMs));
+            showLongest.push_back(Longest(shown.showsMs));
+        }
+        allShows.insert(allShows.end(), shown.showsMs.begin(), shown.showsMs.end());
+        requests += (int)shown.showsMs.size();
+        std::vector<double> idle;
+        idleWaits.push_back(IdleBaselines(5, &idle));
+        idleMedians.push_back(Median(idle));
+        idleLongest.push_back(Longest(idle));
+        allIdle.insert(allIdle.end(), idle.begin(), idle.end());
+    }
+    char name[96], bareName[96], ratioName[96];
+    const size_t n = sizeof(name);
+    Figure("burst_runs", runs, "runs");
+    FigureBeside(Named(name, n, "posted_burst_%d", count), Median(digestMs),
+                 Named(bareName, n, "bare_frozen_burst_%d", count), Median(bareMs),
+                 Named(ratioName, n, "posted_burst_%d_to_bare_frozen", count));
+    FigureBeside(Named(name, n, "posted_burst_%d_longest_input_wait", count), Median(waits),
+                 "idle_longest_input_wait", Median(idleWaits),
+                 Named(ratioName, n, "posted_burst_%d_longest_input_wait_to_idle", count));
+    // The burst that answered the show requests, beside the same floor.
+    double withShows = Median(showBurstMs), floor = Median(bareMs);
+    Figure(Named(name, n, "posted_burst_%d_with_shows", count), withShows, "ms");
+    Figure(Named(ratioName, n, "posted_burst_%d_with_shows_to_bare_frozen", count), floor > 0 ? withShows / floor : 0,
+           "x");
+    FigureBeside(Named(name, n, "show_during_burst_%d_median", count), Median(showMedians), "show_no_burst_median",
+                 Median(idleMedians), Named(ratioName, n, "show_during_burst_%d_median_to_no_burst", count));
+    FigureBeside(Named(name, n, "show_during_burst_%d_longest", count), Median(showLongest), "show_no_burst_longest",
+                 Median(idleLongest), Named(ratioName, n, "show_during_burst_%d_longest_to_no_burst", count));
+    FigureBeside(Named(name, n, "show_during_burst_%d_longest_of_all_runs", count), Longest(allShows),
+                 "show_no_burst_longest_of_all_runs", Longest(allIdle),
+                 Named(ratioName, n, "show_during_burst_%d_longest_of_all_runs_to_no_burst", count));
+    Figure(Named(name, n, "show_during_burst_%d_requests", count), requests, "requests");
+    Figure("show_no_burst_requests", (double)allIdle.size(), "requests");
+    Figure(Named(name, n, "posted_burst_%d_view_objects", count), viewObjects, "objects");
+    Figure(Named(name, n, "bare_frozen_burst_%d_objects", count), bareObjects, "objects");
+    delete sized;
+    return 0;
 }
 
 // A key typed at the end of an input holding length characters on one
@@ -1512,7 +1620,7 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture, bool rounds)
 // the rounds, R of N lines each; "--clear N [runs [bare N]]" clearing a
 // view of N messages (3 runs; the bare edit holding bare N, N when none);
 // "--typing N [keys]" a key into an input of N characters (31 keys);
-// "--burst N" N posted messages into a minimised chat. A
+// "--burst N [runs]" N posted messages into a minimised chat (3 runs). A
 // fourth argument "--no-rounds" leaves the rounds out (the picture "-":
 // none).
 int main(int argc, char** argv)
@@ -1520,7 +1628,7 @@ int main(int argc, char** argv)
     if (argc > 2 && strcmp(argv[1], "--burst") == 0) {
         OleInitialize(NULL);
         LoadLibraryW(L"riched20.dll");
-        int result = BurstOnly(atoi(argv[2]));
+        int result = BurstOnly(atoi(argv[2]), argc > 3 ? atoi(argv[3]) : 3);
         OleUninitialize();
         return result;
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the chat window's benchmark under Xvfb with Blinkface.dll registered:
 #   bash conversation/bench/chat/run_chat_bench.sh [build/x86_64 [fill messages [burst messages]]]
-#   bash conversation/bench/chat/run_chat_bench.sh build/x86_64 --clear N | --typing N | --rounds R N
+#   bash conversation/bench/chat/run_chat_bench.sh build/x86_64 --clear N | --typing N | --rounds R N | --burst N [runs]
 #                                       (one part alone, see chat_bench.cpp's main)
 # Writes <build>/gallery/chat_bench.txt and chat_bench.png (the window after the burst).
 set -euo pipefail
