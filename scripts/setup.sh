@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything Vantri needs on a fresh Debian 12 machine: the mingw-w64
 # toolchains, Wine (and its emulated 32-bit half, scripts/setup-wine32.sh),
-# Xvfb, ImageMagick, Python and Prosody for the test servers, and builds the
+# Xvfb, ImageMagick, Python and Prosody for the test servers (and slixmpp, a
+# standard XMPP client on the other end of a chat), and builds the
 # third-party libraries (SQLite, TinyXML, jsoncpp, GNU libiconv, GoogleTest)
 # with mingw for both targets into a cache outside the checkout.
 # Safe to run again: installed packages and cached libraries are reused.
@@ -14,7 +15,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 packages=(cmake ninja-build ccache googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libz-mingw-w64-dev mingw-w64-tools wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick
     xdotool fonts-wqy-microhei python3 tcl gcc make libc6-dev dpkg-dev xz-utils prosody lua5.4 locales openssl
-    python3-pil librsvg2-bin tango-icon-theme ruby-gemojione adwaita-icon-theme fonts-dejavu-core)
+    python3-pil python3-slixmpp librsvg2-bin tango-icon-theme ruby-gemojione adwaita-icon-theme fonts-dejavu-core)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
