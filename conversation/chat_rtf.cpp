@@ -12,28 +12,34 @@
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
-#define CHAT_RTF_FONTS "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fmodern\\fprq6\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+// One font, the documents' default: Wine's rich edit keeps every font
+// switch (\fN) of a stream-in as a character format of its own, never
+// shared with an earlier one, and looks each new format up among all it
+// keeps; switches in every message made each append cost more the longer
+// the conversation. So the text takes the default font and switches none.
+#define CHAT_RTF_FONT "{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+#define CHAT_RTF_FONTS "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl" CHAT_RTF_FONT
 #define CHAT_RTF_HEAD CHAT_RTF_FONTS "}{\\colortbl ;"
-#define CHAT_RTF_TAIL "\\cf0\\f1\\par}"
+#define CHAT_RTF_TAIL "\\cf0\\par}"
 
 const char NoticeRtfTemplate[] =
-    CHAT_RTF_HEAD "\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+    CHAT_RTF_HEAD "\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18%s" CHAT_RTF_TAIL;
 const char PeerRtfTemplate[] =
-    CHAT_RTF_HEAD "\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+    CHAT_RTF_HEAD "\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18%s" CHAT_RTF_TAIL;
 const char GreyRtfTemplate[] =
-    CHAT_RTF_HEAD "\\red128\\green128\\blue128;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s" CHAT_RTF_TAIL;
+    CHAT_RTF_HEAD "\\red128\\green128\\blue128;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18%s" CHAT_RTF_TAIL;
 const char DateRtfTemplate[] =
-    CHAT_RTF_HEAD "\\red53\\green105\\blue187;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\b\\f0\\fs18%s" CHAT_RTF_TAIL;
+    CHAT_RTF_HEAD "\\red53\\green105\\blue187;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\b\\fs18%s" CHAT_RTF_TAIL;
 const char BodyRtfTemplate[] =
-    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fswiss\\fcharset134 "
-    "\\'cb\\'ce\\'cc\\'e5;}}\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18%s\\par}";
-// The peer's header and a plain body in one document: the body's font of
-// BodyRtfTemplate is f2 here, and its colour cf2 the black of the views'
-// default format, which a body streamed in on its own takes from the end.
+    "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl" CHAT_RTF_FONT
+    "}\\viewkind4\\uc1\\pard\\lang2052\\fs18%s\\par}";
+// The peer's header and a plain body in one document: the body's colour
+// cf2 is the black of the views' default format, which a body streamed in
+// on its own takes from the end.
 static const char PeerMessageRtfTemplate[] =
-    CHAT_RTF_FONTS "{\\f2\\fswiss\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;\\red0\\green0\\blue255;\\red0\\green0\\blue0;}"
-                   "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18%s\\cf0\\f1\\par"
-                   "\\pard\\cf2\\lang2052\\f2\\fs18%s\\par}";
+    CHAT_RTF_FONTS "}{\\colortbl ;\\red0\\green0\\blue255;\\red0\\green0\\blue0;}"
+                   "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18%s\\cf0\\par"
+                   "\\pard\\cf2\\lang2052\\fs18%s\\par}";
 
 // text (length bytes; NULL or negative: empty) escaped; NULL with ERR_MEMORY.
 static char* Escaped(const char* text, int length)

@@ -80,11 +80,11 @@ TEST(ChatLines, TemplatesEscapeEveryByte)
 {
     std::string line = Take(ChatFillRtfTemplate(PeerRtfTemplate, "a{\\}", 4));
     EXPECT_NE(std::string::npos, line.find("\\red0\\green0\\blue255;"));
-    EXPECT_NE(std::string::npos, line.find("\\fs18\\'61\\'7b\\'5c\\'7d\\cf0\\f1\\par}"));
+    EXPECT_NE(std::string::npos, line.find("\\fs18\\'61\\'7b\\'5c\\'7d\\cf0\\par}"));
     std::string body = Take(ChatFillRtfTemplate(BodyRtfTemplate, NULL, 0));
     EXPECT_NE(std::string::npos, body.find("\\fs18\\par}"));
     EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\red53\\green105\\blue187;}"));
-    EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\b\\f0"));
+    EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\b\\fs18"));
 }
 
 // The log's text of RTF bodies as the rich edit writes them and as peers
@@ -523,6 +523,53 @@ TEST_F(ChatWindowTest, AMessageInOneAppendLooksAsHeaderAndBodyApart)
     EXPECT_EQ(joinedText, Text(chat_->View()));
     EXPECT_EQ(joined, ViewRtf(chat_->View()));
     EXPECT_EQ(joinedObjects, ObjectPositions(chat_->View()));
+}
+
+// The face of the character at position at of the view.
+std::wstring FaceAt(COleRichEditCtrl& view, long at)
+{
+    view.SetSel(at, at + 1);
+    CHARFORMAT2W format = {};
+    format.cbSize = sizeof(format);
+    view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    return format.szFaceName;
+}
+
+// A message takes the chat's font (its documents' default, named by no
+// switch) after text in another font, header and body alike.
+TEST_F(ChatWindowTest, AMessageAfterTextInAnotherFontTakesTheChatFont)
+{
+    std::string body = Gbk(L"正文 body");
+    MessageRecord record = {};
+    record.from = (char*)"bob@example.com/VantriClient";
+    record.id = (char*)"font";
+    record.body = (char*)body.c_str();
+    record.arrivalTime = time(NULL);
+    COleRichEditCtrl& view = chat_->View();
+    view.SetWindowText(L"");
+    wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    std::wstring chatFace = FaceAt(view, 0);
+    ASSERT_FALSE(chatFace.empty());
+    ASSERT_NE(L"Arial", chatFace);
+
+    view.SetWindowText(L"");
+    CHARFORMAT2W arial = {};
+    arial.cbSize = sizeof(arial);
+    arial.dwMask = CFM_FACE;
+    wcscpy(arial.szFaceName, L"Arial");
+    view.SetWindowText(L"before");
+    view.SetSel(0, -1);
+    view.SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&arial);
+    ASSERT_EQ(L"Arial", FaceAt(view, 0));
+    wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    long length = view.GetTextLengthEx(GTL_NUMCHARS);
+    std::wstring text((size_t)length + 1, L'\0');
+    TEXTRANGEW range = {{0, length}, &text[0]};
+    view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
+    EXPECT_EQ(chatFace, FaceAt(view, 6)) << "the header, right after the text";
+    size_t inBody = text.find(L"body");
+    ASSERT_NE(std::wstring::npos, inBody);
+    EXPECT_EQ(chatFace, FaceAt(view, (long)inBody)) << "the body";
 }
 
 // What a sent line left: its echo row, its header's time and where the
