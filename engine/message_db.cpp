@@ -149,9 +149,11 @@ int MessageLogOpen(const char* folder, MessageLogDb* database)
         return 1;
     }
     database->db = db;
-    // Reads go through a memory map of the file instead of one system call per
-    // page: a long conversation's rows lie scattered over a large file.
-    ExecSimple(db, "PRAGMA mmap_size=268435456");
+    // Pages are read through the file, never through a memory map of it: on a
+    // file system whose maps lag behind its writes (a network share, some
+    // virtual disks, where Wine copies the file instead of mapping it) a map
+    // shows rows missing, and the next insert writes the stale page back.
+    ExecSimple(db, "PRAGMA mmap_size=0");
     if (!existed) {
         ExecSimple(db, kCreateMessageLog);
         ExecSimple(db, kCreateMessageLogIndex);

@@ -15,6 +15,7 @@
 
 #include "engine/message_db.h"
 #include "engine/tests/core_test_support.h"
+#include "engine/tests/lagging_map_vfs.h"
 #include "foundation/foundation.h"
 
 namespace {
@@ -278,6 +279,35 @@ TEST_F(MessageDb, ARowWaitsForAReaderHoldingTheFile)
     for (HANDLE h : {thread, releasing, timer, reader.holding, reader.release})
         CloseHandle(h);
     EXPECT_EQ(2, MessageLogCount("b@x", "a@x", &db_));
+}
+
+// On a file system whose maps lag behind its writes (a network share, some
+// virtual disks under Wine) every row stays and is read back: the log reads
+// its pages through the file, never through a map of it. Through a map,
+// rows written since the map was taken were missing from reads, and a later
+// insert wrote a stale page back over them.
+TEST_F(MessageDb, RowsStayOnAFileSystemWhoseMapsLagBehindItsWrites)
+{
+    ASSERT_TRUE(LaggingMapVfsInstall());
+    struct Removal {
+        ~Removal() { LaggingMapVfsRemove(); }
+    } removal;
+    ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
+    std::string body(300, 'x'); // a few rows a page, and pages added now and then
+    for (int i = 1; i <= 60; i++) {
+        std::string text = "row " + std::to_string(i);
+        ASSERT_EQ(MESSAGE_DB_OK, Insert("a@x", "b@x", text.c_str(), ("{\\rtf1 " + body + "}").c_str()));
+        ASSERT_EQ(i, MessageLogCount("b@x", "a@x", &db_)) << "after " << text;
+        std::vector<std::string> newest;
+        sqlite3_exec(db_.db, "select txml from messagelog order by rowid desc limit 1", CollectFirstColumn, &newest,
+                     nullptr);
+        ASSERT_EQ(1u, newest.size());
+        EXPECT_EQ(text, newest[0]);
+    }
+    MessageLogClose(&db_);
+    ASSERT_EQ(0, MessageLogOpen(folder_.path().c_str(), &db_));
+    EXPECT_EQ(60, MessageLogCount("b@x", "a@x", &db_));
+    EXPECT_EQ(0, LaggingMapVfsFetches()) << "pages read through a map";
 }
 
 TEST_F(MessageDb, ConversationWithOneselfCountsEachRowOnce)
