@@ -235,8 +235,13 @@ public:
 
     // --- the stored history (UI thread) ---------------------------------------------
     bool HasAccount() { return engine_->HasAccount(); }
-    // The rows and full pages of the stored history with the peer.
-    bool HistoryCount(int* rows, int* fullPages) { return engine_->HistoryCount(peerJid_, rows, fullPages); }
+    // The rows and full pages of the stored history with the peer; a sent row
+    // still waiting for the log timer is written first, so the history shows it.
+    bool HistoryCount(int* rows, int* fullPages)
+    {
+        WritePendingLog();
+        return engine_->HistoryCount(peerJid_, rows, fullPages);
+    }
     // Reads page (from 1), each row with a body to show(row, data).
     void HistoryPage(int page, void (*show)(const ChatHistoryRow& row, void* data), void* data);
 

@@ -116,6 +116,7 @@ public:
     CString AvatarFile(const char* jid) override { return CString::FromGbk(jid) + L".png"; }
     bool HistoryCount(const char*, int* rows, int* fullPages) override
     {
+        loggedWhenCounted = (int)logged.size();
         *rows = (int)history.size();
         *fullPages = *rows / 50;
         return true;
@@ -146,6 +147,7 @@ public:
     bool lineUp = true, enterSends = true, cleanSession = false;
     OutgoingRefusal refusal = OUTGOING_OK;
     std::vector<std::string> chats, receipts, shakes, logged, pagesRead;
+    int loggedWhenCounted = -1; // rows logged when the history was last counted
     std::vector<std::vector<std::string>> history; // the message log's ten columns of each row
 };
 
@@ -614,6 +616,24 @@ TEST(ChatSession, SentMessageWaitsForItsReceiptAndTheLog)
     EXPECT_EQ("stop focus faces reset timer ", bench.view.steps);
     ASSERT_EQ(2u, bench.engine.logged.size());
     EXPECT_EQ("bob@example.com {\\rtf1 two}+indent", bench.engine.logged[1]);
+}
+
+// The history opened right after a send (before the log timer wrote the
+// row) counts and shows the sent message: the row is written first.
+TEST(ChatSession, HistoryOpenedBeforeTheLogTimerHoldsTheSentRow)
+{
+    Bench bench;
+    bench.engine.AddContact("bob@example.com", ACCOUNT_STATUS_ONLINE, "VantriClient");
+    bench.text.input = "{\\rtf1 one}";
+    bench.session.Send();
+    ASSERT_TRUE(bench.session.LogPending());
+    bench.view.steps.clear();
+    int rows = 0, pages = 0;
+    ASSERT_TRUE(bench.session.HistoryCount(&rows, &pages));
+    EXPECT_EQ(1, bench.engine.loggedWhenCounted);
+    EXPECT_FALSE(bench.session.LogPending());
+    EXPECT_EQ("stop ", bench.view.steps) << "the log timer stops";
+    EXPECT_EQ(1u, bench.engine.logged.size());
 }
 
 // A record as the main window hands it on.

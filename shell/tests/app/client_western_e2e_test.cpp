@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "shell/tests/app/client_e2e_chat.h"
 #include "shell/tests/app/client_e2e_contacts.h"
 #include "shell/tests/app/client_e2e_ids.h"
 #include "shell/tests/app/client_e2e_session.h"
@@ -128,6 +129,22 @@ TEST_F(ClientWesternE2E, ChineseNamesAndMessagesGoBothWays)
     SaveWindowShot(s_bobChat, "western_chat_bob");
 }
 
+// The texts of a chat's history view (and of the frame around it), "|" between.
+std::wstring HistoryText(HWND chat)
+{
+    struct Texts {
+        std::wstring all;
+        static BOOL CALLBACK Add(HWND child, LPARAM data)
+        {
+            if (GetDlgCtrlID(child) == kChatHistoryView)
+                ((Texts*)data)->all += TextOf(child) + L"|";
+            return TRUE;
+        }
+    } texts;
+    EnumChildWindows(chat, Texts::Add, (LPARAM)&texts);
+    return texts.all;
+}
+
 // alice's history tab shows both messages as they were written.
 TEST_F(ClientWesternE2E, TheHistoryShowsTheChat)
 {
@@ -135,8 +152,8 @@ TEST_F(ClientWesternE2E, TheHistoryShowsTheChat)
     PostMessageW(s_aliceChat, kChatHistoryElement, 1, 1);
     HWND history = WaitVisibleChild(s_aliceChat, kChatHistoryView);
     ASSERT_NE(nullptr, history);
-    EXPECT_TRUE(WaitChildTextContains(s_aliceChat, kChatHistoryView, kAliceSays));
-    EXPECT_TRUE(WaitChildTextContains(s_aliceChat, kChatHistoryView, kBobSays));
+    EXPECT_TRUE(WaitChildTextContains(s_aliceChat, kChatHistoryView, kAliceSays)) << Escaped(HistoryText(s_aliceChat));
+    EXPECT_TRUE(WaitChildTextContains(s_aliceChat, kChatHistoryView, kBobSays)) << Escaped(HistoryText(s_aliceChat));
     EXPECT_TRUE(WaitChildTextContains(s_aliceChat, kChatHistoryView, kBobName));
     SaveWindowShot(s_aliceChat, "western_history_alice");
 }
