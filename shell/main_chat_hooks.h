@@ -52,7 +52,8 @@ struct MainChatHooks {
     // Makes the chat window of spec, hidden, with a room's members in its
     // member tree; NULL when the window could not be made.
     ChatWindowRef* (*createChat)(const ChatWindowSpec* spec);
-    // Logs every sent message still waiting for its log timer (at exit).
+    // Logs every sent message still waiting for its log timer (at exit, and
+    // before a received message is logged).
     void (*writePendingLogs)(void);
     // The message manager, showing jid's conversation (NULL: none chosen);
     // FALSE when it could not be shown.

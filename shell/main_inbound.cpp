@@ -153,6 +153,10 @@ LRESULT CMAINDlg::OnChatMessage(WPARAM, LPARAM lParam)
 {
     MessageRecord* record = (MessageRecord*)lParam;
     InboundMessage message;
+    // A sent line still waiting for its log timer is logged first: the log
+    // keeps the order in which the lines were written and shown.
+    if (record != NULL && g_mainChatHooks.writePendingLogs != NULL)
+        g_mainChatHooks.writePendingLogs();
     // Logged (and answered) before any window shows it.
     if (record == NULL || InboundMessageTake(record, &message, g_clientContext->account, IndentForChats, this) != 0) {
         MessageRecordFree(record);
