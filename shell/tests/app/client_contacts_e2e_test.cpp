@@ -348,7 +348,10 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_TRUE(RealClick(main, 150, 63, [&] { return FocusOfThreadOf(main) == editor; }))
             << "the editor opens with the keyboard";
         int since = server().Mark();
-        TypeText(editor, kStatusText, true);
+        // As keys: posted characters would be taken before the release that
+        // selects the old text, and go in beside it.
+        RealTypeText(kStatusText);
+        RealKey(VK_RETURN);
         Json::Value presence =
             server().Wait(OrgServerLink::Match("in", StatusStanza().c_str(), "alice@vantri.test"), since, 30);
         EXPECT_FALSE(presence.isNull()) << "the presence with the status text";

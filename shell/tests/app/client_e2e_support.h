@@ -210,6 +210,9 @@ void RealKey(WORD key);
 // Presses the keys of text (lower-case letters, digits and spaces) as a
 // keyboard does.
 void RealType(const char* text);
+// Types text (any characters) as keyboard input: queued behind the mouse
+// input before it, unlike posted characters, which the window takes first.
+void RealTypeText(const std::wstring& text);
 // The window with the keyboard focus on window's thread (GetGUIThreadInfo:
 // the thread's own view, read from another process); NULL when none.
 HWND FocusOfThreadOf(HWND window);
