@@ -5,7 +5,8 @@
 // The bare edit paints as the chat's view does: drawing off while a
 // message goes in, one posted scroll, and the paint when the loop runs.
 // One figure a line, "name: value unit":
-//   - opening a chat window (created, shown and painted);
+//   - opening a chat window (created, shown and painted), beside a skinned
+//     dialog holding the same controls without the chat's logic;
 //   - how long the face pictures take to decode behind the first window
 //     (off the UI thread), and then, as for a client logged in for a
 //     moment, showing an incoming one-line message with two smileys, the
@@ -50,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/chat_card_layout.h"
 #include "conversation/chat_dlg.h"
 #include "conversation/chat_rtf.h"
 #include "conversation/face_files.h"
@@ -68,7 +70,9 @@
 #include "smiley/blinkface.h"
 #include "smiley/blinkface_prefetch.h"
 #include "smiley/smiley_draw_notify.h"
+#include "uikit/skin_frame.h"
 #include "uikit/skin_path.h"
+#include "uikit/skin_scroll_wnd.h"
 #include "tests/support/median.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
@@ -131,30 +135,161 @@ HWND BareRichEdit(CChat* chat)
     return edit;
 }
 
-// A window comparable to the chat window: a top-level window of its size
-// holding two rich edits where its view and input box stand, created,
-// shown and painted; the milliseconds. The window is destroyed again.
+// A window comparable to the chat window: a skinned dialog of the same
+// template holding the same controls, made with the same skin elements
+// (background areas and lines, the header's buttons, the format toolbar,
+// the side toggle, send and close, the view and input as rich edits with
+// skinned bars over a splitter, and the contact card of the narrow side
+// area), but none of the chat's own logic (no session, engine, smiley
+// control, fonts read from the settings, tips or commands).
+class CComparableDlg : public CDialog {
+public:
+    CComparableDlg() : CDialog(IDD_CHAT) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        textFont_.CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
+        AddBackground();
+        AddButtons();
+        AddEdits();
+        AddCard();
+        skin_.PlaceAnchoredWindows();
+        return FALSE;
+    }
+
+private:
+    void AddBackground()
+    {
+        skin_.Attach(this, FALSE, TRUE, TRUE);
+        skin_.SetTitle(L"张三");
+        skin_.AddArea(1, 28, -1, 78, 85, 10);
+        skin_.AddArea(1, 78, -1, -50, 10, 10);
+        skin_.AddArea(1, -50, -1, -1, 10, 15);
+        skin_.AddLine(100, 1, 76, -1, 77, 96, TRUE, FALSE, FALSE);
+        skin_.AddLine(100, 1, 77, -1, 78, 93, TRUE, FALSE, FALSE);
+        skin_.AddGradientRect(31, 1, -149, -CHAT_SIDE_NARROW, -125, TRUE, 40, 10);
+        skin_.AddLine(32, 1, -125, -CHAT_SIDE_NARROW, -124, 80, TRUE, FALSE, FALSE);
+        skin_.AddLine(33, 1, -124, -CHAT_SIDE_NARROW, -123, 96, TRUE, FALSE, FALSE);
+        CWnd* placeholder = GetDlgItem(IDC_CHAT_SPLITTER);
+        if (placeholder != NULL) {
+            placeholder->ModifyStyle(0, SS_NOTIFY);
+            splitter_.SubclassWindow(placeholder->m_hWnd);
+            splitter_.SetDialog(this);
+            splitter_.SetPlainLook(TRUE);
+            skin_.AnchorYSplitter(&splitter_, IDC_CHAT_SPLITTER, -154, -CHAT_SIDE_NARROW, -149);
+        }
+    }
+    void AddButtons()
+    {
+        skin_.AddEditbtn(20, 23, -75, 42, TRUE);
+        skin_.AddNormalButton(CHAT_ID_MAIL, 12, 43, 85, 30, L"ChatDlgSkin\\MailBtn.png", 4, 3, L"发送邮件", 32, 9);
+        skin_.AddNormalButton(CHAT_ID_SEND_FILE, 102, 43, 85, 30, L"ChatDlgSkin\\SendfileBtn.png", 4, 3, L"传输文件",
+                              32, 9);
+        skin_.AddNormalButton(CHAT_ID_GROUP, 192, 43, 97, 30, L"ChatDlgSkin\\GChatBtn.png", 4, 3, L"添加讨论组", 32,
+                              9);
+        static const struct {
+            int id;
+            const wchar_t* icon;
+        } kFormat[] = {
+            {CHAT_ID_FACE, L"ChatDlgSkin\\Emotion.png"},   {CHAT_ID_SHAKE, L"ChatDlgSkin\\Shake.png"},
+            {CHAT_ID_FONT, L"ChatDlgSkin\\Font.png"},      {CHAT_ID_BOLD, L"ChatDlgSkin\\Bold.png"},
+            {CHAT_ID_ITALIC, L"ChatDlgSkin\\Italic.png"},  {CHAT_ID_UNDERLINE, L"ChatDlgSkin\\Underline.png"},
+            {CHAT_ID_COLOUR, L"ChatDlgSkin\\Color.png"},   {CHAT_ID_CAPTURE, L"ChatDlgSkin\\ScCapt.png"},
+        };
+        int x = 15;
+        for (const auto& b : kFormat) {
+            skin_.AddNormalButtonEx(b.id, x, -148, 26, 22, b.icon, 4, L"", 0, 0, NULL);
+            x += 36;
+        }
+        skin_.AddNormalButtonEx(CHAT_ID_HISTORY, x, -148, 79, 22, L"ChatDlgSkin\\Record.png", 4, L"聊天记录", 27, 6,
+                                NULL);
+        CRect client;
+        GetClientRect(&client);
+        skin_.AddImageButton(CHAT_ID_HIDE_SIDE, -CHAT_SIDE_NARROW, client.Height() / 2 - 80, 8, 60,
+                             L"ChatDlgSkin\\Add_in_Normal.png", L"ChatDlgSkin\\Add_in_Normal.png",
+                             L"ChatDlgSkin\\Add_in_Hover.png", L"ChatDlgSkin\\Add_out_Hover.png", L"", 0, 0);
+        skin_.AddImageButton(CHAT_ID_SEND, -225, -28, 61, 23, L"ChatDlgSkin\\SendMessage.png",
+                             L"ChatDlgSkin\\SendMessage_hover.png", L"ChatDlgSkin\\SendMessage_click.png", L"", L"", 0,
+                             0);
+        skin_.AddImageButton(CHAT_ID_CLOSE, -295, -28, 61, 23, L"ChatDlgSkin\\ChatCancelBtn_Normal.png",
+                             L"ChatDlgSkin\\ChatCancelBtn_Hover.png", L"ChatDlgSkin\\ChatCancelBtn_Down.png", L"", L"",
+                             0, 0);
+    }
+    void AddEdit(CRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly)
+    {
+        CRect client;
+        GetClientRect(&client);
+        edit->Create(0x50201144, SkinResolveRect(place, client.Width(), client.Height()), this, id);
+        edit->SetFont(&textFont_, FALSE);
+        if (readOnly)
+            edit->SetReadOnly(TRUE);
+        AttachSkinScrollBars(edit, new CSkinScrollWnd);
+        CSkinScrollWnd* frame = SkinScrollFrameOf(edit->m_hWnd);
+        skin_.AnchorScrollWnd(frame != NULL ? (CWnd*)frame : (CWnd*)edit, id, place.left, place.top, place.right,
+                              place.bottom);
+    }
+    void AddEdits()
+    {
+        AddEdit(&view_, IDC_CHAT_VIEW, RECT{8, 78, -CHAT_SIDE_NARROW, -154}, TRUE);
+        AddEdit(&input_, IDC_CHAT_INPUT, RECT{1, -123, -CHAT_SIDE_NARROW, -31}, FALSE);
+        view_.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+        input_.SendMessage(EM_EXLIMITTEXT, 0, (LPARAM)-1);
+    }
+    // The narrow side area's contact card: frame picture, avatar, the name
+    // button, four labelled read-only fields.
+    void AddCard()
+    {
+        static const int kLabelIds[4] = {32942, 32943, 32944, 32945};
+        static const wchar_t* const kLabels[4] = {L"账号:", L"部门:", L"电话:", L"手机:"};
+        static const int kFieldIds[4] = {IDC_CHAT_CARD_ACCOUNT, IDC_CHAT_CARD_DEPARTMENT, IDC_CHAT_CARD_PHONE,
+                                         IDC_CHAT_CARD_MOBILE};
+        static const char* const kTexts[4] = {"bob@example.com", "", "", ""};
+        skin_.AddImage(19, L"ChatDlgSkin\\BKFrame.png", -122, 106, 0, 0);
+        if (GetDlgItem(IDC_CHAT_AVATAR) != NULL)
+            avatar_.SubclassDlgItem(IDC_CHAT_AVATAR, this);
+        avatar_.ShowWindow(SW_SHOW);
+        skin_.SetAvatar(IDC_CHAT_AVATAR, &avatar_, -117, 111, -41, 187, NULL);
+        skin_.AddTextButton(CHAT_ID_PROFILE, -78, 225, 0, L"张三", 0, 3, 0);
+        ChatCardLayout card;
+        ChatCardLayoutMake(false, (int)strlen(kTexts[0]), 0, 4, &card);
+        for (int i = 0; i < 4; i++) {
+            const RECT& l = card.labels[i];
+            skin_.AddText(kLabelIds[i], kLabels[i], l.left, l.top, l.right, l.bottom, L"宋体", 12, 0x774907,
+                          FW_NORMAL);
+            fields_[i].Create(0x50001104, CRect(0, 0, 10, 10), this, kFieldIds[i]);
+            fields_[i].SetFont(&textFont_);
+            fields_[i].SetReadOnly(TRUE);
+            fields_[i].SetWindowText(CString::FromGbk(kTexts[i]));
+            const RECT& f = card.fields[i];
+            skin_.AnchorEdit(&fields_[i], kFieldIds[i], f.left, f.top, f.right, f.bottom);
+        }
+    }
+
+    CSkinDlg skin_;
+    CFont textFont_;
+    CySplitterWnd splitter_;
+    CRichEditCtrl view_, input_, fields_[4];
+    CStatic avatar_;
+};
+
+// The comparable window made, shown and painted at the chat window's size
+// and place; the milliseconds. The window is destroyed again.
 double OpenComparableWindow(CChat* chat)
 {
-    LPCWSTR type = AfxRegisterWndClass(0, NULL, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    CRect window, view, input;
+    CRect window;
     chat->GetWindowRect(&window);
-    chat->View().GetWindowRect(&view);
-    chat->Input().GetWindowRect(&input);
     double start = SysPreciseMs();
-    HWND top = CreateWindowExW(0, type, L"", WS_POPUP | WS_CLIPCHILDREN, window.left + 40, window.top + 40,
-                               window.Width(), window.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
-    const CRect* places[] = {&view, &input};
-    for (const CRect* place : places) {
-        HWND edit = CreateWindowExW(0, L"RichEdit20W", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
-                                    place->left - window.left, place->top - window.top, place->Width(), place->Height(),
-                                    top, NULL, GetModuleHandleW(NULL), NULL);
-        SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
-    }
-    ShowWindow(top, SW_SHOWNOACTIVATE);
-    UpdateWindow(top);
+    CComparableDlg dialog;
+    if (!dialog.Create(IDD_CHAT, NULL))
+        return -1;
+    dialog.SetWindowPos((HWND)NULL, window.left + 40, window.top + 40, window.Width(), window.Height(),
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog.ShowWindow(SW_SHOWNOACTIVATE);
+    dialog.UpdateWindow();
     double ms = SysPreciseMs() - start;
-    DestroyWindow(top);
+    dialog.DestroyWindow();
     return ms;
 }
 
@@ -1077,6 +1212,7 @@ int ClearOnly(int count, int runs, int bareCount)
     return 0;
 }
 
+
 // The bare edit's stream-ins of count messages of rtf with their smiley
 // objects put in, drawing off until the end, then painted: ms.
 double BareFrozenBurst(HWND bare, const std::string& rtf, int count)
@@ -1460,10 +1596,12 @@ int Bench(int fillCount, int burstCount, const wchar_t* picture, bool rounds)
     Figure("chat_open_first", open, "ms");
     Figure("chat_open_next", openAgain, "ms");
     Figure("bare_richedit_open", openBare, "ms");
-    // The chat window's baseline: a window of its size with its two rich
-    // edits (the next chat window's figure beside it: the first one also
-    // loads the faces and the smiley control).
-    Figure("comparable_window_open", OpenComparableWindow(chat), "ms");
+    // The chat window's baseline: a skinned dialog with the same controls
+    // (the next chat window's figure beside it: the first one also loads
+    // the faces and the smiley control).
+    double comparable = OpenComparableWindow(chat);
+    Figure("comparable_window_open", comparable, "ms");
+    Figure("chat_open_next_to_comparable", comparable > 0 ? openAgain / comparable : 0, "x");
     delete second;
     // The faces are decoded behind the window, off this thread.
     Figure("faces_decoded_behind_after_open", WaitFacesDecoded(opened), "ms");
