@@ -12,11 +12,12 @@
 #include "foundation/strings.h"
 #include "foundation/thread_error.h"
 
-// One font, the documents' default: Wine's rich edit keeps every font
-// switch (\fN) of a stream-in as a character format of its own, never
-// shared with an earlier one, and looks each new format up among all it
-// keeps; switches in every message made each append cost more the longer
-// the conversation. So the text takes the default font and switches none.
+// One font, the documents' default: Wine's rich edit keeps every font a
+// stream-in sets (the font table's default, each switch \fN) as character
+// formats of their own, never shared with an earlier stream-in's, and looks
+// each new format up among all it keeps, so each font set makes every later
+// append cost more. The text takes the default font and switches to none
+// (the header's and the body's fonts were the same face).
 #define CHAT_RTF_FONT "{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
 #define CHAT_RTF_FONTS "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl" CHAT_RTF_FONT
 #define CHAT_RTF_HEAD CHAT_RTF_FONTS "}{\\colortbl ;"
