@@ -254,7 +254,8 @@ int MessageLogInsert(const MessageLogEntry* entry, MessageLogDb* database)
         return MESSAGE_DB_INSERT_FAILED;
     MessageBind values;
     values.entry = entry;
-    values.utf8Text = MessageLogTextUtf8(entry->plainText);
+    values.utf8Text =
+        entry->plainTextUtf8 != NULL ? StrDup(entry->plainTextUtf8) : MessageLogTextUtf8(entry->plainText);
     int result = RunInsert(database, database->messageInsertSql, BindMessage, &values, LOG_CODE_MESSAGE_DB_PREPARE,
                            "fail to prepare messagelog(retcode:%d)", LOG_CODE_MESSAGE_DB_INSERT,
                            "fail to insert messagelog(retcode:%d)");

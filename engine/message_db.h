@@ -41,6 +41,7 @@ struct MessageLogEntry {
     const char* plainText;      // GBK; stored as UTF-8 in txml
     const char* tbody;          // the RTF body as sent
     int tbodytype;              // 1 when tbody is RTF whose plain text was extracted, else 0
+    const char* plainTextUtf8;  // when not NULL, txml as it is (a text GBK cannot hold whole)
 };
 
 // One headline read back. Texts are heap copies freed by HeadlineRecordFree.

@@ -13,6 +13,7 @@
 #include <zlib.h>
 #include "engine/room_table.h"
 #include "engine/stanza_dom.h"
+#include "foundation/charset.h"
 #include "foundation/codecs.h"
 #include "foundation/list.h"
 #include "engine/text_fields.h"
@@ -89,6 +90,23 @@ static char* NodeText(IXMLDOMNode* node)
     if (text && SysStringLen(text) > 0) result = XMPPWideToAnsi(text, (int)SysStringLen(text));
     SysFreeString(text);
     return result;
+}
+
+// The body's text into record: GBK, and where GBK cannot hold all of it
+// also escaped for RTF and as UTF-8.
+static void ReadBody(IXMLDOMNode* node, MessageRecord* record)
+{
+    BSTR text = NULL;
+    if (node->get_text(&text) != S_OK) text = NULL;
+    int length = (int)SysStringLen(text);
+    if (length > 0) {
+        record->body = XMPPWideToAnsi(text, length);
+        if (!WideFitsCodePage(CHARSET_GBK, text, length)) {
+            record->bodyRtf = WideToRtfEscaped(text, length);
+            record->bodyUtf8 = WideToCodePage(CP_UTF8, text, length);
+        }
+    }
+    SysFreeString(text);
 }
 
 // Walks the element children of a node in document order. Usage:
@@ -284,7 +302,7 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
         for (ChildWalk child(root); child.Next();) {
             if (!bodySeen && child.Is(L"body")) {
                 bodySeen = true;
-                record->body = NodeText(child.node);
+                ReadBody(child.node, record);
             } else if (!subjectSeen && child.Is(L"subject")) {
                 subjectSeen = true;
                 record->subject = NodeText(child.node);
@@ -337,6 +355,9 @@ MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document)
             if (plain) {
                 free(record->body);
                 record->body = plain;
+                free(record->bodyRtf);
+                free(record->bodyUtf8);
+                record->bodyRtf = record->bodyUtf8 = NULL;
             }
         }
         root->Release();
@@ -448,8 +469,9 @@ PresenceRecord* ParsePresenceStanza(IXMLDOMDocument2* document)
 void MessageRecordClear(MessageRecord* record)
 {
     if (!record) return;
-    char** texts[] = {&record->body, &record->errorCode, &record->errorText, &record->from, &record->orgfrom,
-                      &record->id, &record->lang, &record->time, &record->to, &record->subject, &record->thread,
+    char** texts[] = {&record->body, &record->bodyRtf, &record->bodyUtf8, &record->errorCode, &record->errorText,
+                      &record->from, &record->orgfrom, &record->id, &record->lang, &record->time, &record->to,
+                      &record->subject, &record->thread,
                       &record->actionType, &record->actionSid, &record->actionSubtype, &record->actionParam1,
                       &record->actionParam2, &record->actionParam3, &record->type, &record->subtype,
                       &record->mbtype, &record->msgid, &record->url};

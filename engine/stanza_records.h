@@ -2,7 +2,7 @@
 // PresenceRecord (a presence stanza) and SendDataRecord (a file-transfer
 // signal, filled by the iq dispatcher), and the readers that make the first two
 // from a parsed stanza. Every text field is a heap text in the system ANSI code
-// page (GBK) or NULL. Records are made on the receive thread, travel to the UI
+// page (GBK; bodyUtf8 UTF-8) or NULL. Records are made on the receive thread, travel to the UI
 // thread inside window messages (dispatch queues) and are freed by whoever
 // holds them last; no record is shared by two threads at once.
 #ifndef VANTRI_ENGINE_STANZA_RECORDS_H
@@ -16,6 +16,9 @@ struct ListNode;
 // One received message stanza.
 struct MessageRecord {
     char* body;          // text of /message/body, unpacked when it came compressed
+    char* bodyRtf;       // the body's characters that GBK cannot hold kept: its text escaped
+                         // for RTF (WideToRtfEscaped); NULL when body holds it all
+    char* bodyUtf8;      // the same text in UTF-8; NULL when body holds it all
     char* errorCode;     // "code" of /message[@type="error"]/error[@code]
     char* errorText;     // text of that error node
     char* from;
@@ -87,7 +90,8 @@ struct SendDataRecord {
 // Reads a message stanza into a new record (never NULL unless the heap is
 // exhausted: then NULL with ERR_MEMORY). Missing parts stay NULL; a body
 // marked compress="zip" with an orglen is unpacked (it stays packed when it
-// does not unpack); the stamp of a child "delay" (urn:xmpp:delay) or "x"
+// does not unpack). A body with characters GBK cannot hold (they are "?" in
+// body) also comes as bodyRtf and bodyUtf8, which keep them. The stamp of a child "delay" (urn:xmpp:delay) or "x"
 // (jabber:x:delay) gives sentTime. Free with MessageRecordFree.
 MessageRecord* ParseMessageStanza(IXMLDOMDocument2* document);
 

@@ -9,6 +9,7 @@
 #include "foundation/charset.h"
 
 #include <iconv.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -85,6 +86,42 @@ bool WideFitsCodePage(unsigned codePage, const wchar_t* text, int length)
     BOOL usedDefault = FALSE;
     int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, length, NULL, 0, NULL, &usedDefault);
     return needed > 0 && !usedDefault;
+}
+
+char* WideToRtfEscaped(const wchar_t* text, int length)
+{
+    static const char digits[] = "0123456789abcdef";
+    if (text == NULL) return NULL;
+    if (length < 0) length = (int)wcslen(text);
+    /* the longest escape of one unit: "\u-32768?" */
+    if (length > 0x7FFFFFFE / 9 - 1) {
+        SetError(ERR_MEMORY, NULL);
+        return NULL;
+    }
+    char* out = (char*)SysAllocZero(length * 9 + 1);
+    if (out == NULL) return NULL;
+    char* next = out;
+    for (int i = 0; i < length; i++) {
+        char bytes[4];
+        BOOL usedDefault = FALSE;
+        int count = IS_HIGH_SURROGATE(text[i]) || IS_LOW_SURROGATE(text[i])
+                        ? 0
+                        : WideCharToMultiByte(CHARSET_GBK, WC_NO_BEST_FIT_CHARS, &text[i], 1, bytes, sizeof(bytes),
+                                              NULL, &usedDefault);
+        if (count > 0 && !usedDefault) {
+            for (int b = 0; b < count; b++) {
+                unsigned char c = (unsigned char)bytes[b];
+                *next++ = '\\';
+                *next++ = '\'';
+                *next++ = digits[c / 16];
+                *next++ = digits[c % 16];
+            }
+        } else {
+            next += sprintf(next, "\\u%d?", (int)(short)text[i]);
+        }
+    }
+    *next = 0;
+    return out;
 }
 
 wchar_t* CodePageToWide(unsigned codePage, const char* text, int length)

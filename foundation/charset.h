@@ -49,6 +49,16 @@ wchar_t* CodePageToWide(unsigned codePage, const char* text, int length);
  */
 bool WideFitsCodePage(unsigned codePage, const wchar_t* text, int length);
 
+/*
+ * UTF-16 text (length units, -1 up to the NUL) as RTF text of a document in
+ * code page 936 with \uc1: each character GBK holds as its GBK bytes in
+ * \'xx escapes, each other UTF-16 unit (both halves of a surrogate pair
+ * apart) as \uN? with N its signed 16-bit value. A new NUL-terminated heap
+ * text (freed by the caller); empty for empty input; NULL for NULL text,
+ * and NULL with ERR_MEMORY recorded.
+ */
+char* WideToRtfEscaped(const wchar_t* text, int length);
+
 /* WideToCodePage and CodePageToWide with CHARSET_GBK. */
 char* WideToGbk(const wchar_t* text, int length);
 wchar_t* GbkToWide(const char* text, int length);

@@ -27,17 +27,24 @@ static const char kRtfGray[] = "{\\colortbl ;\\red128\\green128\\blue128;}";
 static const char kRtfBody[] = "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs18";
 static const char kRtfTail[] = "\\cf0\\f1\\par}";
 
+// The wrapper around text already escaped for RTF.
+static char* WrapEscaped(const char* escaped, bool notice)
+{
+    std::string rtf = std::string(kRtfHead) + (notice ? kRtfGray : kRtfGreen) + kRtfBody + escaped + kRtfTail;
+    char* copy = StrDup(rtf.c_str());
+    if (copy == NULL)
+        SetError(ERR_MEMORY, NULL);
+    return copy;
+}
+
 char* InboundWrapText(const char* text, bool notice)
 {
     char* escaped = RtfHexEscape((int)strlen(text), text);
     if (escaped == NULL)
         return NULL;
-    std::string rtf = std::string(kRtfHead) + (notice ? kRtfGray : kRtfGreen) + kRtfBody + escaped + kRtfTail;
+    char* rtf = WrapEscaped(escaped, notice);
     free(escaped);
-    char* copy = StrDup(rtf.c_str());
-    if (copy == NULL)
-        SetError(ERR_MEMORY, NULL);
-    return copy;
+    return rtf;
 }
 
 const char* InboundOwnBare(const Account* account)
@@ -82,7 +89,8 @@ int InboundMessageRead(MessageRecord* record, InboundMessage* message)
         message->bodyType = 1;
     } else {
         plain = StrDup(body);
-        rtf = InboundWrapText(body, false);
+        // Characters GBK cannot hold are kept in the record's escaped text.
+        rtf = record->bodyRtf != NULL ? WrapEscaped(record->bodyRtf, false) : InboundWrapText(body, false);
         LogWrite(&g_moduleLog, LOG_LEVEL_MESSAGE, EngineLogSession(), LOG_CODE_NOT_RTF, "Message is not rtf");
     }
     if (rtf == NULL) {
@@ -93,6 +101,13 @@ int InboundMessageRead(MessageRecord* record, InboundMessage* message)
     message->sender = sender;
     message->action = ActionOf(record);
     message->plainText = plain;
+    if (message->bodyType == 0) {
+        message->plainTextUtf8 = record->bodyUtf8;
+        record->bodyUtf8 = NULL;
+    }
+    // The body is RTF from here on: the plain forms no longer describe it.
+    free(record->bodyRtf);
+    record->bodyRtf = NULL;
     char* notice = message->action == INBOUND_ACTION_SHAKE ? InboundWrapText(kShakeNotice, true) : NULL;
     if (notice != NULL) {
         free(rtf);
@@ -120,6 +135,7 @@ int InboundMessageLog(const InboundMessage* message, const MessageRecord* record
     entry.ttoResource = account->jidParts != NULL ? account->jidParts->resource : NULL;
     entry.tsessionid = SessionIdCopyTo(session, sizeof(session))[0] != '\0' ? session : NULL;
     entry.plainText = message->plainText != NULL ? message->plainText : "";
+    entry.plainTextUtf8 = message->plainTextUtf8;
     entry.tbody = record->body;
     entry.tbodytype = message->bodyType;
     return MessageLogInsert(&entry, &account->messageDb);
@@ -160,5 +176,6 @@ void InboundMessageClear(InboundMessage* message)
 {
     free(message->sender);
     free(message->plainText);
+    free(message->plainTextUtf8);
     memset(message, 0, sizeof(*message));
 }

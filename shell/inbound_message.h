@@ -27,13 +27,15 @@ struct InboundMessage {
     char* sender;    // the sender's bare jid
     int action;      // InboundAction
     char* plainText; // the log's text of the body (GBK)
+    char* plainTextUtf8; // the same in UTF-8 when GBK cannot hold a plain body whole, else NULL
     int bodyType;    // 1 when the body came as RTF, else 0
 };
 
 // Reads record for delivery: the sender's bare jid, the action, the log's
 // plain text and body type; record->body becomes the RTF the chat windows
 // show: an RTF body as it came, a plain one in the green text wrapper
-// ("Message is not rtf" logged), a shake the gray notice
+// ("Message is not rtf" logged; the characters GBK cannot hold kept from
+// the record's bodyRtf, whose bodyUtf8 becomes plainTextUtf8), a shake the gray notice
 // "给您发送一个窗口振动" (the wrapped body when the notice cannot be made).
 // Returns 0; ERR_INVALID_MESSAGE without a sender, ERR_MEMORY when the wrapper
 // cannot be built (record->body then unchanged). On failure message holds
@@ -46,7 +48,7 @@ void InboundMessageTakeBody(MessageRecord* record, char* indented);
 
 // Writes message's row to account's message log: the sender as tfrom
 // without resource, the own bare jid and resource as receiver, the session
-// id, the plain text, record's body (the RTF shown) and the body type.
+// id, the plain text (plainTextUtf8 when set), record's body (the RTF shown) and the body type.
 // Returns MessageLogInsert's code (failures are logged there).
 int InboundMessageLog(const InboundMessage* message, const MessageRecord* record, Account* account);
 

@@ -374,6 +374,41 @@ TEST_F(StanzaRecords, TextsAreGbkWithQuestionMarksForTheRest)
     EXPECT_EQ(nullptr, XMPPWideToAnsi(NULL, 3));
 }
 
+// A body GBK cannot hold whole keeps the rest in its RTF-escaped and UTF-8
+// forms; a body GBK holds has neither, and its GBK text is as always.
+TEST_F(StanzaRecords, ABodyBeyondGbkKeepsItsCharactersBeside)
+{
+    const struct {
+        const char* body;    // the stanza's body (UTF-8 XML)
+        const char* gbk;     // record->body
+        const char* rtf;     // record->bodyRtf, NULL for none
+        const char* utf8;    // record->bodyUtf8, NULL for none
+    } cases[] = {
+        // "€ ½ 𠀀": the euro sign is GBK's 0x80; ½ and U+20000 (D840 DC00) are not.
+        {"\xe2\x82\xac \xc2\xbd \xf0\xa0\x80\x80", "\x80 ? ??", "\\'80\\'20\\u189?\\'20\\u-10176?\\u-9216?",
+         "\xe2\x82\xac \xc2\xbd \xf0\xa0\x80\x80"},
+        {"hello there", "hello there", nullptr, nullptr},
+        // "你好,世界" is all GBK.
+        {"\xe4\xbd\xa0\xe5\xa5\xbd,\xe4\xb8\x96\xe7\x95\x8c", "\xc4\xe3\xba\xc3,\xca\xc0\xbd\xe7", nullptr, nullptr},
+        {"{}\\ &lt;b&gt;", "{}\\ <b>", nullptr, nullptr},
+        // RTF's own characters escaped like every other byte, beside ½ and "你".
+        {"{}\\ \xc2\xbd&amp;\xe4\xbd\xa0", "{}\\ ?&\xc4\xe3", "\\'7b\\'7d\\'5c\\'20\\u189?\\'26\\'c4\\'e3",
+         "{}\\ \xc2\xbd&\xe4\xbd\xa0"},
+        // Thai (U+0E01) and an emoji (U+1F600: D83D DE00).
+        {"\xe0\xb8\x81\xf0\x9f\x98\x80", "???", "\\u3585?\\u-10179?\\u-8704?", "\xe0\xb8\x81\xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        MessageRecord* record = ReadMessage(std::string("<message from='b@x/r' type='chat'><body>") + c.body +
+                                            "</body></message>");
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(Str(c.gbk), Str(record->body));
+        EXPECT_EQ(Str(c.rtf), Str(record->bodyRtf));
+        EXPECT_EQ(Str(c.utf8), Str(record->bodyUtf8));
+        MessageRecordFree(record);
+    }
+}
+
 TEST_F(StanzaRecords, FreeFunctionsAcceptNull)
 {
     MessageRecordFree(NULL);

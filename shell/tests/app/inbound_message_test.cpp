@@ -10,6 +10,7 @@
 #include "engine/account.h"
 #include "engine/client_context.h"
 #include "engine/stanza_records.h"
+#include "engine/xml_dom.h"
 #include "foundation/foundation.h"
 #include "shell/inbound_message.h"
 #include "shell/tests/app/inbound_test_support.h"
@@ -116,6 +117,64 @@ TEST_F(InboundMessages, APlainBodyIsLoggedWithTypeZeroAndItsChineseTextAsUtf8)
     EXPECT_EQ(InboundTestUtf8(L"你好"), rows[0][1]);
     EXPECT_EQ("0", rows[0][2]);
     EXPECT_EQ(Wrapped(InboundTestGbk(L"你好"), kGreen), rows[0][3]);
+}
+
+// A received stanza's record, as the dispatcher reads it.
+MessageRecord* FromStanza(const std::wstring& body)
+{
+    CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    std::wstring stanza = L"<message xmlns='jabber:client' from='carol@vantri.test/Standard' type='chat'><body>" +
+                          body + L"</body></message>";
+    bool loaded = false;
+    IXMLDOMDocument2* document = XmlDomLoad(stanza.c_str(), -1, &loaded);
+    EXPECT_TRUE(loaded);
+    MessageRecord* record = document != nullptr ? ParseMessageStanza(document) : nullptr;
+    if (document != nullptr)
+        document->Release();
+    return record;
+}
+
+// A standard client's plain text: what GBK holds is shown and logged as
+// always; the characters it cannot hold reach the view (as \uN) and the
+// log's text (as UTF-8) too.
+TEST_F(InboundMessages, APlainTextBeyondGbkIsShownAndLoggedWhole)
+{
+    const struct {
+        const wchar_t* body; // in the stanza (XML)
+        const wchar_t* text; // the text itself
+        std::string escaped; // the text inside the green wrapper
+        const char* plain;   // message.plainText (GBK)
+    } cases[] = {
+        // "€ ½ 𠀀"
+        {L"\u20ac \u00bd \U00020000", L"\u20ac \u00bd \U00020000", "\\'80\\'20\\u189?\\'20\\u-10176?\\u-9216?",
+         "\x80 ? ??"},
+        {L"plain ascii", L"plain ascii", "", "plain ascii"},
+        // "你好世界"
+        {L"\u4f60\u597d\u4e16\u754c", L"\u4f60\u597d\u4e16\u754c", "", "\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7"},
+        {L"{}\\ &lt;\u00bd&gt; \u4f60", L"{}\\ <\u00bd> \u4f60",
+         "\\'7b\\'7d\\'5c\\'20\\'3c\\u189?\\'3e\\'20\\'c4\\'e3", "{}\\ <?> \xc4\xe3"},
+        {L"{}\\ &amp; \u4f60", L"{}\\ & \u4f60", "", "{}\\ & \xc4\xe3"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(InboundTestUtf8(c.text));
+        MessageRecord* record = FromStanza(c.body);
+        ASSERT_NE(nullptr, record);
+        // A text GBK holds whole is wrapped byte by byte, as always.
+        std::string shown = c.escaped.empty() ? Wrapped(InboundTestGbk(c.text), kGreen)
+                                              : std::string(kRtfHead) + kGreen + kBody + c.escaped + kTail;
+        InboundMessage message;
+        ASSERT_EQ(0, InboundMessageTake(record, &message, g_clientContext->account, nullptr, nullptr));
+        EXPECT_EQ(shown, record->body);
+        EXPECT_STREQ(c.plain, message.plainText);
+        EXPECT_EQ(0, message.bodyType);
+        auto rows = InboundTestRows("select txml, tbody, tbodytype from messagelog order by rowid");
+        ASSERT_EQ((size_t)++row, rows.size());
+        const std::vector<std::string> expected = {InboundTestUtf8(c.text), shown, "0"};
+        EXPECT_EQ(expected, rows.back());
+        InboundMessageClear(&message);
+        MessageRecordFree(record);
+    }
 }
 
 // A stand-in for the main window's indentation: marks the body and counts the calls.

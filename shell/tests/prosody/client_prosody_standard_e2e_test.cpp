@@ -5,8 +5,8 @@
 // sends in a chat: a "composing" chat-state notice and a delivery receipt,
 // both without a body, then a plain-text message with the euro sign, a
 // fraction and a character beyond the BMP. alice's chat view shows the
-// text with its euro sign (the other two are outside GBK, the client's
-// text, and are not looked at here); the two notices add nothing to her
+// text whole, the two characters GBK (the client's text) cannot hold too,
+// and her message log keeps it whole; the two notices add nothing to her
 // view or her message log and draw no automatic reply (the text draws
 // one); alice's answer with the euro sign reaches carol whole.
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ namespace standard_e2e {
 
 const char kCarol[] = "carol@vantri.test";
 const wchar_t kCarolName[] = L"\u674e\u5a1c"; // 李娜
-// How carol's text (standard_peer.py's TEXT, "€ ½ 𠀀") starts.
-const wchar_t kCarolStarts[] = L"\u20ac ";
+// carol's text (standard_peer.py's TEXT): "€ ½ 𠀀".
+const wchar_t kCarolSays[] = L"\u20ac \u00bd \U00020000";
 // alice's answer: "好的 € 收到".
 const wchar_t kAliceSays[] = L"\u597d\u7684 \u20ac \u6536\u5230";
 // alice's automatic reply while away, not here: "您好,我现在有事不在".
@@ -123,8 +123,8 @@ TEST_F(ClientProsodyStandardE2E, AStandardClientsTextArrivesWholeAndItsNoticesAd
     // The text comes up in alice's chat with carol under her header.
     HWND chat = WaitTopWindowEndingWith(L"(carol@vantri.test)");
     ASSERT_NE(nullptr, chat) << "alice's client opens the chat for carol's message";
-    EXPECT_TRUE(WaitView(chat, kCarolStarts)) << Escaped(ViewText(chat));
-    EXPECT_FALSE(HeaderBefore(ViewText(chat), kCarolName, kCarolStarts).empty()) << Escaped(ViewText(chat));
+    EXPECT_TRUE(WaitView(chat, kCarolSays)) << Escaped(ViewText(chat));
+    EXPECT_FALSE(HeaderBefore(ViewText(chat), kCarolName, kCarolSays).empty()) << Escaped(ViewText(chat));
 
     // alice answers with the euro sign; carol's client got the text whole.
     HWND input = ChatRichEdit(chat, kChatInput);
@@ -152,7 +152,7 @@ TEST_F(ClientProsodyStandardE2E, AStandardClientsTextArrivesWholeAndItsNoticesAd
                   "order by rowid");
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ(0u, rows[0].find("carol@vantri.test|alice@vantri.test|")) << rows[0];
-    EXPECT_NE(std::string::npos, rows[0].find(Utf8(L"\u20ac"))) << rows[0];
+    EXPECT_EQ("carol@vantri.test|alice@vantri.test|" + Utf8(kCarolSays), rows[0]);
     EXPECT_EQ("alice@vantri.test|carol@vantri.test|" + Utf8(kAliceSays), rows[1]);
 }
 
