@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(COleRichEditCtrl, CRichEditCtrl)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_MESSAGE(EM_SETBKGNDCOLOR, OnSetBackground)
     ON_MESSAGE(WM_RICHEDIT_DROP_EMPTIED, OnDropEmptied)
+    ON_MESSAGE(WM_TIMER, OnTimerMessage)
 END_MESSAGE_MAP()
 
 COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
@@ -40,6 +41,7 @@ COleRichEditCtrl::~COleRichEditCtrl()
 {
     DestroyWindow();
     OnDropEmptied(0, 0);
+    ReleaseLeftRoots(-1);
     if (m_insertCtrl != NULL)
         m_insertCtrl->Release();
     if (m_callback != NULL)

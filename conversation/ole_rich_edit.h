@@ -113,6 +113,10 @@ public:
     // The registered link of key, or NULL; the record stays the rich edit's.
     const LinkRecord* FindLink(const char* key);
 
+    // Picture files held: the present text's and those of emptied texts
+    // not yet let go.
+    int PictureFilesHeld() const { return (int)(m_pictureRoots.size() + m_leftRoots.size()); }
+
     // Inserts the BMP file as a static picture at the selection / at pos
     // (nothing for a negative pos; the caret then goes to the end). Returns
     // S_OK or the failing step's code (logged; nothing inserted).
@@ -194,6 +198,11 @@ private:
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetBackground(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropEmptied(WPARAM wParam, LPARAM lParam);
+    // The timer that lets emptied texts' picture files go a few at a time.
+    LRESULT OnTimerMessage(WPARAM wParam, LPARAM lParam);
+    // Releases left picture files until budgetMs have passed (one at least;
+    // all of them for a negative budget).
+    void ReleaseLeftRoots(double budgetMs);
     // Empties a long text at once (see ole_rich_edit_empty.cpp): TRUE when
     // a new window took this one's place, FALSE when the text was short or
     // the window could not be made anew (then nothing changed).
@@ -236,6 +245,10 @@ private:
     WPARAM m_backgroundSystem = 0;
     LPARAM m_background = 0;
     std::vector<HWND> m_emptied; // windows that held an emptied text, to go
+    // Picture files of emptied texts, released a few at a time by a timer:
+    // each takes a few ms (it is closed and its file deleted), and a day's
+    // view holds dozens.
+    std::vector<IStorage*> m_leftRoots;
 };
 
 #endif

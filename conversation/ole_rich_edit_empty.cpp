@@ -10,16 +10,25 @@
  * one's place, with the same styles, formats, options and skinned bars; the
  * old window, hidden, goes by a posted message, with everything its text
  * held (smiley objects, pictures), and the links registered on that text
- * are forgotten together. UI thread only.
+ * are forgotten together. The pictures' storage files go after it, a few
+ * at a time on a timer (closing and deleting them all at once took
+ * 120-360 ms for a day's 4,000 receipt marks). UI thread only.
  */
 #include "conversation/ole_rich_edit.h"
 
 #include <set>
 
+#include "foundation/precise_clock.h"
+
 #include "uikit/skin_scroll_wnd.h"
 
 // Shorter texts are emptied in place: making a window costs a few ms.
 static const long EMPTY_IN_PLACE_MAX_CHARS = 4000;
+// The timer that lets the picture files go, its period, and how long one
+// tick may take (a file takes a few ms).
+static const UINT_PTR LEFT_ROOTS_TIMER = 0x4C52;
+static const UINT LEFT_ROOTS_PERIOD_MS = 10;
+static const double LEFT_ROOTS_BUDGET_MS = 15;
 
 // A window that held an emptied text, until it goes: it keeps passing its
 // messages to the rich edit's own procedure (and whatever stands before it)
@@ -87,6 +96,7 @@ BOOL COleRichEditCtrl::EmptyAtOnce()
     if (m_hWnd == NULL || m_freezeDepth > 0 || GetTextLengthEx(GTL_NUMCHARS) <= EMPTY_IN_PLACE_MAX_CHARS)
         return FALSE;
     RichEditLook look = LookOf(this, GetEventMask());
+    KillTimer(LEFT_ROOTS_TIMER); // set again on the new window
     BOOL skinned = SkinScrollFrameOf(m_hWnd) != NULL;
     HWND old = m_hWnd;
     WNDPROC super = m_pfnSuper;
@@ -130,7 +140,11 @@ BOOL COleRichEditCtrl::EmptyAtOnce()
         ForgetLinks();
         UnlockStream();
     }
-    ReleasePictureRoots();
+    m_leftRoots.insert(m_leftRoots.end(), m_pictureRoots.begin(), m_pictureRoots.end());
+    m_pictureRoots.clear();
+    m_pictureCount = 0;
+    if (!m_leftRoots.empty())
+        SetTimer(LEFT_ROOTS_TIMER, LEFT_ROOTS_PERIOD_MS, NULL);
     m_faceFloor = 0;
     m_appendFrom = -1;
     m_scrollPosted = false;
@@ -148,6 +162,29 @@ LRESULT COleRichEditCtrl::OnDropEmptied(WPARAM, LPARAM)
         if (held != NULL && CEmptiedRichEdit::Living().count(held) != 0)
             ::DestroyWindow(window);
     }
+    return 0;
+}
+
+void COleRichEditCtrl::ReleaseLeftRoots(double budgetMs)
+{
+    double start = SysPreciseMs();
+    while (!m_leftRoots.empty()) {
+        m_leftRoots.back()->Release();
+        m_leftRoots.pop_back();
+        if (budgetMs >= 0 && SysPreciseMs() - start >= budgetMs)
+            break;
+    }
+}
+
+LRESULT COleRichEditCtrl::OnTimerMessage(WPARAM wParam, LPARAM)
+{
+    if (wParam != LEFT_ROOTS_TIMER)
+        return Default();
+    // The window that held them goes first (its objects let their storages go).
+    OnDropEmptied(0, 0);
+    ReleaseLeftRoots(LEFT_ROOTS_BUDGET_MS);
+    if (m_leftRoots.empty())
+        KillTimer(LEFT_ROOTS_TIMER);
     return 0;
 }
 

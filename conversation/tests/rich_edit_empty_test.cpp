@@ -74,6 +74,64 @@ TEST_F(RichEditEmptyTest, LongTextGoesAtOnceWithWhatItHeld)
     EXPECT_NE(nullptr, frame.edit.FindLink(LinkKeyAtEnd(frame).c_str()));
 }
 
+// A long text with its receipt marks' pictures in several storage files.
+void FillLongWithPictures(RichEditFrame& frame, const std::wstring& bmp, int pictures)
+{
+    FillLong(frame, 200);
+    for (int i = 0; i < pictures; i++) {
+        frame.edit.SetSel(-1, -1);
+        frame.edit.ReplaceSel(L"x");
+        ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str())) << i;
+    }
+}
+
+// The picture files of an emptied text are closed and deleted after the
+// clear, a few at a time (all at once they kept the thread from its input
+// for hundreds of ms), also when the view is emptied again meanwhile or
+// goes itself; no window is left behind.
+TEST_F(RichEditEmptyTest, PictureFilesOfALongTextGoAfterTheClear)
+{
+    std::vector<BYTE> green(16 * 8 * 4, 0);
+    for (size_t i = 1; i < green.size(); i += 4)
+        green[i] = 128;
+    std::wstring bmp = WriteBmp32(L"empty_marks.bmp", 16, 8, green);
+    struct Case {
+        const char* name;
+        int clears;       // emptied this often, filled anew before each
+        bool destroyed;   // the view goes before the files have gone
+    };
+    const Case kCases[] = {
+        {"one clear", 1, false},
+        {"cleared again while the files still go", 2, false},
+        {"the view goes meanwhile", 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HWND> old;
+        {
+            RichEditFrame frame;
+            for (int i = 0; i < c.clears; i++) {
+                FillLongWithPictures(frame, bmp, 150);
+                ASSERT_GE(frame.edit.PictureFilesHeld(), 3);
+                old.push_back(frame.edit.m_hWnd);
+                frame.edit.SetWindowText(L"");
+                EXPECT_EQ(0, frame.edit.GetTextLengthEx(GTL_NUMCHARS));
+                EXPECT_EQ(0, frame.ObjectCount());
+                EXPECT_GE(frame.edit.PictureFilesHeld(), 3) << "the files go after the clear";
+            }
+            if (!c.destroyed) {
+                EXPECT_TRUE(PumpUntil([&] { return frame.edit.PictureFilesHeld() == 0; }));
+                // The view works on: a new picture starts a new file.
+                ASSERT_EQ(S_OK, frame.edit.InsertPicture(bmp.c_str()));
+                EXPECT_EQ(1, frame.ObjectCount());
+                EXPECT_EQ(1, frame.edit.PictureFilesHeld());
+            }
+        }
+        for (HWND window : old)
+            EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); })) << "no emptied window stays";
+    }
+}
+
 TEST_F(RichEditEmptyTest, ShortTextIsEmptiedInPlace)
 {
     RichEditFrame frame;
