@@ -1148,7 +1148,8 @@ LONG ObjectsIn(HWND edit)
 
 // Clearing a day's view ("clear on close": the window hides and its view
 // is emptied) beside emptying a bare edit that holds the same, each the
-// median of runs; and the longest the UI thread left input waiting meanwhile.
+// median of runs; the time until the view has let its picture files go
+// too, and the longest the UI thread left input waiting until then.
 // Wine's rich edit empties a text in time growing with the cube of its
 // length (a bare edit of 2,000 messages takes some 14 s): with bareCount
 // below count the bare edit holds bareCount messages only, and the ratio is
@@ -1161,7 +1162,7 @@ int ClearOnly(int count, int runs, int bareCount)
     AddPeer();
     g_clientConfig.cleanSession = true;
     IBlinkfaceCtrl* inserter = BareSmileyInserter();
-    std::vector<double> chatMs, bareMs, chatWaits, bareWaits;
+    std::vector<double> chatMs, chatDrainMs, bareMs, chatWaits, bareWaits;
     ResponseProbe probe;
     char name[96];
     for (int run = 0; run < runs; run++) {
@@ -1186,6 +1187,13 @@ int ClearOnly(int count, int runs, int bareCount)
         chat->OnCancel();
         Pump();
         chatMs.push_back(SysPreciseMs() - start);
+        // The view lets its picture files go after the clear: the input is
+        // watched until they have gone.
+        while (chat->View().PictureFilesHeld() > 0) {
+            Pump();
+            Sleep(1);
+        }
+        chatDrainMs.push_back(SysPreciseMs() - start);
         chatWaits.push_back(probe.Stop());
         PumpFor(200);
         probe.Start();
@@ -1205,6 +1213,8 @@ int ClearOnly(int count, int runs, int bareCount)
     snprintf(bareName, sizeof(bareName), "bare_clear_%d_messages", bareCount);
     snprintf(ratioName, sizeof(ratioName), "clear_%d_to_bare_%d", count, bareCount);
     FigureBeside(name, Median(chatMs), bareName, Median(bareMs), ratioName);
+    snprintf(name, sizeof(name), "clear_%d_until_files_gone", count);
+    Figure(name, Median(chatDrainMs), "ms");
     snprintf(name, sizeof(name), "clear_%d_longest_input_wait", count);
     Figure(name, Median(chatWaits), "ms");
     snprintf(name, sizeof(name), "bare_clear_%d_longest_input_wait", bareCount);
