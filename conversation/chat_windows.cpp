@@ -60,7 +60,12 @@ void ChatWindowsInit()
 
 void ChatWindowsWritePendingLogs()
 {
+    // Called for every received message: only the windows with a row
+    // waiting are kept, and mostly there are none.
     std::vector<ChatWindowRef*> chats = ChatDirectoryWindows();
+    chats.erase(std::remove_if(chats.begin(), chats.end(),
+                               [](ChatWindowRef* chat) { return !ChatOf(chat)->Session().LogPending(); }),
+                chats.end());
     // The table's order is no order: the rows go in as they were sent.
     std::sort(chats.begin(), chats.end(), [](ChatWindowRef* a, ChatWindowRef* b) {
         return ChatOf(a)->Session().LogOrder() < ChatOf(b)->Session().LogOrder();
