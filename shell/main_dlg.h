@@ -162,6 +162,9 @@ public:
     // the contact tree, and a non-empty one goes out at once in a presence
     // of the account's state (not while offline).
     void RestoreOwnStatusText();
+    // The status element shows a status text committed elsewhere (settings,
+    // another resource); an editing in progress keeps what the user typed.
+    void ShowCommittedStatusText(const CString& text);
     // Sets jid's entries in the contact tree (nothing without a tree).
     void SetTreeUserState(const char* jid, int treeState, int presence);
     // The contact-tree panel among the main window's children, or NULL.

@@ -294,14 +294,9 @@ static void ShowOwnPresence(CMAINDlg* main, const InboundPresence* presence)
 {
     main->SetTreeUserState(presence->jid, presence->userState, presence->userPresence);
     CString text = CString::FromGbk(presence->statusText);
-    CUserTreeCtrl* panel = main->ContactPanel();
-    if (panel != NULL)
-        panel->SetItemText(presence->jid, text);
-    HWND statusText = ::GetDlgItem(main->m_hWnd, IDC_MAIN_STATUS_TEXT);
-    if (statusText != NULL) {
-        ::SetWindowTextW(statusText, text);
-        ::InvalidateRect(statusText, NULL, TRUE);
-    }
+    main->SetOwnStatusText(text);
+    // Also our own presence coming back: the user may be typing a new one.
+    main->ShowCommittedStatusText(text);
     main->SetOwnTreeIcon();
 }
 

@@ -105,18 +105,21 @@ void CMAINDlg::SetOwnTreeIcon()
     SetTreeUserState(own, treeState, presence);
 }
 
+void CMAINDlg::ShowCommittedStatusText(const CString& text)
+{
+    // Committed: a later click with the same text sends nothing.
+    CSkinEditbtn* status = dynamic_cast<CSkinEditbtn*>(m_skin.FindButton(IDC_MAIN_STATUS_TEXT));
+    if (status != NULL)
+        status->ShowCommittedText(text);
+}
+
 void CMAINDlg::RestoreOwnStatusText()
 {
     Account* account = g_clientContext->account;
     char* saved = account->settings != NULL ? UserStatusToGbk(account->settings) : NULL;
     CString text = CString::FromGbk(saved != NULL ? saved : "");
     free(saved);
-    CSkinEditbtn* status = dynamic_cast<CSkinEditbtn*>(m_skin.FindButton(IDC_MAIN_STATUS_TEXT));
-    if (status != NULL) {
-        status->m_editor.SetWindowText(text);
-        status->m_lastText = text; // the committed text: a later click sends nothing
-        InvalidateRect(&status->m_rect, FALSE);
-    }
+    ShowCommittedStatusText(text);
     SetOwnStatusText(text);
     if (!text.IsEmpty() && account->status != ACCOUNT_STATUS_OFFLINE)
         OwnStatusAnnounce(account->status);

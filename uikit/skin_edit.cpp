@@ -112,6 +112,16 @@ void CSkinEditbtn::CancelEdit()
     ::InvalidateRect(m_dialog, &m_rect, FALSE);
 }
 
+void CSkinEditbtn::ShowCommittedText(LPCWSTR text)
+{
+    m_lastText = text != NULL ? text : L"";
+    if (m_editing && !m_readOnly)
+        return;
+    if (m_editor.GetWindowText() != m_lastText)
+        m_editor.SetWindowText(m_lastText);
+    ::InvalidateRect(m_dialog, &m_rect, FALSE);
+}
+
 void CSkinEditbtn::Draw(HDC dc, int mouseX, int mouseY, int, int, int, int, BOOL pressed)
 {
     m_caption = m_editor.GetWindowText();

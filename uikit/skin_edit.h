@@ -65,6 +65,11 @@ public:
     // Esc in the editor: hides it with the last committed text back in it;
     // nothing is saved or sent.
     void CancelEdit();
+    // A text committed elsewhere (the saved settings, another resource of the
+    // account): becomes the last committed text and is shown; while the user
+    // is editing, what they typed and its selection stay, and the new text
+    // shows when the editing ends without a commit.
+    void ShowCommittedText(LPCWSTR text);
 
     CString m_reserved;
     BYTE m_toggled = 0;

@@ -321,13 +321,26 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         ASSERT_TRUE(PumpUntil(focused));
         RealKey('Q');
         EXPECT_TRUE(PumpUntil([&] { return TextOf(editor) == L"q"; })) << "the old text was selected";
+        // The account's presence coming back (the server's echo of the last
+        // commit, another resource) shows the committed text and leaves what
+        // is being typed alone.
+        std::string shown = "own status text \"" + Gbk(before.c_str()) + "\"";
+        int shownBefore = folder().CountLog(shown);
+        Json::Value echo; // every available presence again, alice's own too
+        echo["op"] = "state";
+        echo["user"] = "alice@vantri.test";
+        ASSERT_TRUE(server().Ok(echo));
+        EXPECT_TRUE(folder().WaitLogCount(shown, shownBefore + 1)) << "the own presence was shown";
+        EXPECT_EQ(L"q", TextOf(editor)) << "what is being typed stays";
+        RealKey('R');
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(editor) == L"qr"; })) << "and the caret after it";
         RECT treeArea;
         GetClientRect(tree, &treeArea);
         POINT inTree = {10, treeArea.bottom - 6};
         MapWindowPoints(tree, main, &inTree, 1);
         ASSERT_TRUE(RealClick(main, inTree.x, inTree.y, [&] { return !IsWindowVisible(editor); }))
             << "a click on the tree ends the editing";
-        EXPECT_FALSE(server().Wait(OrgServerLink::Match("in", "<status>q</status>", "alice@vantri.test"), since, 30).isNull())
+        EXPECT_FALSE(server().Wait(OrgServerLink::Match("in", "<status>qr</status>", "alice@vantri.test"), since, 30).isNull())
             << "and commits the text";
         EXPECT_EQ(0, (int)server().Transcript(OrgServerLink::Match("in", "<status>xyz</status>", "alice@vantri.test"), since).size())
             << "what Esc dropped was never sent";
@@ -445,13 +458,14 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
     // on the own entry without a click.
     Command(main, kExitCommand);
     ASSERT_TRUE(job().WaitNoProcesses());
+    int shownBeforeRestart = folder().CountLog(StatusShown());
     int restart = server().Mark();
     main = StartLoggedIn();
     ASSERT_NE(nullptr, main) << "the client logs in with the server and port of the file";
     EXPECT_FALSE(
         server().Wait(OrgServerLink::Match("in", StatusStanza().c_str(), "alice@vantri.test"), restart, 30).isNull())
         << "the saved status text is sent";
-    EXPECT_TRUE(folder().WaitLogCount(StatusShown(), 2)) << "the own entry shows it";
+    EXPECT_TRUE(folder().WaitLogCount(StatusShown(), shownBeforeRestart + 1)) << "the own entry shows it";
     EXPECT_EQ(kStatusText, TextOf(GetDlgItem(main, kStatusElement)));
     SaveWindowShot(main, "e2e_main_status_restored");
     Command(main, kSettingsCommand);

@@ -173,6 +173,38 @@ TEST_F(SkinEditTest, EndingAnEditHandsOnlyAChangedTextToTheHook)
     EXPECT_EQ(CString(L"无人接收"), status->m_lastText);
 }
 
+// A text committed elsewhere (the account's presence coming back) while the
+// user types: what is typed and where the caret is stay; the text becomes
+// the committed one, so Esc brings it back and committing it again sends
+// nothing.
+TEST_F(SkinEditTest, ACommittedTextWhileEditingLeavesTheTypingAlone)
+{
+    g_handedTexts.clear();
+    SetOwnStatusTextHook(RecordHandedText);
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    status->ShowCommittedText(L"开会");
+    EXPECT_EQ(CString(L"开会"), status->m_editor.GetWindowText()) << "not editing: shown at once";
+
+    status->BeginEdit();
+    status->m_editor.SetWindowText(L"午饭");
+    status->m_editor.SetSel(2, 2);
+    status->ShowCommittedText(L"出差");
+    EXPECT_EQ(CString(L"午饭"), status->m_editor.GetWindowText());
+    long start = -1, end = -1;
+    status->m_editor.GetSel(start, end);
+    EXPECT_EQ(2, start);
+    EXPECT_EQ(2, end);
+    status->CancelEdit();
+    EXPECT_EQ(CString(L"出差"), status->m_editor.GetWindowText()) << "Esc: the latest committed text";
+
+    status->BeginEdit();
+    status->EndEdit();
+    EXPECT_TRUE(g_handedTexts.empty()) << "the committed text is not handed on again";
+    SetOwnStatusTextHook(NULL);
+}
+
 // The main window's hook: the shell's store, which saves and sends.
 void StoreOwnStatusText(const wchar_t* text)
 {
