@@ -650,11 +650,7 @@ LRESULT CMAINDlg::OnNoticesButton(WPARAM, LPARAM)
 
 LRESULT CMAINDlg::OnAddFriendButton(WPARAM, LPARAM)
 {
-    if (DepartmentStore.root == NULL || !DepartmentStore.loaded) {
-        ::MessageBoxW(m_hWnd, L"部门结构尚未完全载入，请稍后再添加好友", L"Vantri", MB_OK | MB_ICONINFORMATION);
-        return 0;
-    }
-    ShowAddFriendDialog(this);
+    ShowAddFriendDialog(this); // a box instead until the department structure is in
     return 0;
 }
 

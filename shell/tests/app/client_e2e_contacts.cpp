@@ -2,6 +2,8 @@
 // client_e2e_contacts.h).
 #include "shell/tests/app/client_e2e_contacts.h"
 
+#include <stdio.h>
+
 #include <vector>
 
 #include "res/resource.h"
@@ -95,15 +97,29 @@ bool TickFirstRow(HWND list)
 
 HWND OpenAddFriend(const ClientJob& job, HWND main)
 {
-    HWND find = NULL;
-    for (int attempt = 0; attempt < 3 && find == NULL; attempt++) {
+    // Until the department structure is in, the button answers with a box:
+    // it is closed and the button asked again, until the dialog comes.
+    DWORD start = GetTickCount();
+    int boxes = 0;
+    do {
         Click(main, kAddFriendElement);
-        find = job.WaitWindow(L"添加好友", 3000);
-        HWND early = find == NULL ? job.WaitMessageBox(L"部门结构尚未完全载入", 1000) : NULL;
-        if (early != NULL)
-            CloseMessageBox(early);
-    }
-    return find;
+        HWND find = NULL;
+        HWND box = NULL;
+        PumpUntil([&] {
+            find = job.WaitWindow(L"添加好友", 0);
+            box = find == NULL ? job.WaitMessageBox(L"部门结构尚未完全载入", 0) : NULL;
+            return find != NULL || box != NULL;
+        });
+        if (find != NULL)
+            return find;
+        if (box != NULL) {
+            CloseMessageBox(box);
+            boxes++;
+        }
+    } while (GetTickCount() - start < CLIENT_E2E_WAIT_MS);
+    printf("OpenAddFriend: no dialog; %d boxes of the department structure\n", boxes);
+    fflush(stdout);
+    return NULL;
 }
 
 HWND OpenDeleteFriend(const ClientJob& job, HWND main, HTREEITEM item)

@@ -301,12 +301,12 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     Click(card, kCloseElement);
     EXPECT_TRUE(s_alice->job.WaitNoWindow(daveTitle.c_str()));
 
-    // alice's client asked for bob's vCard when it opened his chat and keeps
-    // his photo (avatar.xml names it once it is written); the card shows it.
+    // bob's card asks for his vCard and stores his photo from the answer
+    // (avatar.xml names it once it is written), then shows it; the card may
+    // find it stored already when bob was online at the login's own round of
+    // vCards.
     std::string folder = s_alice->folder.Path() + "users\\alice@vantri.test\\roster\\bob@vantri.test\\";
     std::string photo = folder + "avatar.png";
-    ASSERT_TRUE(PumpUntil([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
-    EXPECT_EQ(0, FileBytes(photo).compare(0, 8, "\x89PNG\r\n\x1a\n", 8)) << "the directory's PNG";
     HTREEITEM bob = FindTreeItem(tree, kBobName); // under 我的好友
     ASSERT_NE(nullptr, bob);
     ASSERT_TRUE(ClickContact(tree, bob));
@@ -320,7 +320,13 @@ TEST_F(ClientProsodyChatE2E, ProfileCardsShowTheDirectoryAndTheVCards)
     EXPECT_EQ(kBobName, TextOf(FindDescendant(card, IDC_FACESHEET_NAME, L"Edit")));
     EXPECT_EQ(L"/\u7814\u53d1\u90e8/\u670d\u52a1\u5668\u7ec4",
               TextOf(FindDescendant(card, IDC_FACESHEET_DEPARTMENT, L"Edit"))); // "/研发部/服务器组"
-    EXPECT_TRUE(s_alice->folder.WaitLog("profile card bob@vantri.test picture " + photo));
+    EXPECT_TRUE(PumpUntil([&] { return FileBytes(folder + "avatar.xml").find("avatar.png") != std::string::npos; }));
+    EXPECT_EQ(0, FileBytes(photo).compare(0, 8, "\x89PNG\r\n\x1a\n", 8)) << "the directory's PNG";
+    EXPECT_TRUE(PumpUntil([&] {
+        return s_alice->folder.CountLog("profile card bob@vantri.test picture " + photo) +
+                   s_alice->folder.CountLog("profile card bob@vantri.test shows " + photo) >
+               0;
+    })) << "the card shows the photo";
     SaveWindowShot(card, "prosody_card_bob");
     Click(card, kCloseElement);
     EXPECT_TRUE(s_alice->job.WaitNoWindow(bobTitle.c_str()));
