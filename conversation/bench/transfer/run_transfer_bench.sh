@@ -33,8 +33,10 @@ import sys
 figures = {}
 for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     name, _, rest = line.partition(": ")
-    if rest:
+    try:
         figures[name] = float(rest.split()[0])
+    except (IndexError, ValueError):
+        pass  # not a figure (a failure's account on stderr)
 for kind in ("direct", "relay"):
     data, native = figures.get(kind + "_transfer_data_time"), figures.get(kind + "_native_copy_time")
     if data and native:

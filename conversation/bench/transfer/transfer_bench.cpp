@@ -215,6 +215,35 @@ int DispatchSome(int limit)
     return n;
 }
 
+// Writes line to stderr in UTF-8 after prefix.
+void ErrorLine(const char* prefix, const CString& line)
+{
+    char* utf8 = line.DupUtf8();
+    fprintf(stderr, "%s%s\n", prefix, utf8 ? utf8 : "");
+    free(utf8);
+}
+
+// Says on stderr what each side showed when a transfer did not end as
+// awaited: the sender's calls of its window and the receiver's view.
+void ReportUnfinished(Rig& sender, Rig& receiver, const std::string& awaited)
+{
+    ErrorLine("the transfer did not end as awaited; awaited from the sender: ", CString::FromGbk(awaited.c_str()));
+    for (const std::string& call : sender.stand.calls)
+        ErrorLine("sender: ", CString::FromGbk(call.c_str()));
+    for (const std::string& call : receiver.stand.calls)
+        ErrorLine("receiver: ", CString::FromGbk(call.c_str()));
+    ErrorLine("receiver view: ", CString(receiver.ViewText().c_str()));
+}
+
+// True when the sender has shown its result line.
+bool SenderEnded(const Rig& sender)
+{
+    for (const std::string& call : sender.stand.calls)
+        if (call.compare(0, 5, "body:") == 0)
+            return true;
+    return false;
+}
+
 Run Transfer(const std::string& source, const std::string& target, long long size, bool viaRelay)
 {
     Run run;
@@ -246,7 +275,10 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     if (!viaRelay)
         WaitListening(port);
 
-    char* doneLine = StrPrintf(TEXT_SEND_DONE, "source.bin");
+    // The sender's result names the file as the sender sees it: the last
+    // part of its path (the path is given with backslashes, as the file
+    // dialog gives it).
+    char* doneLine = StrPrintf(TEXT_SEND_DONE, source.substr(source.find_last_of('\\') + 1).c_str());
     std::string sentBody = std::string("body:") + (doneLine ? doneLine : "");
     free(doneLine);
     double accepted = SysPreciseMs();
@@ -279,8 +311,11 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
         }
         if (receiver.ViewText().find(L"成功接收文件") != std::wstring::npos && sender.stand.Called(sentBody))
             break;
-        if (now - accepted > 600000)
+        // A sender's other result (failed, cancelled) or no end in ten minutes.
+        if ((SenderEnded(sender) && !sender.stand.Called(sentBody)) || now - accepted > 600000) {
+            ReportUnfinished(sender, receiver, sentBody);
             return run;
+        }
         MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
     }
     run.totalMs = SysPreciseMs() - accepted;
@@ -343,6 +378,11 @@ void Figure(const char* kind, const char* what, double value, const char* unit)
 bool Report(const char* kind, const Run& run, const Baselines& b, long long size, double pauses)
 {
     double megabytes = (double)size / 1048576.0;
+    if (run.totalMs < 0) {
+        // The transfer did not end (what it showed is on stderr): no figures of it.
+        Figure(kind, "identical", 0, "bool");
+        return false;
+    }
     // A baseline whose channel did not open (-1) gives no figure.
     if (b.large > 0)
         Figure(kind, "bare_copy_64k_blocks", megabytes / (b.large / 1000.0), "MB/s");
@@ -388,6 +428,10 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "--source") == 0)
             kept = argv[i + 1];
+    // Backslashes, as the file dialog gives a path to send.
+    for (char& c : kept)
+        if (c == '/')
+            c = '\\';
     OleInitialize(NULL);
     ClientContext* context = StanzaTestContext();
     context->account->localPort = LoopbackPeer::UnusedPort();
