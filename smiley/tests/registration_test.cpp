@@ -45,6 +45,14 @@ bool KeyExists(const std::wstring& key)
     return true;
 }
 
+// The type library's entry for this program's kind (win64 or win32). A 32-bit
+// and a 64-bit copy of the control each register their own (both clients may
+// be installed); the library then loads through either.
+std::wstring OwnTypeLibKey()
+{
+    return std::wstring(L"TypeLib\\") + APPID + L"\\1.0\\409\\" + (sizeof(void*) == 8 ? L"win64" : L"win32");
+}
+
 bool TypeLibRegistered()
 {
     ITypeLib* lib = NULL;
@@ -84,6 +92,7 @@ void ExpectRegistered()
         EXPECT_EQ(e.value, ReadValue(e.key, e.name));
     }
     EXPECT_TRUE(KeyExists(std::wstring(CLSID_KEY) + L"\\Control"));
+    EXPECT_EQ(BlinkfaceDllPath(), ReadValue(OwnTypeLibKey(), NULL));
     EXPECT_TRUE(TypeLibRegistered());
 }
 
@@ -104,7 +113,7 @@ TEST(BlinkfaceRegistration, RegisterTwiceUnregisterAndRegisterAgain)
     EXPECT_FALSE(KeyExists(L"AppID\\Blinkface.DLL"));
     EXPECT_TRUE(KeyExists(L"AppID"));
     EXPECT_TRUE(KeyExists(L"CLSID"));
-    EXPECT_FALSE(TypeLibRegistered());
+    EXPECT_FALSE(KeyExists(OwnTypeLibKey())) << "the library's entry of this kind went";
 
     ASSERT_EQ(0u, RunRegsvr32(false));
     ExpectRegistered();
