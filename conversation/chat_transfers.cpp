@@ -217,11 +217,10 @@ LRESULT CChatTransfers::OnSendPanel(WPARAM wParam, LPARAM lParam)
     // The record lives on (deferred release) but may have left the registry.
     if (record == NULL || record->transferId == NULL || FindOutgoingTransfer(record->transferId) != record)
         return 0;
-    const char* slash = strrchr(record->filePath, '\\');
     CSendFileCtrl* host = m_view->TransferList();
     int key = host != NULL && host->m_list != NULL
                   ? host->m_list->AddItem(record->transferId, TRANSFER_KIND_SEND,
-                                          CString::FromGbk(slash ? slash + 1 : record->filePath), record->fileSize)
+                                          CString::FromGbk(PathFileNamePart(record->filePath)), record->fileSize)
                   : -1;
     if (key > 0) {
         record->panelKey = key;

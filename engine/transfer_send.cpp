@@ -19,13 +19,6 @@ static const int TRANSFER_SEND_END_ANSWER_SECONDS = 10;
 // The data-phase outcome of the sender.
 enum SendOutcome { SEND_DONE, SEND_CANCELLED, SEND_FAILED };
 
-// The part of path after its last backslash.
-static const char* BaseName(const char* path)
-{
-    const char* slash = strrchr(path, '\\');
-    return slash ? slash + 1 : path;
-}
-
 // Direct connection to the peer, else through the relay; the socket or a
 // negative code.
 static int ConnectToReceiver(OutgoingTransfer* record, const char* peerJid)
@@ -102,7 +95,7 @@ int TransferSendThread(void* argument)
     BufferedFile* file = NULL;
     char* utf8Name = NULL;
     char* peerJid = NULL;
-    const char* name = BaseName(record->filePath);
+    const char* name = PathFileNamePart(record->filePath);
     long long size;
     int maxMb = TransferMaxFileMb();
     int sock;

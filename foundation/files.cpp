@@ -708,3 +708,20 @@ int ProgramFolder(char* folder, int size)
     free(gbk);
     return result;
 }
+
+const char* PathFileNamePart(const char* path)
+{
+    if (path == NULL)
+        return NULL;
+    const char* name = path;
+    for (const char* p = path; *p;) {
+        if (IsDBCSLeadByteEx(CHARSET_GBK, (BYTE)*p) && p[1]) {
+            p += 2;
+        } else {
+            if (*p == '\\' || *p == '/')
+                name = p + 1;
+            p++;
+        }
+    }
+    return name;
+}

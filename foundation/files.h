@@ -171,4 +171,9 @@ int ProgramFolder(char* folder, int size);
  * path. The buffer must have room for one more character. */
 char* AppendBackslash(char* path);
 
+/* The file name part of a GBK path: what follows its last backslash or
+ * slash (a GBK trail byte 0x5C is part of its character), else the whole
+ * path; points into path. NULL for NULL. */
+const char* PathFileNamePart(const char* path);
+
 #endif

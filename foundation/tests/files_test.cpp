@@ -366,6 +366,27 @@ TEST(PathTest, AppendBackslash)
     EXPECT_EQ(nullptr, AppendBackslash(NULL));
 }
 
+// The name a sent file is offered and shown under: never a folder of the
+// sender's disk.
+TEST(PathTest, PathFileNamePart)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"C:\\docs\\plan.txt", "plan.txt"},
+        {"Z:/work/gallery/source.bin", "source.bin"},
+        {"C:\\docs/mixed\\last.doc", "last.doc"},
+        {"plain.txt", "plain.txt"},
+        {"C:\\docs\\", ""},
+        {"C:\\\x81\x5C.txt", "\x81\x5C.txt"}, // a GBK character whose second byte is 0x5C
+        {"C:\\\xC4\xE3\\\x81\x5C\x81\x5C", "\x81\x5C\x81\x5C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.expected, PathFileNamePart(c.path)) << c.path;
+    EXPECT_EQ(nullptr, PathFileNamePart(NULL));
+}
+
 } // namespace
 
 namespace {
