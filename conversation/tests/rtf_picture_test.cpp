@@ -194,13 +194,11 @@ void ExpectShownPixelForPixel(const Picture& picture, const std::string& group)
     EXPECT_EQ(7, frame.ObjectPosition(0));
     Screen screen;
     POINT at = {-1, -1};
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            screen = CaptureWindowArea(frame.edit.m_hWnd);
-            at = Find(screen, picture);
-            return at.x >= 0;
-        },
-        10000));
+    ASSERT_TRUE(PumpUntil([&] {
+        screen = CaptureWindowArea(frame.edit.m_hWnd);
+        at = Find(screen, picture);
+        return at.x >= 0;
+    })) << "the picture never showed";
     EXPECT_EQ(0, DifferentPixels(screen, at, picture));
     // Its own size: the pixels right of and below it are the page's.
     EXPECT_EQ(RGB(255, 255, 255), screen.Colour(at.x + picture.width, at.y + picture.height - 1));
