@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The transfer benchmark's native floor: the same file copied over a TCP
 connection on 127.0.0.1 by Linux itself (sendfile on one side, 64 KB reads
-written to a file on the other), directly and through the relay stand-in
-(tests/servers/relay), each the median of three runs in ms.
+written to a file on the other), directly and through the relay on
+127.0.0.1:RELAY_PORT (the one the benchmark's relayed copies and transfer went
+through), each the median of three runs in ms.
 
-  native_copy.py SOURCE TARGET   prints "direct_native_copy_time: X ms" and
+  native_copy.py SOURCE TARGET RELAY_PORT
+                                 prints "direct_native_copy_time: X ms" and
                                  "relay_native_copy_time: X ms"
 Only the Python standard library is used."""
 
@@ -14,10 +16,6 @@ import statistics
 import sys
 import threading
 import time
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "servers", "relay"))
-import relay_server  # noqa: E402
 
 BLOCK = 65536
 
@@ -60,10 +58,8 @@ def copy(source, target, relay_port=None):
 
 
 def main():
-    source, target = sys.argv[1], sys.argv[2]
-    relay = relay_server.Relay(0)
-    threading.Thread(target=relay.serve_forever, daemon=True).start()
-    for kind, port in (("direct", None), ("relay", relay.port)):
+    source, target, relay_port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    for kind, port in (("direct", None), ("relay", relay_port)):
         runs = [copy(source, target, port) for _ in range(3)]
         if os.path.getsize(target) != os.path.getsize(source):
             print("%s native copy differs in size" % kind, file=sys.stderr)

@@ -4,14 +4,21 @@
 // directly and through a relay stand-in, beside a bare socket copy of the
 // same bytes over the same kind of channel in the same run (plain blocking
 // calls, 64 KB blocks, no windows). The user's wait, from the accept to both
-// result lines, stands beside its floor: the bare copy plus the pauses that
-// end a data phase (and, through the relay, the receiver's wait for a direct
-// connection first); what the wait takes beyond the transfer's own data
-// phase and those pauses is shown apart. Also the receive panel's visible
-// updates per second during the data phase and the working set before, at
-// most during and after each transfer. One figure a line,
-// "name: value unit"; the exit code is 1 when a received file differs.
+// result lines, stands beside its floor: through the relay the receiver's
+// wait for a direct connection first, then the longer of the bare copy and
+// the sender's end pause (that pause starts at the sender's last send, while
+// the receiver may still be taking the last bytes), then the receiver's
+// close pause; what the wait takes beyond the transfer's own data phase and
+// its pauses (the end pause only for its part after the receiver has the
+// whole file) is shown apart. Also the receive panel's visible updates per
+// second during the data phase and the working set before, at most during
+// and after each transfer. One figure a line, "name: value unit"; the exit
+// code is 1 when a received file differs.
 //   conversation_transfer_bench.exe [megabytes|kilobytesk] [--shot F] [--source F]
+//                                   [--relay-port N]
+// --relay-port N: every relayed copy and the relayed transfer go through the
+// relay on 127.0.0.1:N (run_transfer_bench.sh starts one, the same relay its
+// native copy goes through); without it, through a stand-in in this process.
 // --source F writes the file that travels to F and leaves it there (for a
 // native copy of the same bytes beside the figures, run_transfer_bench.sh).
 // --shot F saves a BMP of both windows' panels in the middle of the direct
@@ -23,6 +30,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -53,6 +61,9 @@ const int kSmallSendBlock = 4096;
 const int kSmallReceiveBlock = 4095;
 // Where --shot saves its picture (empty: no picture).
 std::wstring g_shotPath;
+// The port on 127.0.0.1 of the relay that every relayed channel of the run
+// goes through.
+int g_relayPort = 0;
 
 double WorkingSetMb()
 {
@@ -183,10 +194,10 @@ bool OpenDirect(int* sender, int* receiver)
     return *sender >= 0 && *receiver >= 0;
 }
 
-// Opens a channel through relay with the engine's relay requests.
-bool OpenRelay(RelayStandIn* relay, long long size, int* sender, int* receiver)
+// Opens a channel through the run's relay with the engine's relay requests.
+bool OpenRelay(long long size, int* sender, int* receiver)
 {
-    relay->BecomeFirstRelay();
+    BecomeFirstRelayAt(g_relayPort);
     std::thread receiverSide([&] { *receiver = TransProxy("BARE2", (int)size, false); });
     *sender = TransProxy("BARE2", (int)size, true);
     receiverSide.join();
@@ -196,6 +207,7 @@ bool OpenRelay(RelayStandIn* relay, long long size, int* sender, int* receiver)
 // What one transfer between two chat windows showed.
 struct Run {
     double dataMs = -1;      // first receive progress to the receive panel at the whole size
+    double lagMs = -1;       // the send panel at the whole size to the receive panel at it (-1: not seen)
     double totalMs = -1;     // the accept to both result lines
     int panelUpdates = 0;    // changes of the receive panel's bar or speed seen
     double workingSetBefore = 0, workingSetMax = 0, workingSetAfter = 0; // MB
@@ -248,10 +260,9 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
 {
     Run run;
     int port = g_clientContext->account->localPort;
-    RelayStandIn relay;
     RelayServerList = NULL;
     if (viaRelay)
-        relay.BecomeFirstRelay();
+        BecomeFirstRelayAt(g_relayPort);
     Rig sender(std::string(viaRelay ? kFarPeer : kNearPeer) + "/VantriClient", "Bob", 40);
     Rig receiver(std::string(TEST_OWN_JID) + "/VantriClient", "Alice", 360);
     if (!sender.ok || !receiver.ok)
@@ -283,7 +294,7 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     free(doneLine);
     double accepted = SysPreciseMs();
     sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, port);
-    double first = -1, whole = -1;
+    double first = -1, whole = -1, sentWhole = -1;
     int lastPos = -1;
     long long lastSpeed = -1;
     for (;;) {
@@ -293,6 +304,10 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
             first = now;
         if (whole < 0 && receivePanel->m_bytesDone >= size)
             whole = now;
+        // The send panel goes once the sender has ended: found again each time.
+        CChildWindow* sendingPanel = sentWhole < 0 ? sender.stand.host.m_list->FindPanel(1) : NULL;
+        if (sendingPanel != NULL && sendingPanel->m_bytesDone >= size)
+            sentWhole = now;
         if (!g_shotPath.empty() && !viaRelay && whole < 0 && receivePanel->m_bytesPerSecond > 0 &&
             sendPanel->m_bytesPerSecond > 0) {
             RECT both = {30, 30, 670, 310};
@@ -320,6 +335,8 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     }
     run.totalMs = SysPreciseMs() - accepted;
     run.dataMs = whole - first;
+    if (sentWhole >= 0)
+        run.lagMs = whole - sentWhole;
     PumpUntil([&] {
         return FindOutgoingTransfer(id.c_str()) == NULL && TransferFindOffer(receiver.chat.chat(), id.c_str()) == NULL;
     });
@@ -349,10 +366,9 @@ Baselines Measure(bool viaRelay, const TempFolder& folder, const std::string& so
     double* slots[] = {&b.large, &b.smallBlocks, &b.engineCalls};
     CopyKind kinds[] = {COPY_BARE_LARGE, COPY_BARE_SMALL_BLOCKS, COPY_ENGINE_CALLS};
     for (int i = 0; i < 3; i++) {
-        RelayStandIn relay;
         int sender = -1, receiver = -1;
         std::string target = folder.file("copy.bin");
-        if (viaRelay ? OpenRelay(&relay, size, &sender, &receiver) : OpenDirect(&sender, &receiver))
+        if (viaRelay ? OpenRelay(size, &sender, &receiver) : OpenDirect(&sender, &receiver))
             *slots[i] = CopyOver(kinds[i], source, target, sender, receiver, size);
         SockClose(sender);
         SockClose(receiver);
@@ -373,9 +389,20 @@ void Figure(const char* kind, const char* what, double value, const char* unit)
     Print(name, value, unit);
 }
 
+// The part of the sender's end pause after the receiver has the whole file,
+// when the receiver had it lagMs after the sender's last send (ms); the whole
+// pause when the receiver was not behind (or its lag is not known).
+double EndPauseAfterData(double lagMs)
+{
+    if (lagMs <= 0)
+        return TRANSFER_END_PAUSE_MS;
+    return lagMs < TRANSFER_END_PAUSE_MS ? TRANSFER_END_PAUSE_MS - lagMs : 0;
+}
+
 // Prints a transfer's figures beside its baselines; false when the file
-// differs. pauses: the waits the transfer makes on purpose (ms).
-bool Report(const char* kind, const Run& run, const Baselines& b, long long size, double pauses)
+// differs. before: the wait the transfer makes on purpose before its data
+// phase (ms); after it, the end pauses.
+bool Report(const char* kind, const Run& run, const Baselines& b, long long size, double before)
 {
     double megabytes = (double)size / 1048576.0;
     if (run.totalMs < 0) {
@@ -395,14 +422,23 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
     Figure(kind, "transfer_to_bare_4k", b.smallBlocks / run.dataMs, "x");
     Figure(kind, "transfer_accept_to_results", run.totalMs, "ms");
     Figure(kind, "bare_copy_64k_blocks_time", b.large, "ms");
-    Figure(kind, "pauses", pauses, "ms");
-    Figure(kind, "wait_floor_bare_copy_and_pauses", b.large + pauses, "ms");
-    Figure(kind, "wait_to_floor", run.totalMs / (b.large + pauses), "x");
-    Figure(kind, "wait_beyond_floor", run.totalMs - b.large - pauses, "ms");
+    Figure(kind, "pauses", before + TRANSFER_END_PAUSE_MS + TRANSFER_CLOSE_PAUSE_MS, "ms");
+    // The sender's end pause starts at its last send, which may come well
+    // before the receiver has the last bytes: it may run during the data
+    // phase, the close pause only after it.
+    double floor = before + (b.large > TRANSFER_END_PAUSE_MS ? b.large : TRANSFER_END_PAUSE_MS) +
+                   TRANSFER_CLOSE_PAUSE_MS;
+    Figure(kind, "wait_floor_bare_copy_and_pauses", floor, "ms");
+    Figure(kind, "wait_to_floor", run.totalMs / floor, "x");
+    Figure(kind, "wait_beyond_floor", run.totalMs - floor, "ms");
     Figure(kind, "transfer_data_time", run.dataMs, "ms");
     // The data phase as this thread sees it: from the first progress shown
-    // to the whole size shown (late when the machine is busy).
-    Figure(kind, "wait_beyond_data_and_pauses", run.totalMs - run.dataMs - pauses, "ms");
+    // to the whole size shown (late when the machine is busy); the receiver's
+    // lag likewise, from the send panel at the whole size.
+    if (run.lagMs >= 0)
+        Figure(kind, "transfer_receiver_lag", run.lagMs, "ms");
+    Figure(kind, "wait_beyond_data_and_pauses",
+           run.totalMs - before - run.dataMs - EndPauseAfterData(run.lagMs) - TRANSFER_CLOSE_PAUSE_MS, "ms");
     Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
     Figure(kind, "working_set_before", run.workingSetBefore, "MB");
     Figure(kind, "working_set_max", run.workingSetMax, "MB");
@@ -428,6 +464,9 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "--source") == 0)
             kept = argv[i + 1];
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--relay-port") == 0)
+            g_relayPort = atoi(argv[i + 1]);
     // Backslashes, as the file dialog gives a path to send.
     for (char& c : kept)
         if (c == '/')
@@ -457,17 +496,21 @@ int main(int argc, char** argv)
             fclose(out);
     }
     Print("file_size", (double)size / 1048576.0, "MB");
-    double pauses = TRANSFER_END_PAUSE_MS + TRANSFER_CLOSE_PAUSE_MS;
+    std::unique_ptr<RelayStandIn> ownRelay; // the run's relay when none is named
+    if (g_relayPort == 0) {
+        ownRelay.reset(new RelayStandIn());
+        g_relayPort = ownRelay->port();
+    }
 
     bool ok = true;
     Baselines direct = Measure(false, folder, source, size, &ok);
     Run directRun = Transfer(source, folder.file("direct.bin"), size, false);
-    ok = Report("direct", directRun, direct, size, pauses) && ok;
+    ok = Report("direct", directRun, direct, size, 0) && ok;
     DeleteFileA(folder.file("direct.bin").c_str());
 
     Baselines relayed = Measure(true, folder, source, size, &ok);
     Run relayRun = Transfer(source, folder.file("relay.bin"), size, true);
     // Through the relay the receiver first waits for a direct connection.
-    ok = Report("relay", relayRun, relayed, size, pauses + g_p2pAcceptSeconds * 1000.0) && ok;
+    ok = Report("relay", relayRun, relayed, size, g_p2pAcceptSeconds * 1000.0) && ok;
     return ok ? 0 : 1;
 }

@@ -96,11 +96,16 @@ RelayStandIn::~RelayStandIn()
         closesocket(listener_);
 }
 
-void RelayStandIn::BecomeFirstRelay()
+void BecomeFirstRelayAt(int port)
 {
-    std::string entry = "127.0.0.1:" + std::to_string(port_) + ":1";
+    std::string entry = "127.0.0.1:" + std::to_string(port) + ":1";
     RelayServerList = NULL;
     TransProxyParseList(entry.c_str());
+}
+
+void RelayStandIn::BecomeFirstRelay()
+{
+    BecomeFirstRelayAt(port_);
 }
 
 std::vector<std::string> RelayStandIn::Lines() const

@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+// Makes the relay on 127.0.0.1:port the only (so the first) entry of
+// RelayServerList.
+void BecomeFirstRelayAt(int port);
+
 class RelayStandIn {
 public:
     // Listens on 127.0.0.1:port, or on a port the system picks when port is
