@@ -268,10 +268,26 @@ void CChat::PrimeView()
         if (rtf != NULL)
             view.ReplaceRangeRtf(rtf, (int)strlen(rtf), 0, -1);
         free(rtf);
+        if (rtfTemplate == PeerRtfTemplate)
+            TakeLineFont();
     }
     free(header);
     view.SetWindowText(L"");
     view.ThawRedraw();
+}
+
+void CChat::TakeLineFont()
+{
+    // The font the lines' table gives, as this rich edit reads the table
+    // (its face name as it decodes it on this system): each line then goes
+    // in without the table and keeps that look.
+    view.SetSel(0, 1);
+    CHARFORMAT2W font;
+    memset(&font, 0, sizeof(font));
+    DWORD read = view.GetSelectionCharFormat(font);
+    view.SetSel(-1, -1);
+    if ((read & (CFM_FACE | CFM_CHARSET)) == (CFM_FACE | CFM_CHARSET) && font.szFaceName[0] != 0)
+        view.SetLineFont(ChatRtfFontTable, font);
 }
 
 void CChat::EnsureScratch()

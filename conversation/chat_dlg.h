@@ -303,8 +303,12 @@ private:
     void ShowContactCard(BOOL show);
     void CreateRichEdits();
     // Streams the header and body templates into the empty view and empties
-    // it again, so that its fonts are made before the first message.
+    // it again, so that its fonts are made before the first message; the
+    // view's line font is read from the header (TakeLineFont).
     void PrimeView();
+    // Gives the view the font of the character at 0, a line's header just
+    // streamed in with the lines' font table, as its line font.
+    void TakeLineFont();
     void CreateRichEdit(COleRichEditCtrl* edit, int id, const RECT& place, BOOL readOnly);
     // The status line under the caption, the header and format buttons, the
     // side edge, send and close buttons.

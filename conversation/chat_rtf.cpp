@@ -17,12 +17,14 @@
 // formats of their own, never shared with an earlier stream-in's, and looks
 // each new format up among all it keeps, so each font set makes every later
 // append cost more. The text takes the default font and switches to none
-// (the header's and the body's fonts were the same face).
+// (the header's and the body's fonts were the same face); the view streams
+// the lines in without the table and sets that font at the end instead.
 #define CHAT_RTF_FONT "{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
 #define CHAT_RTF_FONTS "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl" CHAT_RTF_FONT
 #define CHAT_RTF_HEAD CHAT_RTF_FONTS "}{\\colortbl ;"
 #define CHAT_RTF_TAIL "\\cf0\\par}"
 
+const char ChatRtfFontTable[] = "{\\fonttbl" CHAT_RTF_FONT "}";
 const char NoticeRtfTemplate[] =
     CHAT_RTF_HEAD "\\red0\\green128\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18%s" CHAT_RTF_TAIL;
 const char PeerRtfTemplate[] =

@@ -16,6 +16,11 @@ extern const char PeerRtfTemplate[];   // blue: peer headers
 extern const char GreyRtfTemplate[];   // grey: the logged form of a sent shake
 extern const char DateRtfTemplate[];   // bold steel blue: date separators
 extern const char BodyRtfTemplate[];   // plain bodies and transfer results
+// The font table of every template (and of ChatPeerMessageRtf): the chat's
+// one font, the documents' default. The view leaves it out of the lines it
+// streams in (COleRichEditCtrl::SetLineFont); the lines as stored and sent
+// keep it.
+extern const char ChatRtfFontTable[];
 
 // text (GBK, length bytes; NULL or 0: empty) escaped byte by byte into
 // rtfTemplate. New heap text the caller frees; NULL with ERR_MEMORY.

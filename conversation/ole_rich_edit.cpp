@@ -12,6 +12,7 @@
 #include "conversation/history_flag.h"
 #include "conversation/ole_callback.h"
 #include "conversation/rtf_picture.h"
+#include "docformat/rtf_transform.h"
 #include "foundation/charset.h"
 #include "foundation/thread_error.h"
 #include "foundation/threads.h"
@@ -33,6 +34,8 @@ COleRichEditCtrl::COleRichEditCtrl() : m_faceName(L"宋体")
 {
     memset(&m_selFormat, 0, sizeof(m_selFormat));
     m_selFormat.cbSize = sizeof(CHARFORMATW);
+    memset(&m_lineFont, 0, sizeof(m_lineFont));
+    m_lineFont.cbSize = sizeof(m_lineFont);
     m_streamMutex = SysCreateMutex(); // NULL: ERR_CREATE_MUTEX recorded, the operations run unlocked
     m_links = HashCreate(10);
 }
@@ -53,6 +56,7 @@ COleRichEditCtrl::~COleRichEditCtrl()
         ::DeleteObject(m_frozenWaiting);
     free(m_in.bytes);
     free(m_outBuffer);
+    free(m_lineFontTable);
     if (m_streamMutex != NULL)
         ::CloseHandle(m_streamMutex);
 }
@@ -180,17 +184,26 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
         return 0;
     if (!LockStream())
         return length;
-    if (plainText ? FillStreamIn(bytes, length) : FillStreamInRtf(bytes, length)) {
+    int lineLength = 0;
+    char* line = !plainText && m_lineFontTable != NULL
+                     ? RtfWithoutFontTable(bytes, length, m_lineFontTable, &lineLength)
+                     : NULL;
+    if (line != NULL ? FillStreamInRtf(line, lineLength)
+                     : plainText ? FillStreamIn(bytes, length) : FillStreamInRtf(bytes, length)) {
         SetSel(-1, -1);
         long from = 0, to = 0;
         GetSel(from, to);
-        EndLinkBeforeAppend(); // text after a link is no link
+        if (line != NULL)
+            TakeLineFontBeforeAppend();
+        else
+            EndLinkBeforeAppend(); // text after a link is no link
         m_appendFrom = from;
         StreamInSelection(plainText ? SF_TEXT : SF_RTF);
         m_appendFrom = -1;
         PostScrollToBottom();
         MarkHistoryAppended();
     }
+    free(line);
     UnlockStream();
     return length;
 }

@@ -71,6 +71,17 @@ public:
     // appends made before it came share it.
     int AppendRtf(const char* bytes, int length, BOOL plainText);
 
+    // From now on an RTF append whose font table is fontTable (its first
+    // group, byte for byte) goes in without it, with font's face, character
+    // set and pitch set at the insertion point instead where it has another:
+    // Wine's rich edit makes the font a stream-in's table gives a character
+    // format of its own, never shared with an earlier stream-in's, and looks
+    // each new format up among all it keeps, so each append would cost more
+    // than the one before. font: what the table gives, as this rich edit
+    // reads it. NULL fontTable: every table goes in again.
+    void SetLineFont(const char* fontTable, const CHARFORMAT2W& font);
+    const CHARFORMAT2W& LineFont() const { return m_lineFont; }
+
     // Streams RTF bytes in place of the characters [start, end) ((0, -1):
     // the whole text; (-1, -1): at the end) as AppendRtf streams, but
     // neither scrolls nor marks the history: for a view that is filled in
@@ -185,6 +196,9 @@ private:
     // Clears the link effect of the insertion point at the end when the text
     // there is a link (a file link, a detected address); else nothing.
     void EndLinkBeforeAppend();
+    // EndLinkBeforeAppend, and the line font (SetLineFont) set at the
+    // insertion point at the end unless it has that font.
+    void TakeLineFontBeforeAppend();
     // Posts WM_VSCROLL SB_BOTTOM to the window unless one is still queued.
     void PostScrollToBottom();
     void ApplySelectionFormat(CHARFORMATW& format);
@@ -227,6 +241,8 @@ private:
     ListNode* m_linkList = NULL; // first node; LinkRecords in insertion order
     CWnd* m_owner = NULL;
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
+    char* m_lineFontTable = NULL; // SetLineFont's table (NULL: none)
+    CHARFORMAT2W m_lineFont;      // and its font
     long m_faceFloor = 0;    // codes before it were left as text by the cap
     long m_appendFrom = -1;  // where the append under way began (-1: none)
     bool m_placingPicture = false; // a picture goes in: it brings no codes

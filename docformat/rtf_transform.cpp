@@ -349,3 +349,24 @@ char* RtfJoinDocuments(const char* head, int headLength, const char* body, int b
     out.append(body + b[bText].at, (size_t)bodyLength - b[bText].at);
     return Finished(out, outLength);
 }
+
+char* RtfWithoutFontTable(const char* rtf, int length, const char* fontTable, int* outLength)
+{
+    *outLength = 0;
+    std::vector<RtfToken> tokens;
+    if (rtf == NULL || length <= 0 || fontTable == NULL || !Tokenize(rtf, (size_t)length, &tokens))
+        return NULL;
+    // The document's brace, then its header words up to the first group.
+    size_t first = 1;
+    while (first < tokens.size() && tokens[first].kind == RTF_WORD)
+        first++;
+    size_t open = 0, close = 0;
+    if (!TableGroup(tokens, "fonttbl", &open, &close) || open != first)
+        return NULL;
+    size_t from = tokens[open].at, to = tokens[close].end;
+    if (to - from != strlen(fontTable) || memcmp(rtf + from, fontTable, to - from) != 0)
+        return NULL;
+    std::string text(rtf, from);
+    text.append(rtf + to, (size_t)length - to);
+    return Finished(text, outLength);
+}

@@ -4,7 +4,8 @@
  * change it and write it out again: every paragraph indented, and one
  * document's paragraphs put before another's so that both go in with one
  * stream-in. What the edit does not know how to keep exactly as a rich edit
- * would read it is refused (NULL), and the caller takes the longer way.
+ * would read it is refused (NULL), and the caller takes the longer way;
+ * and a document's font table left out where it names a known font.
  * No windows; any thread.
  */
 #ifndef VANTRI_DOCFORMAT_RTF_TRANSFORM_H
@@ -34,5 +35,14 @@ char* RtfIndentParagraphs(const char* rtf, int length, int indent, int* outLengt
  * (length 0) when either is not in that form, and with ERR_MEMORY.
  */
 char* RtfJoinDocuments(const char* head, int headLength, const char* body, int bodyLength, int* outLength);
+
+/*
+ * rtf (a document, length bytes) without its font table when that table is
+ * its first group (only header words before it) and is fontTable byte for
+ * byte: the text then takes the font of where it goes in. Returns new
+ * NUL-terminated heap text of *outLength bytes the caller frees; NULL
+ * (length 0) when rtf is not such a document, and with ERR_MEMORY.
+ */
+char* RtfWithoutFontTable(const char* rtf, int length, const char* fontTable, int* outLength);
 
 #endif

@@ -16,16 +16,23 @@
 
 namespace {
 
-std::string Indented(const std::string& rtf, int indent)
+// An edit's result of length bytes as text, "(refused)" for NULL (then
+// with length 0); out is freed.
+std::string Made(char* out, int length)
 {
-    int length = -1;
-    char* out = RtfIndentParagraphs(rtf.data(), (int)rtf.size(), indent, &length);
     std::string text = out != NULL ? std::string(out, (size_t)length) : std::string("(refused)");
     if (out == NULL) {
         EXPECT_EQ(0, length);
     }
     free(out);
     return text;
+}
+
+std::string Indented(const std::string& rtf, int indent)
+{
+    int length = -1;
+    char* out = RtfIndentParagraphs(rtf.data(), (int)rtf.size(), indent, &length);
+    return Made(out, length);
 }
 
 std::string Joined(const std::string& head, const std::string& body)
@@ -160,6 +167,41 @@ std::vector<std::pair<std::string, std::string>> EditDocuments()
     SendMessageW(host.Window(), EM_SETPARAFORMAT, 0, (LPARAM)&format);
     documents.push_back({"typed with offsets", host.StreamOutRtf()});
     return documents;
+}
+
+std::string WithoutTable(const std::string& rtf, const char* table)
+{
+    int length = -1;
+    char* out = RtfWithoutFontTable(rtf.data(), (int)rtf.size(), table, &length);
+    return Made(out, length);
+}
+
+#define ONE_FONT "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}}"
+
+TEST(RtfTransform, LeavesOutAKnownFontTable)
+{
+    const struct {
+        const char *name, *rtf, *without;
+    } cases[] = {
+        {"the first group", "{\\rtf1\\ansi\\deff0" ONE_FONT "{\\colortbl ;}\\pard\\f0 x\\par}",
+         "{\\rtf1\\ansi\\deff0{\\colortbl ;}\\pard\\f0 x\\par}"},
+        {"right after the document's brace", "{\\rtf1" ONE_FONT "\\pard x\\par}", "{\\rtf1\\pard x\\par}"},
+        {"another table", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'cf;}}\\pard x\\par}",
+         "(refused)"},
+        {"a second font", "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}{\\f1 A;}}\\pard x\\par}",
+         "(refused)"},
+        {"not the first group", "{\\rtf1{\\colortbl ;}" ONE_FONT "\\pard x\\par}", "(refused)"},
+        {"text before it", "{\\rtf1 a" ONE_FONT "\\pard x\\par}", "(refused)"},
+        {"no font table", "{\\rtf1\\ansi\\pard x\\par}", "(refused)"},
+        {"unbalanced", "{\\rtf1" ONE_FONT "\\pard x\\par", "(refused)"},
+        {"no document", "", "(refused)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.without), WithoutTable(c.rtf, ONE_FONT)) << c.name;
+    int length = -1;
+    EXPECT_EQ(NULL, RtfWithoutFontTable(NULL, 0, ONE_FONT, &length));
+    EXPECT_EQ(0, length);
+    EXPECT_EQ("(refused)", WithoutTable("{\\rtf1" ONE_FONT "\\pard x\\par}", NULL));
 }
 
 TEST(RtfTransform, IndentedReadsAsTheEditIndentsIt)

@@ -1,7 +1,10 @@
 // Benchmark of the chat window under Wine, each figure beside a bare rich
-// edit doing the same append in the same run (the same RTF into a text area
-// as large as the chat view's, with the same smiley objects put in; both
-// end with the same text, as the "view_chars"/"bare_chars" figures show).
+// edit doing the same append in the same run (the same RTF as the view
+// streams in, into a text area as large as the chat view's, with the same
+// smiley objects put in; its chat lines without their font table and the
+// line font set at the end first where it has another, as the view does;
+// both end with the same text, as the "view_chars"/"bare_chars" figures
+// show).
 // The bare edit paints as the chat's view does: drawing off while a
 // message goes in, one posted scroll, and the paint when the loop runs.
 // One figure a line, "name: value unit":
@@ -57,6 +60,7 @@
 #include "conversation/face_files.h"
 #include "conversation/token_parse.h"
 #include "conversation/rtf_picture.h"
+#include "docformat/rtf_transform.h"
 #include "engine/stanza_builders.h"
 #include "engine/account.h"
 #include "engine/chat_outbox.h"
@@ -119,6 +123,10 @@ void FigureBeside(const char* name, double value, const char* bareName, double b
     Figure(ratioName, bare > 0 ? value / bare : 0, "x");
 }
 
+// The chat view's line font (COleRichEditCtrl::SetLineFont), taken by
+// BareRichEdit.
+CHARFORMAT2W g_lineFont = {};
+
 // A bare rich edit on screen beside the chat window, its text area as large
 // as the chat view's (a paint's cost grows with the area it fills).
 HWND BareRichEdit(CChat* chat)
@@ -132,6 +140,7 @@ HWND BareRichEdit(CChat* chat)
         window.right + 10, window.top, width, view.Height(), NULL, NULL, GetModuleHandleW(NULL), NULL);
     SendMessageW(edit, EM_EXLIMITTEXT, 0, -1);
     SendMessageW(edit, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    g_lineFont = chat->View().LineFont();
     return edit;
 }
 
@@ -309,13 +318,46 @@ DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* don
     return 0;
 }
 
-// The same append as the chat view does: RTF at the end, then painted.
-void BareAppend(HWND edit, const std::string& rtf)
+// A chat line as the view streams it in: without the lines' font table.
+std::string ViewLine(const std::string& rtf)
+{
+    int length = 0;
+    char* line = RtfWithoutFontTable(rtf.c_str(), (int)rtf.size(), ChatRtfFontTable, &length);
+    std::string text = line != NULL ? std::string(line, (size_t)length) : rtf;
+    free(line);
+    return text;
+}
+
+// rtf streamed into edit at at (-1: the end). A chat line at the end
+// (ViewLine: a document without a font table) gets the line font set at
+// the end first where the end has another, as the chat's view does.
+void BareStreamAt(HWND edit, long at, const std::string& rtf)
 {
     StreamSource source = {rtf.c_str(), rtf.size(), 0};
     EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
-    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
+    SendMessageW(edit, EM_SETSEL, (WPARAM)at, at);
+    if (at < 0 && rtf.compare(0, 5, "{\\rtf") == 0 && rtf.find("{\\fonttbl") == std::string::npos) {
+        CHARFORMAT2W end = {};
+        end.cbSize = sizeof(end);
+        SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&end);
+        if (wcscmp(end.szFaceName, g_lineFont.szFaceName) != 0 || end.bCharSet != g_lineFont.bCharSet ||
+            end.bPitchAndFamily != g_lineFont.bPitchAndFamily) {
+            CHARFORMAT2W font = {};
+            font.cbSize = sizeof(font);
+            font.dwMask = CFM_FACE | CFM_CHARSET;
+            wcscpy(font.szFaceName, g_lineFont.szFaceName);
+            font.bCharSet = g_lineFont.bCharSet;
+            font.bPitchAndFamily = g_lineFont.bPitchAndFamily;
+            SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&font);
+        }
+    }
     SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+}
+
+// The same append as the chat view does: RTF at the end, then painted.
+void BareAppend(HWND edit, const std::string& rtf)
+{
+    BareStreamAt(edit, -1, rtf);
     SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
     UpdateWindow(edit);
 }
@@ -329,7 +371,7 @@ std::string MessageRtf(const std::string& body)
     char* both = ChatPeerMessageRtf(header.c_str(), (int)header.size(), body.c_str(), (int)body.size());
     std::string rtf = both != NULL ? both : "";
     free(both);
-    return rtf;
+    return ViewLine(rtf);
 }
 
 // The smiley control instance the bare edit's smileys are inserted with
@@ -415,11 +457,8 @@ void TimedParts(CChat* chat, const MessageRecord* record, AppendParts* parts)
 void BareParts(HWND edit, const std::string& rtf, AppendParts* parts)
 {
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-    StreamSource source = {rtf.c_str(), rtf.size(), 0};
-    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
     double t0 = SysPreciseMs();
-    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
-    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    BareStreamAt(edit, -1, rtf);
     double t1 = SysPreciseMs();
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     double t2 = SysPreciseMs();
@@ -682,14 +721,6 @@ std::string MarkRtf()
     return rtf;
 }
 
-// rtf streamed in at character at (-1: the end).
-void BareStreamAt(HWND edit, long at, const std::string& rtf)
-{
-    StreamSource source = {rtf.c_str(), rtf.size(), 0};
-    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
-    SendMessageW(edit, EM_SETSEL, (WPARAM)at, at);
-    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
-}
 
 // The bare edit's part of perRound sent lines, the floor of the chat's echo:
 // per line the own header and the echo streamed in at the end with drawing
@@ -702,7 +733,7 @@ void BareSentLines(HWND bare, int perRound, std::vector<double>* lines)
     SetWindowTextW(bare, L"");
     std::string header = Gbk(L"我  10:11:12");
     char* filled = ChatFillRtfTemplate(NoticeRtfTemplate, header.c_str(), (int)header.size());
-    std::string headerRtf = filled != NULL ? filled : "";
+    std::string headerRtf = ViewLine(filled != NULL ? filled : "");
     free(filled);
     std::string echo = EchoRtf(L"发出去的一行字");
     std::string mark = MarkRtf();
@@ -1050,10 +1081,7 @@ void BareBatchedAppend(HWND edit, const std::string& rtf, IBlinkfaceCtrl* insert
 {
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
     long from = TextLength(edit);
-    StreamSource source = {rtf.c_str(), rtf.size(), 0};
-    EDITSTREAM stream = {(DWORD_PTR)&source, 0, ReadSource};
-    SendMessageW(edit, EM_SETSEL, (WPARAM)-1, -1);
-    SendMessageW(edit, EM_STREAMIN, SFF_SELECTION | SF_RTF, (LPARAM)&stream);
+    BareStreamAt(edit, -1, rtf);
     BareSmileys(edit, inserter, from);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, NULL, FALSE);
@@ -1114,7 +1142,7 @@ void FillDay(WireCapture& wire, CChat* chat, HWND bare, IBlinkfaceCtrl* inserter
     if (header.empty()) {
         std::string text = Gbk(L"我  10:11:12");
         char* filled = ChatFillRtfTemplate(NoticeRtfTemplate, text.c_str(), (int)text.size());
-        header = filled != NULL ? filled : "";
+        header = ViewLine(filled != NULL ? filled : "");
         free(filled);
         echo = EchoRtf(typed);
         mark = MarkRtf();

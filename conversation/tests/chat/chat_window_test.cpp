@@ -81,6 +81,11 @@ TEST(ChatLines, TemplatesEscapeEveryByte)
     std::string line = Take(ChatFillRtfTemplate(PeerRtfTemplate, "a{\\}", 4));
     EXPECT_NE(std::string::npos, line.find("\\red0\\green0\\blue255;"));
     EXPECT_NE(std::string::npos, line.find("\\fs18\\'61\\'7b\\'5c\\'7d\\cf0\\par}"));
+    // The lines as stored and sent name the chat's font in their table.
+    const char stored[] = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2"
+                          "\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}{\\colortbl";
+    EXPECT_EQ(0u, line.find(stored));
+    EXPECT_NE(std::string::npos, std::string(stored).find(ChatRtfFontTable));
     std::string body = Take(ChatFillRtfTemplate(BodyRtfTemplate, NULL, 0));
     EXPECT_NE(std::string::npos, body.find("\\fs18\\par}"));
     EXPECT_NE(std::string::npos, std::string(DateRtfTemplate).find("\\red53\\green105\\blue187;}"));
@@ -570,6 +575,57 @@ TEST_F(ChatWindowTest, AMessageAfterTextInAnotherFontTakesTheChatFont)
     size_t inBody = text.find(L"body");
     ASSERT_NE(std::wstring::npos, inBody);
     EXPECT_EQ(chatFace, FaceAt(view, (long)inBody)) << "the body";
+}
+
+// The whole character format of the character at position at of the view,
+// as the rich edit keeps it (the bytes after the face name's end too).
+CHARFORMAT2W FormatAt(COleRichEditCtrl& view, long at)
+{
+    view.SetSel(at, at + 1);
+    CHARFORMAT2W format;
+    memset(&format, 0, sizeof(format));
+    format.cbSize = sizeof(format);
+    view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    return format;
+}
+
+// Messages of the same look share their formats: each header has the
+// format of the first header, byte for byte, and each body the first
+// body's. A line streamed in with its font table got formats of its own
+// (under Wine the face name's unused end was left from the stack), so the
+// rich edit kept more formats with every message and each append searched
+// them all.
+TEST_F(ChatWindowTest, MessagesOfOneLookShareTheirFormats)
+{
+    std::string body = Gbk(L"正文 body");
+    COleRichEditCtrl& view = chat_->View();
+    view.SetWindowText(L"");
+    std::vector<long> heads;
+    for (int i = 0; i < 4; i++) {
+        MessageRecord record = {};
+        record.from = (char*)"bob@example.com/VantriClient";
+        record.id = (char*)"share";
+        record.body = (char*)body.c_str();
+        record.arrivalTime = time(NULL);
+        view.SetSel(-1, -1);
+        long from = 0, to = 0;
+        view.GetSel(from, to);
+        heads.push_back(from);
+        wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+    }
+    long length = view.GetTextLengthEx(GTL_NUMCHARS);
+    std::wstring text((size_t)length + 1, L'\0');
+    TEXTRANGEW range = {{0, length}, &text[0]};
+    view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
+    CHARFORMAT2W firstHead = FormatAt(view, heads[0]);
+    CHARFORMAT2W firstBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[0]));
+    EXPECT_NE(0, memcmp(&firstHead, &firstBody, sizeof(firstHead))) << "a header looks unlike a body";
+    for (size_t i = 1; i < heads.size(); i++) {
+        CHARFORMAT2W head = FormatAt(view, heads[i]);
+        CHARFORMAT2W inBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[i]));
+        EXPECT_EQ(0, memcmp(&firstHead, &head, sizeof(head))) << "header " << i;
+        EXPECT_EQ(0, memcmp(&firstBody, &inBody, sizeof(inBody))) << "body " << i;
+    }
 }
 
 // What a sent line left: its echo row, its header's time and where the
