@@ -8,7 +8,7 @@
 # phase to it. Every relayed copy and transfer of the run, under Wine and
 # native, goes through one relay: the stand-in of tests/servers/relay (the one
 # the tests and scripts/run.sh use), started here on a free port and stopped
-# when the script ends.
+# when the script ends. Each figure is the median of three runs.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)

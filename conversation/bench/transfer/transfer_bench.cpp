@@ -1,19 +1,22 @@
 // Benchmark of file transfer on 127.0.0.1: one file (100 MB unless the first
 // argument names other megabytes, or kilobytes with a "k" after the number)
 // from one chat window's transfer side to another's in this process,
-// directly and through a relay stand-in, beside a bare socket copy of the
-// same bytes over the same kind of channel in the same run (plain blocking
-// calls, 64 KB blocks, no windows). The user's wait, from the accept to both
-// result lines, stands beside its floor: through the relay the receiver's
-// wait for a direct connection first, then the longer of the bare copy and
-// the sender's end pause (that pause starts at the sender's last send, while
-// the receiver may still be taking the last bytes), then the receiver's
-// close pause; what the wait takes beyond the transfer's own data phase and
-// its pauses (the end pause only for its part after the receiver has the
-// whole file) is shown apart. Also the receive panel's visible updates per
-// second during the data phase and the working set before, at most during
-// and after each transfer. One figure a line, "name: value unit"; the exit
-// code is 1 when a received file differs.
+// directly and through a relay stand-in, beside copies of the same bytes over
+// the same kind of channel in the same run without windows (plain blocking
+// calls in 64 KB and in 4 KB blocks, and the transfer's own socket and file
+// calls). The user's wait, from the accept to both result lines, stands
+// beside its floor: through the relay the receiver's wait for a direct
+// connection first, then the longer of the fastest of those copies and the
+// sender's end pause (that pause starts at the sender's last send, while the
+// receiver may still be taking the last bytes), then the receiver's close
+// pause; what the wait takes beyond the transfer's own data phase and its
+// pauses (the end pause only for its part after the receiver has the whole
+// file) is shown apart. Also the receive panel's visible updates per second
+// during the data phase and the working set before, at most during and after
+// each transfer. Each copy and each transfer runs kRuns times (the same file,
+// the same relay); a measured figure is the median of its runs, a ratio or
+// difference is taken between those medians. One figure a line,
+// "name: value unit"; the exit code is 1 when a received file differs.
 //   conversation_transfer_bench.exe [megabytes|kilobytesk] [--shot F] [--source F]
 //                                   [--relay-port N]
 // --relay-port N: every relayed copy and the relayed transfer go through the
@@ -33,7 +36,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "conversation/bench/transfer/transfer_wait_floor.h"
 #include "conversation/tests/chatside/transfer_rig.h"
 #include "engine/account.h"
 #include "engine/client_context.h"
@@ -48,6 +53,7 @@
 #include "engine/transfer_texts.h"
 #include "foundation/foundation.h"
 #include "foundation/precise_clock.h"
+#include "tests/support/median.h"
 #include "uikit/gallery_shot/gallery_shot.h"
 
 namespace {
@@ -59,6 +65,8 @@ const int kBareBlock = 65536;
 // The 4,096-byte sends and 4,095-byte receives the transfer once used.
 const int kSmallSendBlock = 4096;
 const int kSmallReceiveBlock = 4095;
+// How many times each copy and each transfer runs; each figure is the median.
+const int kRuns = 3;
 // Where --shot saves its picture (empty: no picture).
 std::wstring g_shotPath;
 // The port on 127.0.0.1 of the relay that every relayed channel of the run
@@ -204,12 +212,13 @@ bool OpenRelay(long long size, int* sender, int* receiver)
     return *sender >= 0 && *receiver >= 0;
 }
 
-// What one transfer between two chat windows showed.
+// What one transfer between two chat windows showed (or the medians of
+// several, MedianRun).
 struct Run {
     double dataMs = -1;      // first receive progress to the receive panel at the whole size
     double lagMs = -1;       // the send panel at the whole size to the receive panel at it (-1: not seen)
-    double totalMs = -1;     // the accept to both result lines
-    int panelUpdates = 0;    // changes of the receive panel's bar or speed seen
+    double totalMs = -1;     // the accept to both result lines (-1: the transfer did not end)
+    double panelUpdates = 0; // changes of the receive panel's bar or speed seen per second of the data phase
     double workingSetBefore = 0, workingSetMax = 0, workingSetAfter = 0; // MB
     bool identical = false;
 };
@@ -295,7 +304,7 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     double accepted = SysPreciseMs();
     sender.Signal(SEND_DATA_ACCEPT, id.c_str(), "", 0, port);
     double first = -1, whole = -1, sentWhole = -1;
-    int lastPos = -1;
+    int lastPos = -1, panelUpdates = 0;
     long long lastSpeed = -1;
     for (;;) {
         DispatchSome(200);
@@ -317,7 +326,7 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
         }
         if (first >= 0 && whole < 0) {
             if (receivePanel->m_progress.m_nPos != lastPos || receivePanel->m_bytesPerSecond != lastSpeed)
-                run.panelUpdates++;
+                panelUpdates++;
             lastPos = receivePanel->m_progress.m_nPos;
             lastSpeed = receivePanel->m_bytesPerSecond;
             double workingSet = WorkingSetMb();
@@ -335,6 +344,7 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     }
     run.totalMs = SysPreciseMs() - accepted;
     run.dataMs = whole - first;
+    run.panelUpdates = panelUpdates / (run.dataMs / 1000.0);
     if (sentWhole >= 0)
         run.lagMs = whole - sentWhole;
     PumpUntil([&] {
@@ -345,40 +355,82 @@ Run Transfer(const std::string& source, const std::string& target, long long siz
     return run;
 }
 
+// The median of field over the runs, of those where it was seen (not negative).
+double MedianOf(const std::vector<Run>& runs, double Run::*field)
+{
+    std::vector<double> values;
+    for (const Run& run : runs)
+        if (run.*field >= 0)
+            values.push_back(run.*field);
+    return Median(values);
+}
+
+// Runs the transfer kRuns times, each to target (removed after it); the
+// median of each figure. A transfer that did not end ends the runs: the
+// result then has no total (-1). identical only when every file was.
+Run MedianRun(const std::string& source, const std::string& target, long long size, bool viaRelay)
+{
+    std::vector<Run> runs;
+    bool identical = true;
+    for (int i = 0; i < kRuns; i++) {
+        runs.push_back(Transfer(source, target, size, viaRelay));
+        DeleteFileA(target.c_str());
+        identical = identical && runs.back().identical;
+        if (runs.back().totalMs < 0)
+            return Run();
+    }
+    Run median;
+    double Run::*fields[] = {&Run::dataMs, &Run::lagMs, &Run::totalMs, &Run::panelUpdates,
+                             &Run::workingSetBefore, &Run::workingSetMax, &Run::workingSetAfter};
+    for (double Run::*field : fields)
+        median.*field = MedianOf(runs, field);
+    median.identical = identical;
+    return median;
+}
+
 void Print(const char* name, double value, const char* unit)
 {
     printf("%s: %.2f %s\n", name, value, unit);
     fflush(stdout);
 }
 
-// The baselines of one channel kind, measured in this run (ms).
+// The baselines of one channel kind, measured in this run: each copy's
+// median time of its runs (ms).
 struct Baselines {
     double large = -1;          // plain calls, 64 KB blocks
     double smallBlocks = -1;    // plain calls, 4 KB blocks
     double engineCalls = -1;    // the foundation's waits, the transfer's block sizes, no windows
 };
 
-// Measures the three copies over a direct or relayed channel; ok is cleared
-// when a copy differs.
+// Measures the three copies over a direct or relayed channel kRuns times,
+// the three in turn each round; ok is cleared when a copy differs.
 Baselines Measure(bool viaRelay, const TempFolder& folder, const std::string& source, long long size, bool* ok)
 {
     Baselines b;
     double* slots[] = {&b.large, &b.smallBlocks, &b.engineCalls};
     CopyKind kinds[] = {COPY_BARE_LARGE, COPY_BARE_SMALL_BLOCKS, COPY_ENGINE_CALLS};
-    for (int i = 0; i < 3; i++) {
-        int sender = -1, receiver = -1;
-        std::string target = folder.file("copy.bin");
-        if (viaRelay ? OpenRelay(size, &sender, &receiver) : OpenDirect(&sender, &receiver))
-            *slots[i] = CopyOver(kinds[i], source, target, sender, receiver, size);
-        SockClose(sender);
-        SockClose(receiver);
-        // A copy that never ran leaves its slot at -1: no figure is made of it.
-        if (*slots[i] < 0)
-            fprintf(stderr, "%s baseline %d: the channel did not open\n", viaRelay ? "relay" : "direct", i);
-        if (*slots[i] < 0 || !SameFiles(source, target))
-            *ok = false;
-        DeleteFileA(target.c_str());
-    }
+    std::vector<double> times[3];
+    for (int round = 0; round < kRuns; round++)
+        for (int i = 0; i < 3; i++) {
+            int sender = -1, receiver = -1;
+            double ms = -1;
+            std::string target = folder.file("copy.bin");
+            if (viaRelay ? OpenRelay(size, &sender, &receiver) : OpenDirect(&sender, &receiver))
+                ms = CopyOver(kinds[i], source, target, sender, receiver, size);
+            SockClose(sender);
+            SockClose(receiver);
+            // A copy that never ran counts in no median.
+            if (ms < 0)
+                fprintf(stderr, "%s baseline %d: the channel did not open\n", viaRelay ? "relay" : "direct", i);
+            else
+                times[i].push_back(ms);
+            if (ms < 0 || !SameFiles(source, target))
+                *ok = false;
+            DeleteFileA(target.c_str());
+        }
+    // A copy with no run leaves its slot at -1: no figure is made of it.
+    for (int i = 0; i < 3; i++)
+        *slots[i] = Median(times[i]);
     return b;
 }
 
@@ -423,11 +475,9 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
     Figure(kind, "transfer_accept_to_results", run.totalMs, "ms");
     Figure(kind, "bare_copy_64k_blocks_time", b.large, "ms");
     Figure(kind, "pauses", before + TRANSFER_END_PAUSE_MS + TRANSFER_CLOSE_PAUSE_MS, "ms");
-    // The sender's end pause starts at its last send, which may come well
-    // before the receiver has the last bytes: it may run during the data
-    // phase, the close pause only after it.
-    double floor = before + (b.large > TRANSFER_END_PAUSE_MS ? b.large : TRANSFER_END_PAUSE_MS) +
-                   TRANSFER_CLOSE_PAUSE_MS;
+    // The fastest copy of the same bytes, whichever calls made it.
+    double copies[] = {b.large, b.smallBlocks, b.engineCalls};
+    double floor = TransferWaitFloorMs(before, copies, 3);
     Figure(kind, "wait_floor_bare_copy_and_pauses", floor, "ms");
     Figure(kind, "wait_to_floor", run.totalMs / floor, "x");
     Figure(kind, "wait_beyond_floor", run.totalMs - floor, "ms");
@@ -439,7 +489,7 @@ bool Report(const char* kind, const Run& run, const Baselines& b, long long size
         Figure(kind, "transfer_receiver_lag", run.lagMs, "ms");
     Figure(kind, "wait_beyond_data_and_pauses",
            run.totalMs - before - run.dataMs - EndPauseAfterData(run.lagMs) - TRANSFER_CLOSE_PAUSE_MS, "ms");
-    Figure(kind, "panel_updates", run.panelUpdates / (run.dataMs / 1000.0), "per s");
+    Figure(kind, "panel_updates", run.panelUpdates, "per s");
     Figure(kind, "working_set_before", run.workingSetBefore, "MB");
     Figure(kind, "working_set_max", run.workingSetMax, "MB");
     Figure(kind, "working_set_after", run.workingSetAfter, "MB");
@@ -504,12 +554,11 @@ int main(int argc, char** argv)
 
     bool ok = true;
     Baselines direct = Measure(false, folder, source, size, &ok);
-    Run directRun = Transfer(source, folder.file("direct.bin"), size, false);
+    Run directRun = MedianRun(source, folder.file("direct.bin"), size, false);
     ok = Report("direct", directRun, direct, size, 0) && ok;
-    DeleteFileA(folder.file("direct.bin").c_str());
 
     Baselines relayed = Measure(true, folder, source, size, &ok);
-    Run relayRun = Transfer(source, folder.file("relay.bin"), size, true);
+    Run relayRun = MedianRun(source, folder.file("relay.bin"), size, true);
     // Through the relay the receiver first waits for a direct connection.
     ok = Report("relay", relayRun, relayed, size, g_p2pAcceptSeconds * 1000.0) && ok;
     return ok ? 0 : 1;
