@@ -274,6 +274,7 @@ void CChat::PrimeView()
     free(header);
     view.SetWindowText(L"");
     view.ThawRedraw();
+    view.LearnTableFonts(); // a peer's bodies bring its rich edit's table
 }
 
 void CChat::TakeLineFont()

@@ -57,6 +57,8 @@ COleRichEditCtrl::~COleRichEditCtrl()
     free(m_in.bytes);
     free(m_outBuffer);
     free(m_lineFontTable);
+    for (int i = 0; i < m_tableFontCount; i++)
+        free(m_tableFonts[i].table);
     if (m_streamMutex != NULL)
         ::CloseHandle(m_streamMutex);
 }
@@ -185,24 +187,28 @@ int COleRichEditCtrl::AppendRtf(const char* bytes, int length, BOOL plainText)
     if (!LockStream())
         return length;
     int lineLength = 0;
-    char* line = !plainText && m_lineFontTable != NULL
-                     ? RtfWithoutFontTable(bytes, length, m_lineFontTable, &lineLength)
-                     : NULL;
+    const CHARFORMAT2W* font = NULL;
+    char* newTable = NULL;
+    char* line = !plainText ? WithoutKnownFontTable(bytes, length, &lineLength, &font, &newTable) : NULL;
     if (line != NULL ? FillStreamInRtf(line, lineLength)
                      : plainText ? FillStreamIn(bytes, length) : FillStreamInRtf(bytes, length)) {
         SetSel(-1, -1);
         long from = 0, to = 0;
         GetSel(from, to);
         if (line != NULL)
-            TakeLineFontBeforeAppend();
+            TakeFontBeforeAppend(*font);
         else
             EndLinkBeforeAppend(); // text after a link is no link
         m_appendFrom = from;
         StreamInSelection(plainText ? SF_TEXT : SF_RTF);
         m_appendFrom = -1;
+        if (newTable != NULL)
+            LearnTableFont(newTable, from);
+        newTable = NULL;
         PostScrollToBottom();
         MarkHistoryAppended();
     }
+    free(newTable);
     free(line);
     UnlockStream();
     return length;

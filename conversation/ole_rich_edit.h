@@ -81,6 +81,15 @@ public:
     // reads it. NULL fontTable: every table goes in again.
     void SetLineFont(const char* fontTable, const CHARFORMAT2W& font);
     const CHARFORMAT2W& LineFont() const { return m_lineFont; }
+    // From now on an RTF append whose font table leaves the same text and
+    // look without it (RtfLoneFontTable: one font, read in the document's
+    // code page) goes in without it once an earlier append brought that
+    // table byte for byte, with the font it gave then (read back from the
+    // view after that append) set at the insertion point first, as for
+    // SetLineFont's table: a peer's message body carries the table of the
+    // rich edit it was written in. The first TABLE_FONTS tables are kept;
+    // others go in with their table.
+    void LearnTableFonts() { m_learnTableFonts = TRUE; }
 
     // Streams RTF bytes in place of the characters [start, end) ((0, -1):
     // the whole text; (-1, -1): at the end) as AppendRtf streams, but
@@ -196,9 +205,19 @@ private:
     // Clears the link effect of the insertion point at the end when the text
     // there is a link (a file link, a detected address); else nothing.
     void EndLinkBeforeAppend();
-    // EndLinkBeforeAppend, and the line font (SetLineFont) set at the
-    // insertion point at the end unless it has that font.
-    void TakeLineFontBeforeAppend();
+    // EndLinkBeforeAppend, and font's face, character set and pitch set at
+    // the insertion point at the end unless it has that font.
+    void TakeFontBeforeAppend(const CHARFORMAT2W& font);
+    // bytes (RTF, length bytes) as they go in: without their font table
+    // (new heap text of *outLength bytes, *font what to set before it) when
+    // that is the line font's table or a learnt one (LearnTableFonts); else
+    // NULL, with *newTable a heap copy of a table to learn from this append
+    // (NULL: none).
+    char* WithoutKnownFontTable(const char* bytes, int length, int* outLength, const CHARFORMAT2W** font,
+                                char** newTable);
+    // Keeps table (taken) with the font of the character at at, where an
+    // append that streamed table in began; frees table when there is none.
+    void LearnTableFont(char* table, long at);
     // Posts WM_VSCROLL SB_BOTTOM to the window unless one is still queued.
     void PostScrollToBottom();
     void ApplySelectionFormat(CHARFORMATW& format);
@@ -243,6 +262,14 @@ private:
     CHARFORMATW m_selFormat; // the setters' record (Rich Edit 1.0 size)
     char* m_lineFontTable = NULL; // SetLineFont's table (NULL: none)
     CHARFORMAT2W m_lineFont;      // and its font
+    struct TableFont {
+        char* table;       // a font table's bytes
+        CHARFORMAT2W font; // the font it gave, as the view read it back
+    };
+    static const int TABLE_FONTS = 8;
+    TableFont m_tableFonts[TABLE_FONTS];
+    int m_tableFontCount = 0;
+    BOOL m_learnTableFonts = FALSE;
     long m_faceFloor = 0;    // codes before it were left as text by the cap
     long m_appendFrom = -1;  // where the append under way began (-1: none)
     bool m_placingPicture = false; // a picture goes in: it brings no codes

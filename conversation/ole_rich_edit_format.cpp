@@ -9,6 +9,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "docformat/rtf_transform.h"
+#include "foundation/thread_error.h"
 #include "foundation/threads.h"
 
 void COleRichEditCtrl::ApplySelectionFormat(CHARFORMATW& format)
@@ -78,15 +80,15 @@ void COleRichEditCtrl::SetLineFont(const char* fontTable, const CHARFORMAT2W& fo
     m_lineFont.cbSize = sizeof(m_lineFont);
 }
 
-void COleRichEditCtrl::TakeLineFontBeforeAppend()
+void COleRichEditCtrl::TakeFontBeforeAppend(const CHARFORMAT2W& font)
 {
     CHARFORMAT2W format;
     memset(&format, 0, sizeof(format));
     GetSelectionCharFormat(format);
     BOOL linked = (format.dwMask & CFM_LINK) == 0 || (format.dwEffects & CFE_LINK) != 0;
     BOOL sameFont = (format.dwMask & (CFM_FACE | CFM_CHARSET)) == (CFM_FACE | CFM_CHARSET) &&
-                    wcscmp(format.szFaceName, m_lineFont.szFaceName) == 0 &&
-                    format.bCharSet == m_lineFont.bCharSet && format.bPitchAndFamily == m_lineFont.bPitchAndFamily;
+                    wcscmp(format.szFaceName, font.szFaceName) == 0 && format.bCharSet == font.bCharSet &&
+                    format.bPitchAndFamily == font.bPitchAndFamily;
     if (!linked && sameFont)
         return;
     // One format set for both: each set searches all the formats kept. The
@@ -94,8 +96,78 @@ void COleRichEditCtrl::TakeLineFontBeforeAppend()
     // next one's too.
     memset(&format, 0, sizeof(format));
     format.dwMask = CFM_LINK | (sameFont ? 0 : CFM_FACE | CFM_CHARSET);
-    lstrcpynW(format.szFaceName, m_lineFont.szFaceName, LF_FACESIZE);
-    format.bCharSet = m_lineFont.bCharSet;
-    format.bPitchAndFamily = m_lineFont.bPitchAndFamily;
+    lstrcpynW(format.szFaceName, font.szFaceName, LF_FACESIZE);
+    format.bCharSet = font.bCharSet;
+    format.bPitchAndFamily = font.bPitchAndFamily;
     SetSelectionCharFormat(format);
+}
+
+char* COleRichEditCtrl::WithoutKnownFontTable(const char* bytes, int length, int* outLength, const CHARFORMAT2W** font,
+                                              char** newTable)
+{
+    *outLength = 0;
+    *font = NULL;
+    *newTable = NULL;
+    if (m_lineFontTable != NULL) {
+        char* line = RtfWithoutFontTable(bytes, length, m_lineFontTable, outLength);
+        if (line != NULL) {
+            *font = &m_lineFont;
+            return line;
+        }
+    }
+    int from = 0, to = 0;
+    if (!m_learnTableFonts || !RtfLoneFontTable(bytes, length, &from, &to))
+        return NULL;
+    size_t tableLength = (size_t)(to - from);
+    for (int i = 0; i < m_tableFontCount; i++) {
+        const char* table = m_tableFonts[i].table;
+        if (strlen(table) != tableLength || memcmp(table, bytes + from, tableLength) != 0)
+            continue;
+        char* text = (char*)malloc((size_t)length - tableLength + 1);
+        if (text == NULL) {
+            SetError(ERR_MEMORY, NULL);
+            return NULL;
+        }
+        memcpy(text, bytes, (size_t)from);
+        memcpy(text + from, bytes + to, (size_t)(length - to));
+        *outLength = length - (int)tableLength;
+        text[*outLength] = 0;
+        *font = &m_tableFonts[i].font;
+        return text;
+    }
+    if (m_tableFontCount < TABLE_FONTS) {
+        *newTable = (char*)calloc(tableLength + 1, 1);
+        if (*newTable != NULL)
+            memcpy(*newTable, bytes + from, tableLength);
+        else
+            SetError(ERR_MEMORY, NULL); // this append goes in with its table
+    }
+    return NULL;
+}
+
+void COleRichEditCtrl::LearnTableFont(char* table, long at)
+{
+    // The font the table gave, as this rich edit read it (the face name as
+    // it decodes it on this system): the character at at took it, the
+    // table naming no other font the text could switch to.
+    CHARFORMAT2W font;
+    memset(&font, 0, sizeof(font));
+    DWORD read = 0;
+    if (GetTextLengthEx(GTL_NUMCHARS) > at) {
+        SetSel(at, at + 1);
+        read = GetSelectionCharFormat(font);
+        SetSel(-1, -1);
+    }
+    if ((read & (CFM_FACE | CFM_CHARSET)) != (CFM_FACE | CFM_CHARSET) || font.szFaceName[0] == 0 ||
+        m_tableFontCount >= TABLE_FONTS) {
+        free(table);
+        return;
+    }
+    TableFont& kept = m_tableFonts[m_tableFontCount++];
+    kept.table = table;
+    memset(&kept.font, 0, sizeof(kept.font));
+    kept.font.cbSize = sizeof(kept.font);
+    lstrcpynW(kept.font.szFaceName, font.szFaceName, LF_FACESIZE);
+    kept.font.bCharSet = font.bCharSet;
+    kept.font.bPitchAndFamily = font.bPitchAndFamily;
 }

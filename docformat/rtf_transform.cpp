@@ -370,3 +370,85 @@ char* RtfWithoutFontTable(const char* rtf, int length, const char* fontTable, in
     text.append(rtf + to, (size_t)length - to);
     return Finished(text, outLength);
 }
+
+namespace {
+
+// The code page a font's \fcharset reads \'xx bytes in; -1 for a set not
+// named here.
+long CharsetCodePage(long charset)
+{
+    static const long pairs[][2] = {{0, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
+                                    {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256}, {186, 1257},
+                                    {204, 1251}, {222, 874},  {238, 1250}};
+    for (const auto& pair : pairs)
+        if (pair[0] == charset)
+            return pair[1];
+    return -1;
+}
+
+// Words after a font table that could give the text another font or read
+// its bytes in another code page once the table is gone.
+bool SwitchesFontOrCodePage(const RtfToken& t, long font)
+{
+    static const char* const words[] = {"plain",    "s",       "cs",  "ds",  "ts", "stylesheet", "fonttbl", "deff",
+                                        "fcharset", "ansicpg", "cpg", "mac", "pc", "pca",        NULL};
+    if (t.kind != RTF_WORD)
+        return false;
+    if (t.word == "f" || t.word == "af")
+        return !t.hasNumber || t.number != font;
+    for (int i = 0; words[i] != NULL; i++)
+        if (t.word == words[i])
+            return true;
+    return false;
+}
+
+} // namespace
+
+int RtfLoneFontTable(const char* rtf, int length, int* from, int* to)
+{
+    *from = *to = 0;
+    std::vector<RtfToken> tokens;
+    if (rtf == NULL || length <= 0 || !Tokenize(rtf, (size_t)length, &tokens))
+        return 0;
+    size_t first = 1;
+    while (first < tokens.size() && tokens[first].kind == RTF_WORD)
+        first++;
+    size_t open = 0, close = 0;
+    if (!TableGroup(tokens, "fonttbl", &open, &close) || open != first)
+        return 0;
+    long deff = -1, codePage = -1;
+    for (size_t i = 1; i < open; i++) {
+        if (tokens[i].word == "deff" && tokens[i].hasNumber)
+            deff = tokens[i].number;
+        else if (tokens[i].word == "ansicpg" && tokens[i].hasNumber)
+            codePage = tokens[i].number;
+        else if (tokens[i].word == "mac" || tokens[i].word == "pc" || tokens[i].word == "pca")
+            return 0;
+    }
+    // One font group, of words and its name only.
+    int fonts = 0;
+    long font = -1, charset = -1;
+    for (size_t i = open + 2; i < close; i++) {
+        const RtfToken& t = tokens[i];
+        if (t.depth == 2 && t.kind == RTF_TEXT && isspace((unsigned char)rtf[t.at]))
+            continue;
+        if (t.depth != 3)
+            return 0;
+        if (t.kind == RTF_OPEN)
+            fonts++;
+        else if (t.kind == RTF_WORD && t.word == "f")
+            font = font == -1 && t.hasNumber ? t.number : -2;
+        else if (t.kind == RTF_WORD && t.word == "fcharset")
+            charset = charset == -1 && t.hasNumber ? t.number : -2;
+        else if (t.kind == RTF_WORD && t.word == "cpg")
+            return 0;
+    }
+    if (fonts != 1 || font < 0 || font != deff || charset < 0 || codePage <= 0 || CharsetCodePage(charset) != codePage)
+        return 0;
+    for (size_t i = close + 1; i < tokens.size(); i++)
+        if (SwitchesFontOrCodePage(tokens[i], font))
+            return 0;
+    *from = (int)tokens[open].at;
+    *to = (int)tokens[close].end;
+    return 1;
+}

@@ -5,7 +5,8 @@
  * document's paragraphs put before another's so that both go in with one
  * stream-in. What the edit does not know how to keep exactly as a rich edit
  * would read it is refused (NULL), and the caller takes the longer way;
- * and a document's font table left out where it names a known font.
+ * and a document's font table left out where it names a known font, or
+ * found where leaving it out keeps the text and its look.
  * No windows; any thread.
  */
 #ifndef VANTRI_DOCFORMAT_RTF_TRANSFORM_H
@@ -44,5 +45,19 @@ char* RtfJoinDocuments(const char* head, int headLength, const char* body, int b
  * (length 0) when rtf is not such a document, and with ERR_MEMORY.
  */
 char* RtfWithoutFontTable(const char* rtf, int length, const char* fontTable, int* outLength);
+
+/*
+ * Whether rtf (a document, length bytes) reads the same without its font
+ * table once the font that table gives is set where it goes in, and where
+ * that table is. Such a table is the document's first group (only header
+ * words before it) and names one font, the document's default (\deffN),
+ * whose \fcharset reads \'xx bytes in the code page of the document's
+ * \ansicpg; the rest names no other font (\f, \af), no style, no \plain
+ * and no other character set or code page, any of which could give the
+ * text another font or other bytes without the table. Returns 1 with the
+ * table's bytes at [*from, *to) of rtf; 0 (both 0) when rtf is no such
+ * document.
+ */
+int RtfLoneFontTable(const char* rtf, int length, int* from, int* to);
 
 #endif

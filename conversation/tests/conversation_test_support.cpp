@@ -128,6 +128,16 @@ std::string Gbk(const wchar_t* text)
     return bytes;
 }
 
+CHARFORMAT2W FormatAt(COleRichEditCtrl& edit, long at)
+{
+    edit.SetSel(at, at + 1);
+    CHARFORMAT2W format;
+    memset(&format, 0, sizeof(format));
+    format.cbSize = sizeof(format);
+    edit.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
+    return format;
+}
+
 RECT g_playedPickerRect;
 
 namespace {

@@ -69,6 +69,11 @@ std::wstring WriteBmp32(const wchar_t* name, int width, int height, const std::v
 // Bytes of a GBK (code page 936) string written as UTF-16 in the test.
 std::string Gbk(const wchar_t* text);
 
+// The whole character format of the character at position at of edit, as
+// the rich edit keeps it (the bytes after the face name's end too); the
+// selection is left on that character.
+CHARFORMAT2W FormatAt(COleRichEditCtrl& edit, long at);
+
 // One message for an open face picker: a mouse message at a client point,
 // or WM_NCACTIVATE (the picker loses the activation).
 struct FacePickerStep {

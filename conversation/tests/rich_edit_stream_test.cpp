@@ -342,3 +342,108 @@ TEST_F(RichEditStreamTest, StreamedTextsAreNotKeptAfterTheirStream)
     EXPECT_EQ(20, (int)std::count(text.begin(), text.end(), L'l'));
 }
 
+namespace {
+
+// What a character looks like: its format but the face name's unused end.
+std::wstring LookAt(COleRichEditCtrl& edit, long at)
+{
+    CHARFORMAT2W f = FormatAt(edit, at);
+    wchar_t look[160];
+    swprintf(look, 160, L"%ls|%d|%d|%ld|%06lx|%06lx|%lx|%lx|%d|%d|%d|%lu", f.szFaceName, f.bCharSet, f.bPitchAndFamily,
+             (long)f.yHeight, (unsigned long)f.crTextColor, (unsigned long)f.crBackColor, (unsigned long)f.dwEffects,
+             (unsigned long)f.dwMask, f.wWeight, (int)f.sSpacing, (int)f.bUnderlineType, (unsigned long)f.lcid);
+    return look;
+}
+
+// A peer's message body as its rich edit streams it out: one font.
+std::string PeerBody(const char* fontTable, const std::string& text)
+{
+    return std::string("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052") + fontTable +
+           "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs20 " + text +
+           "\\par\r\n}";
+}
+
+} // namespace
+
+#define PEER_FONT "{\\fonttbl{\\f0\\fswiss\\fcharset134 \\'ce\\'a2\\'c8\\'ed\\'d1\\'c5\\'ba\\'da;}}"
+
+// Bodies of one font table share their formats once the view has seen that
+// table: each body after the first has the second's formats byte for byte.
+// A body streamed in with its table got formats of its own (under Wine the
+// face name's unused end was left from the stack), so the rich edit kept
+// more formats with every message and each append searched them all.
+TEST_F(RichEditStreamTest, BodiesOfOneFontTableShareTheirFormats)
+{
+    RichEditFrame frame;
+    frame.edit.LearnTableFonts();
+    std::string body = PeerBody(PEER_FONT, "\\'d5\\'fd\\'ce\\'c4 body {\\b bold}");
+    std::vector<long> starts;
+    for (int i = 0; i < 4; i++) {
+        starts.push_back(frame.edit.GetTextLengthEx(GTL_NUMCHARS));
+        frame.edit.AppendRtf(body.data(), (int)body.size(), FALSE);
+    }
+    std::wstring text = frame.Text();
+    EXPECT_EQ(0u, text.find(L"正文 body bold"));
+    for (long offset : {0L, 3L, 8L}) { // Chinese, Latin, bold
+        CHARFORMAT2W second = FormatAt(frame.edit, starts[1] + offset);
+        EXPECT_EQ(LookAt(frame.edit, starts[0] + offset), LookAt(frame.edit, starts[1] + offset)) << offset;
+        for (size_t i = 2; i < starts.size(); i++) {
+            CHARFORMAT2W later = FormatAt(frame.edit, starts[i] + offset);
+            EXPECT_EQ(0, memcmp(&second, &later, sizeof(later))) << "body " << i << " at " << offset;
+        }
+    }
+}
+
+// Each body looks as it did streamed in with its font table, whatever font
+// the text before it has: the same text, every character the same format
+// (but the face name's unused end), and a body whose table gives other
+// bytes or fonts without it goes in with it. On code page 1252 too, where
+// the rich edit reads a GBK face name as Latin letters.
+TEST_F(RichEditStreamTest, BodiesLookAsWithTheirFontTable)
+{
+    const std::string chinese = "\\'d5\\'fd\\'ce\\'c4 a{\\b b}{\\i\\f0 c}\\cf0 d\\u19990?";
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"one Chinese font", PeerBody(PEER_FONT, chinese)},
+        {"another face", PeerBody("{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset134 Arial;}}", chinese)},
+        {"a Latin font in a Western document",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}"
+         "\\pard\\f0\\fs24 caf\\'e9 \\'d5\\'fd\\par}"},
+        {"a Latin font in a Chinese document",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard\\f0 caf\\'e9 "
+         "\\'d5\\'fd\\par}"},
+        {"a Big5 font", "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset136 \\'b7\\'73;}}\\pard\\f0 "
+                        "\\'a4\\'a4\\'d5\\'fd\\par}"},
+        {"two fonts",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fswiss"
+         "\\fcharset0 Arial;}}\\pard\\f0 \\'d5\\'fd {\\f1 caf\\'e9} x\\par}"},
+        {"a smiley first", PeerBody(PEER_FONT, ";wx \\'d5\\'fd {\\b b}")},
+        {"a font not in the table", PeerBody(PEER_FONT, "a{\\f1 b}c")},
+        {"plain text again", PeerBody(PEER_FONT, "a\\plain\\f0 b\\plain c")},
+        {"another default font",
+         "{\\rtf1\\ansi\\ansicpg936\\deff1{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}}\\pard a\\f0 b\\par}"},
+        {"no code page", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}}\\pard\\'d5\\'fd\\par}"},
+        {"the chat's own line",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 "
+         "\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\cf1\\lang2052\\fs18 "
+         "x\\cf0\\par}"},
+    };
+    const std::string before = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 Courier New;}}"
+                               "\\pard\\f0\\fs30 before {\\ul under}\\par}";
+    for (const auto& c : cases) {
+        RichEditFrame learning, plain(40, 300);
+        learning.edit.LearnTableFonts();
+        for (int i = 0; i < 3; i++)
+            for (COleRichEditCtrl* edit : {&learning.edit, &plain.edit}) {
+                edit->AppendRtf(before.data(), (int)before.size(), FALSE);
+                edit->AppendRtf(c.body.data(), (int)c.body.size(), FALSE);
+                edit->AppendRtf(c.body.data(), (int)c.body.size(), FALSE);
+            }
+        std::wstring text = learning.Text();
+        ASSERT_EQ(plain.Text(), text) << c.name;
+        for (long at = 0; at < (long)text.size(); at++)
+            ASSERT_EQ(LookAt(plain.edit, at), LookAt(learning.edit, at)) << c.name << " at " << at;
+    }
+}

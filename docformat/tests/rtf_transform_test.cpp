@@ -204,6 +204,69 @@ TEST(RtfTransform, LeavesOutAKnownFontTable)
     EXPECT_EQ("(refused)", WithoutTable("{\\rtf1" ONE_FONT "\\pard x\\par}", NULL));
 }
 
+// Where a lone font table is, as "[from,to)", or "(none)".
+std::string LoneTable(const std::string& rtf)
+{
+    int from = -1, to = -1;
+    if (RtfLoneFontTable(rtf.data(), (int)rtf.size(), &from, &to) == 0) {
+        EXPECT_EQ(0, from);
+        EXPECT_EQ(0, to);
+        return "(none)";
+    }
+    return rtf.substr((size_t)from, (size_t)(to - from));
+}
+
+#define CHINESE_HEAD "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033"
+#define CHINESE_FONT "{\\fonttbl{\\f0\\fnil\\fprq2\\fcharset134 \\'cb\\'ce;}}"
+
+TEST(RtfTransform, FindsALoneFontTable)
+{
+    const struct {
+        const char *name, *rtf, *table;
+    } cases[] = {
+        {"a peer's body",
+         CHINESE_HEAD CHINESE_FONT "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\cf1\\f0\\fs20 "
+                                   "\\'d5\\'fd{\\b x}\\par}",
+         CHINESE_FONT},
+        {"white space in the table", CHINESE_HEAD "{\\fonttbl\r\n{\\f0\\fcharset134 A;}\r\n}\\pard x\\par}",
+         "{\\fonttbl\r\n{\\f0\\fcharset134 A;}\r\n}"},
+        {"a Western font in a Western document",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard\\f0 caf\\'e9\\par}",
+         "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"},
+        {"a font of another number", "{\\rtf1\\ansi\\ansicpg936\\deff2{\\fonttbl{\\f2\\fcharset134 A;}}\\f2 x}",
+         "{\\fonttbl{\\f2\\fcharset134 A;}}"},
+        {"a Western font in a Chinese document",
+         CHINESE_HEAD "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard caf\\'e9\\par}", "(none)"},
+        {"a Big5 font in a Chinese document", CHINESE_HEAD "{\\fonttbl{\\f0\\fcharset136 A;}}\\pard x\\par}", "(none)"},
+        {"no character set", CHINESE_HEAD "{\\fonttbl{\\f0\\fnil A;}}\\pard x\\par}", "(none)"},
+        {"no code page", "{\\rtf1\\ansi\\deff0" CHINESE_FONT "\\pard x\\par}", "(none)"},
+        {"no default font", "{\\rtf1\\ansi\\ansicpg936" CHINESE_FONT "\\pard x\\par}", "(none)"},
+        {"another default font", "{\\rtf1\\ansi\\ansicpg936\\deff1" CHINESE_FONT "\\pard x\\par}", "(none)"},
+        {"two fonts", CHINESE_HEAD "{\\fonttbl{\\f0\\fcharset134 A;}{\\f1\\fcharset134 B;}}\\pard x\\par}", "(none)"},
+        {"two numbers in one font", CHINESE_HEAD "{\\fonttbl{\\f0\\f1\\fcharset134 A;}}\\pard x\\par}", "(none)"},
+        {"a group in the font", CHINESE_HEAD "{\\fonttbl{\\f0\\fcharset134{\\*\\panose 0}A;}}\\pard x\\par}", "(none)"},
+        {"a code page in the font", CHINESE_HEAD "{\\fonttbl{\\f0\\fcharset134\\cpg936 A;}}\\pard x\\par}", "(none)"},
+        {"text in the table", CHINESE_HEAD "{\\fonttbl x{\\f0\\fcharset134 A;}}\\pard x\\par}", "(none)"},
+        {"another font named", CHINESE_HEAD CHINESE_FONT "\\pard a{\\f1 b}\\par}", "(none)"},
+        {"another associated font", CHINESE_HEAD CHINESE_FONT "\\pard\\af1 a\\par}", "(none)"},
+        {"a font without number", CHINESE_HEAD CHINESE_FONT "\\pard\\f a\\par}", "(none)"},
+        {"plain", CHINESE_HEAD CHINESE_FONT "\\pard a\\plain\\f0 b\\par}", "(none)"},
+        {"a style", CHINESE_HEAD CHINESE_FONT "{\\stylesheet{\\s1 A;}}\\pard\\s1 a\\par}", "(none)"},
+        {"a character set later", CHINESE_HEAD CHINESE_FONT "\\pard\\fcharset0 \\'e9\\par}", "(none)"},
+        {"a code page later", CHINESE_HEAD CHINESE_FONT "\\pard\\ansicpg1252 \\'e9\\par}", "(none)"},
+        {"a Mac document", "{\\rtf1\\mac\\ansicpg936\\deff0" CHINESE_FONT "\\pard x\\par}", "(none)"},
+        {"not the first group", CHINESE_HEAD "{\\colortbl ;}" CHINESE_FONT "\\pard x\\par}", "(none)"},
+        {"no font table", CHINESE_HEAD "\\pard x\\par}", "(none)"},
+        {"unbalanced", CHINESE_HEAD CHINESE_FONT "\\pard x\\par", "(none)"},
+        {"no document", "", "(none)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.table), LoneTable(c.rtf)) << c.name;
+    int from = -1, to = -1;
+    EXPECT_EQ(0, RtfLoneFontTable(NULL, 5, &from, &to));
+    EXPECT_EQ(0, from + to);
+}
+
 TEST(RtfTransform, IndentedReadsAsTheEditIndentsIt)
 {
     RichEditHost probe;

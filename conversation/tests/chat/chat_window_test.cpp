@@ -577,54 +577,60 @@ TEST_F(ChatWindowTest, AMessageAfterTextInAnotherFontTakesTheChatFont)
     EXPECT_EQ(chatFace, FaceAt(view, (long)inBody)) << "the body";
 }
 
-// The whole character format of the character at position at of the view,
-// as the rich edit keeps it (the bytes after the face name's end too).
-CHARFORMAT2W FormatAt(COleRichEditCtrl& view, long at)
-{
-    view.SetSel(at, at + 1);
-    CHARFORMAT2W format;
-    memset(&format, 0, sizeof(format));
-    format.cbSize = sizeof(format);
-    view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&format);
-    return format;
-}
-
 // Messages of the same look share their formats: each header has the
 // format of the first header, byte for byte, and each body the first
-// body's. A line streamed in with its font table got formats of its own
-// (under Wine the face name's unused end was left from the stack), so the
-// rich edit kept more formats with every message and each append searched
-// them all.
+// body's (a body in RTF, as a peer's rich edit writes it in a font of its
+// own: the second's, the first having brought its font table in). A line streamed in with its
+// font table got formats of its own (under Wine the face name's unused end
+// was left from the stack), so the rich edit kept more formats with every
+// message and each append searched them all.
 TEST_F(ChatWindowTest, MessagesOfOneLookShareTheirFormats)
 {
-    std::string body = Gbk(L"正文 body");
+    const struct {
+        const char* name;
+        std::string before, after; // the body: before, the message's number, after
+        size_t firstShared;        // the first body the later ones share their format with
+    } cases[] = {
+        {"text", Gbk(L"正文 body"), "", 0},
+        {"a peer's RTF",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fswiss"
+         "\\fcharset134 \\'ce\\'a2\\'c8\\'ed\\'d1\\'c5\\'ba\\'da;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+         "\\viewkind4\\uc1\\pard\\cf1\\lang2052\\f0\\fs20\\'d5\\'fd\\'ce\\'c4 body ",
+         "\\par\r\n}", 1},
+    };
     COleRichEditCtrl& view = chat_->View();
-    view.SetWindowText(L"");
-    std::vector<long> heads;
-    for (int i = 0; i < 4; i++) {
-        MessageRecord record = {};
-        record.from = (char*)"bob@example.com/VantriClient";
-        record.id = (char*)"share";
-        record.body = (char*)body.c_str();
-        record.arrivalTime = time(NULL);
-        view.SetSel(-1, -1);
-        long from = 0, to = 0;
-        view.GetSel(from, to);
-        heads.push_back(from);
-        wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
-    }
-    long length = view.GetTextLengthEx(GTL_NUMCHARS);
-    std::wstring text((size_t)length + 1, L'\0');
-    TEXTRANGEW range = {{0, length}, &text[0]};
-    view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
-    CHARFORMAT2W firstHead = FormatAt(view, heads[0]);
-    CHARFORMAT2W firstBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[0]));
-    EXPECT_NE(0, memcmp(&firstHead, &firstBody, sizeof(firstHead))) << "a header looks unlike a body";
-    for (size_t i = 1; i < heads.size(); i++) {
-        CHARFORMAT2W head = FormatAt(view, heads[i]);
-        CHARFORMAT2W inBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[i]));
-        EXPECT_EQ(0, memcmp(&firstHead, &head, sizeof(head))) << "header " << i;
-        EXPECT_EQ(0, memcmp(&firstBody, &inBody, sizeof(inBody))) << "body " << i;
+    for (const auto& c : cases) {
+        view.SetWindowText(L"");
+        std::vector<long> heads;
+        for (int i = 0; i < 4; i++) {
+            // Each RTF body its own text, as a conversation's are.
+            std::string body = c.after.empty() ? c.before : c.before + std::to_string(i * 37) + c.after;
+            MessageRecord record = {};
+            record.from = (char*)"bob@example.com/VantriClient";
+            record.id = (char*)"share";
+            record.body = (char*)body.c_str();
+            record.arrivalTime = time(NULL);
+            view.SetSel(-1, -1);
+            long from = 0, to = 0;
+            view.GetSel(from, to);
+            heads.push_back(from);
+            wire_->Sent([&] { chat_->ShowIncomingMessage(&record, TRUE); });
+        }
+        long length = view.GetTextLengthEx(GTL_NUMCHARS);
+        std::wstring text((size_t)length + 1, L'\0');
+        TEXTRANGEW range = {{0, length}, &text[0]};
+        view.SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
+        ASSERT_EQ(4u, heads.size());
+        CHARFORMAT2W firstHead = FormatAt(view, heads[0]);
+        CHARFORMAT2W firstBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[c.firstShared]));
+        EXPECT_NE(0, memcmp(&firstHead, &firstBody, sizeof(firstHead))) << c.name << ": a header looks unlike a body";
+        for (size_t i = 1; i < heads.size(); i++) {
+            CHARFORMAT2W head = FormatAt(view, heads[i]);
+            CHARFORMAT2W inBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[i]));
+            EXPECT_EQ(0, memcmp(&firstHead, &head, sizeof(head))) << c.name << ": header " << i;
+            if (i > c.firstShared)
+                EXPECT_EQ(0, memcmp(&firstBody, &inBody, sizeof(inBody))) << c.name << ": body " << i;
+        }
     }
 }
 
