@@ -123,16 +123,9 @@ char* COleRichEditCtrl::WithoutKnownFontTable(const char* bytes, int length, int
         const char* table = m_tableFonts[i].table;
         if (strlen(table) != tableLength || memcmp(table, bytes + from, tableLength) != 0)
             continue;
-        char* text = (char*)malloc((size_t)length - tableLength + 1);
-        if (text == NULL) {
-            SetError(ERR_MEMORY, NULL);
-            return NULL;
-        }
-        memcpy(text, bytes, (size_t)from);
-        memcpy(text + from, bytes + to, (size_t)(length - to));
-        *outLength = length - (int)tableLength;
-        text[*outLength] = 0;
-        *font = &m_tableFonts[i].font;
+        char* text = RtfWithoutFontTable(bytes, length, table, outLength);
+        if (text != NULL)
+            *font = &m_tableFonts[i].font;
         return text;
     }
     if (m_tableFontCount < TABLE_FONTS) {

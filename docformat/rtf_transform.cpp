@@ -350,18 +350,24 @@ char* RtfJoinDocuments(const char* head, int headLength, const char* body, int b
     return Finished(out, outLength);
 }
 
+// True when the document's first group, after its brace and header words,
+// is its font table: its brace and closing brace in *open and *close.
+static bool FirstGroupIsFontTable(const std::vector<RtfToken>& tokens, size_t* open, size_t* close)
+{
+    size_t first = 1;
+    while (first < tokens.size() && tokens[first].kind == RTF_WORD)
+        first++;
+    return TableGroup(tokens, "fonttbl", open, close) && *open == first;
+}
+
 char* RtfWithoutFontTable(const char* rtf, int length, const char* fontTable, int* outLength)
 {
     *outLength = 0;
     std::vector<RtfToken> tokens;
     if (rtf == NULL || length <= 0 || fontTable == NULL || !Tokenize(rtf, (size_t)length, &tokens))
         return NULL;
-    // The document's brace, then its header words up to the first group.
-    size_t first = 1;
-    while (first < tokens.size() && tokens[first].kind == RTF_WORD)
-        first++;
     size_t open = 0, close = 0;
-    if (!TableGroup(tokens, "fonttbl", &open, &close) || open != first)
+    if (!FirstGroupIsFontTable(tokens, &open, &close))
         return NULL;
     size_t from = tokens[open].at, to = tokens[close].end;
     if (to - from != strlen(fontTable) || memcmp(rtf + from, fontTable, to - from) != 0)
@@ -410,11 +416,8 @@ int RtfLoneFontTable(const char* rtf, int length, int* from, int* to)
     std::vector<RtfToken> tokens;
     if (rtf == NULL || length <= 0 || !Tokenize(rtf, (size_t)length, &tokens))
         return 0;
-    size_t first = 1;
-    while (first < tokens.size() && tokens[first].kind == RTF_WORD)
-        first++;
     size_t open = 0, close = 0;
-    if (!TableGroup(tokens, "fonttbl", &open, &close) || open != first)
+    if (!FirstGroupIsFontTable(tokens, &open, &close))
         return 0;
     long deff = -1, codePage = -1;
     for (size_t i = 1; i < open; i++) {
