@@ -251,8 +251,12 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
             ASSERT_NE(nullptr, card);
             HWND name = FindDescendant(card, IDC_FACESHEET_NAME, L"Edit");
             ASSERT_NE(nullptr, name);
-            EXPECT_TRUE(PumpUntil([&] { return TextOf(name) == L"王博"; })) << "the vCard answer fills the card";
-            EXPECT_EQ(L"010-5678", TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")));
+            // The name may stand before the answer (the directory knows it);
+            // the telephone comes with the vCard only.
+            EXPECT_TRUE(PumpUntil([&] {
+                return TextOf(FindDescendant(card, IDC_FACESHEET_TELEPHONE, L"Edit")) == L"010-5678";
+            })) << "the vCard answer fills the card";
+            EXPECT_EQ(L"王博", TextOf(name));
             EXPECT_EQ(L"13800000002", TextOf(FindDescendant(card, IDC_FACESHEET_MOBILE, L"Edit")));
             EXPECT_NE(std::wstring::npos, TextOf(FindDescendant(card, IDC_FACESHEET_DEPARTMENT, L"Edit")).find(L"服务器组"));
             EXPECT_EQ(L"bob@vantri.test", TextOf(FindDescendant(card, IDC_FACESHEET_MAIL, L"Edit")));
