@@ -182,8 +182,9 @@ TEST_F(ChatDirectory, AddressesFollowWhomARequestMayOpen)
         ChatAddress address;
         EXPECT_EQ(c.found, ChatAddressOf(c.jid, c.whom, &address));
         EXPECT_EQ(c.room, address.room != nullptr);
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(nullptr, address.jid);
+        }
     }
 }
 

@@ -363,7 +363,7 @@ TEST_F(ClientContactsE2E, TheContactDialogsReachTheServerAndTheSettingsOutliveAR
         // editing (focus, old text selected): keys posted on sight would go
         // in beside the old text.
         ASSERT_TRUE(RealClick(main, 150, 63, [&] { return FocusOfThreadOf(main) == editor; }))
-            << "the editor opens with the keyboard";
+            << "the editor opens with the keyboard (it shows: " << (IsWindowVisible(editor) != FALSE) << ")";
         int since = server().Mark();
         // As keys: posted characters would be taken before the release that
         // selects the old text, and go in beside it.

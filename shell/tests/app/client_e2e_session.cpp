@@ -1,5 +1,7 @@
 #include "shell/tests/app/client_e2e_session.h"
 
+#include <stdio.h>
+
 #include "shell/tests/app/client_e2e_ids.h"
 
 ClientSession::ClientSession(const std::string& folderName, bool resetServer) : folder(folderName)
@@ -11,6 +13,14 @@ ClientSession::ClientSession(const std::string& folderName, bool resetServer) : 
     if (resetServer)
         mark = server.Reset();
     ready = folder.Ready() && folder.WriteConfig(server.xmppPort());
+}
+
+ClientSession::~ClientSession()
+{
+    if (!::testing::Test::HasFailure())
+        return;
+    printf("the end of the logs in %s:\n%s", folder.Path().c_str(), folder.LogTail(40).c_str());
+    fflush(stdout);
 }
 
 ClientSession::ClientSession(const std::string& folderName, OtherServer other, const std::string& programs)

@@ -40,8 +40,10 @@ public:
     // no link to the scripted server (server stays closed). The programs
     // come from the folder programs when it is given (see ClientFolder).
     ClientSession(const std::string& folderName, OtherServer other, const std::string& programs = std::string());
-    // Ends every process of the job, then closes the server link.
-    ~ClientSession() = default;
+    // Ends every process of the job, then closes the server link. In a
+    // failed test it first prints the end of the client's logs: a CI run's
+    // output is all there is to read afterwards.
+    ~ClientSession();
 
     // Starts the client in the folder; false when not ready or it cannot
     // (why says which).

@@ -295,6 +295,20 @@ std::string ClientFolder::Logs() const
     return all;
 }
 
+std::string ClientFolder::LogTail(int lines) const
+{
+    std::string all = Logs();
+    if (!all.empty() && all.back() != '\n')
+        all += '\n';
+    // Back over lines + 1 line breaks: the last one ends the last line.
+    size_t from = all.size();
+    for (int i = 0; i < lines + 1 && from > 0; i++) {
+        size_t at = all.rfind('\n', from - 1);
+        from = at == std::string::npos ? 0 : at;
+    }
+    return from == 0 ? all : all.substr(from + 1);
+}
+
 bool ClientFolder::WaitLogCount(const std::string& text, int count, DWORD milliseconds) const
 {
     return PumpUntil([&]() { return CountLog(text) >= count; }, milliseconds);
@@ -907,10 +921,14 @@ bool RealClick(HWND window, int x, int y, const std::function<bool()>& done)
     }
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!reached) {
-        printf("RealClick at %ld,%ld failed at the %s: wanted %s; foreground %s; at the point %s; its focus %s\n",
+        POINT cursor = {-1, -1};
+        GetCursorPos(&cursor);
+        printf("RealClick at %ld,%ld failed at the %s: wanted %s; foreground %s; at the point %s; its focus %s; "
+               "cursor at %ld,%ld over %s\n",
                point.x, point.y, stage, WindowSketch(window).c_str(), WindowSketch(GetForegroundWindow()).c_str(),
                WindowSketch(GetAncestor(WindowFromPoint(point), GA_ROOT)).c_str(),
-               WindowSketch(FocusOfThreadOf(window)).c_str());
+               WindowSketch(FocusOfThreadOf(window)).c_str(), cursor.x, cursor.y,
+               WindowSketch(WindowFromPoint(cursor)).c_str());
         fflush(stdout);
     }
     return reached;
