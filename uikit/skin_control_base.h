@@ -45,6 +45,9 @@ public:
     // it when another element is released. Nothing for other elements.
     virtual void BeginEdit() {}
     virtual void EndEdit() {}
+    // The press on this element was cancelled before its release (the
+    // system took the mouse away): what showed for the press goes.
+    virtual void CancelPress() {}
 
     // Resolves the given rectangle against a client size of width x height.
     void Resolve(int clientWidth, int clientHeight);

@@ -253,6 +253,13 @@ LRESULT CSkinDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZING:
         ::InvalidateRect(m_hWnd, NULL, FALSE);
         break;
+    case WM_CAPTURECHANGED:
+        // The system took the mouse in the middle of a press (WM_CANCELMODE,
+        // another window's capture): without this the press would stay, and
+        // the next one would neither capture nor see its release.
+        if (m_captured && (HWND)lParam != m_hWnd)
+            CancelPress();
+        break;
     case WM_MOUSELEAVE:
         m_tracking = 0;
         if (!m_pressed)
@@ -282,10 +289,23 @@ LRESULT CSkinDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnNcHitTest(client);
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDOWN:
         if (!clientMode) {
             RECT window;
             ::GetWindowRect(m_hWnd, &window);
             POINT p = {client.x - window.left, client.y - window.top};
+            if (message == WM_NCLBUTTONDOWN) {
+                // A press over an element that holds no hover (no move came
+                // over it first, or a leave came in between) presses it: the
+                // caption's drag would swallow the click.
+                if (wParam != HTCAPTION)
+                    break;
+                OnMouseMove(p);
+                if (m_hovered == NULL)
+                    break;
+                OnLButtonDown(p);
+                return 0;
+            }
             if (message == WM_NCMOUSEMOVE)
                 OnMouseMove(p);
             else
@@ -321,11 +341,23 @@ LRESULT CSkinDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CSubclassWnd::WindowProc(message, wParam, lParam);
 }
 
+void CSkinDlg::CancelPress()
+{
+    m_captured = 0;
+    m_pressed = 0;
+    m_pressedRect = RECT{-1, -1, -1, -1};
+    if (m_hovered != NULL) {
+        m_hovered->CancelPress();
+        InvalidateElement(m_hovered);
+    }
+}
+
 void CSkinDlg::ReleaseMouseState()
 {
-    if (m_captured && ::GetCapture() == m_hWnd)
+    BOOL captured = m_captured;
+    m_captured = 0; // first: the release of the capture is no cancelled press
+    if (captured && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
-    m_captured = 0;
     m_pressed = 0;
     m_hovered = NULL;
     m_clientMode = FALSE;

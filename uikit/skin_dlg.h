@@ -238,6 +238,9 @@ protected:
     void InvalidateClientRect(const RECT& r);
     // Drops the hover and any hold on the mouse (window going away).
     void ReleaseMouseState();
+    // The press ends without its release (the capture was taken away): the
+    // pressed element's look goes back, and no element click follows.
+    void CancelPress();
     SkinAnchor* AddAnchor(int slot, CWnd* wnd, int key, int left, int top, int right, int bottom);
     CSize ClientSize() const;
 

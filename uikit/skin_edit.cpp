@@ -112,6 +112,12 @@ void CSkinEditbtn::CancelEdit()
     ::InvalidateRect(m_dialog, &m_rect, FALSE);
 }
 
+void CSkinEditbtn::CancelPress()
+{
+    if (!m_editing)
+        m_editor.ShowWindow(SW_HIDE);
+}
+
 void CSkinEditbtn::ShowCommittedText(LPCWSTR text)
 {
     m_lastText = text != NULL ? text : L"";

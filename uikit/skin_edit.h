@@ -62,6 +62,9 @@ public:
     // text in UTF-8 and sent in a presence by the account's status; then the
     // own-status hook is told. Also when the editor loses the keyboard.
     void EndEdit() override;
+    // The editor shown for a press that never got its release goes again,
+    // unless editing.
+    void CancelPress() override;
     // Esc in the editor: hides it with the last committed text back in it;
     // nothing is saved or sent.
     void CancelEdit();

@@ -17,6 +17,7 @@
 #include "engine/tests/stanza_test_support.h"
 #include "engine/user_settings.h"
 #include "shell/own_status_text.h"
+#include "tests/support/wait.h"
 #include "uikit/skin_colour.h"
 #include "uikit/skin_edit.h"
 #include "uikit/tests/skin/skin_test_util.h"
@@ -127,6 +128,62 @@ TEST_F(SkinEditTest, ClickOpensTheEditorInPlace)
     dialog.ScreenToClient(&placed);
     EXPECT_EQ(CRect(115, 57, 115 + (400 - 18 - 110) - 15, 57 + 17), placed);
     EXPECT_EQ(SKIN_EDITBTN_FRAME, At(110, 60));
+}
+
+// The system may take the mouse between press and release (WM_CANCELMODE
+// when another window comes up): the editor shown for the press goes, and
+// the next click takes the mouse and starts the editing as the first would.
+TEST_F(SkinEditTest, ACancelledPressLeavesNoEditorAndTheNextClickEdits)
+{
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    MouseMoveTo(dialog.m_hWnd, 150, 60);
+    MouseDown(dialog.m_hWnd, 150, 60);
+    RepaintNow(dialog.m_hWnd);
+    ASSERT_TRUE(status->m_editor.IsWindowVisible()) << "the press shows the editor";
+    ASSERT_EQ(dialog.m_hWnd, ::GetCapture());
+
+    ::SendMessageW(dialog.m_hWnd, WM_CANCELMODE, 0, 0);
+    RepaintNow(dialog.m_hWnd);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_FALSE(status->m_editing);
+    EXPECT_FALSE(status->m_editor.IsWindowVisible()) << "no editor without editing";
+
+    MouseMoveTo(dialog.m_hWnd, 152, 60);
+    MouseDown(dialog.m_hWnd, 152, 60);
+    EXPECT_EQ(dialog.m_hWnd, ::GetCapture()) << "the next press holds the mouse again";
+    MouseUp(dialog.m_hWnd, 152, 60);
+    EXPECT_TRUE(status->m_editing);
+    EXPECT_EQ(status->m_editor.m_hWnd, ::GetFocus()) << "with the keyboard";
+}
+
+// A press over the element while no hover is held (a leave came after the
+// last move, or no move came at all) arrives as a press on the caption; it
+// still presses the element instead of starting a drag that swallows it.
+TEST_F(SkinEditTest, APressWithoutTheHoverStillOpensTheEditor)
+{
+    skin.AddEditbtn(110, 53, -18, 74, FALSE);
+    RepaintNow(dialog.m_hWnd);
+    CSkinEditbtn* status = StatusElement();
+    MouseMoveTo(dialog.m_hWnd, 150, 60);
+    ::SendMessageW(dialog.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    ASSERT_FALSE(skin.IsClientMode()) << "the leave dropped the hover";
+    POINT screen = {150, 60};
+    ::ClientToScreen(dialog.m_hWnd, &screen);
+    ASSERT_EQ(HTCAPTION, ::SendMessageW(dialog.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    RECT before;
+    dialog.GetWindowRect(&before);
+
+    // The release waits in the queue, as a hand's does.
+    ::PostMessageW(dialog.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(150, 60));
+    ::SendMessageW(dialog.m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+    PumpPending();
+    EXPECT_TRUE(status->m_editing);
+    EXPECT_EQ(status->m_editor.m_hWnd, ::GetFocus()) << "with the keyboard";
+    RECT after;
+    dialog.GetWindowRect(&after);
+    EXPECT_EQ(CRect(before), CRect(after)) << "no drag";
 }
 
 std::string ReadFile(const std::string& path)
