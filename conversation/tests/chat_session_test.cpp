@@ -571,8 +571,9 @@ TEST(ChatSession, SendingGoesThroughItsSteps)
         bench.text.nowLength = 50; // a blank input's RTF is short
         bench.session.Send();
         EXPECT_EQ(c.sent != NULL ? 1u : 0u, bench.engine.chats.size()) << c.name;
-        if (c.sent != NULL && !bench.engine.chats.empty())
+        if (c.sent != NULL && !bench.engine.chats.empty()) {
             EXPECT_EQ(c.sent, bench.engine.chats[0]) << c.name;
+        }
         if (c.box != OUTGOING_OK) {
             ASSERT_EQ(1u, bench.view.refusals.size()) << c.name;
             EXPECT_EQ(c.box, bench.view.refusals[0]) << c.name;
@@ -580,8 +581,9 @@ TEST(ChatSession, SendingGoesThroughItsSteps)
             EXPECT_TRUE(bench.view.refusals.empty()) << c.name;
         }
         EXPECT_EQ(c.echoed ? 1u : 0u, bench.view.headers.size()) << c.name;
-        if (c.echoed && !bench.view.bodies.empty())
+        if (c.echoed && !bench.view.bodies.empty()) {
             EXPECT_EQ(std::string(c.input) + "+indent", bench.view.bodies[0]) << c.name;
+        }
         EXPECT_EQ(c.steps, bench.view.steps) << c.name;
         // An echoed message waits for its receipt and for the log timer.
         EXPECT_EQ(c.echoed ? 1 : 0, bench.session.AwaitingReceipts()) << c.name;
@@ -674,11 +676,13 @@ TEST(ChatSession, WhatArrivesAndTheReceiptThatGoesBack)
         bench.session.Receive(&record, true);
         EXPECT_EQ(c.receipt ? 1u : 0u, bench.engine.receipts.size()) << c.name;
         EXPECT_EQ(c.shown ? 1u : 0u, bench.view.bodies.size()) << c.name;
-        if (c.shown && !bench.view.headers.empty())
+        if (c.shown && !bench.view.headers.empty()) {
             EXPECT_EQ("peer:Bob", bench.view.headers[0]) << c.name;
+        }
         ASSERT_EQ(c.notice != NULL ? 1u : 0u, bench.view.notices.size()) << c.name;
-        if (c.notice != NULL)
+        if (c.notice != NULL) {
             EXPECT_EQ(c.notice, bench.view.notices[0]) << c.name;
+        }
         EXPECT_EQ(c.steps, bench.view.steps) << c.name;
         EXPECT_EQ(c.presented ? 1u : 0u, bench.view.presented.size()) << c.name;
         EXPECT_EQ(c.action != NULL && strcmp(c.action, "closevideo") == 0 ? 1 : 0, RtcInvitationFields().peerEnded)

@@ -265,10 +265,12 @@ TEST_F(ChatCommandsTest, ALongHistorysPageNumberShowsWhole)
         chat_->ScreenToClient(&place);
         auto x = [&](int given) { return given <= 0 ? client.right + given : given; };
         for (SkinTextLabel* label : chat_->Skin().m_labels) {
-            if (label->id == 108)
+            if (label->id == 108) {
                 EXPECT_GE(place.left, x(label->right)) << "第";
-            if (label->id == 109)
+            }
+            if (label->id == 109) {
                 EXPECT_LE(place.right, x(label->left)) << "页";
+            }
         }
     }
 }

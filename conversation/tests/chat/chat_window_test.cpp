@@ -628,8 +628,9 @@ TEST_F(ChatWindowTest, MessagesOfOneLookShareTheirFormats)
             CHARFORMAT2W head = FormatAt(view, heads[i]);
             CHARFORMAT2W inBody = FormatAt(view, (long)text.find(L"body", (size_t)heads[i]));
             EXPECT_EQ(0, memcmp(&firstHead, &head, sizeof(head))) << c.name << ": header " << i;
-            if (i > c.firstShared)
+            if (i > c.firstShared) {
                 EXPECT_EQ(0, memcmp(&firstBody, &inBody, sizeof(inBody))) << c.name << ": body " << i;
+            }
         }
     }
 }

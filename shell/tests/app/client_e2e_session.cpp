@@ -2,10 +2,51 @@
 
 #include <stdio.h>
 
+#include <set>
+
 #include "shell/tests/app/client_e2e_ids.h"
+
+namespace {
+
+// The sessions alive now: a suite's clients outlive each of its tests.
+std::set<const ClientSession*>& LiveSessions()
+{
+    static std::set<const ClientSession*> live;
+    return live;
+}
+
+void PrintLogTail(const ClientSession& session)
+{
+    printf("the end of the logs in %s:\n%s", session.folder.Path().c_str(), session.folder.LogTail(40).c_str());
+    fflush(stdout);
+}
+
+// After a failed test, the end of the logs of every client still running
+// (a test's own clients print theirs as they end, before this).
+class FailedTestLogs : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (test.result()->Failed())
+            for (const ClientSession* session : LiveSessions())
+                PrintLogTail(*session);
+    }
+};
+
+void Watch(const ClientSession* session)
+{
+    static bool listening = false;
+    if (!listening) {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FailedTestLogs);
+        listening = true;
+    }
+    LiveSessions().insert(session);
+}
+
+}  // namespace
 
 ClientSession::ClientSession(const std::string& folderName, bool resetServer) : folder(folderName)
 {
+    Watch(this);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     if (!server.Open())
@@ -17,15 +58,15 @@ ClientSession::ClientSession(const std::string& folderName, bool resetServer) : 
 
 ClientSession::~ClientSession()
 {
-    if (!::testing::Test::HasFailure())
-        return;
-    printf("the end of the logs in %s:\n%s", folder.Path().c_str(), folder.LogTail(40).c_str());
-    fflush(stdout);
+    LiveSessions().erase(this);
+    if (::testing::Test::HasFailure())
+        PrintLogTail(*this);
 }
 
 ClientSession::ClientSession(const std::string& folderName, OtherServer other, const std::string& programs)
     : folder(folderName, programs)
 {
+    Watch(this);
     ready = folder.Ready() && folder.WriteConfig(other.port);
 }
 

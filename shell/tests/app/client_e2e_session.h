@@ -41,9 +41,12 @@ public:
     // come from the folder programs when it is given (see ClientFolder).
     ClientSession(const std::string& folderName, OtherServer other, const std::string& programs = std::string());
     // Ends every process of the job, then closes the server link. In a
-    // failed test it first prints the end of the client's logs: a CI run's
-    // output is all there is to read afterwards.
+    // failed test it first prints the end of the client's logs (and so does
+    // every failed test while the session lives): a CI run's output is all
+    // there is to read afterwards.
     ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
 
     // Starts the client in the folder; false when not ready or it cannot
     // (why says which).

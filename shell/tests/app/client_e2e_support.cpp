@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/log_codes.h"
 #include "tests/support/screen_capture.h"
 
 namespace {
@@ -297,16 +298,23 @@ std::string ClientFolder::Logs() const
 
 std::string ClientFolder::LogTail(int lines) const
 {
+    // The trees' lock traces (three lines a paint) would fill any tail.
+    const std::string trace = "\t[" + std::to_string(LOG_CODE_TREE_TRACE) + "]\t";
     std::string all = Logs();
-    if (!all.empty() && all.back() != '\n')
-        all += '\n';
-    // Back over lines + 1 line breaks: the last one ends the last line.
-    size_t from = all.size();
-    for (int i = 0; i < lines + 1 && from > 0; i++) {
-        size_t at = all.rfind('\n', from - 1);
-        from = at == std::string::npos ? 0 : at;
+    std::vector<std::string> kept;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (line.find(trace) == std::string::npos)
+            kept.push_back(line);
+        start = end + 1;
     }
-    return from == 0 ? all : all.substr(from + 1);
+    std::string tail;
+    for (size_t i = kept.size() > (size_t)lines ? kept.size() - lines : 0; i < kept.size(); i++)
+        tail += kept[i] + "\n";
+    return tail;
 }
 
 bool ClientFolder::WaitLogCount(const std::string& text, int count, DWORD milliseconds) const

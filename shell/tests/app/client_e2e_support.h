@@ -36,7 +36,8 @@ public:
     std::string ConfigText() const;
     // Every log file below logs\, joined.
     std::string Logs() const;
-    // The last lines of Logs(), each ending with a line break.
+    // The last lines of Logs() but the contact trees' lock traces, each
+    // ending with a line break.
     std::string LogTail(int lines) const;
     // Waits until the logs hold text; false at the bound.
     bool WaitLog(const std::string& text, DWORD milliseconds = CLIENT_E2E_WAIT_MS) const;
