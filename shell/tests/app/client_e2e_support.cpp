@@ -225,10 +225,17 @@ bool StartIn(HANDLE job, const std::string& program, const std::string& argument
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     std::string folder = program.substr(0, program.find_last_of('\\'));
-    if (!CreateProcessA(program.c_str(), buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder.c_str(),
-                        &startup, process)) {
-        fprintf(stderr, "%s could not be started (error %lu)\n", program.c_str(), GetLastError());
-        return false;
+    // Wine answers a start its own process set-up failed (the program never
+    // ran) with ERROR_INTERNAL_ERROR: seen once in hundreds of runs; that
+    // start is tried again, any other failure is the test's.
+    for (int attempt = 1;; attempt++) {
+        if (CreateProcessA(program.c_str(), buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder.c_str(),
+                           &startup, process))
+            break;
+        DWORD error = GetLastError();
+        fprintf(stderr, "%s could not be started (error %lu)\n", program.c_str(), error);
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            return false;
     }
     AssignProcessToJobObject(job, process->hProcess);
     ResumeThread(process->hThread);
