@@ -279,15 +279,10 @@ void CChat::PrimeView()
 
 void CChat::TakeLineFont()
 {
-    // The font the lines' table gives, as this rich edit reads the table
-    // (its face name as it decodes it on this system): each line then goes
-    // in without the table and keeps that look.
-    view.SetSel(0, 1);
+    // The font the lines' table gives, as this rich edit reads the table:
+    // each line then goes in without the table and keeps that look.
     CHARFORMAT2W font;
-    memset(&font, 0, sizeof(font));
-    DWORD read = view.GetSelectionCharFormat(font);
-    view.SetSel(-1, -1);
-    if ((read & (CFM_FACE | CFM_CHARSET)) == (CFM_FACE | CFM_CHARSET) && font.szFaceName[0] != 0)
+    if (view.FontAt(0, &font))
         view.SetLineFont(ChatRtfFontTable, font);
 }
 

@@ -90,6 +90,10 @@ public:
     // rich edit it was written in. The first TABLE_FONTS tables are kept;
     // others go in with their table.
     void LearnTableFonts() { m_learnTableFonts = TRUE; }
+    // The face, character set and pitch of the character at at, as this
+    // rich edit reads them (the face name as it decodes it on this system),
+    // in *font; false when there is no character there or no face.
+    bool FontAt(long at, CHARFORMAT2W* font);
 
     // Streams RTF bytes in place of the characters [start, end) ((0, -1):
     // the whole text; (-1, -1): at the end) as AppendRtf streams, but

@@ -123,9 +123,17 @@ char* COleRichEditCtrl::WithoutKnownFontTable(const char* bytes, int length, int
         const char* table = m_tableFonts[i].table;
         if (strlen(table) != tableLength || memcmp(table, bytes + from, tableLength) != 0)
             continue;
-        char* text = RtfWithoutFontTable(bytes, length, table, outLength);
-        if (text != NULL)
-            *font = &m_tableFonts[i].font;
+        // The table stands at [from, to): the text is what is around it.
+        char* text = (char*)malloc((size_t)length - tableLength + 1);
+        if (text == NULL) {
+            SetError(ERR_MEMORY, NULL); // this append goes in with its table
+            return NULL;
+        }
+        memcpy(text, bytes, (size_t)from);
+        memcpy(text + from, bytes + to, (size_t)(length - to));
+        *outLength = length - (int)tableLength;
+        text[*outLength] = 0;
+        *font = &m_tableFonts[i].font;
         return text;
     }
     if (m_tableFontCount < TABLE_FONTS) {
@@ -138,29 +146,35 @@ char* COleRichEditCtrl::WithoutKnownFontTable(const char* bytes, int length, int
     return NULL;
 }
 
+bool COleRichEditCtrl::FontAt(long at, CHARFORMAT2W* font)
+{
+    memset(font, 0, sizeof(*font));
+    font->cbSize = sizeof(*font);
+    if (at < 0 || GetTextLengthEx(GTL_NUMCHARS) <= at)
+        return false;
+    CHARFORMAT2W read;
+    memset(&read, 0, sizeof(read));
+    SetSel(at, at + 1);
+    DWORD mask = GetSelectionCharFormat(read);
+    SetSel(-1, -1);
+    if ((mask & (CFM_FACE | CFM_CHARSET)) != (CFM_FACE | CFM_CHARSET) || read.szFaceName[0] == 0)
+        return false;
+    lstrcpynW(font->szFaceName, read.szFaceName, LF_FACESIZE);
+    font->bCharSet = read.bCharSet;
+    font->bPitchAndFamily = read.bPitchAndFamily;
+    return true;
+}
+
 void COleRichEditCtrl::LearnTableFont(char* table, long at)
 {
-    // The font the table gave, as this rich edit read it (the face name as
-    // it decodes it on this system): the character at at took it, the
-    // table naming no other font the text could switch to.
+    // The character at at took the table's font, the table naming no other
+    // font the text could switch to.
     CHARFORMAT2W font;
-    memset(&font, 0, sizeof(font));
-    DWORD read = 0;
-    if (GetTextLengthEx(GTL_NUMCHARS) > at) {
-        SetSel(at, at + 1);
-        read = GetSelectionCharFormat(font);
-        SetSel(-1, -1);
-    }
-    if ((read & (CFM_FACE | CFM_CHARSET)) != (CFM_FACE | CFM_CHARSET) || font.szFaceName[0] == 0 ||
-        m_tableFontCount >= TABLE_FONTS) {
+    if (m_tableFontCount >= TABLE_FONTS || !FontAt(at, &font)) {
         free(table);
         return;
     }
     TableFont& kept = m_tableFonts[m_tableFontCount++];
     kept.table = table;
-    memset(&kept.font, 0, sizeof(kept.font));
-    kept.font.cbSize = sizeof(kept.font);
-    lstrcpynW(kept.font.szFaceName, font.szFaceName, LF_FACESIZE);
-    kept.font.bCharSet = font.bCharSet;
-    kept.font.bPitchAndFamily = font.bPitchAndFamily;
+    kept.font = font;
 }
