@@ -298,7 +298,7 @@ TEST_F(Webmail, OverlongKeyAsksNoQuery)
 
 TEST_F(Webmail, CountIsAskedAfreshEveryTime)
 {
-    UseAccount("counter");
+    UseAccount("recount"); // its own: another program counts with "counter"
     int first = WebmailGetNewMailCount();
     EXPECT_GT(first, 0);
     EXPECT_EQ(first + 1, WebmailGetNewMailCount());

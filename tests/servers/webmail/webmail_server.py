@@ -15,7 +15,7 @@ Every account of USERS below has a key mode and an answer mode; most make the
 server answer wrongly on purpose: "nouser" in capitals, over-long, empty or cut
 key replies, HTTP error statuses, dropped connections, slow or stalled replies,
 broken, truncated or wrongly typed JSON, a missing or absurd Content-Length
-("counter" gains a new mail at every query). Tests choose the behaviour by
+("counter" and "recount" gain a new mail at every query). Tests choose the behaviour by
 logging in as that account.
 
 With --directory FILE (a directory.json of tests/servers/prosody) the
@@ -99,6 +99,9 @@ USERS = {
     "nolength": dict(node="nolength", password="pw", key="ok", answer="nolength", newmsgs=5),
     "hugelength": dict(node="hugelength", password="pw", key="ok", answer="hugelength", newmsgs=5),
     "counter": dict(node="counter", password="pw", key="ok", answer="counter", newmsgs=0),
+    # The same for a test that counts exactly: test programs that run side
+    # by side share the server, and each query of another counts too.
+    "recount": dict(node="recount", password="pw", key="ok", answer="counter", newmsgs=0),
     "deep": dict(node="deep", password="pw", key="ok", answer="deep", newmsgs=5),
     "deepmember": dict(node="deepmember", password="pw", key="ok", answer="deepmember", newmsgs=5),
 }
